@@ -1,0 +1,42 @@
+# One static library per source folder: every .cpp/.h/.ui of the folder (not of its sub-folders).
+function(velmora_library name)
+  cmake_parse_arguments(VL "" "" "LIBS;EXCLUDE" ${ARGN})
+  file(GLOB _src CONFIGURE_DEPENDS
+    "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h"
+    "${CMAKE_CURRENT_SOURCE_DIR}/*.ui" "${CMAKE_CURRENT_SOURCE_DIR}/*.qrc")
+  foreach(_ex IN LISTS VL_EXCLUDE)
+    list(REMOVE_ITEM _src "${CMAKE_CURRENT_SOURCE_DIR}/${_ex}")
+  endforeach()
+  if(NOT _src)
+    # A folder whose code has not landed yet still yields a library, so links stay stable.
+    set(_stub "${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp")
+    file(WRITE "${_stub}" "// intentionally empty\n")
+    set(_src "${_stub}")
+  endif()
+  add_library(${name} STATIC ${_src})
+  target_include_directories(${name} PUBLIC
+    "${CMAKE_SOURCE_DIR}/src"
+    "${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/include")
+  target_compile_options(${name} PRIVATE -Wall -Wextra)
+  target_link_libraries(${name} PUBLIC ${VL_LIBS})
+endfunction()
+
+# A Qt Test executable registered with CTest, run offscreen in its own scratch folder.
+function(velmora_test name)
+  cmake_parse_arguments(VT "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${VT_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+  target_link_libraries(${name} PRIVATE Qt6::Test ${VT_LIBS})
+  target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests")
+  target_compile_definitions(${name} PRIVATE
+    VELMORA_RUN_DIR="${VELMORA_RUN_DIR}"
+    VELMORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  set(_wd "${CMAKE_BINARY_DIR}/tests/work/${name}")
+  file(MAKE_DIRECTORY "${_wd}")
+  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY "${_wd}")
+  if(NOT VT_TIMEOUT)
+    set(VT_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${VT_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;LC_ALL=C.UTF-8")
+endfunction()

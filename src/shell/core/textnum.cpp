@@ -1,0 +1,367 @@
+#include "textnum.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <optional>
+#include <system_error>
+
+namespace vm {
+namespace {
+
+// Python's str.isspace(): Qt's white space plus the four information separators.
+bool is_py_space(char32_t c)
+{
+    return QChar::isSpace(c) || (c >= 0x1c && c <= 0x1f);
+}
+
+// Strips white space and maps decimal digits of any script to ASCII. Any other
+// non-ASCII character makes the text unreadable (std::nullopt).
+std::optional<std::string> normalise(const QString &text)
+{
+    const QList<uint> cps = text.toUcs4();
+    qsizetype b = 0, e = cps.size();
+    while (b < e && is_py_space(cps[b]))
+        ++b;
+    while (e > b && is_py_space(cps[e - 1]))
+        --e;
+    std::string out;
+    out.reserve(size_t(e - b));
+    for (qsizetype i = b; i < e; ++i) {
+        const char32_t c = cps[i];
+        if (c < 0x80) {
+            out.push_back(char(c));
+        } else if (QChar::category(c) == QChar::Number_DecimalDigit) {
+            const int d = QChar::digitValue(c);
+            if (d < 0 || d > 9)
+                return std::nullopt;
+            out.push_back(char('0' + d));
+        } else {
+            return std::nullopt;
+        }
+    }
+    return out;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Reads a digit run with single underscores between digits starting at s[i];
+// appends the digits to out. Returns false when no digit run starts there or an
+// underscore is misplaced.
+bool digit_part(const std::string &s, size_t &i, std::string &out)
+{
+    if (i >= s.size() || !is_digit(s[i]))
+        return false;
+    while (i < s.size()) {
+        if (is_digit(s[i])) {
+            out.push_back(s[i++]);
+        } else if (s[i] == '_') {
+            if (i + 1 >= s.size() || !is_digit(s[i + 1]))
+                return false;
+            ++i;
+        } else {
+            break;
+        }
+    }
+    return true;
+}
+
+std::string lower(std::string s)
+{
+    for (char &c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return s;
+}
+
+// Parses the float() grammar; returns the value (which may be inf/nan) or nullopt.
+std::optional<double> parse_float(const QString &text)
+{
+    const auto norm = normalise(text);
+    if (!norm || norm->empty())
+        return std::nullopt;
+    const std::string &s = *norm;
+    size_t i = 0;
+    bool neg = false;
+    if (s[i] == '+' || s[i] == '-') {
+        neg = s[i] == '-';
+        ++i;
+    }
+    const std::string rest = lower(s.substr(i));
+    if (rest == "inf" || rest == "infinity")
+        return neg ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    if (rest == "nan")
+        return std::numeric_limits<double>::quiet_NaN();
+
+    std::string clean = neg ? "-" : "";
+    bool int_digits = false, frac_digits = false;
+    if (i < s.size() && is_digit(s[i])) {
+        if (!digit_part(s, i, clean))
+            return std::nullopt;
+        int_digits = true;
+    }
+    if (i < s.size() && s[i] == '.') {
+        clean.push_back('.');
+        ++i;
+        if (i < s.size() && is_digit(s[i])) {
+            if (!digit_part(s, i, clean))
+                return std::nullopt;
+            frac_digits = true;
+        }
+    }
+    if (!int_digits && !frac_digits)
+        return std::nullopt;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        clean.push_back('e');
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+            clean.push_back(s[i++]);
+        if (!digit_part(s, i, clean))
+            return std::nullopt;
+    }
+    if (i != s.size())
+        return std::nullopt;
+
+    double v = 0;
+    const char *first = clean.data();
+    const char *last = clean.data() + clean.size();
+    auto [ptr, ec] = std::from_chars(first, last, v);
+    if (ec == std::errc::result_out_of_range) {
+        // from_chars leaves v untouched on range errors: decide overflow vs underflow.
+        const auto epos = clean.find('e');
+        const bool tiny = epos != std::string::npos && clean[epos + 1] == '-';
+        if (tiny)
+            return neg ? -0.0 : 0.0;
+        return neg ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    }
+    if (ec != std::errc() || ptr != last)
+        return std::nullopt;
+    return v;
+}
+
+std::string quoted_repr(const QString &text)
+{
+    QString r = text;
+    r.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    r.replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    return "'" + r.toStdString() + "'";
+}
+
+std::mutex g_clock_mutex;
+std::function<QDateTime()> g_clock;
+
+}  // namespace
+
+bool is_number(const QString &text)
+{
+    const auto v = parse_float(text);
+    return v && std::isfinite(*v);
+}
+
+double to_float(const QString &text)
+{
+    const auto v = parse_float(text);
+    if (!v || !std::isfinite(*v))
+        throw CalcError(CalcError::Kind::Value, "could not convert string to float: " + quoted_repr(text));
+    return *v;
+}
+
+namespace {
+std::optional<long long> parse_int(const QString &text)
+{
+    const auto norm = normalise(text);
+    if (!norm || norm->empty())
+        return std::nullopt;
+    const std::string &s = *norm;
+    size_t i = 0;
+    bool neg = false;
+    if (s[i] == '+' || s[i] == '-') {
+        neg = s[i] == '-';
+        ++i;
+    }
+    std::string digits;
+    if (!digit_part(s, i, digits) || i != s.size())
+        return std::nullopt;
+    long long v = 0;
+    auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+    if (ec == std::errc::result_out_of_range)
+        return neg ? std::numeric_limits<long long>::min() : std::numeric_limits<long long>::max();
+    if (ec != std::errc())
+        return std::nullopt;
+    return neg ? -v : v;
+}
+}  // namespace
+
+bool is_int(const QString &text) { return parse_int(text).has_value(); }
+
+long long to_int(const QString &text)
+{
+    const auto v = parse_int(text);
+    if (!v)
+        throw CalcError(CalcError::Kind::Value,
+                        "invalid literal for int() with base 10: " + quoted_repr(text));
+    return *v;
+}
+
+double round_to(double x, int n)
+{
+    if (!std::isfinite(x))
+        return x;
+    char buf[512];
+    auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, n);
+    if (ec != std::errc())
+        return x;
+    double v = 0;
+    std::from_chars(buf, ptr, v);
+    return v;
+}
+
+static void require_finite_for_int(double x)
+{
+    if (std::isnan(x))
+        throw CalcError(CalcError::Kind::Value, "cannot convert float NaN to integer");
+    if (std::isinf(x))
+        throw CalcError(CalcError::Kind::Overflow, "cannot convert float infinity to integer");
+}
+
+long long round_int(double x)
+{
+    require_finite_for_int(x);
+    return static_cast<long long>(std::nearbyint(x));
+}
+
+long long int_of(double x)
+{
+    require_finite_for_int(x);
+    return static_cast<long long>(std::trunc(x));
+}
+
+QString float_text(double x)
+{
+    if (std::isnan(x))
+        return QStringLiteral("nan");
+    if (std::isinf(x))
+        return x > 0 ? QStringLiteral("inf") : QStringLiteral("-inf");
+    char buf[64];
+    auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
+    std::string sci(buf, ptr);  // e.g. "-1.2345e-05"
+    bool neg = false;
+    if (!sci.empty() && sci[0] == '-') {
+        neg = true;
+        sci.erase(0, 1);
+    }
+    const auto epos = sci.find('e');
+    std::string mant = sci.substr(0, epos);
+    const int exp10 = std::stoi(sci.substr(epos + 1));
+    std::string digits;
+    for (char c : mant)
+        if (c != '.')
+            digits.push_back(c);
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+    std::string out = neg ? "-" : "";
+    if (exp10 >= -4 && exp10 < 16) {
+        const int point = exp10 + 1;  // digits before the decimal point
+        if (point <= 0) {
+            out += "0." + std::string(size_t(-point), '0') + digits;
+        } else if (size_t(point) >= digits.size()) {
+            out += digits + std::string(size_t(point) - digits.size(), '0') + ".0";
+        } else {
+            out += digits.substr(0, size_t(point)) + "." + digits.substr(size_t(point));
+        }
+    } else {
+        out += digits.substr(0, 1);
+        if (digits.size() > 1)
+            out += "." + digits.substr(1);
+        char eb[16];
+        std::snprintf(eb, sizeof eb, "e%c%02d", exp10 < 0 ? '-' : '+', std::abs(exp10));
+        out += eb;
+    }
+    return QString::fromStdString(out);
+}
+
+QString fixed_text(double x, int n)
+{
+    if (std::isnan(x))
+        return QStringLiteral("nan");
+    if (std::isinf(x))
+        return x > 0 ? QStringLiteral("inf") : QStringLiteral("-inf");
+    char buf[512];
+    auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, n);
+    if (ec != std::errc())
+        return QString();
+    return QString::fromLatin1(buf, ptr - buf);
+}
+
+QString int_text(long long v) { return QString::fromStdString(std::to_string(v)); }
+
+double checked_div(double a, double b)
+{
+    if (b == 0.0)
+        throw CalcError(CalcError::Kind::ZeroDivision, "float division by zero");
+    return a / b;
+}
+
+double checked_sqrt(double x)
+{
+    if (std::isnan(x) || x < 0)
+        throw CalcError(CalcError::Kind::Value, "math domain error");
+    return std::sqrt(x);
+}
+
+double checked_log(double x)
+{
+    if (std::isnan(x) || x <= 0)
+        throw CalcError(CalcError::Kind::Value, "math domain error");
+    return std::log(x);
+}
+
+double checked_log10(double x)
+{
+    if (std::isnan(x) || x <= 0)
+        throw CalcError(CalcError::Kind::Value, "math domain error");
+    return std::log10(x);
+}
+
+double checked_pow(double base, double exponent)
+{
+    if (base == 0.0 && exponent < 0)
+        throw CalcError(CalcError::Kind::ZeroDivision, "0.0 cannot be raised to a negative power");
+    const double r = std::pow(base, exponent);
+    if (std::isnan(r) && !std::isnan(base) && !std::isnan(exponent))
+        throw CalcError(CalcError::Kind::Value, "math domain error");
+    if (std::isinf(r) && std::isfinite(base) && std::isfinite(exponent))
+        throw CalcError(CalcError::Kind::Overflow, "(34, 'Numerical result out of range')");
+    return r;
+}
+
+QDateTime now()
+{
+    std::lock_guard<std::mutex> lock(g_clock_mutex);
+    return g_clock ? g_clock() : QDateTime::currentDateTime();
+}
+
+void set_clock(std::function<QDateTime()> clock)
+{
+    std::lock_guard<std::mutex> lock(g_clock_mutex);
+    g_clock = std::move(clock);
+}
+
+QString asctime_text(const QDateTime &t)
+{
+    static const char *days[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    static const char *months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const QDate d = t.date();
+    const QTime tm = t.time();
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%s %s %2d %02d:%02d:%02d %d", days[d.dayOfWeek() - 1],
+                  months[d.month() - 1], d.day(), tm.hour(), tm.minute(), tm.second(), d.year());
+    return QString::fromLatin1(buf);
+}
+
+QString asctime_now() { return asctime_text(now()); }
+
+}  // namespace vm

@@ -1,0 +1,64 @@
+#pragma once
+// Locale-free reading and writing of the numbers typed into and shown by the forms.
+// The texts follow the rules of the program's original float()/int()/repr()/"%.nf"
+// so that every tab shows the same digits on every desktop locale.
+#include <QDateTime>
+#include <QString>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+namespace vm {
+
+// Raised where the original computation raises; what() is the error text shown to users.
+class CalcError : public std::runtime_error {
+public:
+    enum class Kind { Value, ZeroDivision, Overflow, Index, Type };
+    CalcError(Kind kind, const std::string &message) : std::runtime_error(message), m_kind(kind) {}
+    Kind kind() const { return m_kind; }
+
+private:
+    Kind m_kind;
+};
+
+// True when the text reads as a finite floating-point number (float() grammar:
+// surrounding Unicode white space, sign, digits of any script, single underscores
+// between digits, fraction, exponent). "inf", "nan" and overflowing literals are not numbers.
+bool is_number(const QString &text);
+// The value of a text that is_number accepted; throws CalcError otherwise.
+double to_float(const QString &text);
+
+// int() grammar: white space, sign, digits of any script, single underscores; any length.
+bool is_int(const QString &text);
+// Values beyond the range of long long saturate, so comparisons with limits stay right.
+long long to_int(const QString &text);
+
+// Rounds the exact binary value to n decimals, exact ties to even.
+double round_to(double x, int n);
+// Whole-number rounding, ties to even; throws on inf/nan like int conversion does.
+long long round_int(double x);
+// Truncation toward zero (int(x)); throws on inf/nan.
+long long int_of(double x);
+
+// repr() of a float: shortest round-trip digits in the original's layout.
+QString float_text(double x);
+// "%.nf" with exact ties to even.
+QString fixed_text(double x, int n);
+// str() of an int.
+QString int_text(long long v);
+
+// Checked arithmetic: fails at the same step as the original instead of going on with inf/NaN.
+double checked_div(double a, double b);
+double checked_sqrt(double x);
+double checked_log(double x);
+double checked_log10(double x);
+double checked_pow(double base, double exponent);
+
+// Clock used by every time stamp shown to users; tests replace it.
+QDateTime now();
+void set_clock(std::function<QDateTime()> clock);  // empty function restores the real clock
+// C asctime() without the line end: "Mon Jan  5 09:03:02 2026".
+QString asctime_text(const QDateTime &t);
+QString asctime_now();
+
+}  // namespace vm
