@@ -156,7 +156,7 @@ void TestStartup::updateGate()
 }
 
 // How the user ends a start: what the test does once the event loop runs.
-enum class Act { None, CloseMain, CloseWizard, AcceptWizard };
+enum class Act { None, CloseMain, CloseWizard, AcceptWizard, ExitButton };
 
 void TestStartup::run_data()
 {
@@ -171,6 +171,7 @@ void TestStartup::run_data()
     QTest::newRow("consent recorded") << QByteArray("accepted") << true << 0 << int(Act::CloseMain) << 0 << true << "accepted" << 5;
     QTest::newRow("wizard closed") << QByteArray("accepted\n") << true << 0 << int(Act::CloseWizard) << 0 << false << "accepted\n" << 5;
     QTest::newRow("wizard accepted") << QByteArray("-") << true << 0 << int(Act::AcceptWizard) << 0 << true << "accepted" << 5;
+    QTest::newRow("exit button") << QByteArray("accepted") << true << 0 << int(Act::ExitButton) << 0 << true << "accepted" << 5;
     QTest::newRow("negative gate") << QByteArray("accepted") << false << 0 << int(Act::None) << 0 << false << "accepted" << 0;
     QTest::newRow("tab 1 fails") << QByteArray("accepted") << true << 1 << int(Act::None) << 1 << false << "accepted" << 0;
     QTest::newRow("tab window fails") << QByteArray("accepted") << true << 2 << int(Act::None) << 1 << false << "accepted" << 3;
@@ -236,6 +237,10 @@ void TestStartup::run()
             } else if (main && main->isVisible()) {
                 main->close();
             }
+            break;
+        case Act::ExitButton:
+            if (main && main->isVisible())
+                vm::exit_program();
             break;
         case Act::None:
             break;
