@@ -7,6 +7,7 @@
 #include "shell/first_run_wizard.h"
 #include "shell/main_window.h"
 #include "shell/tab_pages.h"
+#include "update/update_client.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,7 +28,7 @@ log::Logger &logger()
 
 std::function<bool()> &update_check_fn()
 {
-    static std::function<bool()> fn = update_check();
+    static std::function<bool()> fn;
     return fn;
 }
 
@@ -143,12 +144,12 @@ void set_update_check(std::function<bool()> check)
     update_check_fn() = std::move(check);
 }
 
-bool check_for_updates()
+bool check_for_updates(const update::UpdateSettings &settings)
 {
     const auto &check = update_check_fn();
-    if (!check)
-        return true;
     try {
+        if (!check)
+            return update::check_for_updates_simple(settings);
         return check();
     } catch (const std::exception &e) {
         logger().info(QStringLiteral("更新检查过程出错: ") + QString::fromUtf8(e.what()));
@@ -182,7 +183,7 @@ bool check_first_run()
     return text != QLatin1String("accepted");
 }
 
-int run(QApplication &app)
+int run(QApplication &app, const update::UpdateSettings &settings)
 {
     try {
         logger().info(QStringLiteral("Velmora 启动"));
@@ -190,7 +191,7 @@ int run(QApplication &app)
         app.setWindowIcon(QIcon(QStringLiteral("logo//main.png")));
         setup_icon_theme();
         PicManager::init_resources();
-        if (!check_for_updates())
+        if (!shell::check_for_updates(settings))
             return 0;
 
         auto window = std::make_unique<MainWindow>(tab_factories());
@@ -236,7 +237,7 @@ int main_entry()
         static char name[] = "Velmora";
         static char *argv[] = {name, nullptr};
         QApplication app(argc, argv);
-        return run(app);
+        return run(app, update::compiled_settings());
     } catch (const std::exception &e) {
         std::fprintf(stderr, "Velmora: 启动失败: %s\n", e.what());
     } catch (...) {

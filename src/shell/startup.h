@@ -2,6 +2,7 @@
 // Start-up: logging, the application object with its font and icon, the update gate,
 // the main window, and the agreement wizard on a start without recorded consent.
 #include "shell/tab_pages.h"
+#include "update/update_settings.h"
 
 #include <QString>
 #include <functional>
@@ -17,10 +18,11 @@ void setup_logging();
 bool set_font(QApplication &app);
 // Replaces the tab windows that run() builds (default: default_tab_factories()).
 void set_tab_factories(TabFactories factories);
-// The update gate: true to go on. Without an update service it answers true; a failing
-// check is logged and answers true as well.
-bool check_for_updates();
-// Replaces the update check (an empty function means no update service).
+// The update gate: true to go on. Runs the start-up update check against the given
+// service; without a configured service it answers true at once. A failing check is
+// logged and answers true as well.
+bool check_for_updates(const update::UpdateSettings &settings = {});
+// Replaces the update check for tests (an empty function restores the real one).
 void set_update_check(std::function<bool()> check);
 // The whole UTF-8 text of a file with CR LF and CR read as LF, or "[文件未找到: path]" /
 // "[读取文件错误: error]".
@@ -31,8 +33,9 @@ bool check_first_run();
 
 // Everything after the application object exists, up to the end of the event loop; the
 // result is the exit code.
-int run(QApplication &app);
-// The program: setup_logging, the application object, run().
+// settings: the update-check service to ask (the compiled ones in the program).
+int run(QApplication &app, const update::UpdateSettings &settings = {});
+// The program: setup_logging, the application object, run() with the compiled settings.
 int main_entry();
 
 }  // namespace vm::shell

@@ -61,9 +61,4 @@ help::Opener help_opener()
     return {};
 }
 
-std::function<bool()> update_check()
-{
-    return {};
-}
-
 }  // namespace vm::shell

@@ -39,7 +39,5 @@ TabFactories default_tab_factories();
 
 // The help browser's opener; empty while the program has none.
 help::Opener help_opener();
-// The start-up update check: true to continue. Empty when no update service is configured.
-std::function<bool()> update_check();
 
 }  // namespace vm::shell

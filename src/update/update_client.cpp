@@ -22,6 +22,7 @@
 #include <mutex>
 
 #include "client_api.h"
+#include "shell/core/resources_manager.h"
 #include "shell/core/seams.h"
 #include "shell/core/textnum.h"
 
@@ -116,8 +117,9 @@ Logger &logger() { return Logger::get(QStringLiteral("update_client")); }
 
 QString update_font_family()
 {
-    // The application font is the program's bold family, set by start-up before the check.
-    return QApplication::font().family();
+    // The program's bold family, as start-up made it the application font.
+    const QString family = vm::FontManager::get_font_family(QStringLiteral("b"));
+    return family.isEmpty() ? QApplication::font().family() : family;
 }
 
 bool truthy(const QJsonValue &v)
@@ -638,10 +640,8 @@ std::optional<QString> check_for_updates(const UpdateSettings &settings, QWidget
 
 bool check_for_updates_simple(const UpdateSettings &settings, NetworkChecker::Test network_test)
 {
-    if (!settings.configured()) {
-        Logger::get(QStringLiteral("module")).info(QStringLiteral("未配置更新服务，跳过更新检查"));
-        return true;
-    }
+    if (!settings.configured())
+        return true;  // no service in this build: nothing to ask, nothing sent
     try {
         const auto result = check_for_updates(settings, nullptr, std::move(network_test));
         if (!result)
