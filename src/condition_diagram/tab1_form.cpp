@@ -1,12 +1,12 @@
 #include "condition_diagram/tab1_form.h"
 
-#include "init_resources.h"
+#include "shell/core/resources_manager.h"
 
 namespace vm {
 
 Tab1Form::Tab1Form()
 {
-    velmora_init_resources();
+    PicManager::init_resources();
 }
 
 } // namespace vm

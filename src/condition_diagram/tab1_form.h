@@ -2,8 +2,7 @@
 #include <QtCore/QPointer>
 
 #include "UI/main_draw_form.h"
-
-class ProgressDialog;
+#include "shell/core/progress_dialog.h"
 
 namespace vm {
 

@@ -23,6 +23,7 @@
 #include <memory>
 
 #include "condition_diagram/tab1_form.h"
+#include "shell/core/resources_manager.h"
 
 namespace {
 
@@ -59,12 +60,7 @@ void prepare_environment()
         if (QFile::exists(path))
             QFontDatabase::addApplicationFont(path);
     }
-    QStringList paths = QIcon::themeSearchPaths();
-    if (!paths.contains(QStringLiteral("/usr/share/icons")))
-        paths << QStringLiteral("/usr/share/icons");
-    QIcon::setThemeSearchPaths(paths);
-    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
-        QIcon::setThemeName(QStringLiteral("Adwaita"));
+    vm::setup_icon_theme();
 }
 
 QStringList nozzle_names()
@@ -544,15 +540,11 @@ void TestTab1Form::pages()
     QCOMPARE(t->currentIndex(), 0);
     const QStringList titles = {"主要尺寸", "主要接管", "塔板尺寸", "附件", "壁厚设计", "绘图设置"};
     const QList<QWidget *> pages = {ui->tab_1, ui->tab_2, ui->tab_3, ui->tab_4, ui->tab_5, ui->tab_6};
-    const bool icon_resource = QFile::exists(QStringLiteral(":/icon/icons/4_setup_start.svg"));
     for (int i = 0; i < 6; ++i) {
         QCOMPARE(t->widget(i), pages[i]);
         QCOMPARE(t->tabText(i), titles[i]);
-        if (icon_resource)
-            QVERIFY(!t->tabIcon(i).pixmap(QSize(30, 20)).isNull());
+        QVERIFY(!t->tabIcon(i).pixmap(QSize(30, 20)).isNull());
     }
-    if (!icon_resource)
-        qWarning("page icon resource not compiled in yet; icon pixmaps not checked");
     QCOMPARE(t->iconSize(), QSize(30, 20));
     QCOMPARE(t->elideMode(), Qt::ElideNone);
     QVERIFY(t->usesScrollButtons());
