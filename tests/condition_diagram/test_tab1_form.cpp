@@ -105,6 +105,7 @@ private slots:
     void combos_data();
     void combos();
     void comboInvariants();
+    void widgetKinds();
     void startStates_data();
     void startStates();
     void spinBoxes_data();
@@ -276,6 +277,24 @@ void TestTab1Form::comboInvariants()
     QCOMPARE(w<QComboBox>("comboBox_DZ_S")->itemText(8), QString("1600"));
     QCOMPARE(w<QComboBox>("comboBox_DZ_S")->itemText(9), QString("1800"));
     QCOMPARE(w<QComboBox>("comboBox_tubeN3_DN")->itemText(13), QString("250"));
+}
+
+// The form's named widgets by class (Qt's own inner widgets, named "qt_...", left out).
+void TestTab1Form::widgetKinds()
+{
+    QMap<QString, int> kinds;
+    for (QWidget *x : ui->centralwidget->findChildren<QWidget *>()) {
+        const QString n = x->objectName();
+        if (!n.isEmpty() && !n.startsWith(QLatin1String("qt_"))
+            && !x->parentWidget()->inherits("QTabBar"))  // its scroll buttons
+            ++kinds[QString::fromLatin1(x->metaObject()->className())];
+    }
+    const QMap<QString, int> expected = {
+        {"QComboBox", 63}, {"QLabel", 57}, {"QLineEdit", 31}, {"QGroupBox", 13},
+        {"QCheckBox", 10}, {"QPushButton", 9}, {"QRadioButton", 4}, {"QSpinBox", 3},
+        {"QSvgWidget", 2}, {"QTabWidget", 1}, {"QScrollArea", 1}, {"QPlainTextEdit", 1},
+        {"QWidget", 15}};  // six pages, eight layout widgets, the scrolled content
+    QCOMPARE(kinds, expected);
 }
 
 // Enabled, checked and read-only states at the end of setupUi.
