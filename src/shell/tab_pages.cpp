@@ -1,5 +1,7 @@
 #include "shell/tab_pages.h"
 
+#include "condition_diagram/tab1_form.h"
+
 #include <QLabel>
 #include <QMainWindow>
 #include <QVBoxLayout>
@@ -27,7 +29,13 @@ TabPage placeholder(const QString &title)
 
 TabPage make_condition_diagram_page(MainWindow *)
 {
-    return placeholder(QStringLiteral("板式塔工艺条件图"));
+    TabPage p;
+    auto *window = new QMainWindow;
+    p.window.reset(window);
+    Tab1Form *ui = Tab1Form::setup_on(window);
+    p.page = ui->centralwidget;
+    p.inner_tabs = ui->tabWidget;
+    return p;
 }
 
 TabPage make_tray_layout_page(MainWindow *)

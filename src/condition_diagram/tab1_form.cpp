@@ -1,0 +1,32 @@
+#include "condition_diagram/tab1_form.h"
+
+#include "shell/core/resources_manager.h"
+
+#include <QMainWindow>
+
+namespace vm {
+
+namespace {
+// Ties a form object to its host window: deleted with the window's children. The form
+// object only holds pointers, so the order against the widgets does not matter.
+class FormKeeper : public QObject
+{
+public:
+    explicit FormKeeper(QObject *parent) : QObject(parent) {}
+    Tab1Form form;
+};
+} // namespace
+
+Tab1Form::Tab1Form()
+{
+    PicManager::init_resources();
+}
+
+Tab1Form *Tab1Form::setup_on(QMainWindow *window)
+{
+    auto *keeper = new FormKeeper(window);
+    keeper->form.setupUi(window);
+    return &keeper->form;
+}
+
+} // namespace vm
