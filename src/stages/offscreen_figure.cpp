@@ -1,8 +1,8 @@
 #include "offscreen_figure.h"
 
+#include "shell/core/resources_manager.h"
 #include "shell/core/textnum.h"
 
-#include <QFile>
 #include <QFontDatabase>
 #include <QImageWriter>
 #include <QMutex>
@@ -16,25 +16,11 @@ namespace {
 QMutex g_defaults_mutex;
 QStringList g_sans_serif;  // empty: only the program's own fallbacks
 
-const QString kProgramFamily = QStringLiteral("Source Han Sans SC");
 const QString kSystemCjkFamily = QStringLiteral("Noto Sans CJK SC");
 
 bool installed(const QString &family)
 {
     return QFontDatabase::hasFamily(family);
-}
-
-// The shell loads the program fonts at start-up; a chart drawn without the shell
-// (a test, a tool) loads the regular face itself.
-void ensure_program_font()
-{
-    static bool tried = false;
-    if (tried || installed(kProgramFamily))
-        return;
-    tried = true;
-    const QString file = QStringLiteral("fonts/SourceHanSansSC-Regular.otf");
-    if (QFile::exists(file))
-        QFontDatabase::addApplicationFont(file);
 }
 
 }  // namespace
@@ -57,9 +43,11 @@ QString chart_font_family()
         if (installed(f))
             return f;
     }
-    ensure_program_font();
-    if (installed(kProgramFamily))
-        return kProgramFamily;
+    // The shell has loaded the program fonts by now; a chart drawn without it loads them here.
+    vm::FontManager::load_fonts();
+    const QString program = vm::FontManager::get_font_family(QStringLiteral("r"));
+    if (!program.isEmpty())
+        return program;
     if (installed(kSystemCjkFamily))
         return kSystemCjkFamily;
     return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();

@@ -17,7 +17,7 @@ namespace stages {
 QStringList chart_sans_serif();
 void set_chart_sans_serif(const QStringList &families);
 // The family chart text is drawn in: the first installed family of the default, else the
-// program's own Source Han Sans SC (loaded from fonts/ beside the program when needed),
+// program's own Source Han Sans SC (FontManager's regular face),
 // else Noto Sans CJK SC, else the system's general font.
 QString chart_font_family();
 
