@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QTest>
@@ -61,6 +62,7 @@ private slots:
     void unwritablePathFails();
     void viewerFailureIsReported();
     void figureCropAndResolution();
+    void chartFontFallback();
 };
 
 void TestTab3Picture::savedPngAndViewer()
@@ -180,6 +182,24 @@ void TestTab3Picture::figureCropAndResolution()
     // Pad of 0.1 in = 15 px of white around the drawn part.
     QCOMPARE(stages::drawn_box(img).topLeft(), QPoint(15, 15));
     QCOMPARE(figure.render(150).size(), QSize(600, 450));
+}
+
+void TestTab3Picture::chartFontFallback()
+{
+    // "SimHei" is not installed here: chart text falls back to the program's own family.
+    const QStringList before = stages::chart_sans_serif();
+    stages::set_chart_sans_serif({QStringLiteral("SimHei")});
+    const QString family = stages::chart_font_family();
+    qInfo() << "chart font:" << family;
+    if (!QFontDatabase::hasFamily(QStringLiteral("SimHei"))) {
+        const bool program_fonts = QFile::exists(QStringLiteral("fonts/SourceHanSansSC-Regular.otf"));
+        QCOMPARE(family, program_fonts ? QStringLiteral("Source Han Sans SC") : QStringLiteral("Noto Sans CJK SC"));
+    }
+    // An installed first choice is used as it is.
+    stages::set_chart_sans_serif({QStringLiteral("No Such Family"), family});
+    QCOMPARE(stages::chart_font_family(), family);
+    QCOMPARE(OffscreenFigure::font(10).family(), family);
+    stages::set_chart_sans_serif(before);
 }
 
 QTEST_MAIN(TestTab3Picture)

@@ -3,6 +3,7 @@
 #include "shell/core/seams.h"
 #include "shell/core/textnum.h"
 #include "stages/caltn_main_window.h"
+#include "stages/offscreen_figure.h"
 #include "tab3_cases.h"
 #include "ui_theo_stage_ui.h"
 
@@ -130,6 +131,7 @@ void TestTab3Window::formAsBuilt()
     QCOMPARE(w.size(), QSize(611, 357));
     QVERIFY(all_enabled(w));
     QVERIFY(!w.calsloution && !w.docx_path && !w.jieti_path);
+    QCOMPARE(stages::chart_sans_serif(), QStringList{"SimHei"});  // the unit's chart default
     for (QLineEdit *e : inputs(w)) {
         QVERIFY(e->text().isEmpty());
         QVERIFY(e->placeholderText().isEmpty());
