@@ -1,0 +1,191 @@
+// The shared Word report writer, read back by an independent reader (python-docx).
+#include "office/docx_writer.h"
+#include "shell/core/seams.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+namespace {
+
+QJsonObject read_back(const QString &path)
+{
+    // Debian's interpreter, where python3-docx is installed (a python3 earlier on PATH may lack it).
+    const QString python = QFile::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3")
+                                                              : QStringLiteral("python3");
+    QProcess p;
+    p.start(python,
+            {QStringLiteral(VELMORA_SOURCE_DIR "/tests/office/read_docx.py"), path});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        qWarning().noquote() << "python-docx failed:" << p.readAllStandardError();
+        return {};
+    }
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+// Captures every desktop open and answers with a chosen result.
+struct OpenerCapture {
+    QList<QUrl> urls;
+    bool answer = true;
+    OpenerCapture()
+    {
+        vm::desktop::set_opener([this](const QUrl &u) {
+            urls << u;
+            return answer;
+        });
+    }
+    ~OpenerCapture() { vm::desktop::set_opener({}); }
+};
+
+const QString kPrefix = QStringLiteral("保存docx文件时出错: ");
+
+}  // namespace
+
+class TestDocxWriter : public QObject {
+    Q_OBJECT
+private slots:
+    void roundTrip_data();
+    void roundTrip();
+    void replacesExistingReport();
+    void failuresLeaveNothing_data();
+    void failuresLeaveNothing();
+    void opensSavedReportAbsolute();
+    void openFailureKeepsFile();
+};
+
+void TestDocxWriter::roundTrip_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");  // what python-docx reads back
+    QTest::addColumn<QString>("tags");      // the run's content elements after w:rPr
+
+    QTest::newRow("plate texts") << QStringLiteral("\n第1块板，y₁=xd=0.95⇒x₁=0.8839。\n\n第2块板，0.6667×0.8839\n")
+                                 << QStringLiteral("\n第1块板，y₁=xd=0.95⇒x₁=0.8839。\n\n第2块板，0.6667×0.8839\n")
+                                 << "br t br br t br";
+    QTest::newRow("less-than escaped") << QStringLiteral("x₁₁=0.0499<=0.05 <a&b>")
+                                       << QStringLiteral("x₁₁=0.0499<=0.05 <a&b>") << "t";
+    QTest::newRow("carriage returns break too") << QStringLiteral("a\r\nb\rc")
+                                                << QStringLiteral("a\n\nb\nc") << "t br br t br t";
+    QTest::newRow("tabs") << QStringLiteral("\tR\t1.5\t") << QStringLiteral("\tR\t1.5\t") << "tab t tab t tab";
+    QTest::newRow("spaces kept") << QStringLiteral("  lead\ntrail  \n mid dle ")
+                                 << QStringLiteral("  lead\ntrail  \n mid dle ") << "t br t br t";
+    QTest::newRow("controls dropped") << QStringLiteral("a\x01" "b\x0b" "c") << QStringLiteral("abc") << "t";
+    QTest::newRow("empty") << QString() << QString() << "";
+}
+
+void TestDocxWriter::roundTrip()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QFETCH(QString, tags);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("逐板计算过程.docx"));
+    office::write_docx(path, text);
+
+    const QJsonObject doc = read_back(path);
+    QVERIFY2(!doc.isEmpty(), "the report could not be read back");
+    QCOMPARE(doc["paragraphs"].toInt(), 1);
+    QCOMPARE(doc["body"].toArray(), QJsonArray({"p", "sectPr"}));
+    const QJsonArray runs = doc["runs"].toArray();
+    QCOMPARE(runs.size(), 1);
+    QCOMPARE(doc["text"].toString(), expected);
+
+    const QJsonObject run = runs[0].toObject();
+    QCOMPARE(run["rpr_children"].toArray(), QJsonArray({"rFonts"}));
+    QCOMPARE(run["font_name"].toString(), QStringLiteral("宋体"));
+    const QJsonObject fonts = run["fonts"].toObject();
+    QCOMPARE(fonts["ascii"].toString(), QStringLiteral("宋体"));
+    QCOMPARE(fonts["hAnsi"].toString(), QStringLiteral("宋体"));
+    QCOMPARE(fonts["eastAsia"].toString(), QStringLiteral("宋体"));
+    QVERIFY(fonts["cs"].isNull());
+
+    QStringList seen;
+    for (const auto &v : run["content"].toArray()) {
+        const QJsonObject c = v.toObject();
+        const QString tag = c["tag"].toString();
+        seen << tag;
+        if (tag == "t") {
+            const QString t = c["text"].toString();
+            QVERIFY2(!t.isEmpty(), "empty text element");
+            const bool edge_space = t.front().isSpace() || t.back().isSpace();
+            QCOMPARE(c["space"].toString(), edge_space ? QStringLiteral("preserve") : QString());
+        } else {
+            QCOMPARE(c["attrs"].toInt(), 0);  // plain line break / tab, no page break
+        }
+    }
+    QCOMPARE(seen.join(' '), tags);
+}
+
+void TestDocxWriter::replacesExistingReport()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report.docx"));
+    office::write_docx(path, QStringLiteral("第一次\n旧的内容"));
+    office::write_docx(path, QStringLiteral("新的"));
+    QCOMPARE(read_back(path)["text"].toString(), QStringLiteral("新的"));
+    // Written beside and renamed: no temporary file stays behind.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"report.docx"});
+}
+
+void TestDocxWriter::failuresLeaveNothing_data()
+{
+    QTest::addColumn<QString>("relative");
+    QTest::newRow("missing folder") << QStringLiteral("no such folder/r.docx");
+    QTest::newRow("target is a folder") << QStringLiteral("taken");
+}
+
+void TestDocxWriter::failuresLeaveNothing()
+{
+    QFETCH(QString, relative);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("taken")));
+    const QString path = dir.filePath(relative);
+
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, office::write_docx(path, QStringLiteral("x")));
+
+    OpenerCapture opener;
+    const QString mes = office::save_docx_report(path, QStringLiteral("x"), QStringLiteral("计算过程成功保存"));
+    QVERIFY2(mes.startsWith(kPrefix) && mes.size() > kPrefix.size(), qPrintable(mes));
+    QVERIFY(opener.urls.isEmpty());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"taken"});
+    QVERIFY(QDir(dir.filePath("taken")).isEmpty());
+}
+
+void TestDocxWriter::opensSavedReportAbsolute()
+{
+    // A relative path is written against the working folder and opened by its absolute form.
+    QTemporaryDir dir;
+    const QString old = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    OpenerCapture opener;
+    const QString mes = office::save_docx_report(QStringLiteral("./r.docx"), QStringLiteral("ok"),
+                                                 QStringLiteral("塔板分布成功保存"));
+    QDir::setCurrent(old);
+    QCOMPARE(mes, QStringLiteral("塔板分布成功保存"));
+    QCOMPARE(opener.urls, QList<QUrl>{QUrl::fromLocalFile(QDir(dir.path()).filePath("r.docx"))});
+    QCOMPARE(read_back(dir.filePath("r.docx"))["text"].toString(), QStringLiteral("ok"));
+}
+
+void TestDocxWriter::openFailureKeepsFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("r.docx"));
+    OpenerCapture opener;
+    opener.answer = false;
+    const QString mes = office::save_docx_report(path, QStringLiteral("saved anyway"), QStringLiteral("计算过程成功保存"));
+    QVERIFY2(mes.startsWith(kPrefix), qPrintable(mes));
+    QVERIFY(mes.contains(QDir::toNativeSeparators(path)));
+    QCOMPARE(opener.urls, QList<QUrl>{QUrl::fromLocalFile(path)});
+    QCOMPARE(read_back(path)["text"].toString(), QStringLiteral("saved anyway"));
+}
+
+QTEST_GUILESS_MAIN(TestDocxWriter)
+#include "test_docx_writer.moc"
