@@ -12,6 +12,7 @@ class TestResources : public QObject {
 private slots:
     void everyPictureLoads();
     void resourceTreeHoldsExactlyThePictures();
+    void themeIcons();
     void fontModes_data();
     void fontModes();
     void tubeLookup_data();
@@ -44,6 +45,14 @@ void TestResources::resourceTreeHoldsExactlyThePictures()
     named.sort();
     QCOMPARE(tree, named);
     QCOMPARE(named.size(), 25);
+}
+
+void TestResources::themeIcons()
+{
+    vm::setup_icon_theme();
+    for (const char *name : {"system-search", "media-playback-start", "document-open", "edit-delete",
+                             "system-log-out", "edit-find"})
+        QVERIFY2(!QIcon::fromTheme(QString::fromLatin1(name)).isNull(), name);
 }
 
 static QString font_source(const QString &face)

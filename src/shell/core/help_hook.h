@@ -30,7 +30,8 @@ struct Request {
     QString anchor_id;
 };
 // Serves one request: creates the help window into `window` when it is empty, navigates,
-// shows, raises and activates it. Failures are thrown; the main window reports them.
+// shows, raises and activates it. Failures are thrown; the main window reports them. The
+// main window owns the help window stored in `window` (a top-level window without parent).
 using Opener = std::function<void(const Request &request, QPointer<QWidget> &window)>;
 }  // namespace help
 
