@@ -1,5 +1,8 @@
 #include "shell/tab_pages.h"
 
+#include "shell/main_window.h"
+#include "tray_layout/tb_window.h"
+
 #include <QLabel>
 #include <QMainWindow>
 #include <QVBoxLayout>
@@ -30,9 +33,13 @@ TabPage make_condition_diagram_page(MainWindow *)
     return placeholder(QStringLiteral("板式塔工艺条件图"));
 }
 
-TabPage make_tray_layout_page(MainWindow *)
+TabPage make_tray_layout_page(MainWindow *main_window)
 {
-    return placeholder(QStringLiteral("板式塔塔板布置图"));
+    TabPage p;
+    auto *window = new vm::tray::tbMainWindow(main_window);
+    p.window.reset(window);
+    p.page = window->ui.centralwidget;
+    return p;
 }
 
 TabPage make_plate_by_plate_page(MainWindow *)

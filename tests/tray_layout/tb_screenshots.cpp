@@ -11,6 +11,7 @@
 #include <QSvgRenderer>
 
 #include "shell/core/resources_manager.h"
+#include "shell/main_window.h"
 #include "tray_layout/module_tb.h"
 #include "tray_layout/tb_window.h"
 
@@ -24,17 +25,12 @@ int main(int argc, char **argv)
     f.setPointSize(9);
     app.setFont(f);
 
-    QMainWindow host;
-    auto *tabs = new QTabWidget(&host);
-    host.setCentralWidget(tabs);
-    tabs->addTab(new QWidget, QStringLiteral("板式塔工艺条件图"));
-    vm::tray::tbMainWindow tb(&host);
-    tabs->addTab(tb.ui.centralwidget, QStringLiteral("板式塔塔板布置图"));
-    tabs->setCurrentIndex(1);
-    host.resize(790, 780);
+    vm::shell::MainWindow host;  // the program's main window with its real tab pages
     host.show();
+    host.tabs->setCurrentIndex(1);
+    QApplication::processEvents();
 
-    auto &ui = tb.ui;
+    auto &ui = static_cast<vm::tray::tbMainWindow *>(host.tab_windows[1].window.get())->ui;
     if (argc > 2) {  // a filled-in tray with a check report
         ui.tb_lineEdit_Wd->setText(QStringLiteral("120"));
         ui.tb_lineEdit_hole_d0->setText(QStringLiteral("5"));
