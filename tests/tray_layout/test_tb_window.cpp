@@ -704,23 +704,20 @@ private slots:
         QCOMPARE(dark(35, 35), box_filled);
         QVERIFY(!dark(3, 3));
         QVERIFY(!dark(67, 67));
-        // The text: left edge at `size`, vertically centred, on one line.
+        // The text: left edge at `size` (visible only where no picture lies under it),
+        // vertically centred, on one line. Columns 0..65 belong to the picture box.
+        const int first = box_filled ? 66 : 0;
         int left = -1, top = 70, bottom = -1;
-        for (int x = box_filled ? 66 : 0; x < 180 && left < 0; ++x)
+        for (int x = first; x < 180; ++x)
             for (int y = 0; y < 70; ++y)
-                if (dark(x, y) && (x >= 66 || !box_filled)) {
-                    left = x;
-                    break;
-                }
-        for (int y = 0; y < 70; ++y)
-            for (int x = 66; x < 180; ++x)
                 if (dark(x, y)) {
+                    if (left < 0)
+                        left = x;
                     top = qMin(top, y);
                     bottom = qMax(bottom, y);
                 }
-        if (size >= 66 || !box_filled) {
+        if (!box_filled || size >= first)
             QVERIFY2(left >= size && left <= size + 3, qPrintable(QString::number(left)));
-        }
         QVERIFY(top > 20 && bottom < 50);
         QVERIFY(qAbs((top + bottom) / 2 - 35) <= 3);
     }
