@@ -98,12 +98,25 @@ def text(x, y, s, size=13, color=DIM, anchor="middle", italic=True):
 
 
 # ---------------------------------------------------------------- tray plan (314x314)
+# The tab-2 zone pictures: a plan of the round tray as the tray drawing lays it out. The
+# outlet weir is the vertical chord on the left (blue), the inlet weir the one on the right
+# (red); the liquid flows from right to left; the joints of a tray made of pieces are
+# horizontal lines across the perforated zone, where the drawing puts them. The canvas is
+# transparent so the picture sits on its group like the form's own widgets.
+
+WEIR_OUT = "#2b6fc2"   # outlet weir (left)
+WEIR_IN = "#c8372d"    # inlet weir (right)
+HOLES_FILL = "#ffe2b3"
+JOINT = "#555555"
+# Joint positions as fractions of the perforated zone's half height (tray drawing's rule).
+JOINTS = {1: (), 3: (-0.5, 0.5), 4: (-0.8, 0.0, 0.8), 5: (-0.8, -0.4, 0.4, 0.8)}
+
 
 class Plan:
     cx, cy = 157.0, 157.0
-    R = 128.0         # tray edge
-    WD = 34.0         # downcomer width (chord distance from the edge)
-    WS = 18.0         # calming zone width
+    R = 126.0         # tray edge
+    WD = 34.0         # downcomer width
+    WS = 16.0         # calming zone width
     WC = 14.0         # edge zone width
 
     def __init__(self, width=314, height=314):
@@ -111,100 +124,119 @@ class Plan:
         self.cx = width / 2.0
 
     @property
-    def y_top(self):
-        return self.cy - self.R + self.WD
+    def r(self):
+        """Radius of the edge-zone line."""
+        return self.R - self.WC
 
     @property
-    def y_bot(self):
-        return self.cy + self.R - self.WD
+    def x_out(self):
+        return self.cx - self.R + self.WD
 
-    def half_chord(self, r, y):
-        return math.sqrt(max(r * r - (y - self.cy) ** 2, 0.0))
+    @property
+    def x_in(self):
+        return self.cx + self.R - self.WD
 
-    def segment(self, y, top):
-        """Closed path of the circle segment cut off by the chord at y."""
-        hx = self.half_chord(self.R, y)
-        sweep = 0 if top else 1
-        return (f"M{fmt(self.cx - hx)} {fmt(y)}A{fmt(self.R)} {fmt(self.R)} 0 0 {1 - sweep} "
-                f"{fmt(self.cx + hx)} {fmt(y)}Z")
+    def half(self, r, x):
+        """Half height of the circle of radius r at the abscissa x."""
+        return math.sqrt(max(r * r - (x - self.cx) ** 2, 0.0))
+
+    def segment(self, x, left):
+        """The downcomer segment cut off by the vertical chord at x."""
+        h = self.half(self.R, x)
+        sweep = 0 if left else 1
+        return (f"M{fmt(x)} {fmt(self.cy - h)}A{fmt(self.R)} {fmt(self.R)} 0 0 {sweep} "
+                f"{fmt(x)} {fmt(self.cy + h)}Z")
+
+    def band(self, xa, xb, r):
+        """Part of the circle of radius r between the vertical lines xa < xb."""
+        ha, hb = self.half(r, xa), self.half(r, xb)
+        return (f"M{fmt(xa)} {fmt(self.cy - ha)}A{fmt(r)} {fmt(r)} 0 0 1 {fmt(xb)} {fmt(self.cy - hb)}"
+                f"V{fmt(self.cy + hb)}A{fmt(r)} {fmt(r)} 0 0 1 {fmt(xa)} {fmt(self.cy + ha)}Z")
+
+    @property
+    def x1(self):
+        """Left edge of the perforated zone (the outlet calming-zone line)."""
+        return self.x_out + self.WS
+
+    @property
+    def x2(self):
+        return self.x_in - self.WS
 
     def active_area(self):
-        r = self.R - self.WC
-        y1, y2 = self.y_top + self.WS, self.y_bot - self.WS
-        h1, h2 = self.half_chord(r, y1), self.half_chord(r, y2)
-        return (f"M{fmt(self.cx - h1)} {fmt(y1)}H{fmt(self.cx + h1)}"
-                f"A{fmt(r)} {fmt(r)} 0 0 1 {fmt(self.cx + h2)} {fmt(y2)}"
-                f"H{fmt(self.cx - h2)}A{fmt(r)} {fmt(r)} 0 0 1 {fmt(self.cx - h1)} {fmt(y1)}Z")
+        return self.band(self.x1, self.x2, self.r)
 
-    def band(self, ya, yb, r):
-        """Part of the circle of radius r between the horizontal lines ya < yb."""
-        ha, hb = self.half_chord(r, ya), self.half_chord(r, yb)
-        return (f"M{fmt(self.cx - ha)} {fmt(ya)}H{fmt(self.cx + ha)}"
-                f"A{fmt(r)} {fmt(r)} 0 0 1 {fmt(self.cx + hb)} {fmt(yb)}"
-                f"H{fmt(self.cx - hb)}A{fmt(r)} {fmt(r)} 0 0 1 {fmt(self.cx - ha)} {fmt(ya)}Z")
+    def half_height(self):
+        """Half height of the perforated zone at its calming-zone lines."""
+        return self.half(self.r, self.x1)
 
-    def edge_ring(self, side):
-        """Edge zone on one side (-1 left, +1 right) between the two weir chords."""
-        r = self.R - self.WC
-        ya, yb = self.y_top, self.y_bot
-        s = side
-        oa, ob = self.half_chord(self.R, ya), self.half_chord(self.R, yb)
-        ia, ib = self.half_chord(r, ya), self.half_chord(r, yb)
-        sweep_out = 1 if s > 0 else 0
-        sweep_in = 0 if s > 0 else 1
-        return (f"M{fmt(self.cx + s * ia)} {fmt(ya)}H{fmt(self.cx + s * oa)}"
-                f"A{fmt(self.R)} {fmt(self.R)} 0 0 {sweep_out} {fmt(self.cx + s * ob)} {fmt(yb)}"
-                f"H{fmt(self.cx + s * ib)}A{fmt(r)} {fmt(r)} 0 0 {sweep_in} {fmt(self.cx + s * ia)} {fmt(ya)}Z")
+    def joint_ys(self, pieces):
+        return [self.cy + f * self.half_height() for f in JOINTS[pieces]]
 
     def joints(self, pieces):
-        """Joint lines of a tray made of several pieces: strips running from weir to weir."""
         out = ""
-        for k in range(1, pieces):
-            x = self.cx - self.R + k * 2 * self.R / pieces
-            out += (f'  <line x1="{fmt(x)}" y1="{fmt(self.y_top)}" x2="{fmt(x)}" y2="{fmt(self.y_bot)}" '
-                    f'stroke="#6b6b6b" stroke-width="1.2"/>\n')
+        for y in self.joint_ys(pieces):
+            hx = math.sqrt(max(self.r ** 2 - (y - self.cy) ** 2, 0.0))
+            xa, xb = max(self.x1, self.cx - hx), min(self.x2, self.cx + hx)
+            out += (f'  <line x1="{fmt(xa)}" y1="{fmt(y)}" x2="{fmt(xb)}" y2="{fmt(y)}" '
+                    f'stroke="{JOINT}" stroke-width="1.4" stroke-dasharray="7,3"/>\n')
         return out
 
-    def base(self, pieces, highlight=""):
-        out = f'  <rect x="0" y="0" width="{self.w}" height="{self.h}" fill="#ffffff"/>\n'
-        out += (f'  <circle cx="{fmt(self.cx)}" cy="{fmt(self.cy)}" r="{fmt(self.R)}" fill="#f7f7f7" '
-                f'stroke="none"/>\n')
-        out += highlight
+    def edge_ring(self, top):
+        """Edge zone between the two weirs, above (top) or below the perforated zone."""
+        R, r = self.R, self.r
+        xa, xb = self.x_out, self.x_in
+        s = -1 if top else 1
+        oa, ob = self.half(R, xa), self.half(R, xb)
+        ia, ib = self.half(r, xa), self.half(r, xb)
+        sweep_out, sweep_in = (1, 0) if top else (0, 1)
+        return (f"M{fmt(xa)} {fmt(self.cy + s * ia)}V{fmt(self.cy + s * oa)}"
+                f"A{fmt(R)} {fmt(R)} 0 0 {sweep_out} {fmt(xb)} {fmt(self.cy + s * ob)}"
+                f"V{fmt(self.cy + s * ib)}A{fmt(r)} {fmt(r)} 0 0 {sweep_in} {fmt(xa)} {fmt(self.cy + s * ia)}Z")
+
+    def base(self, pieces, highlight="", holes=""):
+        out = (f'  <circle cx="{fmt(self.cx)}" cy="{fmt(self.cy)}" r="{fmt(self.R)}" fill="#fbfbfb" '
+               f'stroke="none"/>\n')
+        out += highlight + holes
         out += self.joints(pieces)
         out += (f'  <path d="{self.active_area()}" fill="none" stroke="#333333" stroke-width="1.2" '
                 f'stroke-dasharray="6,3"/>\n')
-        for y in (self.y_top, self.y_bot):
-            hx = self.half_chord(self.R, y)
-            out += (f'  <line x1="{fmt(self.cx - hx)}" y1="{fmt(y)}" x2="{fmt(self.cx + hx)}" y2="{fmt(y)}" '
-                    f'stroke="{INK}" stroke-width="2.6"/>\n')
+        for x, color in ((self.x_out, WEIR_OUT), (self.x_in, WEIR_IN)):
+            h = self.half(self.R, x)
+            out += (f'  <line x1="{fmt(x)}" y1="{fmt(self.cy - h)}" x2="{fmt(x)}" y2="{fmt(self.cy + h)}" '
+                    f'stroke="{color}" stroke-width="3"/>\n')
         out += (f'  <circle cx="{fmt(self.cx)}" cy="{fmt(self.cy)}" r="{fmt(self.R)}" fill="none" '
                 f'stroke="{INK}" stroke-width="2.2"/>\n')
         return out
 
     def flow_arrow(self):
-        x, y1, y2 = self.cx, self.y_top + 40, self.y_bot - 40
-        return (f'  <line x1="{fmt(x)}" y1="{fmt(y1)}" x2="{fmt(x)}" y2="{fmt(y2 - 10)}" stroke="#ffffff" '
-                f'stroke-width="7" stroke-linecap="round"/>\n'
-                f'  <line x1="{fmt(x)}" y1="{fmt(y1)}" x2="{fmt(x)}" y2="{fmt(y2 - 10)}" stroke="{FLOW}" '
-                f'stroke-width="3" stroke-linecap="round"/>\n'
-                + arrow_head(x, y2 + 2, 0, 1, 16, FLOW))
+        """Liquid flow from the inlet weir (right) to the outlet weir (left), with its label."""
+        y = self.cy + 0.2 * self.half_height()
+        xa, xb = self.x1 + 34, self.x2 - 46
+        line = (f'x1="{fmt(xb)}" y1="{fmt(y)}" x2="{fmt(xa + 10)}" y2="{fmt(y)}"')
+        return (f'  <line {line} stroke="#ffffff" stroke-width="7" stroke-linecap="round"/>\n'
+                f'  <line {line} stroke="{FLOW}" stroke-width="3" stroke-linecap="round"/>\n'
+                + arrow_head(xa - 2, y, -1, 0, 16, FLOW)
+                + f'  <rect x="{fmt(xb + 3)}" y="{fmt(y - 8)}" width="27" height="16" rx="3" '
+                  f'fill="#ffffff" fill-opacity="0.85"/>\n'
+                + text(xb + 5, y + 5, "Liq.", size=13, color=FLOW, anchor="start", italic=False))
 
-    def holes(self, keep_clear_x=None):
-        r = self.R - self.WC - 6
-        y1, y2 = self.y_top + self.WS + 6, self.y_bot - self.WS - 6
-        pitch = 12.0
+    def holes(self):
+        r = self.r - 5
+        pitch = 11.0
         row_h = pitch * math.sqrt(3) / 2
+        joints = self.joint_ys_cache
         out = ""
         j = 0
-        y = y1
-        while y <= y2 + 0.01:
+        y = self.cy - r
+        while y <= self.cy + r:
             offset = (pitch / 2) if j % 2 else 0.0
             x = self.cx - r + offset
             while x <= self.cx + r:
                 inside = (x - self.cx) ** 2 + (y - self.cy) ** 2 <= r * r
-                clear = keep_clear_x is None or abs(x - keep_clear_x) > 9
-                if inside and clear:
-                    out += f'<circle cx="{fmt(x)}" cy="{fmt(y)}" r="2.4"/>'
+                in_zone = self.x1 + 5 <= x <= self.x2 - 5
+                clear = all(abs(y - c) > 5 for c in joints)
+                if inside and in_zone and clear:
+                    out += f'<circle cx="{fmt(x)}" cy="{fmt(y)}" r="2.3"/>'
                 x += pitch
             y += row_h
             j += 1
@@ -213,45 +245,59 @@ class Plan:
 
 def plan_overflow(pieces, width=314):
     p = Plan(width)
-    hl = "".join(f'  <path d="{p.segment(y, top)}" fill="{ZONE}" stroke="none"/>\n'
-                 for y, top in ((p.y_top, True), (p.y_bot, False)))
+    hl = "".join(f'  <path d="{p.segment(x, left)}" fill="{ZONE}" stroke="none"/>\n'
+                 for x, left in ((p.x_out, True), (p.x_in, False)))
     body = p.base(pieces, hl) + p.flow_arrow()
-    # downcomer width, bottom segment
-    x = p.cx + 40
-    yb_edge = p.cy + math.sqrt(p.R ** 2 - 40 ** 2)
-    body += dim_line(x, p.y_bot, x, yb_edge, outside=True)
-    body += text(x + 8, p.y_bot + 17, "Wd", anchor="start")
+    # downcomer width: shell to outlet weir, on the horizontal centre line
+    y = p.cy - 40
+    shell = p.cx - math.sqrt(p.R ** 2 - 40 ** 2)
+    body += dim_line(shell, y, p.x_out, y)
+    body += text((shell + p.x_out) / 2 - 2, y - 5, "Wd")
+    # weir length: along the outlet weir, just inside it
+    h = p.half(p.R, p.x_out)
+    x = p.x_out + 8
+    body += ext_line(p.x_out + 2, p.cy - h, x + 4, p.cy - h) + ext_line(p.x_out + 2, p.cy + h, x + 4, p.cy + h)
+    body += dim_line(x, p.cy - h, x, p.cy + h)
+    body += text(x + 6, p.cy - 0.55 * h, "lw", anchor="start")
+    # tray diameter above the tray
+    yd = p.cy - p.R - 12
+    left, right = p.cx - p.R, p.cx + p.R
+    body += ext_line(left, p.cy - 6, left, yd - 5) + ext_line(right, p.cy - 6, right, yd - 5)
+    body += dim_line(left, yd, right, yd)
+    body += text(p.cx, yd - 4, "D")
     return svg(width, 314, body)
 
 
 def plan_active(pieces):
     p = Plan()
-    hl = f'  <path d="{p.active_area()}" fill="#ffe2b3" stroke="none"/>\n'
-    body = p.base(pieces, hl) + p.holes(keep_clear_x=p.cx) + p.flow_arrow()
+    p.joint_ys_cache = p.joint_ys(pieces)
+    hl = f'  <path d="{p.active_area()}" fill="{HOLES_FILL}" stroke="none"/>\n'
+    body = p.base(pieces, hl, p.holes()) + p.flow_arrow()
     return svg(314, 314, body)
 
 
 def plan_calming(pieces):
     p = Plan()
-    r = p.R - p.WC
-    hl = (f'  <path d="{p.band(p.y_top, p.y_top + p.WS, r)}" fill="{ZONE}" stroke="none"/>\n'
-          f'  <path d="{p.band(p.y_bot - p.WS, p.y_bot, r)}" fill="{ZONE}" stroke="none"/>\n')
+    hl = (f'  <path d="{p.band(p.x_out, p.x1, p.r)}" fill="{ZONE}" stroke="none"/>\n'
+          f'  <path d="{p.band(p.x2, p.x_in, p.r)}" fill="{ZONE}" stroke="none"/>\n')
     body = p.base(pieces, hl) + p.flow_arrow()
-    x = p.cx - 62
-    body += dim_line(x, p.y_top, x, p.y_top + p.WS, outside=True)
-    body += text(x - 6, p.y_top + p.WS / 2 + 5, "Ws′", anchor="end")
-    body += dim_line(x, p.y_bot - p.WS, x, p.y_bot, outside=True)
-    body += text(x - 6, p.y_bot - p.WS / 2 + 5, "Ws", anchor="end")
+    y = p.cy - 0.62 * p.half_height()
+    body += dim_line(p.x_out, y, p.x1, y, outside=True)
+    body += text(p.x_out - 4, y - 6, "Ws", anchor="end")
+    body += dim_line(p.x2, y, p.x_in, y, outside=True)
+    body += text(p.x_in + 4, y - 6, "Ws'", anchor="start")
     return svg(314, 314, body)
 
 
 def plan_edge(pieces):
     p = Plan()
-    hl = "".join(f'  <path d="{p.edge_ring(s)}" fill="{ZONE}" stroke="none"/>\n' for s in (-1, 1))
+    hl = "".join(f'  <path d="{p.edge_ring(top)}" fill="{ZONE}" stroke="none"/>\n' for top in (True, False))
     body = p.base(pieces, hl) + p.flow_arrow()
-    y = p.cy
-    body += dim_line(p.cx + p.R - p.WC, y, p.cx + p.R, y, outside=True)
-    body += text(p.cx + p.R + 13, y - 8, "Wc")
+    x = p.cx + 24
+    top_shell = p.cy - math.sqrt(p.R ** 2 - 24 ** 2)
+    top_edge = p.cy - math.sqrt(p.r ** 2 - 24 ** 2)
+    body += dim_line(x, top_shell, x, top_edge, outside=True)
+    body += text(x + 8, top_shell - 5, "Wc", anchor="start")
     return svg(314, 314, body)
 
 

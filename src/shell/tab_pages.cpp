@@ -3,6 +3,8 @@
 #include "condition_diagram/tab1_form.h"
 #include "stages/caltn_main_window.h"
 #include "ui_theo_stage_ui.h"
+#include "shell/main_window.h"
+#include "tray_layout/tb_window.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -40,9 +42,13 @@ TabPage make_condition_diagram_page(MainWindow *)
     return p;
 }
 
-TabPage make_tray_layout_page(MainWindow *)
+TabPage make_tray_layout_page(MainWindow *main_window)
 {
-    return placeholder(QStringLiteral("板式塔塔板布置图"));
+    TabPage p;
+    auto *window = new vm::tray::tbMainWindow(main_window);
+    p.window.reset(window);
+    p.page = window->ui.centralwidget;
+    return p;
 }
 
 TabPage make_plate_by_plate_page(MainWindow *)

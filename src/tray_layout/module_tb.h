@@ -1,0 +1,71 @@
+#pragma once
+// Tab 2 (tray layout): the shared state of the tab and the handlers that keep its form
+// consistent. Every handler takes the tab's form object and reads the widget states it
+// needs itself; they run on the GUI thread only.
+#include <QtCore/QString>
+
+#include "shell/core/logging.h"
+#include "tray_layout/tb_form.h"
+
+namespace vm::tray {
+
+// The tab's logger "module_tb"; its records go through the process-wide log.
+vm::log::Logger &logger();
+
+// Outcome of the latest input check (false until the first one).
+extern bool tb_is_data_right;
+// Output path chosen in the latest save dialog; empty when none was chosen.
+extern QString taban_path;
+
+// Texts that are also values.
+inline const QString kOnePiece = QStringLiteral("整块式");
+inline const QString kNoRealRoot = QStringLiteral("无实数解");
+inline const QString kLayoutInLine = QStringLiteral("正三角顺排");
+inline const QString kLayoutStaggered = QStringLiteral("正三角叉排");
+inline const QString kLayoutIsosceles = QStringLiteral("等腰三角叉排");
+
+// Style sheet of the inner tab bar, exactly as the tab has always used it.
+inline const QString kTabBarStyle = QStringLiteral(
+    "QTabBar::tab { font-size: 11px; font-weight: bold;  min-height: 30px;}"
+    "QTabBar::tab:selected { font-size: 13px; font-weight: bold; }");
+
+// Dynamic properties that record what the tab loaded, so tests and tools can read it back.
+inline constexpr const char *kSvgPathProperty = "svg_path";        // on the four zone pictures
+inline constexpr const char *kStatusIconProperty = "status_icon";  // on the five pages
+
+// ---- input check
+void tb_check_data(TbForm &ui);
+void tb_pushbutton_check_on_clicked(TbForm &ui);
+
+// ---- downcomer width and weir length
+void update_tb_lineEdit_lw_BI_D(TbForm &ui);
+void update_wd(TbForm &ui);
+void update_lw(TbForm &ui);
+void on_D_changed(TbForm &ui);
+void on_lw_chanded(TbForm &ui);
+void on_wd_chanded(TbForm &ui);
+void on_base_lw_clicked(TbForm &ui);
+void on_base_wd_clicked(TbForm &ui);
+
+// ---- tray division, zone pictures, tab-bar style
+void on_if_auto_tbfk_clicked(TbForm &ui);
+void update_tb_fenkuaishu(TbForm &ui);
+void update_tb_svg(TbForm &ui);
+void update_tb_tabWidget_font(TbForm &ui);
+
+// ---- hole-pattern fields, calming-zone widths, clearing
+void on_hole_layout_changed(TbForm &ui);
+void on_if_auto_ws_same_clicked(TbForm &ui);
+void on_yly_frt_Ws_changed(TbForm &ui);
+void tb_clean_input(TbForm &ui);
+
+// ---- operation panel
+// Disables (mode != 0) or enables (mode == 0) the six action controls.
+void tb_set_control_ifdisabled(TbForm &ui, int mode);
+void tb_pushbutton_draw_on_clicked(TbForm &ui);
+void tb_pushbutton_opendrawpic_on_clicked(TbForm &ui);
+
+// The local time that begins a board block (asctime form, no line end).
+QString board_time();
+
+}  // namespace vm::tray

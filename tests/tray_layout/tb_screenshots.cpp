@@ -1,0 +1,74 @@
+// Renders tab 2 as the main window shows it and saves one picture per page, plus the
+// two picture choosers opened, into the folder given as the first argument.
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QMainWindow>
+#include <QTabWidget>
+#include <QTimer>
+#include <QAbstractItemView>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include "shell/core/resources_manager.h"
+#include "shell/main_window.h"
+#include "tray_layout/module_tb.h"
+#include "tray_layout/tb_window.h"
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+    QDir().mkpath(out);
+    vm::setup_icon_theme();
+    QFont f(vm::FontManager::get_font_family(QStringLiteral("b")));
+    f.setPointSize(9);
+    app.setFont(f);
+
+    vm::shell::MainWindow host;  // the program's main window with its real tab pages
+    host.show();
+    host.tabs->setCurrentIndex(1);
+    QApplication::processEvents();
+
+    auto &ui = static_cast<vm::tray::tbMainWindow *>(host.tab_windows[1].window.get())->ui;
+    if (argc > 2) {  // a filled-in tray with a check report
+        ui.tb_lineEdit_Wd->setText(QStringLiteral("120"));
+        ui.tb_lineEdit_hole_d0->setText(QStringLiteral("5"));
+        ui.tb_lineEdit_yly_frt_Ws->setText(QStringLiteral("70"));
+        ui.tb_lineEdit_Wc->setText(QStringLiteral("abc"));
+        vm::tray::tb_check_data(ui);
+    }
+    for (int i = 0; i < 5; ++i) {
+        ui.tb_tabWidget->setCurrentIndex(i);
+        QApplication::processEvents();
+        host.grab().save(out + QStringLiteral("/tab2_page%1.png").arg(i + 1));
+    }
+    const auto popup = [&](QComboBox *box, int page, const QString &name) {
+        ui.tb_tabWidget->setCurrentIndex(page);
+        QApplication::processEvents();
+        box->showPopup();
+        QApplication::processEvents();
+        box->view()->window()->grab().save(out + QLatin1Char('/') + name);
+        box->hidePopup();
+    };
+    popup(ui.tb_comboBox_hole_layout, 1, QStringLiteral("tab2_hole_layout_popup.png"));
+    popup(ui.tb_comboBox_yxckp_ab, 4, QStringLiteral("tab2_row_offset_popup.png"));
+
+    // The sixteen zone pictures: one row per division, columns ylq, kkq, adq, wxq.
+    using P = vm::PicManager;
+    const QString sheet[4][4] = {{P::tb_ylq_1, P::tb_kkq_1, P::tb_adq_1, P::tb_wxq_1},
+                                 {P::tb_ylq_3, P::tb_kkq_3, P::tb_adq_3, P::tb_wxq_3},
+                                 {P::tb_ylq_4, P::tb_kkq_4, P::tb_adq_4, P::tb_wxq_4},
+                                 {P::tb_ylq_5, P::tb_kkq_5, P::tb_adq_5, P::tb_wxq_5}};
+    QImage img(4 * 320, 4 * 320, QImage::Format_ARGB32);
+    img.fill(QColor(240, 240, 240));
+    QPainter painter(&img);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+            QSvgRenderer svg(sheet[r][c]);
+            svg.render(&painter, QRectF(c * 320 + 3, r * 320 + 3, 314, 314));
+        }
+    painter.end();
+    img.save(out + QStringLiteral("/tab2_zone_pictures.png"));
+    return 0;
+}

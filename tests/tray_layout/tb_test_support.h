@@ -1,0 +1,90 @@
+#pragma once
+// Small fixtures shared by the tab-2 tests: a fixed clock, a captured log, a form filled
+// with a consistent tray.
+#include <QDateTime>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QTimeZone>
+
+#include <memory>
+#include <mutex>
+
+#include "shell/core/logging.h"
+#include "shell/core/textnum.h"
+#include "tray_layout/module_tb.h"
+
+namespace tbtest {
+
+// The time every board block starts with while the clock is fixed.
+inline const QString kTime = QStringLiteral("Mon Jan  5 09:03:02 2026");
+
+inline void fix_clock()
+{
+    vm::set_clock([] { return QDateTime(QDate(2026, 1, 5), QTime(9, 3, 2)); });
+}
+
+// Collects the messages of every record that reaches the root logger.
+class CapturedLog : public vm::log::Handler
+{
+public:
+    QStringList lines() const
+    {
+        std::lock_guard<std::mutex> l(m);
+        return got;
+    }
+    void clear()
+    {
+        std::lock_guard<std::mutex> l(m);
+        got.clear();
+    }
+
+protected:
+    void emit_line(const QString &line) override
+    {
+        std::lock_guard<std::mutex> l(m);
+        got << line;
+    }
+
+private:
+    mutable std::mutex m;
+    QStringList got;
+};
+
+inline std::shared_ptr<CapturedLog> capture_log()
+{
+    auto h = std::make_shared<CapturedLog>();
+    vm::log::Logger::root().set_level(vm::log::Level::Info);
+    vm::log::Logger::root().add_handler(h);
+    return h;
+}
+
+// Field symbols of the check, mapped to their line edits.
+inline QLineEdit *field(vm::tray::TbForm &ui, const QString &symbol)
+{
+    const QMap<QString, QLineEdit *> m = {
+        {"d0", ui.tb_lineEdit_hole_d0}, {"t", ui.tb_lineEdit_hole_dstnce},
+        {"t'", ui.tb_lineEdit_dysjx_di}, {"h'", ui.tb_lineEdit_dysjx_h},
+        {"Wc", ui.tb_lineEdit_Wc},       {"Ws", ui.tb_lineEdit_yly_frt_Ws},
+        {"Ws'", ui.tb_lineEdit_jky_behd_Ws}, {"lw", ui.tb_lineEdit_lw},
+        {"Wd", ui.tb_lineEdit_Wd}};
+    return m.value(symbol);
+}
+
+// A consistent tray (D 1000) in the given layout; `overrides` replace single fields.
+// Fields are written in an order in which no handler overwrites a value set later.
+inline void fill(vm::tray::TbForm &ui, const QString &layout, const QMap<QString, QString> &overrides = {})
+{
+    ui.tb_comboBox_D->setCurrentText(QStringLiteral("1000"));
+    ui.tb_comboBox_hole_layout->setCurrentText(layout);
+    const bool iso = layout == vm::tray::kLayoutIsosceles;
+    QMap<QString, QString> v = {{"Wd", "120"}, {"lw", "649.923"}, {"Ws", "70"}, {"Ws'", "70"},
+                                {"Wc", "50"},  {"d0", "5"},       {"t", iso ? "" : "15"},
+                                {"t'", iso ? "20" : ""},          {"h'", iso ? "17" : ""}};
+    for (auto it = overrides.cbegin(); it != overrides.cend(); ++it)
+        v[it.key()] = it.value();
+    for (const char *s : {"Wd", "lw", "Ws", "Ws'", "Wc", "d0", "t", "t'", "h'"})
+        field(ui, QString::fromUtf8(s))->setText(v.value(QString::fromUtf8(s)));
+}
+
+}  // namespace tbtest

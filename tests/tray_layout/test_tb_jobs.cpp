@@ -1,0 +1,417 @@
+// The draw road of tab 2: preflight with the save-dialog seam, the parameter set, the job
+// start and its result handlers on a fake worker, the busy state, the reopen job.
+#include <QtTest>
+
+#include <QFile>
+#include <QProgressBar>
+#include <QSemaphore>
+
+#include "shell/core/progress_dialog.h"
+#include "shell/core/seams.h"
+#include "tb_test_support.h"
+#include "tray_layout/tb_jobs.h"
+#include "tray_layout/tb_window.h"
+
+using namespace vm::tray;
+
+namespace {
+
+// A drawing worker that plays a script instead of drawing.
+class FakeCadThread : public tbCADThread
+{
+public:
+    FakeCadThread(const TrayDrawParams &p, bool saved, int holes, QSemaphore *gate)
+        : tbCADThread(p), saved(saved), holes(holes), gate(gate)
+    {
+    }
+    const bool saved;
+    const int holes;
+    QSemaphore *gate;  // when set, the drawing waits here after its start signal
+    bool throws = false;
+
+protected:
+    std::pair<bool, int> draw_taban() override
+    {
+        emit start_signal();
+        emit progress_signal(50);
+        if (gate)
+            gate->acquire();
+        if (throws)
+            throw std::runtime_error("scripted failure");
+        emit progress_signal(100);
+        return {saved, holes};
+    }
+};
+
+struct Script {
+    bool saved = true;
+    int holes = 0;
+    QSemaphore *gate = nullptr;
+    bool throws = false;
+    QList<TrayDrawParams> made;
+};
+
+QStringList board_lines(TbForm &ui)
+{
+    return ui.tb_plainTextEdit_messageboard->toPlainText().split(QLatin1Char('\n'));
+}
+
+}  // namespace
+
+class TestTbJobs : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<tbMainWindow> win;
+    std::shared_ptr<tbtest::CapturedLog> log;
+    QList<vm::dialogs::FileRequest> dialogs;
+    QString answer;  // what the save dialog answers
+    Script script;
+
+    TbForm &ui() { return win->ui; }
+
+    bool busy()
+    {
+        const QList<QWidget *> controls = {ui().tb_pushButton_check, ui().tb_pushButton_opendrawpic,
+                                           ui().tb_pushButton_draw, ui().tb_pushButton_exit,
+                                           ui().tb_comboBox_sheetsize, ui().tb_pushButton_clean_input};
+        int off = 0;
+        for (QWidget *w : controls)
+            off += w->isEnabled() ? 0 : 1;
+        if (off != 0 && off != 6)
+            qWarning("action controls are neither all on nor all off");
+        return off == 6;
+    }
+
+    void use_fake_worker()
+    {
+        set_cad_thread_factory([this](const TrayDrawParams &p) {
+            script.made << p;
+            auto *t = new FakeCadThread(p, script.saved, script.holes, script.gate);
+            t->throws = script.throws;
+            return t;
+        });
+    }
+
+    void wait_for_jobs()
+    {
+        QTRY_VERIFY(vm::jobs::running() == 0);
+        QTest::qWait(20);  // the queued reports
+    }
+
+private slots:
+    void initTestCase()
+    {
+        tbtest::fix_clock();
+        log = tbtest::capture_log();
+    }
+
+    void init()
+    {
+        tb_is_data_right = false;
+        taban_path.clear();
+        log->clear();
+        dialogs.clear();
+        answer.clear();
+        script = Script();
+        vm::dialogs::set_save_dialog([this](const vm::dialogs::FileRequest &r) {
+            dialogs << r;
+            return answer;
+        });
+        win = std::make_unique<tbMainWindow>();
+        win->show();
+        QVERIFY(QTest::qWaitForWindowExposed(win.get()));
+    }
+
+    void cleanup()
+    {
+        vm::jobs::wait_all();
+        set_cad_thread_factory({});
+        vm::dialogs::set_save_dialog({});
+        vm::desktop::set_opener({});
+        vm::ProgressDialog::close_all();
+        win.reset();
+    }
+
+    // ---------------------------------------------------------------- preflight
+
+    void preflight_with_bad_data()
+    {
+        taban_path = QStringLiteral("earlier.dxf");
+        tbtest::fill(ui(), kLayoutStaggered, {{"Wc", ""}});
+        QVERIFY(!tb_check_before_draw(ui()));
+        QVERIFY(dialogs.isEmpty());
+        QCOMPARE(taban_path, QStringLiteral("earlier.dxf"));
+        const QString board = ui().tb_plainTextEdit_messageboard->toPlainText();
+        QVERIFY(board.startsWith(tbtest::kTime + QStringLiteral("\nℹ️数据检查完成,结果如下：\n    ❌1.【无效区】")));
+        QVERIFY(board.endsWith(QStringLiteral("\n") + tbtest::kTime
+                               + QStringLiteral("\n......❌数据检查不通过，不可以绘制......")));
+    }
+
+    void preflight_cancelled()
+    {
+        taban_path = QStringLiteral("earlier.dxf");
+        tbtest::fill(ui(), kLayoutStaggered);
+        QVERIFY(!tb_check_before_draw(ui()));
+        QCOMPARE(taban_path, QString());
+        QCOMPARE(board_lines(ui()), (QStringList{tbtest::kTime, "......ℹ️选择保存位置......", "",
+                                                 "......ℹ️取消选择保存位置......", "", "......ℹ️取消绘制......"}));
+    }
+
+    void preflight_with_a_path()
+    {
+        tbtest::fill(ui(), kLayoutStaggered);
+        answer = QStringLiteral("/tmp/out/tray");
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY(tb_check_before_draw(ui()));
+            QCOMPARE(taban_path, answer);  // taken as it is: no extension added
+            QCOMPARE(board_lines(ui()),
+                     (QStringList{tbtest::kTime, "......ℹ️选择保存位置......", "", "......✅选择完成......",
+                                  tbtest::kTime,
+                                  "......✅数据检查通过，正在绘制塔板布置图（约75s，请勿进行其他操作）......"}));
+        }
+        QCOMPARE(dialogs.size(), 2);
+        for (const auto &r : dialogs) {
+            QCOMPARE(r.caption, QStringLiteral("选择文件保存位置"));
+            QCOMPARE(r.path, QStringLiteral("塔板布置图.dxf"));  // the earlier choice is not offered
+            QCOMPARE(r.filter, QStringLiteral("图形文件 (*.dxf)"));
+            QCOMPARE(r.parent, ui().centralwidget->window());
+        }
+    }
+
+    // ---------------------------------------------------------------- parameter set
+
+    void parameter_set_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("pieces");
+        QTest::addColumn<QString>("cat");
+        QTest::addColumn<int>("kuaishu");
+        QTest::addColumn<double>("t");
+        QTest::addColumn<double>("t1");
+        QTest::addColumn<double>("h1");
+        QTest::newRow("one piece, staggered") << kLayoutStaggered << kOnePiece << "A" << 1 << 15.0 << 0.0 << 0.0;
+        QTest::newRow("4 pieces, isosceles, B") << kLayoutIsosceles << "4" << "B" << 4 << 0.0 << 20.0 << 17.0;
+    }
+
+    void parameter_set()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QString, pieces);
+        QFETCH(QString, cat);
+        QFETCH(int, kuaishu);
+        QFETCH(double, t);
+        QFETCH(double, t1);
+        QFETCH(double, h1);
+        tbtest::fill(ui(), layout);
+        ui().tb_comboBox_taban_fenkuai->setCurrentText(pieces);
+        ui().tb_comboBox_yxckp_ab->setCurrentText(cat);
+        const TrayDrawParams p = tb_read_params(ui());
+        QCOMPARE(p.taban.D, 1000.0);
+        QCOMPARE(p.taban.Wd, 120.0);
+        QCOMPARE(p.taban.Wc, 50.0);
+        QCOMPARE(p.taban.Ws1, 70.0);
+        QCOMPARE(p.taban.Ws2, 70.0);
+        QCOMPARE(p.taban.taban_kuaishu, kuaishu);
+        QCOMPARE(p.holes.arrangement, layout);
+        QCOMPARE(p.holes.records.size(), 3);
+        for (const QString &name : {kLayoutStaggered, kLayoutInLine}) {
+            QCOMPARE(p.holes.records[name].hole_space, t);
+            QCOMPARE(p.holes.records[name].hole_diameter, 5.0);
+            QCOMPARE(p.holes.records[name].hole_cat, cat);
+        }
+        QCOMPARE(p.holes.records[kLayoutIsosceles].row_space, t1);
+        QCOMPARE(p.holes.records[kLayoutIsosceles].col_space, h1);
+        QCOMPARE(p.holes.records[kLayoutIsosceles].hole_cat, cat);
+        QCOMPARE(p.sheetsize, QStringLiteral("A4"));
+        QCOMPARE(p.center, (std::array<double, 3>{0, 0, 0}));
+    }
+
+    void parameter_set_rejects_blanks()
+    {
+        tbtest::fill(ui(), kLayoutStaggered);
+        ui().tb_lineEdit_dysjx_di->setText(QStringLiteral("  "));  // blanks are not empty
+        QVERIFY_THROWS_EXCEPTION(vm::CalcError, tb_read_params(ui()));
+    }
+
+    // ---------------------------------------------------------------- the draw button
+
+    void draw_without_the_drawing_job()
+    {
+        // The tray drawing is not part of the program yet: the start fails at once.
+        tbtest::fill(ui(), kLayoutStaggered);
+        answer = QStringLiteral("/tmp/tray.dxf");
+        ui().tb_pushButton_draw->click();
+        QVERIFY(!busy());
+        QCOMPARE(board_lines(ui()).mid(6), (QStringList{tbtest::kTime, "......❌绘制失败：塔板绘图功能尚未接入......"}));
+        QVERIFY(!tb_cad_thread());
+        QVERIFY(!ui().progress_dialog);
+        QVERIFY(log->lines().join('\n').contains(QStringLiteral("塔板布置图：启动绘图失败: 塔板绘图功能尚未接入")));
+    }
+
+    void draw_with_a_conversion_error()
+    {
+        use_fake_worker();
+        tbtest::fill(ui(), kLayoutStaggered);
+        ui().tb_lineEdit_dysjx_h->setText(QStringLiteral("x"));  // not read by the check
+        answer = QStringLiteral("/tmp/tray.dxf");
+        ui().tb_pushButton_draw->click();
+        QVERIFY(!busy());
+        QVERIFY(script.made.isEmpty());
+        QVERIFY(!tb_cad_thread());
+        QVERIFY(board_lines(ui()).last().startsWith(QStringLiteral("......❌绘制失败：could not convert")));
+    }
+
+    void draw_refused_or_cancelled_goes_back_to_idle()
+    {
+        use_fake_worker();
+        tbtest::fill(ui(), kLayoutStaggered, {{"d0", ""}});
+        ui().tb_pushButton_draw->click();
+        QVERIFY(!busy());
+        tbtest::fill(ui(), kLayoutStaggered);
+        ui().tb_pushButton_draw->click();  // dialog cancelled
+        QVERIFY(!busy());
+        QVERIFY(script.made.isEmpty());
+    }
+
+    void successful_job()
+    {
+        use_fake_worker();
+        QSemaphore gate;
+        script.gate = &gate;
+        script.holes = 1234;
+        tbtest::fill(ui(), kLayoutStaggered);
+        ui().tb_lineEdit_real_holes->setText(QStringLiteral("7"));
+        answer = QStringLiteral("/tmp/tray.dxf");
+
+        ui().tb_pushButton_draw->click();
+        QCOMPARE(script.made.size(), 1);
+        QCOMPARE(script.made[0].savepath, answer);
+        QVERIFY(busy());  // through the preflight and the job start
+        QVERIFY(ui().progress_dialog);
+        QTRY_VERIFY(ui().progress_dialog->isVisible());  // shown by the start report
+        QTRY_COMPARE(ui().progress_dialog->bar->value(), 50);
+        QVERIFY(busy());
+        QCOMPARE(board_lines(ui()).mid(6), (QStringList{"", "......⏳正在打开AutoCAD绘制......", ""}));
+
+        gate.release();
+        wait_for_jobs();
+        QVERIFY(!busy());
+        QCOMPARE(ui().tb_lineEdit_real_holes->text(), QStringLiteral("1234"));
+        QCOMPARE(board_lines(ui()).mid(9), (QStringList{tbtest::kTime, "......✅绘制完成，实际孔数为1234个......"}));
+        QTRY_VERIFY_WITH_TIMEOUT(!ui().progress_dialog->isVisible(), 3000);
+    }
+
+    void failed_job_keeps_the_hole_count()
+    {
+        use_fake_worker();
+        script.saved = false;
+        script.holes = 99;
+        tbtest::fill(ui(), kLayoutStaggered);
+        ui().tb_lineEdit_real_holes->setText(QStringLiteral("7"));
+        answer = QStringLiteral("/tmp/tray.dxf");
+        ui().tb_pushButton_draw->click();
+        wait_for_jobs();
+        QVERIFY(!busy());
+        QCOMPARE(ui().tb_lineEdit_real_holes->text(), QStringLiteral("7"));
+        QCOMPARE(board_lines(ui()).mid(9),
+                 (QStringList{tbtest::kTime,
+                              "......❌绘制失败：绘制过程中可能有其他操作，请稍后或重启应用并关闭CAD后再次绘制......"}));
+    }
+
+    void worker_failure_by_exception()
+    {
+        use_fake_worker();
+        script.throws = true;
+        tbtest::fill(ui(), kLayoutStaggered);
+        answer = QStringLiteral("/tmp/tray.dxf");
+        ui().tb_pushButton_draw->click();
+        wait_for_jobs();
+        QVERIFY(!busy());
+        QVERIFY(board_lines(ui()).last().startsWith(QStringLiteral("......❌绘制失败：绘制过程中")));
+        QVERIFY(log->lines().join('\n').contains(QStringLiteral("塔板布置图：绘制出错: scripted failure")));
+    }
+
+    void second_job_gets_its_own_count_and_dialog()
+    {
+        use_fake_worker();
+        tbtest::fill(ui(), kLayoutStaggered);
+        answer = QStringLiteral("/tmp/tray.dxf");
+        script.holes = 0;
+        ui().tb_pushButton_draw->click();
+        wait_for_jobs();
+        QCOMPARE(ui().tb_lineEdit_real_holes->text(), QStringLiteral("0"));  // no hole is a count too
+        const QPointer<vm::ProgressDialog> first = ui().progress_dialog;
+        script.holes = 55;
+        ui().tb_pushButton_draw->click();
+        wait_for_jobs();
+        QCOMPARE(ui().tb_lineEdit_real_holes->text(), QStringLiteral("55"));
+        QVERIFY(ui().progress_dialog != first);
+        QTRY_VERIFY(!first);  // the earlier dialog is released
+        QCOMPARE(script.made.size(), 2);
+    }
+
+    void handlers_directly()
+    {
+        // The three result handlers on their own: busy switch and board lines.
+        tb_set_control_ifdisabled(ui(), 1);  // any non-zero mode disables
+        QVERIFY(busy());
+        tb_on_cad_thread_draw_successed_signal(ui(), 42);
+        QVERIFY(!busy());
+        QCOMPARE(ui().tb_lineEdit_real_holes->text(), QStringLiteral("42"));
+        tb_on_cad_thread_start(ui(), nullptr);
+        QVERIFY(busy());
+        tb_on_cad_thread_draw_failed_signal(ui());
+        QVERIFY(!busy());
+        QCOMPARE(board_lines(ui()), (QStringList{tbtest::kTime, "......✅绘制完成，实际孔数为42个......", "",
+                                                 "......⏳正在打开AutoCAD绘制......", "", tbtest::kTime,
+                                                 "......❌绘制失败：绘制过程中可能有其他操作，请稍后或重启应用并关闭CAD后再次绘制......"}));
+    }
+
+    // ---------------------------------------------------------------- reopening
+
+    void reopen_without_a_file()
+    {
+        ui().tb_plainTextEdit_messageboard->setPlainText(QStringLiteral("earlier report"));
+        ui().tb_pushButton_opendrawpic->click();
+        wait_for_jobs();
+        QVERIFY(!busy());
+        QCOMPARE(board_lines(ui()), (QStringList{tbtest::kTime, "......⏳正在打开绘图结果(请勿进行其他操作)......",
+                                                 tbtest::kTime, "......❌打开失败:未找到该文件......"}));
+    }
+
+    void reopen_data()
+    {
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("opened") << true << "......✅打开成功......";
+        QTest::newRow("failed")
+            << false << "......❌打开失败:可能有其他操作或文件不存在，请稍后或重启应用后再次绘制......";
+    }
+
+    void reopen()
+    {
+        QFETCH(bool, opens);
+        QFETCH(QString, line);
+        QFile f(QStringLiteral("saved.dxf"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        taban_path = QStringLiteral("saved.dxf");
+        QList<QUrl> opened;
+        QMutex m;
+        vm::desktop::set_opener([&](const QUrl &u) {
+            QMutexLocker l(&m);
+            opened << u;
+            return opens;
+        });
+        ui().tb_pushButton_opendrawpic->click();
+        wait_for_jobs();
+        QVERIFY(!busy());
+        QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(QFileInfo(f).absoluteFilePath())});
+        QCOMPARE(board_lines(ui()), (QStringList{tbtest::kTime, "......⏳正在打开绘图结果(请勿进行其他操作)......",
+                                                 tbtest::kTime, line}));
+    }
+};
+
+QTEST_MAIN(TestTbJobs)
+#include "test_tb_jobs.moc"
