@@ -36,7 +36,7 @@ public:
         QByteArray code_line, value_line;
         if (!line(code_line)) return false;
         const int at = m_line;
-        if (!line(value_line)) fail(at, QStringLiteral("the file ends in the middle of a group"));
+        if (!line(value_line)) fail(at, QStringLiteral("the file is truncated: it ends in the middle of a group"));
         const QByteArray c = code_line.trimmed();
         int code = 0;
         auto r = std::from_chars(c.constData(), c.constData() + c.size(), code);

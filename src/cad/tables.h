@@ -43,7 +43,7 @@ struct Linetype {
 
 struct TextStyle {
     QString name;
-    QString font = QStringLiteral("SourceHanSansSC-Regular.otf");  // CJK-capable
+    QString font = QStringLiteral("simsun.ttc");  // CJK-capable, present wherever Chinese CAD runs
     QString bigfont;
     double height = 0.0;        // 0: the text's own height
     double width_factor = 1.0;
