@@ -1,0 +1,879 @@
+// Streaming DXF writer: whole entities by kind, AutoCAD 2007 (AC1021) layout, UTF-8 text.
+// Dimensions get their geometry block (*D…) so that other programs show them as drawn here;
+// a multileader is stored as a LEADER with its MTEXT, which every DXF reader understands.
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <charconv>
+#include <string>
+#include <unordered_map>
+
+#include "cad/dimlayout.h"
+#include "cad/document.h"
+#include "cad/dxf.h"
+
+namespace vm::cad {
+
+namespace {
+
+const char *kDefpoints = "Defpoints";
+
+class Out {
+public:
+    explicit Out(QSaveFile &f) : m_f(f) { m_buf.reserve(1 << 22); }
+    void code(int c)
+    {
+        char tmp[16];
+        auto r = std::to_chars(tmp, tmp + sizeof tmp, c);
+        const size_t n = size_t(r.ptr - tmp);
+        for (size_t i = n; i < 3; ++i) m_buf += ' ';
+        m_buf.append(tmp, n);
+        m_buf += '\n';
+    }
+    void raw(int c, std::string_view v)
+    {
+        code(c);
+        m_buf.append(v);
+        m_buf += '\n';
+        if (m_buf.size() > (1u << 22)) flush();
+    }
+    void str(int c, const QString &s) { raw(c, clean(s).toStdString()); }
+    void str(int c, const char *s) { raw(c, s); }
+    void num(int c, double v)
+    {
+        char tmp[40];
+        if (v == 0.0 || !std::isfinite(v)) {
+            raw(c, "0.0");
+            return;
+        }
+        auto r = std::to_chars(tmp, tmp + sizeof tmp, v);
+        std::string_view sv(tmp, size_t(r.ptr - tmp));
+        if (sv.find_first_of(".e") == std::string_view::npos) {
+            std::string s(sv);
+            s += ".0";
+            raw(c, s);
+        } else {
+            raw(c, sv);
+        }
+    }
+    void integer(int c, long long v)
+    {
+        char tmp[24];
+        auto r = std::to_chars(tmp, tmp + sizeof tmp, v);
+        raw(c, std::string_view(tmp, size_t(r.ptr - tmp)));
+    }
+    void handle(int c, quint64 h)
+    {
+        char tmp[24];
+        auto r = std::to_chars(tmp, tmp + sizeof tmp, h, 16);
+        for (char *p = tmp; p < r.ptr; ++p) *p = char(std::toupper(*p));
+        raw(c, std::string_view(tmp, size_t(r.ptr - tmp)));
+    }
+    void point(int c, const Point &p)
+    {
+        num(c, p.x);
+        num(c + 10, p.y);
+        num(c + 20, p.z);
+    }
+    void flush()
+    {
+        if (!m_buf.empty()) {
+            if (m_f.write(m_buf.data(), qint64(m_buf.size())) != qint64(m_buf.size())) m_failed = true;
+            m_buf.clear();
+        }
+    }
+    bool failed() const { return m_failed; }
+    // DXF strings hold no line breaks.
+    static QString clean(const QString &s)
+    {
+        if (!s.contains(QLatin1Char('\n')) && !s.contains(QLatin1Char('\r'))) return s;
+        QString t = s;
+        t.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        t.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        return t;
+    }
+
+private:
+    QSaveFile &m_f;
+    std::string m_buf;
+    bool m_failed = false;
+};
+
+double deg(double rad) { return rad * 180.0 / kPi; }
+
+struct DimRef {
+    const Dimension *dim;
+    QString block;       // *Dn
+    quint64 record = 0;  // block record handle
+    Annotation geometry;
+};
+
+class Writer {
+public:
+    Writer(const Document &d, Out &o) : m_doc(d), m_o(o) {}
+
+    void run()
+    {
+        plan();
+        header();
+        classes();
+        tables();
+        blocks();
+        entities();
+        objects();
+        m_o.str(0, "EOF");
+    }
+
+private:
+    quint64 next() { return m_next++; }
+
+    // Handles of everything but the entities are fixed before writing, so the header
+    // can give the final handle seed.
+    void plan()
+    {
+        m_h_vport_t = next(); m_h_ltype_t = next(); m_h_layer_t = next(); m_h_style_t = next();
+        m_h_view_t = next(); m_h_ucs_t = next(); m_h_appid_t = next(); m_h_dimstyle_t = next();
+        m_h_br_t = next();
+        m_h_vport = next();
+        m_h_appid_acad = next();
+        m_h_appid_own = next();
+        for (int i = 0; i < m_doc.linetypes().Count(); ++i) m_h_ltype.push_back(next());
+        for (int i = 0; i < m_doc.layers().Count(); ++i) m_h_layer.push_back(next());
+        m_need_defpoints = false;
+        for (int i = 0; i < m_doc.text_styles().Count(); ++i) m_h_style.push_back(next());
+        for (int i = 0; i < m_doc.DimStyles().Count(); ++i) m_h_dimstyle.push_back(next());
+        // Dimensions anywhere need a geometry block each.
+        int n = 1;
+        for (const auto &b : m_doc.blocks())
+            for (const auto &e : b->entries())
+                if (!e->erased() && (e->kind() == Kind::DimAligned || e->kind() == Kind::DimRotated)) {
+                    DimRef r;
+                    r.dim = static_cast<const Dimension *>(e.get());
+                    r.block = QStringLiteral("*D%1").arg(n++);
+                    r.geometry = layout_dimension(*r.dim);
+                    m_dim_index[r.dim] = m_dims.size();
+                    m_dims.push_back(std::move(r));
+                }
+        if (!m_dims.empty() && m_doc.layers().table.index_of(QLatin1String(kDefpoints)) < 0) {
+            m_need_defpoints = true;
+            m_h_defpoints = next();
+        }
+        for (const auto &b : m_doc.blocks()) {
+            BlockOut bo{b.get(), b->Name(), next(), next(), next()};
+            m_blocks.push_back(bo);
+        }
+        for (auto &r : m_dims) {
+            r.record = next();
+            m_dim_blocks.push_back({nullptr, r.block, r.record, next(), next()});
+        }
+        m_h_root = next(); m_h_groups = next(); m_h_layouts = next(); m_h_layout_model = next();
+        m_h_layout_paper = next();
+        // Entities: count what each one needs.
+        quint64 count = 0;
+        for (const auto &b : m_doc.blocks()) {
+            for (const auto &e : b->entries())
+                if (!e->erased()) count += handles_of(*e);
+        }
+        for (const auto &r : m_dims) count += r.geometry.lines.size() + r.geometry.arrows.size() + 1 + 3;
+        m_seed = m_next + count + 1;
+    }
+
+    static quint64 handles_of(const Entity &e)
+    {
+        if (e.kind() == Kind::Polyline) {
+            const auto &p = static_cast<const Polyline &>(e);
+            return p.lightweight ? 1 : p.vertices.size() + 2;
+        }
+        if (e.kind() == Kind::MLeader) return 2;
+        return 1;
+    }
+
+    QString layer_name(const Entity &e) const
+    {
+        const int i = e.layer_index();
+        return (i >= 0 && i < m_doc.layers().Count()) ? m_doc.layers().table.at(i).name : QStringLiteral("0");
+    }
+
+    quint64 block_record_of(const Block *b) const
+    {
+        for (const auto &bo : m_blocks)
+            if (bo.block == b) return bo.record;
+        return 0;
+    }
+
+    void header()
+    {
+        Out &o = m_o;
+        o.str(0, "SECTION");
+        o.str(2, "HEADER");
+        auto var = [&](const char *name) { o.str(9, name); };
+        var("$ACADVER"); o.str(1, "AC1021");
+        var("$ACADMAINTVER"); o.integer(70, 105);
+        var("$DWGCODEPAGE"); o.str(3, "ANSI_936");
+        var("$INSBASE"); o.point(10, Point());
+        Box ext = m_doc.extents();
+        if (ext.empty()) { ext.add(Point()); }
+        var("$EXTMIN"); o.point(10, Point(ext.x0, ext.y0));
+        var("$EXTMAX"); o.point(10, Point(ext.x1, ext.y1));
+        var("$LIMMIN"); o.num(10, m_doc.limits_min.x); o.num(20, m_doc.limits_min.y);
+        var("$LIMMAX"); o.num(10, m_doc.limits_max.x); o.num(20, m_doc.limits_max.y);
+        var("$LTSCALE"); o.num(40, m_doc.ltscale);
+        var("$TEXTSIZE"); o.num(40, 2.5);
+        var("$CLAYER"); o.str(8, m_doc.layers().table.at(m_doc.active_layer_index()).name);
+        var("$CELTYPE"); o.str(6, "ByLayer");
+        var("$CECOLOR"); o.integer(62, 256);
+        var("$TEXTSTYLE"); o.str(7, m_doc.text_styles().table.at(0).name);
+        var("$DIMSTYLE"); o.str(2, m_doc.ActiveDimStyle().name);
+        var("$LUNITS"); o.integer(70, 2);
+        var("$LUPREC"); o.integer(70, 4);
+        var("$MEASUREMENT"); o.integer(70, 1);
+        var("$INSUNITS"); o.integer(70, 4);
+        var("$LWDISPLAY"); o.integer(290, 1);
+        var("$HANDSEED"); o.handle(5, m_seed);
+        o.str(0, "ENDSEC");
+    }
+
+    void classes()
+    {
+        m_o.str(0, "SECTION");
+        m_o.str(2, "CLASSES");
+        m_o.str(0, "ENDSEC");
+    }
+
+    void table_head(const char *name, quint64 h, int count)
+    {
+        m_o.str(0, "TABLE");
+        m_o.str(2, name);
+        m_o.handle(5, h);
+        m_o.str(330, "0");
+        m_o.str(100, "AcDbSymbolTable");
+        m_o.integer(70, count);
+    }
+
+    void record(const char *type, quint64 h, quint64 table, const char *sub, int handle_code = 5)
+    {
+        m_o.str(0, type);
+        m_o.handle(handle_code, h);
+        m_o.handle(330, table);
+        m_o.str(100, "AcDbSymbolTableRecord");
+        m_o.str(100, sub);
+    }
+
+    void tables()
+    {
+        Out &o = m_o;
+        o.str(0, "SECTION");
+        o.str(2, "TABLES");
+
+        table_head("VPORT", m_h_vport_t, 1);
+        record("VPORT", m_h_vport, m_h_vport_t, "AcDbViewportTableRecord");
+        o.str(2, "*Active");
+        o.integer(70, 0);
+        o.num(10, 0); o.num(20, 0); o.num(11, 1); o.num(21, 1);
+        o.num(12, m_doc.view_center.x); o.num(22, m_doc.view_center.y);
+        o.num(13, 0); o.num(23, 0); o.num(14, 10); o.num(24, 10); o.num(15, 10); o.num(25, 10);
+        o.num(16, 0); o.num(26, 0); o.num(36, 1); o.num(17, 0); o.num(27, 0); o.num(37, 0);
+        o.num(40, m_doc.view_height); o.num(41, 1.5); o.num(42, 50); o.num(43, 0); o.num(44, 0);
+        o.num(50, 0); o.num(51, 0);
+        o.integer(71, 0); o.integer(72, 100); o.integer(73, 1); o.integer(74, 3); o.integer(75, 0);
+        o.integer(76, 0); o.integer(77, 0); o.integer(78, 0);
+        o.str(0, "ENDTAB");
+
+        table_head("LTYPE", m_h_ltype_t, m_doc.linetypes().Count());
+        for (int i = 0; i < m_doc.linetypes().Count(); ++i) {
+            const Linetype &lt = m_doc.linetypes().table.at(i);
+            record("LTYPE", m_h_ltype[size_t(i)], m_h_ltype_t, "AcDbLinetypeTableRecord");
+            o.str(2, lt.name);
+            o.integer(70, 0);
+            o.str(3, lt.description);
+            o.integer(72, 65);
+            o.integer(73, int(lt.pattern.size()));
+            o.num(40, lt.total());
+            for (double d : lt.pattern) {
+                o.num(49, d);
+                o.integer(74, 0);
+            }
+        }
+        o.str(0, "ENDTAB");
+
+        table_head("LAYER", m_h_layer_t, m_doc.layers().Count() + (m_need_defpoints ? 1 : 0));
+        for (int i = 0; i < m_doc.layers().Count(); ++i) {
+            const Layer &l = m_doc.layers().table.at(i);
+            layer_record(m_h_layer[size_t(i)], l);
+        }
+        if (m_need_defpoints) {
+            Layer d;
+            d.name = QLatin1String(kDefpoints);
+            d.plot = false;
+            layer_record(m_h_defpoints, d);
+        }
+        o.str(0, "ENDTAB");
+
+        table_head("STYLE", m_h_style_t, m_doc.text_styles().Count());
+        for (int i = 0; i < m_doc.text_styles().Count(); ++i) {
+            const TextStyle &s = m_doc.text_styles().table.at(i);
+            record("STYLE", m_h_style[size_t(i)], m_h_style_t, "AcDbTextStyleTableRecord");
+            o.str(2, s.name);
+            o.integer(70, 0);
+            o.num(40, s.height);
+            o.num(41, s.width_factor);
+            o.num(50, 0);
+            o.integer(71, 0);
+            o.num(42, 2.5);
+            o.str(3, s.font);
+            o.str(4, s.bigfont);
+        }
+        o.str(0, "ENDTAB");
+
+        table_head("VIEW", m_h_view_t, 0);
+        o.str(0, "ENDTAB");
+        table_head("UCS", m_h_ucs_t, 0);
+        o.str(0, "ENDTAB");
+
+        table_head("APPID", m_h_appid_t, 2);
+        record("APPID", m_h_appid_acad, m_h_appid_t, "AcDbRegAppTableRecord");
+        o.str(2, "ACAD");
+        o.integer(70, 0);
+        record("APPID", m_h_appid_own, m_h_appid_t, "AcDbRegAppTableRecord");
+        o.str(2, "VELMORA");
+        o.integer(70, 0);
+        o.str(0, "ENDTAB");
+
+        table_head("DIMSTYLE", m_h_dimstyle_t, m_doc.DimStyles().Count());
+        o.str(100, "AcDbDimStyleTable");
+        o.integer(71, 0);
+        for (int i = 0; i < m_doc.DimStyles().Count(); ++i) {
+            const DimStyle &s = m_doc.DimStyles().table.at(i);
+            record("DIMSTYLE", m_h_dimstyle[size_t(i)], m_h_dimstyle_t, "AcDbDimStyleTableRecord", 105);
+            o.str(2, s.name);
+            o.integer(70, 0);
+            o.num(40, s.scale);
+            o.num(41, s.arrow_size);
+            o.num(42, s.ext_offset);
+            o.num(44, s.ext_extend);
+            o.integer(73, 0);
+            o.integer(74, 0);
+            o.integer(77, s.text_above ? 1 : 0);
+            o.integer(78, s.suppress_trailing_zeros ? 8 : 0);
+            o.num(140, s.text_height);
+            o.num(144, s.linear_factor);
+            o.num(147, s.text_gap);
+            o.integer(176, s.color_line);
+            o.integer(177, s.color_line);
+            o.integer(178, s.color_text);
+            o.integer(271, s.decimals);
+            o.integer(272, s.decimals);
+            const int ts = std::max(0, m_doc.text_styles().table.index_of(s.text_style));
+            o.handle(340, m_h_style[size_t(ts)]);
+        }
+        o.str(0, "ENDTAB");
+
+        table_head("BLOCK_RECORD", m_h_br_t, int(m_blocks.size() + m_dim_blocks.size()));
+        for (const auto &bo : m_blocks) block_record(bo);
+        for (const auto &bo : m_dim_blocks) block_record(bo);
+        o.str(0, "ENDTAB");
+
+        o.str(0, "ENDSEC");
+    }
+
+    struct BlockOut {
+        const Block *block;
+        QString name;
+        quint64 record, begin, end;
+    };
+
+    void layer_record(quint64 h, const Layer &l)
+    {
+        Out &o = m_o;
+        record("LAYER", h, m_h_layer_t, "AcDbLayerTableRecord");
+        o.str(2, l.name);
+        o.integer(70, l.frozen ? 1 : 0);
+        o.integer(62, l.off ? -l.color : l.color);
+        o.str(6, l.linetype.isEmpty() ? QStringLiteral("Continuous") : l.linetype);
+        o.integer(290, l.plot ? 1 : 0);
+        o.integer(370, l.lineweight);
+    }
+
+    void block_record(const BlockOut &bo)
+    {
+        Out &o = m_o;
+        record("BLOCK_RECORD", bo.record, m_h_br_t, "AcDbBlockTableRecord");
+        o.str(2, bo.name);
+        if (bo.block && bo.block == &m_doc.model_space()) o.handle(340, m_h_layout_model);
+        else if (bo.block && bo.block->IsLayout()) o.handle(340, m_h_layout_paper);
+        else o.str(340, "0");
+        o.integer(70, 0);
+        o.integer(280, 1);
+        o.integer(281, 0);
+    }
+
+    void block_begin(const BlockOut &bo, const Point &base, int flags)
+    {
+        Out &o = m_o;
+        o.str(0, "BLOCK");
+        o.handle(5, bo.begin);
+        o.handle(330, bo.record);
+        o.str(100, "AcDbEntity");
+        o.str(8, "0");
+        o.str(100, "AcDbBlockBegin");
+        o.str(2, bo.name);
+        o.integer(70, flags);
+        o.point(10, base);
+        o.str(3, bo.name);
+        o.str(1, "");
+    }
+
+    void block_end(const BlockOut &bo)
+    {
+        Out &o = m_o;
+        o.str(0, "ENDBLK");
+        o.handle(5, bo.end);
+        o.handle(330, bo.record);
+        o.str(100, "AcDbEntity");
+        o.str(8, "0");
+        o.str(100, "AcDbBlockEnd");
+    }
+
+    void blocks()
+    {
+        m_o.str(0, "SECTION");
+        m_o.str(2, "BLOCKS");
+        for (const auto &bo : m_blocks) {
+            block_begin(bo, bo.block->Origin(), 0);
+            if (!bo.block->IsLayout())
+                for (const auto &e : bo.block->entries())
+                    if (!e->erased()) entity(*e, bo.record);
+            block_end(bo);
+        }
+        for (size_t i = 0; i < m_dims.size(); ++i) {
+            const BlockOut &bo = m_dim_blocks[i];
+            block_begin(bo, Point(), 1);
+            dim_geometry(m_dims[i], bo.record);
+            block_end(bo);
+        }
+        m_o.str(0, "ENDSEC");
+    }
+
+    void entities()
+    {
+        m_o.str(0, "SECTION");
+        m_o.str(2, "ENTITIES");
+        const quint64 ms = block_record_of(&m_doc.model_space());
+        for (const auto &e : m_doc.model_space().entries())
+            if (!e->erased()) entity(*e, ms);
+        m_o.str(0, "ENDSEC");
+    }
+
+    void objects()
+    {
+        Out &o = m_o;
+        o.str(0, "SECTION");
+        o.str(2, "OBJECTS");
+        o.str(0, "DICTIONARY");
+        o.handle(5, m_h_root);
+        o.str(330, "0");
+        o.str(100, "AcDbDictionary");
+        o.integer(281, 1);
+        o.str(3, "ACAD_GROUP");
+        o.handle(350, m_h_groups);
+        o.str(3, "ACAD_LAYOUT");
+        o.handle(350, m_h_layouts);
+        o.str(0, "DICTIONARY");
+        o.handle(5, m_h_groups);
+        o.handle(330, m_h_root);
+        o.str(100, "AcDbDictionary");
+        o.integer(281, 1);
+        o.str(0, "DICTIONARY");
+        o.handle(5, m_h_layouts);
+        o.handle(330, m_h_root);
+        o.str(100, "AcDbDictionary");
+        o.integer(281, 1);
+        o.str(3, "Layout1");
+        o.handle(350, m_h_layout_paper);
+        o.str(3, "Model");
+        o.handle(350, m_h_layout_model);
+        const Block *paper = nullptr;
+        for (const auto &b : m_doc.blocks())
+            if (b->IsLayout() && b.get() != &m_doc.model_space()) paper = b.get();
+        layout(m_h_layout_model, QStringLiteral("Model"), 0, block_record_of(&m_doc.model_space()), true);
+        layout(m_h_layout_paper, QStringLiteral("Layout1"), 1, block_record_of(paper), false);
+        o.str(0, "ENDSEC");
+    }
+
+    void layout(quint64 h, const QString &name, int order, quint64 record, bool model)
+    {
+        Out &o = m_o;
+        const Layout &l = m_doc.layout();
+        o.str(0, "LAYOUT");
+        o.handle(5, h);
+        o.handle(330, m_h_layouts);
+        o.str(100, "AcDbPlotSettings");
+        o.str(1, "");
+        o.str(2, model ? l.config : QStringLiteral("None"));
+        o.str(4, "");
+        o.str(6, "");
+        for (int c = 40; c <= 47; ++c) o.num(c, 0);
+        o.num(48, 0);
+        o.num(49, 0);
+        o.num(140, 0);
+        o.num(141, 0);
+        o.num(142, 1);
+        o.num(143, 1);
+        int flags = 16;
+        if (model && l.center) flags |= 4;
+        if (model && l.lineweights) flags |= 128;
+        if (model && !l.style_sheet.isEmpty()) flags |= 32;
+        o.integer(70, flags);
+        o.integer(72, 1);
+        o.integer(73, model ? l.rotation : 0);
+        o.integer(74, model ? l.plot_type : 5);
+        o.str(7, model ? l.style_sheet : QString());
+        o.integer(75, 0);
+        o.num(147, 1);
+        o.num(148, 0);
+        o.num(149, 0);
+        o.str(100, "AcDbLayout");
+        o.str(1, name);
+        o.integer(70, 1);
+        o.integer(71, order);
+        o.num(10, m_doc.limits_min.x);
+        o.num(20, m_doc.limits_min.y);
+        o.num(11, m_doc.limits_max.x);
+        o.num(21, m_doc.limits_max.y);
+        o.point(12, Point());
+        o.point(14, Point());
+        o.point(15, Point());
+        o.num(146, 0);
+        o.point(13, Point());
+        o.point(16, Point(1, 0));
+        o.point(17, Point(0, 1));
+        o.integer(76, 0);
+        o.handle(330, record);
+    }
+
+    void common(const char *type, quint64 h, quint64 owner, const Entity &e)
+    {
+        Out &o = m_o;
+        o.str(0, type);
+        o.handle(5, h);
+        o.handle(330, owner);
+        o.str(100, "AcDbEntity");
+        o.str(8, layer_name(e));
+        if (e.linetype_index() == -2) o.str(6, "ByBlock");
+        else if (e.linetype_index() >= 0) o.str(6, m_doc.linetypes().table.at(e.linetype_index()).name);
+        if (e.Color() != kColorByLayer) o.integer(62, e.Color());
+        if (e.Lineweight() != kLineweightByLayer) o.integer(370, e.Lineweight());
+    }
+
+    void entity(const Entity &e, quint64 owner)
+    {
+        Out &o = m_o;
+        const quint64 h = next();
+        switch (e.kind()) {
+        case Kind::Line: {
+            const auto &l = static_cast<const Line &>(e);
+            common("LINE", h, owner, e);
+            o.str(100, "AcDbLine");
+            o.point(10, l.start);
+            o.point(11, l.end);
+            break;
+        }
+        case Kind::Circle: {
+            const auto &c = static_cast<const Circle &>(e);
+            common("CIRCLE", h, owner, e);
+            o.str(100, "AcDbCircle");
+            o.point(10, c.center);
+            o.num(40, c.radius);
+            break;
+        }
+        case Kind::Arc: {
+            const auto &a = static_cast<const Arc &>(e);
+            common("ARC", h, owner, e);
+            o.str(100, "AcDbCircle");
+            o.point(10, a.center);
+            o.num(40, a.radius);
+            o.str(100, "AcDbArc");
+            o.num(50, deg(a.start_angle));
+            o.num(51, deg(a.end_angle));
+            break;
+        }
+        case Kind::Ellipse: {
+            const auto &el = static_cast<const Ellipse &>(e);
+            common("ELLIPSE", h, owner, e);
+            o.str(100, "AcDbEllipse");
+            o.point(10, el.center);
+            o.point(11, el.major);
+            o.num(210, 0);
+            o.num(220, 0);
+            o.num(230, 1);
+            o.num(40, el.ratio);
+            const bool full = el.closed();
+            o.num(41, full ? 0.0 : el.start_param);
+            o.num(42, full ? kTwoPi : el.start_param + el.sweep());
+            break;
+        }
+        case Kind::Polyline: {
+            const auto &p = static_cast<const Polyline &>(e);
+            if (p.lightweight) {
+                common("LWPOLYLINE", h, owner, e);
+                o.str(100, "AcDbPolyline");
+                o.integer(90, int(p.vertices.size()));
+                o.integer(70, p.closed ? 1 : 0);
+                o.num(43, p.constant_width);
+                if (!p.vertices.empty() && p.vertices[0].z != 0) o.num(38, p.vertices[0].z);
+                for (size_t i = 0; i < p.vertices.size(); ++i) {
+                    o.num(10, p.vertices[i].x);
+                    o.num(20, p.vertices[i].y);
+                    if (i < p.bulges.size() && p.bulges[i] != 0) o.num(42, p.bulges[i]);
+                }
+            } else {
+                common("POLYLINE", h, owner, e);
+                o.str(100, "AcDb2dPolyline");
+                o.integer(66, 1);
+                o.point(10, Point(0, 0, p.vertices.empty() ? 0 : p.vertices[0].z));
+                o.integer(70, p.closed ? 1 : 0);
+                if (p.constant_width != 0) {
+                    o.num(40, p.constant_width);
+                    o.num(41, p.constant_width);
+                }
+                for (size_t i = 0; i < p.vertices.size(); ++i) {
+                    common("VERTEX", next(), h, e);
+                    o.str(100, "AcDbVertex");
+                    o.str(100, "AcDb2dVertex");
+                    o.point(10, p.vertices[i]);
+                    if (i < p.bulges.size() && p.bulges[i] != 0) o.num(42, p.bulges[i]);
+                    o.integer(70, 0);
+                }
+                common("SEQEND", next(), h, e);
+            }
+            break;
+        }
+        case Kind::Text: {
+            const auto &t = static_cast<const Text &>(e);
+            common("TEXT", h, owner, e);
+            o.str(100, "AcDbText");
+            o.point(10, t.insertion);
+            o.num(40, t.height);
+            o.str(1, t.text);
+            if (t.rotation != 0) o.num(50, deg(t.rotation));
+            if (t.width_factor != 1) o.num(41, t.width_factor);
+            o.str(7, t.style);
+            if (t.halign) o.integer(72, t.halign);
+            if (t.halign || t.valign) o.point(11, t.align_point);
+            o.str(100, "AcDbText");
+            if (t.valign) o.integer(73, t.valign);
+            break;
+        }
+        case Kind::MText: {
+            const auto &t = static_cast<const MText &>(e);
+            common("MTEXT", h, owner, e);
+            mtext_body(t.insertion, t.height, t.width, t.attachment, t.rotation, t.text, t.style);
+            break;
+        }
+        case Kind::DimAligned:
+        case Kind::DimRotated: dimension(static_cast<const Dimension &>(e), h, owner); break;
+        case Kind::MLeader: leader(static_cast<const MLeader &>(e), h, owner); break;
+        case Kind::BlockReference: {
+            const auto &b = static_cast<const BlockReference &>(e);
+            common("INSERT", h, owner, e);
+            o.str(100, "AcDbBlockReference");
+            o.str(2, b.block->Name());
+            o.point(10, b.insertion);
+            o.num(41, b.xscale);
+            o.num(42, b.yscale);
+            o.num(43, b.zscale);
+            o.num(50, deg(b.rotation));
+            break;
+        }
+        }
+    }
+
+    void mtext_body(const Point &at, double height, double width, int attach, double rot, const QString &text,
+                    const QString &style)
+    {
+        Out &o = m_o;
+        o.str(100, "AcDbMText");
+        o.point(10, at);
+        o.num(40, height);
+        o.num(41, width);
+        o.integer(71, attach);
+        o.integer(72, 1);
+        QString s = text;
+        s.replace(QLatin1String("\r\n"), QLatin1String("\\P")).replace(QLatin1Char('\n'), QLatin1String("\\P"));
+        s.remove(QLatin1Char('\r'));
+        const qsizetype chunk = 250;
+        while (s.size() > chunk) {
+            qsizetype n = chunk;
+            if (s[n - 1].isHighSurrogate()) --n;
+            o.str(3, s.left(n));
+            s.remove(0, n);
+        }
+        o.str(1, s);
+        o.str(7, style);
+        o.num(11, std::cos(rot));
+        o.num(21, std::sin(rot));
+        o.num(31, 0);
+    }
+
+    void dimension(const Dimension &d, quint64 h, quint64 owner)
+    {
+        Out &o = m_o;
+        const DimRef *ref = &m_dims[m_dim_index.at(&d)];
+        const Annotation &g = ref->geometry;
+        const Point u = d.direction();
+        const Point n = perp(u);
+        const Point q2 = d.ext2 + n * dot(d.line_point - d.ext2, n);
+        common("DIMENSION", h, owner, d);
+        o.str(100, "AcDbDimension");
+        o.str(2, ref->block);
+        o.point(10, q2);
+        o.point(11, g.text_at);
+        const bool rotated = d.kind() == Kind::DimRotated;
+        o.integer(70, (rotated ? 0 : 1) | 32 | 128);
+        o.str(1, d.text_override);
+        o.str(3, d.StyleName());
+        o.num(42, d.Measurement());
+        o.str(100, "AcDbAlignedDimension");
+        o.point(13, d.ext1);
+        o.point(14, d.ext2);
+        if (rotated) {
+            o.num(50, deg(static_cast<const DimRotated &>(d).rotation));
+            o.str(100, "AcDbRotatedDimension");
+        }
+        if (d.text_height_override > 0 || d.arrow_size_override > 0) {
+            o.str(1001, "ACAD");
+            o.str(1000, "DSTYLE");
+            o.str(1002, "{");
+            if (d.text_height_override > 0) {
+                o.integer(1070, 140);
+                o.num(1040, d.text_height_override);
+            }
+            if (d.arrow_size_override > 0) {
+                o.integer(1070, 41);
+                o.num(1040, d.arrow_size_override);
+            }
+            o.str(1002, "}");
+        }
+    }
+
+    void dim_geometry(const DimRef &r, quint64 owner)
+    {
+        Out &o = m_o;
+        const Annotation &g = r.geometry;
+        const QString layer = layer_name(*r.dim);
+        auto head = [&](const char *type, const QString &lay) {
+            o.str(0, type);
+            o.handle(5, next());
+            o.handle(330, owner);
+            o.str(100, "AcDbEntity");
+            o.str(8, lay);
+            o.integer(62, 0);
+        };
+        for (const auto &l : g.lines) {
+            head("LINE", layer);
+            o.str(100, "AcDbLine");
+            o.point(10, l[0]);
+            o.point(11, l[1]);
+        }
+        for (const auto &a : g.arrows) {
+            head("SOLID", layer);
+            o.str(100, "AcDbTrace");
+            o.point(10, a[0]);
+            o.point(11, a[1]);
+            o.point(12, a[2]);
+            o.point(13, a[2]);
+        }
+        head("MTEXT", layer);
+        mtext_body(g.text_at, g.text_height, 0, g.attachment, g.text_rotation, g.text,
+                   r.dim->style ? r.dim->style->text_style : QStringLiteral("Standard"));
+        const Point u = r.dim->direction();
+        const Point n = perp(u);
+        const Point q2 = r.dim->ext2 + n * dot(r.dim->line_point - r.dim->ext2, n);
+        for (const Point &p : {r.dim->ext1, r.dim->ext2, q2}) {
+            head("POINT", QLatin1String(kDefpoints));
+            o.str(100, "AcDbPoint");
+            o.point(10, p);
+        }
+    }
+
+    void leader(const MLeader &m, quint64 h, quint64 owner)
+    {
+        Out &o = m_o;
+        const quint64 th = next();
+        const Annotation g = layout_mleader(m);
+        std::vector<Point> verts = m.vertices;
+        if (!g.lines.empty() && g.lines.size() >= verts.size()) verts.push_back(g.lines.back()[1]);
+        common("LEADER", h, owner, m);
+        o.str(100, "AcDbLeader");
+        o.str(3, m_doc.DimStyles().table.at(0).name);
+        o.integer(71, 1);
+        o.integer(72, 0);
+        o.integer(73, m.text.isEmpty() ? 3 : 0);
+        o.integer(74, 0);
+        o.integer(75, 0);
+        o.num(40, m.text_height);
+        o.num(41, text_width_estimate(m.text, m.text_height));
+        o.integer(76, int(verts.size()));
+        for (const Point &p : verts) o.point(10, p);
+        o.handle(340, th);
+        o.num(211, 1);
+        o.num(221, 0);
+        o.num(231, 0);
+        o.str(1001, "ACAD");
+        o.str(1000, "DSTYLE");
+        o.str(1002, "{");
+        o.integer(1070, 41);
+        o.num(1040, m.ArrowheadSize());
+        o.integer(1070, 40);
+        o.num(1040, 1.0);
+        o.str(1002, "}");
+        o.str(1001, "VELMORA");
+        o.str(1000, "MLEADER");
+        o.num(1040, m.text_height);
+        o.num(1040, m.arrow_size);
+        o.num(1040, m.landing_gap);
+        // The leader's text.
+        o.str(0, "MTEXT");
+        o.handle(5, th);
+        o.str(102, "{ACAD_REACTORS");
+        o.handle(330, h);
+        o.str(102, "}");
+        o.handle(330, owner);
+        o.str(100, "AcDbEntity");
+        o.str(8, layer_name(m));
+        if (m.Color() != kColorByLayer) o.integer(62, m.Color());
+        mtext_body(g.text_at, g.text_height, 0, g.attachment, 0, m.text, QStringLiteral("Standard"));
+    }
+
+    const Document &m_doc;
+    Out &m_o;
+    quint64 m_next = 0x20;
+    quint64 m_seed = 0;
+    quint64 m_h_vport_t, m_h_ltype_t, m_h_layer_t, m_h_style_t, m_h_view_t, m_h_ucs_t, m_h_appid_t,
+        m_h_dimstyle_t, m_h_br_t, m_h_vport, m_h_appid_acad, m_h_appid_own, m_h_defpoints = 0;
+    quint64 m_h_root, m_h_groups, m_h_layouts, m_h_layout_model, m_h_layout_paper;
+    std::vector<quint64> m_h_ltype, m_h_layer, m_h_style, m_h_dimstyle;
+    bool m_need_defpoints = false;
+    std::vector<DimRef> m_dims;
+    std::unordered_map<const Dimension *, size_t> m_dim_index;
+    std::vector<BlockOut> m_blocks, m_dim_blocks;
+};
+
+}  // namespace
+
+void write_dxf(const Document &doc, const QString &path)
+{
+    const QFileInfo fi(path);
+    if (!fi.dir().exists())
+        throw CadError(QStringLiteral("cannot save \"%1\": the folder does not exist").arg(path));
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        throw CadError(QStringLiteral("cannot save \"%1\": %2").arg(path, f.errorString()));
+    Out out(f);
+    Writer(doc, out).run();
+    out.flush();
+    if (out.failed() || !f.commit())
+        throw CadError(QStringLiteral("cannot save \"%1\": %2").arg(path, f.errorString()));
+}
+
+}  // namespace vm::cad

@@ -1,0 +1,363 @@
+#pragma once
+// The entity kinds of a drawing. Each kind is a small class that knows its geometry, its
+// bounding box and how it scales and transforms; the automation members the drawing code
+// calls keep the CAD application's names (Layer, Color, TextString, ScaleEntity, Explode…).
+// Members a kind does not have raise CadError, as a late-bound call on such an object would.
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "cad/errors.h"
+#include "cad/geom.h"
+
+namespace vm::cad {
+
+class Block;
+class Document;
+struct DimStyle;
+
+// Object ids are unique in the process and never 0.
+qint64 next_object_id();
+
+enum class Kind : std::uint8_t {
+    Line, Circle, Arc, Ellipse, Polyline, Text, MText, DimAligned, DimRotated, MLeader, BlockReference
+};
+
+class Entity {
+public:
+    virtual ~Entity();
+    virtual Kind kind() const = 0;
+
+    // --- members every entity has ---
+    QString EntityName() const;
+    qint64 ObjectID() const { return m_id; }
+    QString Layer() const;
+    void Layer(const QString &name);     // the drawing must have that layer
+    int Color() const { return m_color; }
+    void Color(int aci);                 // 0 ByBlock, 1..255, 256 ByLayer
+    QString Linetype() const;
+    void Linetype(const QString &name);  // "ByLayer", "ByBlock" or a loaded line type
+    int Lineweight() const { return m_lineweight; }
+    void Lineweight(int hundredths_mm);
+    // Scales about base by factor (> 0), as the CAD application's SCALE does.
+    void ScaleEntity(const Point &base, double factor);
+    void Delete();
+    bool erased() const { return m_erased; }
+
+    // --- members of some kinds only ---
+    virtual QString TextString() const;
+    virtual void TextString(const QString &text);
+    virtual double Height() const;
+    virtual void Height(double h);
+    virtual double TextHeight() const;
+    virtual void TextHeight(double h);
+    virtual QString Name() const;
+    virtual std::vector<Entity *> Explode();
+
+    // --- geometry, for the layer itself ---
+    virtual Box bbox() const = 0;
+    virtual std::unique_ptr<Entity> clone() const = 0;
+    // A copy under an affine transform (explode); a kind may turn into another (circle → ellipse).
+    virtual std::unique_ptr<Entity> transformed(const Affine &t) const;
+    virtual void transform(const Affine &t) = 0;
+
+    Block *owner() const { return m_owner; }
+    Document *document() const;
+    int layer_index() const { return m_layer; }
+    void set_layer_index(int i) { m_layer = i; }
+    int linetype_index() const { return m_linetype; }  // -1 ByLayer, -2 ByBlock
+    void set_linetype_index(int i) { m_linetype = std::int16_t(i); }
+    void set_color_raw(int c) { m_color = std::int16_t(c); }
+    void set_lineweight_raw(int w) { m_lineweight = std::int16_t(w); }
+
+protected:
+    Entity() = default;
+    Entity(const Entity &o);
+    Entity &operator=(const Entity &) = delete;
+    void check_alive() const;
+    [[noreturn]] void no_member(const char *member) const;
+    virtual void scale_self(const Point &base, double f);
+
+private:
+    friend class Block;
+    Block *m_owner = nullptr;
+    qint64 m_id = 0;
+    std::int32_t m_layer = 0;
+    std::int16_t m_color = 256;
+    std::int16_t m_linetype = -1;
+    std::int16_t m_lineweight = -1;
+    bool m_erased = false;
+};
+
+class Line final : public Entity {
+public:
+    Line(const Point &s, const Point &e) : start(s), end(e) {}
+    Kind kind() const override { return Kind::Line; }
+    Point StartPoint() const { return start; }
+    Point EndPoint() const { return end; }
+    double Length() const { return distance(start, end); }
+    Box bbox() const override;
+    std::unique_ptr<Entity> clone() const override { return std::make_unique<Line>(*this); }
+    void transform(const Affine &t) override { start = t.map(start); end = t.map(end); }
+    Point start, end;
+
+protected:
+    void scale_self(const Point &b, double f) override { start = scaled(start, b, f); end = scaled(end, b, f); }
+};
+
+class Circle final : public Entity {
+public:
+    Circle(const Point &c, double r) : center(c), radius(r) {}
+    Kind kind() const override { return Kind::Circle; }
+    Point Center() const { return center; }
+    double Radius() const { return radius; }
+    Box bbox() const override;
+    std::unique_ptr<Entity> clone() const override { return std::make_unique<Circle>(*this); }
+    std::unique_ptr<Entity> transformed(const Affine &t) const override;
+    void transform(const Affine &t) override;
+    Point center;
+    double radius;
+
+protected:
+    void scale_self(const Point &b, double f) override { center = scaled(center, b, f); radius *= f; }
+};
+
+// Counter-clockwise from start to end angle (radians, stored in [0, 2π)).
+class Arc final : public Entity {
+public:
+    Arc(const Point &c, double r, double start_angle, double end_angle);
+    Kind kind() const override { return Kind::Arc; }
+    Point Center() const { return center; }
+    double Radius() const { return radius; }
+    double StartAngle() const { return start_angle; }
+    double EndAngle() const { return end_angle; }
+    double TotalAngle() const;
+    Point StartPoint() const;
+    Point EndPoint() const;
+    Box bbox() const override;
+    std::unique_ptr<Entity> clone() const override { return std::make_unique<Arc>(*this); }
+    std::unique_ptr<Entity> transformed(const Affine &t) const override;
+    void transform(const Affine &t) override;
+    Point center;
+    double radius, start_angle, end_angle;
+
+protected:
+    void scale_self(const Point &b, double f) override { center = scaled(center, b, f); radius *= f; }
+};
+
+// Centre, major-axis vector and ratio; the curve runs counter-clockwise from the start
+// to the end parameter. StartAngle/EndAngle are angles from the major axis, as the
+// automation interface has them; the parameters are what DXF stores.
+class Ellipse final : public Entity {
+public:
+    Ellipse(const Point &c, const Point &major, double ratio);
+    Kind kind() const override { return Kind::Ellipse; }
+    Point Center() const { return center; }
+    Point MajorAxis() const { return major; }
+    double RadiusRatio() const { return ratio; }
+    double StartAngle() const;
+    void StartAngle(double a);
+    double EndAngle() const;
+    void EndAngle(double a);
+    double StartParameter() const { return start_param; }
+    double EndParameter() const { return end_param; }
+    void set_parameters(double s, double e);
+    bool closed() const;
+    Point point_at(double param) const;
+    double sweep() const;  // (0, 2π]
+    Box bbox() const override;
+    std::unique_ptr<Entity> clone() const override { return std::make_unique<Ellipse>(*this); }
+    void transform(const Affine &t) override;
+    Point center, major;
+    double ratio;
+    double start_param = 0.0, end_param = kTwoPi;
+
+protected:
+    void scale_self(const Point &b, double f) override { center = scaled(center, b, f); major = major * f; }
+};
+
+class Polyline final : public Entity {
+public:
+    Polyline(std::vector<Point> v, bool lightweight) : vertices(std::move(v)), lightweight(lightweight) {}
+    Kind kind() const override { return Kind::Polyline; }
+    bool Closed() const { return closed; }
+    void Closed(bool c) { check_alive(); closed = c; }
+    int NumberOfVertices() const { return int(vertices.size()); }
+    std::vector<double> Coordinates() const;
+    Box bbox() const override;
+    std::unique_ptr<Entity> clone() const override { return std::make_unique<Polyline>(*this); }
+    void transform(const Affine &t) override;
+    std::vector<Point> vertices;
+    std::vector<double> bulges;  // empty or one per vertex (from DXF)
+    bool lightweight;
+    bool closed = false;
+    double constant_width = 0.0;
+
+protected:
+    void scale_self(const Point &b, double f) override;
+};
+
+// Single-line text. Horizontal alignment 0 left, 1 centre, 2 right; vertical 0 baseline,
+// 1 bottom, 2 middle, 3 top (DXF codes 72/73).
+class Text final : public Entity {
+public:
+    Text(const QString &s, const Point &at, double h) : text(s), insertion(at), height(h) {}
+    Kind kind() const override { return Kind::Text; }
+    QString TextString() const override { check_alive(); return text; }
+    void TextString(const QString &s) override { check_alive(); text = s; }
+    double Height() const override { check_alive(); return height; }
+    void Height(double h) override;
+    Point InsertionPoint() const { return insertion; }
+    double Rotation() const { return rotation; }
+    void Rotation(double r) { check_alive(); rotation = r; }
+    QString StyleName() const { return style; }
+    Box bbox() const override;
+    std::unique_ptr<Entity> clone() const override { return std::make_unique<Text>(*this); }
+    void transform(const Affine &t) override;
+    QString text;
+    Point insertion, align_point;
+    double height, rotation = 0.0, width_factor = 1.0;
+    int halign = 0, valign = 0;
+    QString style = QStringLiteral("Standard");
+
+protected:
+    void scale_self(const Point &b, double f) override;
+};
+
+// Multiline text; attachment 1..9 (top-left … bottom-right), as the CAD application numbers it.
+class MText final : public Entity {
+public:
+    MText(const Point &at, double w, const QString &s) : text(s), insertion(at), width(w) {}
+    Kind kind() const override { return Kind::MText; }
+    QString TextString() const override { check_alive(); return text; }
+    void TextString(const QString &s) override { check_alive(); text = s; }
+    double Height() const override { check_alive(); return height; }
+    void Height(double h) override;
+    Point InsertionPoint() const { return insertion; }
+    double Width() const { return width; }
+    double Rotation() const { return rotation; }
+    void Rotation(double r) { check_alive(); rotation = r; }
+    int AttachmentPoint() const { return attachment; }
+    void AttachmentPoint(int a);
+    Box bbox() const override;
+    std::unique_ptr<Entity> clone() const override { return std::make_unique<MText>(*this); }
+    void transform(const Affine &t) override;
+    QString text;
+    Point insertion;
+    double width, height = 2.5, rotation = 0.0;
+    int attachment = 1;
+    QString style = QStringLiteral("Standard");
+
+protected:
+    void scale_self(const Point &b, double f) override;
+};
+
+// Aligned and rotated dimensions. They measure themselves: the value is the distance of
+// the definition points (projected on the rotation for a rotated one) times the style's
+// linear factor. Text height and arrow size are sheet sizes of the style, or of the
+// dimension's own override; ScaleEntity moves the definition points only.
+class Dimension : public Entity {
+public:
+    Dimension(const Point &p1, const Point &p2, const Point &line, DimStyle *style)
+        : ext1(p1), ext2(p2), line_point(line), style(style) {}
+    Point ExtLine1Point() const { return ext1; }
+    Point ExtLine2Point() const { return ext2; }
+    Point TextPosition() const { return line_point; }
+    double Measurement() const;
+    // The text the dimension shows: the measurement in the style's format, or the override.
+    QString DimensionText() const;
+    QString TextOverride() const { return text_override; }
+    void TextOverride(const QString &s) { check_alive(); text_override = s; }
+    double TextHeight() const override;
+    void TextHeight(double h) override;
+    double ArrowheadSize() const;
+    void ArrowheadSize(double s);
+    QString StyleName() const;
+    void StyleName(const QString &name);
+    // Direction of the dimension line (unit vector).
+    virtual Point direction() const = 0;
+    Box bbox() const override;
+    void transform(const Affine &t) override;
+    Point ext1, ext2, line_point;
+    DimStyle *style;
+    QString text_override;
+    double text_height_override = -1.0;  // < 0: the style's
+    double arrow_size_override = -1.0;
+
+protected:
+    void scale_self(const Point &b, double f) override;
+};
+
+class DimAligned final : public Dimension {
+public:
+    using Dimension::Dimension;
+    Kind kind() const override { return Kind::DimAligned; }
+    Point direction() const override;
+    std::unique_ptr<Entity> clone() const override { return std::make_unique<DimAligned>(*this); }
+};
+
+class DimRotated final : public Dimension {
+public:
+    DimRotated(const Point &p1, const Point &p2, const Point &line, double angle, DimStyle *style)
+        : Dimension(p1, p2, line, style), rotation(angle) {}
+    Kind kind() const override { return Kind::DimRotated; }
+    double Rotation() const { return rotation; }
+    Point direction() const override;
+    std::unique_ptr<Entity> clone() const override { return std::make_unique<DimRotated>(*this); }
+    void transform(const Affine &t) override;
+    double rotation;
+};
+
+// A multileader: an arrow at the first vertex, a leader through the vertices, and its
+// text at the last vertex. Text height and arrow size are drawing units and scale with it.
+class MLeader final : public Entity {
+public:
+    explicit MLeader(std::vector<Point> v) : vertices(std::move(v)) {}
+    Kind kind() const override { return Kind::MLeader; }
+    QString TextString() const override { check_alive(); return text; }
+    void TextString(const QString &s) override { check_alive(); text = s; }
+    double TextHeight() const override { check_alive(); return text_height; }
+    void TextHeight(double h) override;
+    double ArrowheadSize() const;
+    void ArrowheadSize(double s);
+    Box bbox() const override;
+    std::unique_ptr<Entity> clone() const override { return std::make_unique<MLeader>(*this); }
+    void transform(const Affine &t) override;
+    std::vector<Point> vertices;
+    QString text;
+    double text_height = 4.0;
+    double arrow_size = -1.0;  // < 0: follows the text height
+    double landing_gap = -1.0; // < 0: follows the text height
+
+protected:
+    void scale_self(const Point &b, double f) override;
+};
+
+class BlockReference final : public Entity {
+public:
+    BlockReference(Block *def, const Point &at, double xs, double ys, double zs, double rot)
+        : block(def), insertion(at), xscale(xs), yscale(ys), zscale(zs), rotation(rot) {}
+    Kind kind() const override { return Kind::BlockReference; }
+    QString Name() const override;
+    Point InsertionPoint() const { return insertion; }
+    double XScaleFactor() const { return xscale; }
+    double YScaleFactor() const { return yscale; }
+    double ZScaleFactor() const { return zscale; }
+    double Rotation() const { return rotation; }
+    // Adds the block's entities, transformed, to the block that holds this reference and
+    // returns them; a nested reference comes out as a reference. The reference itself stays.
+    std::vector<Entity *> Explode() override;
+    Affine placement() const;
+    Box bbox() const override;
+    std::unique_ptr<Entity> clone() const override { return std::make_unique<BlockReference>(*this); }
+    void transform(const Affine &t) override;
+    Block *block;
+    Point insertion;
+    double xscale, yscale, zscale, rotation;
+
+protected:
+    void scale_self(const Point &b, double f) override;
+};
+
+}  // namespace vm::cad

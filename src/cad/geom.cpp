@@ -1,0 +1,72 @@
+#include "cad/geom.h"
+
+#include "cad/errors.h"
+
+namespace vm::cad {
+
+Point Point::from(const std::vector<double> &xyz)
+{
+    if (xyz.size() != 3)
+        throw CadError(QStringLiteral("a point needs exactly three coordinates (x, y, z), got %1")
+                           .arg(xyz.size()));
+    Point p(xyz[0], xyz[1], xyz[2]);
+    if (!p.finite())
+        throw CadError(QStringLiteral("a point coordinate is not a finite number"));
+    return p;
+}
+
+double normalize_angle(double a)
+{
+    double r = std::fmod(a, kTwoPi);
+    if (r < 0) r += kTwoPi;
+    if (r >= kTwoPi) r = 0.0;
+    return r;
+}
+
+Affine Affine::operator*(const Affine &o) const
+{
+    Affine r;
+    r.a = a * o.a + c * o.b;
+    r.b = b * o.a + d * o.b;
+    r.c = a * o.c + c * o.d;
+    r.d = b * o.c + d * o.d;
+    r.e = a * o.e + c * o.f + e;
+    r.f = b * o.e + d * o.f + f;
+    return r;
+}
+
+Affine Affine::insert(const Point &base, const Point &at, double sx, double sy, double rotation)
+{
+    const double cs = std::cos(rotation), sn = std::sin(rotation);
+    Affine t;
+    t.a = cs * sx;
+    t.b = sn * sx;
+    t.c = -sn * sy;
+    t.d = cs * sy;
+    t.e = at.x - (t.a * base.x + t.c * base.y);
+    t.f = at.y - (t.b * base.x + t.d * base.y);
+    return t;
+}
+
+Affine Affine::scaling(const Point &base, double f)
+{
+    Affine t;
+    t.a = f;
+    t.d = f;
+    t.e = base.x * (1 - f);
+    t.f = base.y * (1 - f);
+    return t;
+}
+
+Box Box::mapped(const Affine &t) const
+{
+    Box r;
+    if (empty()) return r;
+    r.add(t.map(Point(x0, y0)));
+    r.add(t.map(Point(x1, y0)));
+    r.add(t.map(Point(x0, y1)));
+    r.add(t.map(Point(x1, y1)));
+    return r;
+}
+
+}  // namespace vm::cad

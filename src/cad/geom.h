@@ -1,0 +1,79 @@
+#pragma once
+// Points, 2-D affine transforms and boxes of the drawing layer. Coordinates are model-space
+// millimetres (mole fractions in the tab-4 diagram); z is carried but drawings are flat.
+#include <QString>
+#include <cmath>
+#include <initializer_list>
+#include <vector>
+
+namespace vm::cad {
+
+struct Point {
+    double x = 0.0, y = 0.0, z = 0.0;
+    constexpr Point() = default;
+    constexpr Point(double x_, double y_, double z_ = 0.0) : x(x_), y(y_), z(z_) {}
+    // A point from exactly three numbers, as the CAD application takes it; anything else
+    // (two numbers, four, a non-finite value) is refused with CadError.
+    static Point from(const std::vector<double> &xyz);
+    static Point from(std::initializer_list<double> xyz) { return from(std::vector<double>(xyz)); }
+
+    Point operator+(const Point &o) const { return {x + o.x, y + o.y, z + o.z}; }
+    Point operator-(const Point &o) const { return {x - o.x, y - o.y, z - o.z}; }
+    Point operator*(double f) const { return {x * f, y * f, z * f}; }
+    bool operator==(const Point &o) const { return x == o.x && y == o.y && z == o.z; }
+    bool finite() const { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z); }
+};
+
+inline double dot(const Point &a, const Point &b) { return a.x * b.x + a.y * b.y; }
+inline double cross(const Point &a, const Point &b) { return a.x * b.y - a.y * b.x; }
+inline double length(const Point &a) { return std::hypot(a.x, a.y); }
+inline Point perp(const Point &a) { return {-a.y, a.x, 0.0}; }
+inline double distance(const Point &a, const Point &b) { return length(b - a); }
+// Scaling about a base point, the way ScaleEntity moves a point.
+inline Point scaled(const Point &p, const Point &base, double f)
+{
+    return {base.x + (p.x - base.x) * f, base.y + (p.y - base.y) * f, base.z + (p.z - base.z) * f};
+}
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kTwoPi = 2.0 * kPi;
+// Angle in [0, 2π).
+double normalize_angle(double a);
+
+// x' = a*x + c*y + e, y' = b*x + d*y + f (QTransform's layout, kept plain for speed).
+struct Affine {
+    double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+    Point map(const Point &p) const { return {a * p.x + c * p.y + e, b * p.x + d * p.y + f, p.z}; }
+    Point map_vector(const Point &v) const { return {a * v.x + c * v.y, b * v.x + d * v.y, 0.0}; }
+    double det() const { return a * d - b * c; }
+    // this ∘ o: first o, then this.
+    Affine operator*(const Affine &o) const;
+    // Block insertion: scale, then rotate, then move to the insertion point (base point removed first).
+    static Affine insert(const Point &base, const Point &at, double sx, double sy, double rotation);
+    static Affine scaling(const Point &base, double f);
+    bool identity() const { return a == 1 && b == 0 && c == 0 && d == 1 && e == 0 && f == 0; }
+    // Mean linear scale, used for text heights and arrow sizes under a transform.
+    double mean_scale() const { return std::sqrt(std::fabs(det())); }
+};
+
+struct Box {
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    bool empty() const { return !(x0 <= x1 && y0 <= y1); }
+    void add(const Point &p)
+    {
+        if (p.x < x0) x0 = p.x;
+        if (p.x > x1) x1 = p.x;
+        if (p.y < y0) y0 = p.y;
+        if (p.y > y1) y1 = p.y;
+    }
+    void add(const Box &b)
+    {
+        if (!b.empty()) { add(Point(b.x0, b.y0)); add(Point(b.x1, b.y1)); }
+    }
+    double width() const { return empty() ? 0.0 : x1 - x0; }
+    double height() const { return empty() ? 0.0 : y1 - y0; }
+    Point center() const { return {(x0 + x1) / 2, (y0 + y1) / 2, 0.0}; }
+    Box mapped(const Affine &t) const;
+};
+
+}  // namespace vm::cad

@@ -1,0 +1,503 @@
+#include "cad/render.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <mutex>
+
+#include "cad/dimlayout.h"
+#include "cad/document.h"
+
+namespace vm::cad {
+
+QColor aci_color(int aci)
+{
+    switch (aci) {
+    case 1: return QColor(255, 0, 0);
+    case 2: return QColor(255, 255, 0);
+    case 3: return QColor(0, 255, 0);
+    case 4: return QColor(0, 255, 255);
+    case 5: return QColor(0, 0, 255);
+    case 6: return QColor(255, 0, 255);
+    case 7: return QColor(0, 0, 0);
+    case 8: return QColor(128, 128, 128);
+    case 9: return QColor(192, 192, 192);
+    default: break;
+    }
+    if (aci >= 250 && aci <= 255) {
+        static const int g[] = {51, 91, 132, 173, 214, 255};
+        const int v = aci == 255 ? 0 : g[aci - 250];  // white would vanish on paper
+        return QColor(v, v, v);
+    }
+    if (aci >= 10 && aci <= 249) {
+        const int hue = ((aci - 10) / 10) * 15;
+        const int k = aci % 10;
+        static const double val[] = {1.0, 1.0, 0.8, 0.8, 0.6, 0.6, 0.5, 0.5, 0.3, 0.3};
+        const double sat = (k % 2) ? 0.5 : 1.0;
+        QColor c = QColor::fromHsvF(hue / 360.0, sat, val[k]);
+        // Pure yellows and cyans are hard to read on white: darken the brightest a little.
+        if (k < 2 && hue >= 45 && hue <= 195) c = c.darker(115);
+        return c;
+    }
+    return QColor(0, 0, 0);
+}
+
+namespace {
+
+struct FontChoice {
+    QString family;
+    double cap_ratio = 0.73;
+};
+
+FontChoice cjk_font()
+{
+    static std::once_flag once;
+    static FontChoice choice;
+    std::call_once(once, [] {
+        QStringList candidates;
+        const QStringList dirs = {QDir::currentPath() + QStringLiteral("/fonts"),
+                                  QCoreApplication::applicationDirPath() + QStringLiteral("/fonts")};
+        for (const QString &d : dirs) {
+            const QString f = d + QStringLiteral("/SourceHanSansSC-Regular.otf");
+            if (QFileInfo::exists(f)) {
+                const int id = QFontDatabase::addApplicationFont(f);
+                if (id >= 0) candidates << QFontDatabase::applicationFontFamilies(id);
+                break;
+            }
+        }
+        candidates << QStringLiteral("Source Han Sans SC") << QStringLiteral("Noto Sans CJK SC")
+                   << QStringLiteral("Noto Sans SC") << QStringLiteral("WenQuanYi Zen Hei");
+        const QStringList have = QFontDatabase::families();
+        for (const QString &c : candidates)
+            if (have.contains(c)) {
+                choice.family = c;
+                break;
+            }
+        QFont f(choice.family);
+        f.setPixelSize(100);
+        const double cap = QFontMetricsF(f).capHeight();
+        if (cap > 10) choice.cap_ratio = cap / 100.0;
+    });
+    return choice;
+}
+
+struct Style {
+    QColor color;
+    const Linetype *linetype = nullptr;  // null: continuous
+    double width_px = 1.0;
+};
+
+class Renderer {
+public:
+    Renderer(QPainter &p, const Document &d, const Box &win, const QRectF &target, double dpmm, const PlotOptions &o)
+        : m_p(p), m_doc(d), m_opt(o), m_dpmm(dpmm)
+    {
+        const double w = std::max(win.width(), 1e-9), h = std::max(win.height(), 1e-9);
+        m_s = std::min(target.width() / w, target.height() / h);
+        const double used_w = w * m_s, used_h = h * m_s;
+        const double ox = target.left() + (o.center ? (target.width() - used_w) / 2 : 0);
+        const double oy = target.top() + (o.center ? (target.height() - used_h) / 2 : 0);
+        m_ox = ox - win.x0 * m_s;
+        m_oy = oy + used_h + win.y0 * m_s;
+        m_font = cjk_font();
+    }
+
+    void run()
+    {
+        m_p.setRenderHint(QPainter::Antialiasing, true);
+        m_p.setRenderHint(QPainter::TextAntialiasing, true);
+        walk(m_doc.model_space(), Affine(), 7, -1, 0);
+    }
+
+private:
+    QPointF dev(const Point &w) const { return {m_ox + w.x * m_s, m_oy - w.y * m_s}; }
+
+    Style style_of(const Entity &e, int by_block_color, int by_block_lt) const
+    {
+        Style s;
+        const Layer *layer = (e.layer_index() >= 0 && e.layer_index() < m_doc.layers().Count())
+                                 ? &m_doc.layers().table.at(e.layer_index())
+                                 : nullptr;
+        int aci = e.Color();
+        if (aci == kColorByLayer) aci = layer ? layer->color : 7;
+        else if (aci == kColorByBlock) aci = by_block_color;
+        s.color = m_opt.monochrome ? QColor(Qt::black) : aci_color(aci);
+        int lt = e.linetype_index();
+        if (lt == -2) lt = by_block_lt;
+        QString name;
+        if (lt == -1) name = layer ? layer->linetype : QString();
+        if (lt >= 0 && lt < m_doc.linetypes().Count()) s.linetype = &m_doc.linetypes().table.at(lt);
+        else if (!name.isEmpty()) s.linetype = m_doc.linetypes().table.find(name);
+        if (s.linetype && s.linetype->pattern.empty()) s.linetype = nullptr;
+        int lw = e.Lineweight();
+        if (lw == kLineweightByLayer) lw = layer ? layer->lineweight : kLineweightDefault;
+        if (lw < 0) lw = 25;
+        s.width_px = m_opt.lineweights ? std::max(0.6, lw / 100.0 * m_dpmm) : std::max(0.6, 0.18 * m_dpmm);
+        return s;
+    }
+
+    void stroke(const std::vector<QPointF> &pts, const Style &st)
+    {
+        if (pts.size() < 2) return;
+        QPen pen(st.color, st.width_px, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        m_p.setPen(pen);
+        m_p.setBrush(Qt::NoBrush);
+        const double ppu = m_s * m_doc.ltscale;
+        if (!st.linetype || st.linetype->total() * ppu < 4.0) {
+            m_p.drawPolyline(pts.data(), int(pts.size()));
+            return;
+        }
+        // Dash the device polyline with the pattern scaled to device units.
+        std::vector<double> pat;
+        for (double d : st.linetype->pattern) pat.push_back(d * ppu);
+        size_t k = 0;
+        double left = std::fabs(pat[0]);
+        bool on = pat[0] >= 0;
+        QPainterPath path;
+        bool open = false;
+        for (size_t i = 1; i < pts.size(); ++i) {
+            QPointF a = pts[i - 1];
+            const QPointF b = pts[i];
+            double seg = std::hypot(b.x() - a.x(), b.y() - a.y());
+            const QPointF dir = seg > 0 ? (b - a) / seg : QPointF();
+            while (seg > 0) {
+                const double step = std::min(seg, std::max(left, 0.0));
+                const QPointF c = a + dir * step;
+                if (on) {
+                    if (!open) { path.moveTo(a); open = true; }
+                    path.lineTo(step > 0 ? c : a + dir * 0.3);
+                }
+                seg -= step;
+                left -= step;
+                a = c;
+                if (left <= 1e-9) {
+                    k = (k + 1) % pat.size();
+                    left = std::fabs(pat[k]);
+                    on = pat[k] >= 0;
+                    open = false;
+                    if (left == 0 && on) {  // a dot
+                        path.moveTo(a);
+                        path.lineTo(a + dir * 0.3);
+                        k = (k + 1) % pat.size();
+                        left = std::fabs(pat[k]);
+                        on = pat[k] >= 0;
+                    }
+                }
+            }
+        }
+        m_p.drawPath(path);
+    }
+
+    void curve(const Affine &t, const Style &st, const Point &c, const Point &u, const Point &v, double t0, double sweep)
+    {
+        const double r_dev = std::max(length(t.map_vector(u)), length(t.map_vector(v))) * m_s;
+        int n = int(std::ceil(sweep / kTwoPi * std::clamp(std::sqrt(std::max(r_dev, 0.0)) * 6.0, 8.0, 720.0)));
+        n = std::max(n, 2);
+        std::vector<QPointF> pts;
+        pts.reserve(size_t(n) + 1);
+        for (int i = 0; i <= n; ++i) {
+            const double a = t0 + sweep * i / n;
+            pts.push_back(dev(t.map(c + u * std::cos(a) + v * std::sin(a))));
+        }
+        stroke(pts, st);
+    }
+
+    void fill(const Affine &t, const std::array<Point, 3> &tri, const Style &st)
+    {
+        const QPointF q[3] = {dev(t.map(tri[0])), dev(t.map(tri[1])), dev(t.map(tri[2]))};
+        m_p.setPen(QPen(st.color, st.width_px * 0.5));
+        m_p.setBrush(st.color);
+        m_p.drawPolygon(q, 3);
+    }
+
+    // lines of text at `at` by attachment (1..9), height and rotation in model units.
+    void text(const Affine &t, const QStringList &lines, const Point &at, double height, double rotation,
+              int attachment, double width_factor, const QColor &color, bool baseline_single)
+    {
+        double rot, hf;
+        {
+            const Point vx = t.map_vector(Point(std::cos(rotation), std::sin(rotation)));
+            const Point vy = t.map_vector(Point(-std::sin(rotation), std::cos(rotation)));
+            const double lx = length(vx);
+            rot = std::atan2(vx.y, vx.x);
+            hf = lx > 0 ? std::fabs(cross(vx, vy)) / lx : 1.0;
+            width_factor *= hf > 0 ? lx / hf : 1.0;
+        }
+        const double h_dev = height * hf * m_s;
+        if (h_dev < 0.5) return;  // too small to show
+        QFont f(m_font.family);
+        const double em = h_dev / m_font.cap_ratio;
+        f.setPixelSize(std::max(1, int(std::lround(em))));
+        const double fs = em / f.pixelSize();  // sub-pixel remainder
+        QFontMetricsF fm(f);
+        const QPointF o = dev(t.map(at));
+        m_p.save();
+        m_p.translate(o);
+        m_p.rotate(-rot * 180.0 / kPi);
+        m_p.scale(fs * width_factor, fs);
+        m_p.setFont(f);
+        m_p.setPen(color);
+        const double cap = fm.capHeight();
+        const double step = (h_dev / fs) * 5.0 / 3.0;
+        const int n = int(lines.size());
+        double maxw = 0;
+        for (const QString &l : lines) maxw = std::max(maxw, fm.horizontalAdvance(l));
+        const int col = (attachment - 1) % 3, row = (attachment - 1) / 3;
+        const double total = cap + (n - 1) * step;
+        double ytop;  // y of the first line's cap top, device units (down positive)
+        if (baseline_single) ytop = -cap;
+        else ytop = row == 0 ? 0 : (row == 1 ? -total / 2 : -total);
+        for (int i = 0; i < n; ++i) {
+            const double w = fm.horizontalAdvance(lines[i]);
+            const double x = col == 0 ? 0 : (col == 1 ? -w / 2 : -w);
+            m_p.drawText(QPointF(x, ytop + cap + i * step), lines[i]);
+        }
+        (void)maxw;
+        m_p.restore();
+    }
+
+    void annotation(const Affine &t, const Annotation &a, const Style &st)
+    {
+        for (const auto &l : a.lines) stroke({dev(t.map(l[0])), dev(t.map(l[1]))}, Style{st.color, nullptr, st.width_px});
+        for (const auto &tri : a.arrows) fill(t, tri, st);
+        if (!a.text.isEmpty())
+            text(t, mtext_plain_lines(a.text), a.text_at, a.text_height, a.text_rotation, a.attachment, 1.0, st.color,
+                 false);
+    }
+
+    void walk(const Block &b, const Affine &t, int by_color, int by_lt, int depth)
+    {
+        if (depth > 32) return;
+        for (const auto &ptr : b.entries()) {
+            const Entity &e = *ptr;
+            if (e.erased()) continue;
+            if (e.layer_index() >= 0 && e.layer_index() < m_doc.layers().Count()) {
+                const Layer &l = m_doc.layers().table.at(e.layer_index());
+                if (l.frozen || l.off || !l.plot) continue;
+            }
+            const Style st = style_of(e, by_color, by_lt);
+            switch (e.kind()) {
+            case Kind::Line: {
+                const auto &l = static_cast<const Line &>(e);
+                stroke({dev(t.map(l.start)), dev(t.map(l.end))}, st);
+                break;
+            }
+            case Kind::Circle: {
+                const auto &c = static_cast<const Circle &>(e);
+                curve(t, st, c.center, Point(c.radius, 0), Point(0, c.radius), 0, kTwoPi);
+                break;
+            }
+            case Kind::Arc: {
+                const auto &a = static_cast<const Arc &>(e);
+                curve(t, st, a.center, Point(a.radius, 0), Point(0, a.radius), a.start_angle, a.TotalAngle());
+                break;
+            }
+            case Kind::Ellipse: {
+                const auto &el = static_cast<const Ellipse &>(e);
+                curve(t, st, el.center, el.major, perp(el.major) * el.ratio, el.start_param, el.sweep());
+                break;
+            }
+            case Kind::Polyline: {
+                const auto &pl = static_cast<const Polyline &>(e);
+                std::vector<QPointF> pts;
+                const size_t n = pl.vertices.size();
+                const size_t segs = pl.closed ? n : (n ? n - 1 : 0);
+                if (n) pts.push_back(dev(t.map(pl.vertices[0])));
+                for (size_t i = 0; i < segs; ++i) {
+                    const Point a = pl.vertices[i], c = pl.vertices[(i + 1) % n];
+                    const double bu = i < pl.bulges.size() ? pl.bulges[i] : 0.0;
+                    if (std::fabs(bu) > 1e-9) {
+                        // Arc segment: included angle 4·atan(bulge).
+                        const double th = 4 * std::atan(bu);
+                        const double chord = distance(a, c);
+                        const double r = chord / (2 * std::sin(th / 2));
+                        const Point mid = (a + c) * 0.5;
+                        const Point dir = (c - a) * (1.0 / chord);
+                        const double hgt = r * std::cos(th / 2);
+                        const Point ctr = mid + perp(dir) * hgt;
+                        const double a0 = std::atan2(a.y - ctr.y, a.x - ctr.x);
+                        const int k = 16;
+                        for (int j = 1; j <= k; ++j) {
+                            const double ang = a0 + th * j / k;
+                            pts.push_back(dev(t.map(ctr + Point(std::fabs(r) * std::cos(ang), std::fabs(r) * std::sin(ang)))));
+                        }
+                    } else {
+                        pts.push_back(dev(t.map(c)));
+                    }
+                }
+                stroke(pts, st);
+                break;
+            }
+            case Kind::Text: {
+                const auto &tx = static_cast<const Text &>(e);
+                const int col = tx.halign == 1 || tx.halign == 4 ? 1 : (tx.halign == 2 ? 2 : 0);
+                const bool base = tx.valign == 0 && tx.halign != 4;
+                const int row = tx.valign == 3 ? 0 : (tx.valign == 2 || tx.halign == 4 ? 1 : 2);
+                const Point at = (tx.halign || tx.valign) ? tx.align_point : tx.insertion;
+                text(t, {text_plain(tx.text)}, at, tx.height, tx.rotation, row * 3 + col + 1, tx.width_factor, st.color,
+                     base);
+                break;
+            }
+            case Kind::MText: {
+                const auto &mt = static_cast<const MText &>(e);
+                text(t, mtext_plain_lines(mt.text), mt.insertion, mt.height, mt.rotation, mt.attachment, 1.0, st.color,
+                     false);
+                break;
+            }
+            case Kind::DimAligned:
+            case Kind::DimRotated:
+                annotation(t, layout_dimension(static_cast<const Dimension &>(e)), st);
+                break;
+            case Kind::MLeader:
+                annotation(t, layout_mleader(static_cast<const MLeader &>(e)), st);
+                break;
+            case Kind::BlockReference: {
+                const auto &br = static_cast<const BlockReference &>(e);
+                int c = e.Color();
+                if (c == kColorByLayer) c = e.layer_index() >= 0 ? m_doc.layers().table.at(e.layer_index()).color : 7;
+                else if (c == kColorByBlock) c = by_color;
+                walk(*br.block, t * br.placement(), c, e.linetype_index() == -2 ? by_lt : e.linetype_index(), depth + 1);
+                break;
+            }
+            }
+        }
+    }
+
+    QPainter &m_p;
+    const Document &m_doc;
+    PlotOptions m_opt;
+    double m_dpmm;
+    double m_s = 1, m_ox = 0, m_oy = 0;
+    FontChoice m_font;
+};
+
+struct Sheet {
+    const char *name;
+    double w, h;  // portrait, mm
+};
+const Sheet kSheets[] = {{"A4", 210, 297}, {"A3", 297, 420}, {"A2", 420, 594}, {"A1", 594, 841}, {"A0", 841, 1189}};
+
+}  // namespace
+
+void draw_document(QPainter &p, const Document &doc, const Box &window, const QRectF &target, double device_per_mm,
+                   const PlotOptions &o)
+{
+    Renderer(p, doc, window, target, device_per_mm, o).run();
+}
+
+Box plot_window(const Document &doc, bool use_limits)
+{
+    Box b;
+    if (use_limits) {
+        b.add(doc.limits_min);
+        b.add(doc.limits_max);
+        if (!b.empty() && b.width() > 0 && b.height() > 0) return b;
+        b = Box();
+    }
+    b = doc.extents();
+    if (b.empty()) {
+        b.add(Point(0, 0));
+        b.add(Point(1, 1));
+        return b;
+    }
+    const double m = std::max(b.width(), b.height()) * 0.01 + 1e-9;
+    b.x0 -= m;
+    b.y0 -= m;
+    b.x1 += m;
+    b.y1 += m;
+    return b;
+}
+
+QImage render_image(const Document &doc, const QSize &size, const PlotOptions &o)
+{
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(o.background);
+    QPainter p(&img);
+    const Box win = plot_window(doc, o.use_limits);
+    // One pixel stands for about a quarter of a millimetre of line weight.
+    draw_document(p, doc, win, QRectF(0, 0, size.width(), size.height()), 4.0, o);
+    p.end();
+    return img;
+}
+
+bool save_png(const Document &doc, const QString &path, const QSize &size, const PlotOptions &o, QString *why)
+{
+    const QImage img = render_image(doc, size, o);
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || !img.save(&f, "PNG") || !f.commit()) {
+        if (why) *why = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool plot_pdf(const Document &doc, const QString &path, const PlotOptions &o, QString *why)
+{
+    const Box win = plot_window(doc, o.use_limits);
+    const bool turned = o.rotation % 2 == 1;
+    const double ww = turned ? win.height() : win.width();
+    const double wh = turned ? win.width() : win.height();
+    const bool landscape = ww > wh;
+    // Smallest sheet that holds the window at full size; tiny or huge drawings are fitted
+    // to A4 or A0.
+    Sheet sheet = kSheets[0];
+    bool found = false;
+    for (const Sheet &s : kSheets) {
+        const double pw = landscape ? s.h : s.w, ph = landscape ? s.w : s.h;
+        if (ww <= pw * 1.02 && wh <= ph * 1.02) {
+            sheet = s;
+            found = true;
+            break;
+        }
+    }
+    if (!found) sheet = kSheets[4];
+    const double pw = landscape ? sheet.h : sheet.w, ph = landscape ? sheet.w : sheet.h;
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (why) *why = file.errorString();
+        return false;
+    }
+    {
+        QPdfWriter pdf(&file);
+        pdf.setPageSize(QPageSize(QSizeF(pw, ph), QPageSize::Millimeter, QString::fromLatin1(sheet.name)));
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+        pdf.setResolution(600);
+        pdf.setTitle(doc.Name());
+        pdf.setCreator(QStringLiteral("Velmora"));
+        QPainter p;
+        if (!p.begin(&pdf)) {
+            if (why) *why = QStringLiteral("the PDF could not be started");
+            file.cancelWriting();
+            return false;
+        }
+        const double dpmm = 600 / 25.4;
+        const double margin = 5 * dpmm;
+        const QRectF full(0, 0, pw * dpmm, ph * dpmm);
+        const QRectF area = full.adjusted(margin, margin, -margin, -margin);
+        p.fillRect(full, o.background);
+        if (o.rotation) {
+            p.translate(full.center());
+            p.rotate(-90.0 * o.rotation);
+            const QRectF r = turned ? QRectF(-area.height() / 2, -area.width() / 2, area.height(), area.width())
+                                    : QRectF(-area.width() / 2, -area.height() / 2, area.width(), area.height());
+            draw_document(p, doc, win, r, dpmm, o);
+        } else {
+            draw_document(p, doc, win, area, dpmm, o);
+        }
+        p.end();
+    }
+    if (!file.commit()) {
+        if (why) *why = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace vm::cad

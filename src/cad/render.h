@@ -1,0 +1,39 @@
+#pragma once
+// One renderer for the drawings: it walks a document (recursing into block references
+// under their placement) and draws every entity with QPainter, for PNG pictures and PDF plots.
+#include <QColor>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include "cad/geom.h"
+
+class QPainter;
+
+namespace vm::cad {
+
+class Document;
+
+struct PlotOptions {
+    bool monochrome = false;   // everything black ("monochrome.ctb")
+    bool lineweights = true;   // pens follow the line weights
+    int rotation = 0;          // quarter turns
+    bool use_limits = false;   // the drawing limits instead of the extents
+    bool center = true;
+    QColor background = Qt::white;
+};
+
+// The RGB colour of a colour index on a white sheet (7 is black there).
+QColor aci_color(int aci);
+// Draws the window (model units) of the document into target (device units, y down).
+void draw_document(QPainter &p, const Document &doc, const Box &window, const QRectF &target,
+                   double device_per_mm, const PlotOptions &o);
+// The window that a plot or picture shows: limits or extents with a small margin.
+Box plot_window(const Document &doc, bool use_limits);
+QImage render_image(const Document &doc, const QSize &size, const PlotOptions &o = PlotOptions());
+bool save_png(const Document &doc, const QString &path, const QSize &size, const PlotOptions &o = PlotOptions(),
+              QString *why = nullptr);
+// PDF on the smallest ISO sheet (A4…A0) that holds the window at full size, scaled to fit.
+bool plot_pdf(const Document &doc, const QString &path, const PlotOptions &o, QString *why = nullptr);
+
+}  // namespace vm::cad

@@ -1,0 +1,38 @@
+"""Reads a drawing with ezdxf (the independent reader) and prints what it found as JSON:
+the audit's errors, the model-space entity types with their counts, layers, block names and
+every text. Exit code 0 when the file could be read at all."""
+import json
+import sys
+
+import ezdxf
+from ezdxf import recover
+
+
+def main(path):
+    doc, auditor = recover.readfile(path)
+    auditor = doc.audit()
+    msp = doc.modelspace()
+    counts = {}
+    texts = []
+    for e in msp:
+        t = e.dxftype()
+        counts[t] = counts.get(t, 0) + 1
+        if t == "TEXT":
+            texts.append(e.dxf.text)
+        elif t == "MTEXT":
+            texts.append(e.text)
+    out = {
+        "version": doc.dxfversion,
+        "errors": [str(x.message) for x in auditor.errors],
+        "fixes": [str(x.message) for x in auditor.fixes],
+        "counts": counts,
+        "layers": sorted(layer.dxf.name for layer in doc.layers),
+        "blocks": sorted(b.name for b in doc.blocks if not b.name.lower().startswith("*")),
+        "dimstyles": sorted(s.dxf.name for s in doc.dimstyles),
+        "texts": texts,
+    }
+    sys.stdout.write(json.dumps(out, ensure_ascii=False))
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])

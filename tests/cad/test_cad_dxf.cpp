@@ -1,0 +1,254 @@
+#include <QtTest>
+#include <csignal>
+#include <sys/resource.h>
+
+#include "cad/cad.h"
+#include "sample.h"
+
+using namespace vm::cad;
+
+class TestCadDxf : public QObject {
+    Q_OBJECT
+private slots:
+    void roundTrip();
+    void independentReader();
+    void failedSaveKeepsOldFile();
+    void damagedFiles_data();
+    void damagedFiles();
+    void foreignDrawing();
+
+private:
+    QTemporaryDir m_dir;
+    std::shared_ptr<Document> saved_sample(QString *path)
+    {
+        auto app = Application::attach_or_start();
+        auto doc = app->Documents().Add();
+        sample::build(*doc);
+        *path = m_dir.filePath(QStringLiteral("样例 drawing.dxf"));
+        doc->SaveAs(*path);
+        return doc;
+    }
+};
+
+void TestCadDxf::roundTrip()
+{
+    QString path;
+    auto doc = saved_sample(&path);
+    auto app = Application::attach();
+    auto back = app->Documents().Open(path);
+    QCOMPARE(back->FullName(), QFileInfo(path).absoluteFilePath());
+    QCOMPARE(back->ModelSpace().Count(), doc->ModelSpace().Count());
+    for (int i = 0; i < doc->ModelSpace().Count(); ++i) {
+        Entity *a = doc->ModelSpace().Item(i), *b = back->ModelSpace().Item(i);
+        QCOMPARE(b->EntityName(), a->EntityName());
+        QCOMPARE(b->Layer(), a->Layer());
+        QCOMPARE(b->Color(), a->Color());
+        const Box ba = a->bbox(), bb = b->bbox();
+        QVERIFY2(std::fabs(ba.x0 - bb.x0) < 1e-6 && std::fabs(ba.y1 - bb.y1) < 1e-6, qPrintable(a->EntityName()));
+        if (a->kind() == Kind::Text || a->kind() == Kind::MText || a->kind() == Kind::MLeader)
+            QCOMPARE(b->TextString(), a->TextString());
+        if (a->kind() == Kind::DimAligned || a->kind() == Kind::DimRotated) {
+            auto *da = static_cast<Dimension *>(a), *db = static_cast<Dimension *>(b);
+            QVERIFY(std::fabs(da->Measurement() - db->Measurement()) < 1e-6);
+            QCOMPARE(db->TextHeight(), da->TextHeight());
+            QCOMPARE(db->StyleName(), QStringLiteral("qz1-50"));
+            QVERIFY(distance(da->TextPosition(), db->TextPosition()) < 1e-6);
+        }
+        if (a->kind() == Kind::MLeader)
+            QCOMPARE(static_cast<MLeader *>(b)->vertices.size(), static_cast<MLeader *>(a)->vertices.size());
+    }
+    QCOMPARE(back->Layers().Item(QStringLiteral("中心线")).linetype, QStringLiteral("CENTER"));
+    QCOMPARE(back->Layers().Item(QStringLiteral("设备轮廓线")).lineweight, 50);
+    QCOMPARE(back->DimStyles().Item(QStringLiteral("qz1-50")).linear_factor, 50.0);
+    QCOMPARE(back->ActiveDimStyle().Name(), QStringLiteral("qz1-50"));
+    QCOMPARE(back->ActiveLayer().Name(), QStringLiteral("设备轮廓线"));
+    Block &outer = back->Blocks().Item(QStringLiteral("外框"));
+    QCOMPARE(outer.Count(), 3);
+    QCOMPARE(outer.Item(2)->Name(), QStringLiteral("内块"));
+    QCOMPARE(outer.Item(1)->TextString(), QStringLiteral("块内文字"));
+    // Saving the read drawing again gives the same file.
+    const QString again = m_dir.filePath(QStringLiteral("again.dxf"));
+    back->SaveAs(again);
+    auto third = app->Documents().Open(again);
+    QCOMPARE(third->ModelSpace().Count(), back->ModelSpace().Count());
+    app->Quit();
+}
+
+void TestCadDxf::independentReader()
+{
+    QString path;
+    auto doc = saved_sample(&path);
+    QString err;
+    const QJsonObject r = sample::ezdxf_read(path, &err);
+    QVERIFY2(!r.isEmpty(), qPrintable(err));
+    QCOMPARE(r.value("version").toString(), QStringLiteral("AC1021"));
+    QVERIFY2(r.value("errors").toArray().isEmpty(), qPrintable(QJsonDocument(r.value("errors").toArray()).toJson()));
+    const QJsonObject counts = r.value("counts").toObject();
+    const QVariantMap expected = {{"LINE", 3}, {"CIRCLE", 1}, {"ARC", 2}, {"ELLIPSE", 1}, {"POLYLINE", 1},
+                                  {"LWPOLYLINE", 1}, {"TEXT", 1}, {"MTEXT", 2}, {"DIMENSION", 2},
+                                  {"LEADER", 1}, {"INSERT", 1}};  // a multileader is LEADER + MTEXT
+    QCOMPARE(counts.toVariantMap(), expected);
+    const QStringList layers = r.value("layers").toVariant().toStringList();
+    for (const char *l : {"设备轮廓线", "中心线", "标注", "文本", "虚线"}) QVERIFY(layers.contains(QString::fromUtf8(l)));
+    QVERIFY(r.value("blocks").toVariant().toStringList().contains(QStringLiteral("外框")));
+    QVERIFY(r.value("dimstyles").toVariant().toStringList().contains(QStringLiteral("qz1-50")));
+    const QStringList texts = r.value("texts").toVariant().toStringList();
+    QVERIFY(texts.contains(QStringLiteral("单行文字 N1")));
+    QVERIFY(texts.contains(QStringLiteral("工艺条件图\\P∅219.0×6.0")));
+    QVERIFY(texts.contains(QStringLiteral("16")));
+    Application::attach()->Quit();
+}
+
+void TestCadDxf::failedSaveKeepsOldFile()
+{
+    auto app = Application::attach_or_start();
+    auto doc = app->Documents().Add();
+    for (int i = 0; i < 5000; ++i) doc->ModelSpace().AddCircle({double(i), 0}, 1);
+    // A folder that does not exist.
+    QVERIFY_THROWS_EXCEPTION(CadError, doc->SaveAs(m_dir.filePath(QStringLiteral("no/such/folder/x.dxf"))));
+    // A write that fails half-way (file size limit) leaves the old drawing as it was.
+    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("keep")));
+    const QString path = m_dir.filePath(QStringLiteral("keep/old.dxf"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("old drawing\n");
+    }
+    struct rlimit old;
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto prev = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 64 * 1024;
+    setrlimit(RLIMIT_FSIZE, &small);
+    bool threw = false;
+    try {
+        doc->SaveAs(path);
+    } catch (const CadError &e) {
+        threw = true;
+        QVERIFY(e.text().contains(QStringLiteral("old.dxf")));
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, prev);
+    QVERIFY(threw);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("old drawing\n"));
+    QCOMPARE(QDir(m_dir.filePath(QStringLiteral("keep"))).entryList(QDir::Files), QStringList{QStringLiteral("old.dxf")});
+    app->Quit();
+}
+
+void TestCadDxf::damagedFiles_data()
+{
+    QTest::addColumn<int>("cut");  // how the saved sample is damaged
+    QTest::addColumn<QString>("says");
+    QTest::newRow("truncated in the middle") << 0 << "truncated";
+    QTest::newRow("no end of file") << 1 << "truncated";
+    QTest::newRow("garbage group code") << 2 << "group code";
+    QTest::newRow("bad number") << 3 << "not a number";
+    QTest::newRow("empty") << 4 << "empty";
+    QTest::newRow("binary") << 5 << "binary";
+    QTest::newRow("not a drawing") << 6 << "damaged";
+}
+
+void TestCadDxf::damagedFiles()
+{
+    QFETCH(int, cut);
+    QFETCH(QString, says);
+    QString path;
+    saved_sample(&path);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QByteArray data = f.readAll();
+    f.close();
+    switch (cut) {
+    case 0: data.truncate(data.size() / 2); break;
+    case 1: data.truncate(data.lastIndexOf("EOF")); break;
+    case 2: data.replace(data.indexOf("\n 10\n"), 5, "\nxx\n"); break;
+    case 3: {
+        const qsizetype at = data.indexOf("\n 40\n") + 5;
+        data.insert(at, "1,5");
+        break;
+    }
+    case 4: data.clear(); break;
+    case 5: data = "AutoCAD Binary DXF\r\n\x1a" + QByteArray(100, '\0'); break;
+    case 6: data = "<html>\n<body>not a drawing</body>\n</html>\n"; break;
+    }
+    const QString bad = m_dir.filePath(QStringLiteral("bad.dxf"));
+    QFile o(bad);
+    QVERIFY(o.open(QIODevice::WriteOnly));
+    o.write(data);
+    o.close();
+    auto app = Application::attach();
+    try {
+        app->Documents().Open(bad);
+        QFAIL("a damaged drawing was accepted");
+    } catch (const CadError &e) {
+        QVERIFY2(e.text().contains(says), qPrintable(e.text()));
+    }
+    QCOMPARE(app->Documents().Count(), 1);  // only the sample
+    app->Quit();
+}
+
+void TestCadDxf::foreignDrawing()
+{
+    // An R2000 file as other programs write it: GBK text with a code page, \U+ escapes,
+    // unknown entities, an INSERT before its block, a LEADER without our data.
+    QByteArray d;
+    auto g = [&](int c, const QByteArray &v) { d += QByteArray::number(c) + "\n" + v + "\n"; };
+    g(0, "SECTION"); g(2, "HEADER");
+    g(9, "$ACADVER"); g(1, "AC1015");
+    g(9, "$DWGCODEPAGE"); g(3, "ANSI_936");
+    g(0, "ENDSEC");
+    g(0, "SECTION"); g(2, "TABLES");
+    g(0, "TABLE"); g(2, "LAYER"); g(70, "1");
+    g(0, "LAYER"); g(2, QStringDecoder(QStringDecoder::System).isValid() ? QStringEncoder("GBK").encode(QStringLiteral("文本")) : QByteArray("t"));
+    g(70, "0"); g(62, "-3"); g(6, "Continuous");
+    g(0, "ENDTAB");
+    g(0, "ENDSEC");
+    g(0, "SECTION"); g(2, "BLOCKS");
+    g(0, "BLOCK"); g(2, "A"); g(70, "0"); g(10, "5"); g(20, "0");
+    g(0, "INSERT"); g(8, "0"); g(2, "B"); g(10, "0"); g(20, "0");
+    g(0, "ENDBLK");
+    g(0, "BLOCK"); g(2, "B"); g(70, "0"); g(10, "0"); g(20, "0");
+    g(0, "LINE"); g(8, "0"); g(10, "0"); g(20, "0"); g(11, "1"); g(21, "0");
+    g(0, "ENDBLK");
+    g(0, "ENDSEC");
+    g(0, "SECTION"); g(2, "ENTITIES");
+    g(0, "TEXT"); g(8, QStringEncoder("GBK").encode(QStringLiteral("文本"))); g(10, "1"); g(20, "2"); g(40, "3.5");
+    g(1, "\\U+4E2D\\U+5FC3" + QStringEncoder("GBK").encode(QStringLiteral("线")));
+    g(0, "HATCH"); g(8, "0"); g(2, "SOLID");
+    g(0, "LWPOLYLINE"); g(8, "new layer"); g(90, "3"); g(70, "1"); g(10, "0"); g(20, "0"); g(10, "+10"); g(20, "0");
+    g(42, "1.0"); g(10, "10"); g(20, "10");
+    g(0, "MTEXT"); g(5, "1F"); g(8, "0"); g(10, "5"); g(20, "5"); g(40, "2"); g(1, "M1");
+    g(0, "LEADER"); g(5, "2A"); g(8, "0"); g(76, "2"); g(10, "0"); g(20, "0"); g(10, "5"); g(20, "5"); g(340, "1F");
+    g(0, "INSERT"); g(8, "0"); g(2, "A"); g(10, "100"); g(20, "0"); g(41, "2"); g(42, "2");
+    g(0, "ENDSEC");
+    g(0, "EOF");
+    const QString path = m_dir.filePath(QStringLiteral("foreign.dxf"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(d);
+    f.close();
+    auto app = Application::attach_or_start();
+    auto doc = app->Documents().Open(path);
+    Block &ms = doc->ModelSpace();
+    QCOMPARE(ms.Count(), 4);  // HATCH skipped; the MTEXT belongs to the LEADER
+    QCOMPARE(ms.Item(0)->TextString(), QStringLiteral("中心线"));
+    QCOMPARE(ms.Item(0)->Layer(), QStringLiteral("文本"));
+    QVERIFY(doc->Layers().Item(QStringLiteral("文本")).off);
+    QCOMPARE(ms.Item(1)->Layer(), QStringLiteral("new layer"));
+    auto *pl = static_cast<Polyline *>(ms.Item(1));
+    QVERIFY(pl->Closed());
+    QCOMPARE(pl->bulges.size(), size_t(3));
+    QCOMPARE(ms.Item(2)->EntityName(), QStringLiteral("AcDbMLeader"));
+    QCOMPARE(ms.Item(2)->TextString(), QStringLiteral("M1"));
+    auto *ref = static_cast<BlockReference *>(ms.Item(3));
+    std::vector<Entity *> parts = ref->Explode();
+    QCOMPARE(parts.size(), size_t(1));
+    QCOMPARE(parts[0]->Name(), QStringLiteral("B"));
+    QVERIFY(distance(static_cast<BlockReference *>(parts[0])->InsertionPoint(), Point(90, 0)) < 1e-12);
+    app->Quit();
+}
+
+QTEST_MAIN(TestCadDxf)
+#include "test_cad_dxf.moc"

@@ -1,0 +1,441 @@
+#include <QtTest>
+#include <atomic>
+#include <thread>
+
+#include "cad/cad.h"
+#include "sample.h"
+
+using namespace vm::cad;
+
+Q_DECLARE_METATYPE(vm::cad::Point)
+
+class TestCadModel : public QObject {
+    Q_OBJECT
+private slots:
+    void sessions();
+    void twoSessionsAtOnce();
+    void factories();
+    void refusedInput_data();
+    void refusedInput();
+    void arcs_data();
+    void arcs();
+    void ellipseAngles();
+    void scaleEntity();
+    void dimensionMeasuresWithStyleFactor();
+    void explodeNestedBlocks();
+    void explodeWithUnequalScales();
+    void enumerationWhileExplodingAndDeleting();
+    void documentsAndCommands();
+    void pacing();
+
+private:
+    std::shared_ptr<Document> fresh()
+    {
+        auto app = Application::attach_or_start();
+        auto doc = app->Documents().Add();
+        sample::add_layers(*doc);
+        return doc;
+    }
+};
+
+void TestCadModel::sessions()
+{
+    std::thread([] {
+        // A thread without a session cannot attach.
+        QVERIFY_THROWS_EXCEPTION(CadError, Application::attach());
+        auto a = Application::attach_or_start();
+        QCOMPARE(Application::attach().get(), a.get());
+        QCOMPARE(Application::attach_or_start().get(), a.get());
+        auto doc = a->Documents().Add();
+        a->Visible(true);
+        QVERIFY(a->Visible());
+        a->Quit();
+        QVERIFY(doc->closed());
+        QVERIFY_THROWS_EXCEPTION(CadError, doc->ModelSpace());
+        QVERIFY_THROWS_EXCEPTION(CadError, Application::attach());
+        QVERIFY_THROWS_EXCEPTION(CadError, a->Documents());
+        // Starting again gives a new session.
+        QVERIFY(Application::attach_or_start().get() != a.get());
+        Application::attach()->Quit();
+    }).join();
+}
+
+void TestCadModel::twoSessionsAtOnce()
+{
+    std::atomic<int> ready{0};
+    std::atomic<bool> failed{false};
+    std::vector<int> counts(2, -1);
+    auto job = [&](int k) {
+        try {
+            auto app = Application::attach_or_start();
+            auto doc = app->Documents().Add();
+            for (int i = 0; i < 1000 * (k + 1); ++i) doc->ModelSpace().AddCircle({double(i), 0}, 1);
+            ++ready;
+            while (ready < 2) std::this_thread::yield();
+            counts[size_t(k)] = doc->ModelSpace().Count() * 10 + app->Documents().Count();
+            app->Quit();  // ends this session only
+        } catch (...) {
+            failed = true;
+        }
+    };
+    std::thread a(job, 0), b(job, 1);
+    a.join();
+    b.join();
+    QVERIFY(!failed);
+    QCOMPARE(counts[0], 10001);
+    QCOMPARE(counts[1], 20001);
+}
+
+void TestCadModel::factories()
+{
+    auto doc = fresh();
+    Block &ms = doc->ModelSpace();
+    const QStringList names = sample::build(*doc);
+    QCOMPARE(ms.Count(), int(names.size()));
+    QSet<qint64> ids;
+    int i = 0;
+    for (Entity *e : ms) {
+        QCOMPARE(e->EntityName(), names[i]);
+        QVERIFY(e->ObjectID() != 0);
+        ids.insert(e->ObjectID());
+        QCOMPARE(ms.Item(i), e);
+        ++i;
+    }
+    QCOMPARE(ids.size(), names.size());
+    // New entities land on the current layer; Layer moves them.
+    Line *l = ms.AddLine({0, 0}, {1, 1});
+    QCOMPARE(l->Layer(), QStringLiteral("设备轮廓线"));
+    l->Layer(QStringLiteral("中心线"));
+    QCOMPARE(l->Layer(), QStringLiteral("中心线"));
+    QVERIFY_THROWS_EXCEPTION(CadError, l->Layer(QStringLiteral("不存在的图层")));
+    QCOMPARE(l->Layer(), QStringLiteral("中心线"));
+    QCOMPARE(l->Color(), kColorByLayer);
+    l->Color(2);
+    QCOMPARE(l->Color(), 2);
+    // Members of other kinds fail as a late-bound call would.
+    QVERIFY_THROWS_EXCEPTION(CadError, l->TextString());
+    QVERIFY_THROWS_EXCEPTION(CadError, l->Explode());
+    QVERIFY_THROWS_EXCEPTION(CadError, l->Name());
+    // Multileader, text and block reference members.
+    auto *ml = static_cast<MLeader *>(ms.Item(13));
+    QCOMPARE(ml->TextString(), QStringLiteral("16"));
+    QCOMPARE(ml->TextHeight(), 6.0);
+    auto *br = static_cast<BlockReference *>(ms.Item(14));
+    QCOMPARE(br->Name(), QStringLiteral("外框"));
+    QCOMPARE(br->XScaleFactor(), 2.0);
+    QCOMPARE(br->YScaleFactor(), 3.0);
+    auto *mt = static_cast<MText *>(ms.Item(10));
+    QCOMPARE(mt->Height(), 10.0);
+    mt->TextString(QStringLiteral("新内容"));
+    QCOMPARE(mt->TextString(), QStringLiteral("新内容"));
+    // Erased entities refuse every member.
+    l->Delete();
+    QVERIFY_THROWS_EXCEPTION(CadError, l->Layer());
+    QVERIFY_THROWS_EXCEPTION(CadError, l->Delete());
+    QCOMPARE(ms.Count(), int(names.size()));
+}
+
+void TestCadModel::refusedInput_data()
+{
+    QTest::addColumn<int>("what");
+    QTest::newRow("unknown block") << 0;
+    QTest::newRow("unknown dimension style") << 1;
+    QTest::newRow("non-finite point") << 2;
+    QTest::newRow("two-number point") << 3;
+    QTest::newRow("zero radius") << 4;
+    QTest::newRow("ellipse ratio above 1") << 5;
+    QTest::newRow("polyline of one vertex") << 6;
+    QTest::newRow("multileader of one vertex") << 7;
+    QTest::newRow("scale factor 0") << 8;
+    QTest::newRow("negative text height") << 9;
+    QTest::newRow("colour 300") << 10;
+}
+
+void TestCadModel::refusedInput()
+{
+    QFETCH(int, what);
+    auto doc = fresh();
+    Block &ms = doc->ModelSpace();
+    const int before = ms.Count();
+    try {
+        switch (what) {
+        case 0: ms.InsertBlock({0, 0}, QStringLiteral("c9"), 1, 1, 1, 0); break;
+        case 1: doc->DimStyles().Item(QStringLiteral("qz1-55")); break;
+        case 2: ms.AddLine({0, 0}, {std::nan(""), 0}); break;
+        case 3: ms.AddLine(Point::from({1.0, 2.0}), {0, 0}); break;
+        case 4: ms.AddCircle({0, 0}, 0); break;
+        case 5: ms.AddEllipse({0, 0}, {10, 0}, 1.5); break;
+        case 6: ms.AddPolyline({0, 0, 0}); break;
+        case 7: ms.AddMLeader({0, 0, 0}); break;
+        case 8: ms.AddLine({0, 0}, {1, 1})->ScaleEntity({0, 0}, 0); break;
+        case 9: ms.AddMText({0, 0}, 0, QStringLiteral("x"))->Height(-1); break;
+        case 10: ms.AddLine({0, 0}, {1, 1})->Color(300); break;
+        }
+        QFAIL("no error raised");
+    } catch (const CadError &e) {
+        QVERIFY(!e.text().isEmpty());
+    }
+    // Failed factories add nothing (the entity of a failed property set stays).
+    QVERIFY(ms.Count() - before <= 1);
+    if (what < 8) QCOMPARE(ms.Count(), before);
+}
+
+void TestCadModel::arcs_data()
+{
+    QTest::addColumn<double>("start");
+    QTest::addColumn<double>("end");
+    QTest::addColumn<double>("sweep");
+    QTest::addColumn<Point>("mid");  // the point halfway along the arc (unit radius, centre 0)
+    QTest::newRow("across 0") << 3 * kPi / 2 << kPi / 2 << kPi << Point(1, 0);
+    QTest::newRow("ends at 2π") << kPi << 2 * kPi << kPi << Point(0, -1);
+    QTest::newRow("start above end") << 7 * kPi / 4 << kPi / 4 << kPi / 2 << Point(1, 0);
+    QTest::newRow("negative start") << -kPi / 2 << 0.0 << kPi / 2 << Point(std::sqrt(0.5), -std::sqrt(0.5));
+    QTest::newRow("plain") << 0.0 << kPi << kPi << Point(0, 1);
+}
+
+void TestCadModel::arcs()
+{
+    QFETCH(double, start);
+    QFETCH(double, end);
+    QFETCH(double, sweep);
+    QFETCH(Point, mid);
+    auto doc = fresh();
+    Arc *a = doc->ModelSpace().AddArc({0, 0}, 1, start, end);
+    QVERIFY(std::fabs(a->TotalAngle() - sweep) < 1e-12);
+    const double m = a->StartAngle() + a->TotalAngle() / 2;
+    QVERIFY(distance(Point(std::cos(m), std::sin(m)), mid) < 1e-12);
+    QVERIFY(distance(a->StartPoint(), Point(std::cos(start), std::sin(start))) < 1e-12);
+    QVERIFY(distance(a->EndPoint(), Point(std::cos(end), std::sin(end))) < 1e-12);
+    // The box covers the arc's extreme points.
+    const Box b = a->bbox();
+    QVERIFY(b.x0 <= mid.x + 1e-12 && b.x1 >= mid.x - 1e-12 && b.y0 <= mid.y + 1e-12 && b.y1 >= mid.y - 1e-12);
+}
+
+void TestCadModel::ellipseAngles()
+{
+    auto doc = fresh();
+    // The bottom head of a 2:1 head: centre (0, −10025), R 600, lower half.
+    Ellipse *e = doc->ModelSpace().AddEllipse({0, -10025}, {600, 0}, 0.5);
+    e->StartAngle(kPi);
+    e->EndAngle(2 * kPi);
+    QVERIFY(std::fabs(e->sweep() - kPi) < 1e-12);
+    QVERIFY(distance(e->point_at(e->StartParameter()), Point(-600, -10025)) < 1e-9);
+    QVERIFY(distance(e->point_at(e->StartParameter() + e->sweep() / 2), Point(0, -10325)) < 1e-9);
+    const Box b = e->bbox();
+    QVERIFY(std::fabs(b.y0 + 10325) < 1e-9 && std::fabs(b.y1 + 10025) < 1e-9);
+    // An angle off the axes differs from its parameter when the ratio is below 1.
+    e->StartAngle(kPi / 4);
+    QVERIFY(std::fabs(e->StartAngle() - kPi / 4) < 1e-12);
+    const Point p = e->point_at(e->StartParameter()) - e->center;
+    QVERIFY(std::fabs(std::atan2(p.y, p.x) - kPi / 4) < 1e-12);
+}
+
+void TestCadModel::scaleEntity()
+{
+    auto doc = fresh();
+    Block &ms = doc->ModelSpace();
+    const Point base(0, 0);
+    const double f = 0.02;  // 1/50
+    Line *l = ms.AddLine({0, 0}, {1000, -5000});
+    Circle *c = ms.AddCircle({1000, 0}, 500);
+    Arc *a = ms.AddArc({100, 100}, 50, 0, kPi);
+    Ellipse *e = ms.AddEllipse({0, 500}, {600, 0}, 0.5);
+    Polyline *p = ms.AddPolyline({0, 0, 0, 100, 100, 0});
+    Text *t = ms.AddText(QStringLiteral("t"), {50, 50}, 130);
+    MText *m = ms.AddMText({50, 100}, 0, QStringLiteral("M1"));
+    m->Height(130);
+    MLeader *ml = ms.AddMLeader({0, 0, 0, 400, 400, 0});
+    ml->TextHeight(130);
+    DimAligned *d = ms.AddDimAligned({0, 0}, {1000, 0}, {500, -200});
+    d->TextHeight(6);
+    doc->Blocks().Add({0, 0}, QStringLiteral("b")).AddLine({0, 0}, {10, 0});
+    BlockReference *br = ms.InsertBlock({500, 500}, QStringLiteral("b"), 50, 50, 1, 0);
+    for (Entity *x : ms)
+        if (x->ObjectID() != 0) x->ScaleEntity(base, f);
+    QVERIFY(distance(l->EndPoint(), Point(20, -100)) < 1e-12);
+    QVERIFY(distance(c->Center(), Point(20, 0)) < 1e-12 && std::fabs(c->Radius() - 10) < 1e-12);
+    QVERIFY(std::fabs(a->Radius() - 1) < 1e-12 && distance(a->Center(), Point(2, 2)) < 1e-12);
+    QVERIFY(std::fabs(length(e->MajorAxis()) - 12) < 1e-12 && e->RadiusRatio() == 0.5);
+    QVERIFY(distance(p->vertices[1], Point(2, 2)) < 1e-12);
+    QVERIFY(std::fabs(t->Height() - 2.6) < 1e-12 && distance(t->InsertionPoint(), Point(1, 1)) < 1e-12);
+    QVERIFY(std::fabs(m->Height() - 2.6) < 1e-12);
+    QVERIFY(std::fabs(ml->TextHeight() - 2.6) < 1e-12 && distance(ml->vertices[1], Point(8, 8)) < 1e-12);
+    // A dimension scales its points only: the text stays in sheet millimetres and the
+    // value follows from the points times the style's factor (50).
+    QVERIFY(distance(d->ExtLine2Point(), Point(20, 0)) < 1e-12);
+    QCOMPARE(d->TextHeight(), 6.0);
+    QVERIFY(std::fabs(d->Measurement() - 1000) < 1e-9);
+    QCOMPARE(d->DimensionText(), QStringLiteral("1000"));
+    QVERIFY(distance(br->InsertionPoint(), Point(10, 10)) < 1e-12 && std::fabs(br->XScaleFactor() - 1) < 1e-12);
+}
+
+void TestCadModel::dimensionMeasuresWithStyleFactor()
+{
+    auto doc = fresh();
+    DimStyle &st = doc->DimStyles().Item(QStringLiteral("qz1-50"));
+    Block &ms = doc->ModelSpace();
+    DimRotated *v = ms.AddDimRotated({0, 0}, {300, 1205}, {-100, 600}, kPi / 2);  // vertical part only
+    DimRotated *h = ms.AddDimRotated({0, 0}, {300, 1205}, {150, -100}, 0);
+    v->ScaleEntity({0, 0}, 1.0 / 50);
+    h->ScaleEntity({0, 0}, 1.0 / 50);
+    QVERIFY(std::fabs(v->Measurement() - 1205) < 1e-9);
+    QVERIFY(std::fabs(h->Measurement() - 300) < 1e-9);
+    QCOMPARE(v->DimensionText(), QStringLiteral("1205"));
+    QCOMPARE(v->TextHeight(), st.text_height);
+    QCOMPARE(v->ArrowheadSize(), st.arrow_size);
+    v->TextOverride(QStringLiteral("H=<>"));
+    QCOMPARE(v->DimensionText(), QStringLiteral("H=1205"));
+    // The laid-out text stands at the sheet height above the dimension line.
+    const Annotation g = layout_dimension(*h);
+    QCOMPARE(g.text_height, st.text_height);
+    QCOMPARE(g.arrows.size(), size_t(2));
+    QVERIFY(g.text_at.y < -2 + st.text_gap + st.text_height);
+}
+
+void TestCadModel::explodeNestedBlocks()
+{
+    auto doc = fresh();
+    sample::build(*doc);
+    Block &ms = doc->ModelSpace();
+    auto *ref = static_cast<BlockReference *>(ms.Item(ms.Count() - 1));
+    const int before = ms.Count();
+    std::vector<Entity *> parts = ref->Explode();
+    QCOMPARE(parts.size(), size_t(3));
+    QCOMPARE(ms.Count(), before + 3);  // the reference itself stays
+    QVERIFY(!ref->erased());
+    QCOMPARE(parts[0]->EntityName(), QStringLiteral("AcDbLine"));
+    QCOMPARE(parts[1]->EntityName(), QStringLiteral("AcDbText"));
+    QCOMPARE(parts[2]->EntityName(), QStringLiteral("AcDbBlockReference"));  // one level only
+    auto *line = static_cast<Line *>(parts[0]);
+    QVERIFY(distance(line->EndPoint(), Point(260 + 40, 60)) < 1e-12);
+    auto *text = static_cast<Text *>(parts[1]);
+    QVERIFY(std::fabs(text->Height() - 9) < 1e-12);  // y scale 3
+    auto *nested = static_cast<BlockReference *>(parts[2]);
+    QCOMPARE(nested->Name(), QStringLiteral("内块"));
+    QVERIFY(distance(nested->InsertionPoint(), Point(300, 0)) < 1e-12);
+    // A later pass explodes the nested reference in turn.
+    std::vector<Entity *> inner = nested->Explode();
+    QCOMPARE(inner.size(), size_t(2));
+    QVERIFY(distance(static_cast<Line *>(inner[0])->EndPoint(), Point(320, 0)) < 1e-12);
+    QCOMPARE(inner[1]->EntityName(), QStringLiteral("AcDbEllipse"));  // circle under 2 × 3
+    const Box b = inner[1]->bbox();
+    QVERIFY(std::fabs(b.width() - 8) < 1e-9 && std::fabs(b.height() - 12) < 1e-9);
+    QVERIFY(std::fabs(b.center().x - 310) < 1e-9 && std::fabs(b.center().y - 15) < 1e-9);
+}
+
+void TestCadModel::explodeWithUnequalScales()
+{
+    auto doc = fresh();
+    // A tray block in a 10 × 10 box inserted as int(D/10) × int(HT/10), also mirrored.
+    Block &tray = doc->Blocks().Add({0, 0}, QStringLiteral("偶数板"));
+    tray.AddLine({0, 0}, {10, 0});
+    tray.AddLine({10, 0}, {10, -10});
+    tray.AddArc({5, 0}, 1, kPi, 2 * kPi);
+    Block &ms = doc->ModelSpace();
+    BlockReference *r = ms.InsertBlock({-602.5, -800}, QStringLiteral("偶数板"), 120, 45, 1, 0);
+    BlockReference *m = ms.InsertBlock({602.5, -800}, QStringLiteral("偶数板"), -120, 45, 1, 0);
+    const Box rb = r->bbox(), mb = m->bbox();
+    QVERIFY(std::fabs(rb.x0 + 602.5) < 1e-9 && std::fabs(rb.x1 - 597.5) < 1e-9);
+    QVERIFY(std::fabs(rb.y0 + 1250) < 1e-9 && std::fabs(rb.y1 + 800) < 1e-9);
+    QVERIFY(std::fabs(mb.x1 - 602.5) < 1e-9 && std::fabs(mb.x0 + 597.5) < 1e-9);
+    std::vector<Entity *> parts = m->Explode();
+    auto *arc = static_cast<Ellipse *>(parts[2]);  // an arc under unequal scales
+    QCOMPARE(arc->EntityName(), QStringLiteral("AcDbEllipse"));
+    const Point low = arc->point_at(arc->StartParameter() + arc->sweep() / 2);
+    QVERIFY(distance(low, Point(602.5 - 600, -845)) < 1e-9);
+}
+
+void TestCadModel::enumerationWhileExplodingAndDeleting()
+{
+    auto doc = fresh();
+    Block &qzt = doc->Blocks().Add({0, 0}, QStringLiteral("qzt"));
+    qzt.AddLine({0, 0}, {1, 0});
+    qzt.AddLine({0, 0}, {0, 1});
+    Block &c1 = doc->Blocks().Add({0, 0}, QStringLiteral("c1"));
+    c1.AddText(QStringLiteral("jxklx"), {0, 0}, 3);
+    c1.InsertBlock({10, 0}, QStringLiteral("qzt"), 1, 1, 1, 0);
+    c1.InsertBlock({20, 0}, QStringLiteral("qzt"), 1, 1, 1, 0);
+    QVERIFY_THROWS_EXCEPTION(CadError, qzt.InsertBlock({0, 0}, QStringLiteral("c1"), 1, 1, 1, 0));
+    Block &ms = doc->ModelSpace();
+    for (int i = 0; i < 3; ++i) ms.InsertBlock({100.0 * i, 0}, QStringLiteral("c1"), 20, 20, 1, 0);
+    ms.AddLine({0, 0}, {1, 1});
+    auto pass = [&](const QString &name) {
+        int visited = 0;
+        for (Entity *e : ms) {
+            ++visited;
+            if (e->EntityName() == QLatin1String("AcDbBlockReference") && e->Name() == name) e->Explode();
+        }
+        for (Entity *e : ms)
+            if (e->EntityName() == QLatin1String("AcDbBlockReference") && e->Name() == name) e->Delete();
+        return visited;
+    };
+    QCOMPARE(pass(QStringLiteral("c1")), 4 + 9);  // the walk reaches what the explosions add
+    QCOMPARE(ms.Count(), 1 + 9);
+    QCOMPARE(pass(QStringLiteral("qzt")), 10 + 12);
+    QCOMPARE(ms.Count(), 1 + 3 + 12);
+    int texts = 0;
+    for (Entity *e : ms) {
+        QVERIFY(e->EntityName() != QLatin1String("AcDbBlockReference"));
+        if (e->EntityName() == QLatin1String("AcDbText")) {
+            ++texts;
+            QCOMPARE(e->Height(), 60.0);
+        }
+    }
+    QCOMPARE(texts, 3);
+    // Index access follows the live entities.
+    QCOMPARE(ms.Item(0)->EntityName(), QStringLiteral("AcDbLine"));
+    QVERIFY_THROWS_EXCEPTION(CadError, ms.Item(ms.Count()));
+}
+
+void TestCadModel::documentsAndCommands()
+{
+    std::thread([] {
+        auto app = Application::attach_or_start();
+        auto d1 = app->Documents().Add();
+        auto d2 = app->Documents().Add();
+        QCOMPARE(app->Documents().Count(), 2);
+        QCOMPARE(app->ActiveDocument().get(), d2.get());
+        d2->ModelSpace().AddLine({0, 0}, {1000, 500});
+        app->ZoomExtents();
+        QVERIFY(std::fabs(d2->view_center.x - 500) < 1e-9);
+        d2->SendCommand(QStringLiteral("ZOOM\nE\n"));
+        d2->Regen(1);
+        d2->Regen(0);
+        QVERIFY_THROWS_EXCEPTION(CadError, d2->SendCommand(QStringLiteral("ERASE\nALL\n")));
+        // Closing in a loop over the collection closes every document.
+        for (const auto &d : app->Documents().all()) d->Close(false);
+        QCOMPARE(app->Documents().Count(), 0);
+        QVERIFY(d1->closed() && d2->closed());
+        QVERIFY_THROWS_EXCEPTION(CadError, d1->Close());
+        QVERIFY_THROWS_EXCEPTION(CadError, app->ZoomExtents());
+        QVERIFY_THROWS_EXCEPTION(CadError, app->Documents().Open(QStringLiteral("kovex//nothing.dxf")));
+        // Plot settings refuse what the plotter does not offer.
+        auto d3 = app->Documents().Add();
+        Layout &l = d3->ActiveLayout();
+        l.ConfigName(QStringLiteral("DWG To PDF.pc3"));
+        l.StyleSheet(QStringLiteral("monochrome.ctb"));
+        l.PlotType(1);
+        l.CenterPlot(true);
+        QVERIFY_THROWS_EXCEPTION(CadError, l.ConfigName(QStringLiteral("HP LaserJet.pc3")));
+        QCOMPARE(l.ConfigName(), QStringLiteral("DWG To PDF.pc3"));
+        app->Quit();
+    }).join();
+}
+
+void TestCadModel::pacing()
+{
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < 100; ++i) pace(8.0);
+    QVERIFY(t.elapsed() < 1000);
+    std::vector<double> seen;
+    Pacer old = set_pacer([&](double s) { seen.push_back(s); });
+    pace(0.5);
+    pace(0.15);
+    set_pacer(old);
+    pace(1.0);
+    QCOMPARE(seen, (std::vector<double>{0.5, 0.15}));
+}
+
+QTEST_MAIN(TestCadModel)
+#include "test_cad_model.moc"

@@ -1,0 +1,123 @@
+#include <QtTest>
+
+#include "cad/cad.h"
+#include "sample.h"
+
+using namespace vm::cad;
+
+class TestCadRender : public QObject {
+    Q_OBJECT
+private slots:
+    void pictureShowsTheEntities();
+    void monochrome();
+    void plotToFile();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// The pixel of a model point in a picture made by render_image.
+static QPoint pixel(const Document &doc, const QSize &size, const Point &p)
+{
+    const Box w = plot_window(doc, false);
+    const double s = std::min(size.width() / w.width(), size.height() / w.height());
+    const double ox = (size.width() - w.width() * s) / 2, oy = (size.height() - w.height() * s) / 2;
+    return QPoint(int(ox + (p.x - w.x0) * s), int(oy + w.height() * s - (p.y - w.y0) * s));
+}
+
+// Whether some pixel within 2 of at is not the background, and which colour it has.
+static bool inked(const QImage &img, const QPoint &at, QColor *c = nullptr)
+{
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+            const QPoint q = at + QPoint(dx, dy);
+            if (!img.rect().contains(q)) continue;
+            const QColor px = img.pixelColor(q);
+            if (px.lightness() < 200 || px.saturation() > 100) {
+                if (c) *c = px;
+                return true;
+            }
+        }
+    return false;
+}
+
+void TestCadRender::pictureShowsTheEntities()
+{
+    auto app = Application::attach_or_start();
+    auto doc = app->Documents().Add();
+    sample::build(*doc);
+    const QSize size(1600, 1000);
+    const QString path = m_dir.filePath(QStringLiteral("sample.png"));
+    QVERIFY(save_png(*doc, path, size));
+    QImage img(path);
+    QCOMPARE(img.size(), size);
+    QVERIFY(inked(img, pixel(*doc, size, Point(50, 0))));      // the long line
+    QVERIFY(inked(img, pixel(*doc, size, Point(130, 50))));    // the circle's right side
+    QVERIFY(inked(img, pixel(*doc, size, Point(140, 50))));    // the arc across 0, at 0
+    QVERIFY(inked(img, pixel(*doc, size, Point(100, 5))));     // the arc from π to 2π, at its bottom
+    QVERIFY(!inked(img, pixel(*doc, size, Point(60, 50))));    // …which has no left side
+    QVERIFY(!inked(img, pixel(*doc, size, Point(115, 40))));   // inside the circle stays empty
+    QVERIFY(!inked(img, pixel(*doc, size, Point(60, 70))));
+    QVERIFY(inked(img, pixel(*doc, size, Point(260 + 40, 60))));  // the block's line, x 2, y 3
+    QVERIFY(inked(img, pixel(*doc, size, Point(260 + 50 + 4, 15)))); // the nested block's circle (an ellipse)
+    QColor c;
+    QVERIFY(inked(img, pixel(*doc, size, Point(230, 20)), &c));  // the vertical dimension on "标注"
+    QVERIFY(c.green() > c.red());
+    // The Chinese text is drawn (not empty boxes): ink inside its first glyph's box.
+    int ink = 0;
+    const QPoint t0 = pixel(*doc, size, Point(0, 130)), t1 = pixel(*doc, size, Point(16, 138));
+    for (int y = t1.y(); y <= t0.y(); ++y)
+        for (int x = t0.x(); x <= t1.x(); ++x) ink += img.pixelColor(x, y).lightness() < 128;
+    QVERIFY2(ink > 20, qPrintable(QString::number(ink)));
+    app->Quit();
+}
+
+void TestCadRender::monochrome()
+{
+    auto app = Application::attach_or_start();
+    auto doc = app->Documents().Add();
+    sample::add_layers(*doc);
+    Circle *c = doc->ModelSpace().AddCircle({0, 0}, 10);
+    c->Color(1);
+    const QSize size(400, 400);
+    PlotOptions colour, mono;
+    mono.monochrome = true;
+    QColor a, b;
+    QVERIFY(inked(render_image(*doc, size, colour), pixel(*doc, size, Point(10, 0)), &a));
+    QVERIFY(inked(render_image(*doc, size, mono), pixel(*doc, size, Point(10, 0)), &b));
+    QVERIFY(a.red() > 200 && a.green() < 80);
+    QVERIFY(b.saturation() < 30);
+    app->Quit();
+}
+
+void TestCadRender::plotToFile()
+{
+    auto app = Application::attach_or_start();
+    auto doc = app->Documents().Add();
+    sample::build(*doc);
+    Layout &l = doc->ActiveLayout();
+    l.ConfigName(QStringLiteral("DWG To PDF.pc3"));
+    l.StyleSheet(QStringLiteral("monochrome.ctb"));
+    l.PlotWithLineweights(true);
+    l.PlotRotation(0);
+    l.PlotType(1);
+    l.CenterPlot(true);
+    const QString pdf = m_dir.filePath(QStringLiteral("图解.pdf"));
+    QVERIFY(doc->Plot().PlotToFile(pdf));
+    QFile f(pdf);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray head = f.read(5);
+    QCOMPARE(head, QByteArray("%PDF-"));
+    QVERIFY(f.size() > 2000);
+    // Limits instead of extents, and an unwritable place.
+    l.PlotType(2);
+    doc->limits_min = Point(0, 0);
+    doc->limits_max = Point(420, 297);
+    QVERIFY(doc->Plot().PlotToFile(m_dir.filePath(QStringLiteral("limits.pdf"))));
+    QVERIFY(!doc->Plot().PlotToFile(m_dir.filePath(QStringLiteral("no/such/folder/x.pdf"))));
+    QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("no"))));
+    app->Quit();
+}
+
+QTEST_MAIN(TestCadRender)
+#include "test_cad_render.moc"
