@@ -2,6 +2,7 @@
 // panel lock, help buttons, clearing, and the draw road with its dialog and messages.
 #include <QtTest>
 #include <QCheckBox>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -172,6 +173,7 @@ private slots:
     void drawRun();
     void openDrawing();
     void exitButton();
+    void screenshots();
 
 private:
     QList<vm::dialogs::FileRequest> m_save_requests;
@@ -1052,6 +1054,35 @@ void TestTab1Handlers::exitButton()
     QTimer::singleShot(0, f.ui->pushButton_exit, [&] { f.ui->pushButton_exit->click(); });
     QTimer::singleShot(5000, &loop, [&] { loop.exit(99); });
     QCOMPARE(loop.exec(), 0);
+}
+
+// The form after a check with problems on three pages, for a look.
+void TestTab1Handlers::screenshots()
+{
+    for (const char *name : {"SourceHanSansSC-Regular.otf", "SourceHanSansSC-Bold.otf"}) {
+        const QString path = QStringLiteral(VELMORA_RUN_DIR "/fonts/") + QLatin1String(name);
+        if (QFile::exists(path))
+            QFontDatabase::addApplicationFont(path);
+    }
+    vm::setup_icon_theme();
+    Form f;
+    Tab1Form &ui = *f.ui;
+    tab1_test::fill(ui, tab1_test::good_input());
+    ui.lineEdit_RK_FBU->setText("2,,18");
+    ui.lineEdit_hw1->setText("500");
+    ui.lineEdit_skirt_th->setText("0");
+    ui.checkBox_IF_Thsame->setChecked(false);
+    ui.lineEdit_skirt_th->setText("0");
+    ui.pushButton_check->click();
+    f.window.resize(850, 850);
+    f.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    const QString dir = qEnvironmentVariable("VELMORA_SHOT_DIR", QDir::currentPath());
+    for (int i : {0, 2}) {
+        ui.tabWidget->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        QVERIFY(f.window.grab().save(QStringLiteral("%1/tab1_checked_page%2.png").arg(dir).arg(i)));
+    }
 }
 
 QTEST_MAIN(TestTab1Handlers)
