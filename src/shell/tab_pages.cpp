@@ -1,5 +1,6 @@
 #include "shell/tab_pages.h"
 
+#include "condition_diagram/tab1_controller.h"
 #include "condition_diagram/tab1_form.h"
 #include "stages/caltn_main_window.h"
 #include "ui_theo_stage_ui.h"
@@ -37,6 +38,8 @@ TabPage make_condition_diagram_page(MainWindow *)
     auto *window = new QMainWindow;
     p.window.reset(window);
     Tab1Form *ui = Tab1Form::setup_on(window);
+    tab1::init_main_ui(*ui);
+    tab1::bind_control(*ui);
     p.page = ui->centralwidget;
     p.inner_tabs = ui->tabWidget;
     return p;
