@@ -1,5 +1,8 @@
 #include "shell/tab_pages.h"
 
+#include "shell/main_window.h"
+#include "stages/integrated_window.h"
+
 #include <QLabel>
 #include <QMainWindow>
 #include <QVBoxLayout>
@@ -45,9 +48,13 @@ TabPage make_graphical_stages_page(MainWindow *)
     return placeholder(QStringLiteral("图解求理论板"));
 }
 
-TabPage make_shortcut_page(MainWindow *)
+TabPage make_shortcut_page(MainWindow *main_window)
 {
-    return placeholder(QStringLiteral("简洁计算理论板"));
+    TabPage p;
+    auto *window = new jll::IntegratedMainWindow(main_window);
+    p.page = window->central_widget;
+    p.window.reset(window);
+    return p;
 }
 
 TabFactories default_tab_factories()
