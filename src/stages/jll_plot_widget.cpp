@@ -139,7 +139,9 @@ CustomNavigationToolbar::CustomNavigationToolbar(QCustomPlot *canvas, QWidget *p
         {QStringLiteral("Save"), QStringLiteral("保存")},
     };
     for (const ToolItem &item : toolitems()) {
-        QAction *a = addAction(QIcon::fromTheme(item.icon), captions.value(item.name, item.name));
+        // Newer themes ship only the symbolic variant of these actions.
+        const QIcon icon = QIcon::fromTheme(item.icon, QIcon::fromTheme(item.icon + QStringLiteral("-symbolic")));
+        QAction *a = addAction(icon, captions.value(item.name, item.name));
         a->setObjectName(item.name);
         a->setToolTip(item.tooltip);
         m_actions.append(a);
