@@ -72,7 +72,8 @@ const char kDocumentRels[] =
     R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings" Target="settings.xml"/>)"
     R"(</Relationships>)";
 
-// The blank template: body text 10.5 pt (五号), Latin text in Times New Roman, Chinese in 宋体.
+// The blank template: body text 10.5 pt (五号), Latin text in Times New Roman, Chinese in 宋体,
+// left aligned (justified lines would stretch every line that ends in a line break).
 const char kStyles[] =
     R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
     "\n"
@@ -83,7 +84,7 @@ const char kStyles[] =
     R"(<w:lang w:val="en-US" w:eastAsia="zh-CN" w:bidi="ar-SA"/>)"
     R"(</w:rPr></w:rPrDefault><w:pPrDefault><w:pPr/></w:pPrDefault></w:docDefaults>)"
     R"(<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/><w:qFormat/>)"
-    R"(<w:pPr><w:widowControl w:val="0"/><w:jc w:val="both"/></w:pPr></w:style>)"
+    R"(<w:pPr><w:widowControl w:val="0"/></w:pPr></w:style>)"
     R"(<w:style w:type="character" w:default="1" w:styleId="DefaultParagraphFont">)"
     R"(<w:name w:val="Default Paragraph Font"/><w:uiPriority w:val="1"/><w:semiHidden/><w:unhideWhenUsed/></w:style>)"
     R"(</w:styles>)";

@@ -1,7 +1,9 @@
 #include "shell/tab_pages.h"
 
 #include "shell/main_window.h"
+#include "stages/caltn_main_window.h"
 #include "stages/integrated_window.h"
+#include "ui_theo_stage_ui.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -40,7 +42,11 @@ TabPage make_tray_layout_page(MainWindow *)
 
 TabPage make_plate_by_plate_page(MainWindow *)
 {
-    return placeholder(QStringLiteral("逐板计算理论板"));
+    TabPage p;
+    auto *window = new stages::caltnMainWindow;
+    p.window.reset(window);
+    p.page = window->ui->centralwidget;
+    return p;
 }
 
 TabPage make_graphical_stages_page(MainWindow *)

@@ -1,9 +1,9 @@
 #include "stages/jll_plot_widget.h"
 
-#include "shell/core/resources_manager.h"
 #include "shell/core/seams.h"
 #include "shell/core/textnum.h"
 #include "stages/jll_solution.h"
+#include "stages/offscreen_figure.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
@@ -371,14 +371,10 @@ JililanPlotWidget::JililanPlotWidget(QWidget *parent, QSizeF figsize_) : QWidget
 
 QFont JililanPlotWidget::chart_font(double size_pt, bool bold)
 {
-    QStringList families;
-    const QString own = vm::FontManager::get_font_family(QStringLiteral("r"));
-    if (!own.isEmpty())
-        families << own;
-    families << QStringLiteral("Source Han Sans SC") << QStringLiteral("Noto Sans CJK SC")
-             << QStringLiteral("DejaVu Sans");
+    // The process-wide chart family (the one tab 3's charts use), then CJK faces to fall back on.
     QFont f;
-    f.setFamilies(families);
+    f.setFamilies({stages::chart_font_family(), QStringLiteral("Source Han Sans SC"),
+                   QStringLiteral("Noto Sans CJK SC")});
     f.setPixelSize(std::max(1, int(std::lround(pt_to_px(size_pt)))));
     f.setBold(bold);
     return f;
