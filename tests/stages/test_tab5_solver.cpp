@@ -468,7 +468,7 @@ void TestTab5Solver::calculationTextExample()
 void TestTab5Solver::calculationTextForms_data()
 {
     QTest::addColumn<QList<double>>("inputs");  // xf, xd, xw, q, rvsrmin, alpha, manual Y (-1: none)
-    QTest::addColumn<QString>("piece");
+    QTest::addColumn<QString>("fragment");
     QTest::newRow("q 0: horizontal") << QList<double>{0.5, 0.95, 0.05, 0, 1.5, 2.5, -1}
                                      << "进料热状态参数q=0.0,则q线方程为y = xf = 0.5\n";
     QTest::newRow("q -0: horizontal, shown as -0.0") << QList<double>{0.5, 0.95, 0.05, -0.0, 1.5, 2.5, -1}
@@ -488,12 +488,12 @@ void TestTab5Solver::calculationTextForms_data()
 void TestTab5Solver::calculationTextForms()
 {
     QFETCH(QList<double>, inputs);
-    QFETCH(QString, piece);
+    QFETCH(QString, fragment);
     JllSololution s;
     s.sec_init(inputs[0], inputs[1], inputs[2], inputs[3], inputs[4], inputs[5], inputs[6], inputs[6] != -1);
     s.cal_jll();
     s.create_cal_text();
-    QVERIFY2(s.cal_text.contains(piece), qPrintable(s.cal_text));
+    QVERIFY2(s.cal_text.contains(fragment), qPrintable(s.cal_text));
     QVERIFY(s.cal_text.startsWith(QStringLiteral("1.计算Nmin\n")));
     QVERIFY(s.cal_text.endsWith(QStringLiteral(" ≈ ") + jll::int_digits(s.NF_round)));
 }
