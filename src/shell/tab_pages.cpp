@@ -2,9 +2,10 @@
 
 #include "condition_diagram/tab1_controller.h"
 #include "condition_diagram/tab1_form.h"
-#include "stages/caltn_main_window.h"
-#include "ui_theo_stage_ui.h"
 #include "shell/main_window.h"
+#include "stages/caltn_main_window.h"
+#include "stages/integrated_window.h"
+#include "ui_theo_stage_ui.h"
 #include "tray_layout/tb_window.h"
 
 #include <QLabel>
@@ -68,9 +69,13 @@ TabPage make_graphical_stages_page(MainWindow *)
     return placeholder(QStringLiteral("图解求理论板"));
 }
 
-TabPage make_shortcut_page(MainWindow *)
+TabPage make_shortcut_page(MainWindow *main_window)
 {
-    return placeholder(QStringLiteral("简洁计算理论板"));
+    TabPage p;
+    auto *window = new jll::IntegratedMainWindow(main_window);
+    p.page = window->central_widget;
+    p.window.reset(window);
+    return p;
 }
 
 TabFactories default_tab_factories()
