@@ -40,6 +40,8 @@ void print_stdout(const QString &line)
 constexpr qsizetype kMaxPageBytes = 2 * 1024 * 1024;
 // What the display-error page quotes of a refused page, so that page itself fits.
 constexpr qsizetype kMaxQuotedChars = 200000;
+// How long after a click or key of the user a link still counts as followed by the user.
+constexpr qint64 kUserInputWindowMs = 1500;
 
 // Keeps every request of the help view on this machine.
 class LocalOnlyInterceptor : public QWebEngineUrlRequestInterceptor {
@@ -105,10 +107,16 @@ CustomWebEnginePage::CustomWebEnginePage(QObject *parent) : QWebEnginePage(paren
     setUrlRequestInterceptor(new LocalOnlyInterceptor(this));
 }
 
+bool CustomWebEnginePage::recent_user_input() const
+{
+    return m_last_input.isValid() && m_last_input.elapsed() < kUserInputWindowMs;
+}
+
 bool CustomWebEnginePage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
 {
     try {
-        return m_router.accept_navigation_request(url, type == NavigationTypeLinkClicked && isMainFrame);
+        const bool user_click = type == NavigationTypeLinkClicked && isMainFrame && recent_user_input();
+        return m_router.accept_navigation_request(url, user_click);
     } catch (const std::exception &e) {
         logger().error(QStringLiteral("处理导航请求时出错: ") + error_text(e));
     } catch (...) {
@@ -240,6 +248,11 @@ void HelpWindow::create_right_panel(QSplitter *splitter)
     auto *custom_page = new CustomWebEnginePage(content_browser);
     custom_page->setHelpWindow(this);
     content_browser->setPage(custom_page);
+    m_page = custom_page;
+    // The view renders through child widgets it creates itself; watch them for input.
+    content_browser->installEventFilter(this);
+    for (QObject *child : content_browser->children())
+        child->installEventFilter(this);
 
     m_web_channel = std::make_unique<QWebChannel>();
     m_js_bridge = std::make_unique<JavaScriptBridge>(this);
@@ -248,6 +261,24 @@ void HelpWindow::create_right_panel(QSplitter *splitter)
 
     right_layout->addWidget(content_browser);
     splitter->addWidget(right_frame);
+}
+
+bool HelpWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ChildAdded:
+        if (watched == content_browser)
+            static_cast<QChildEvent *>(event)->child()->installEventFilter(this);
+        break;
+    case QEvent::MouseButtonRelease:
+    case QEvent::KeyPress:
+        if (m_page && watched != content_browser)
+            m_page->note_user_input();
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void HelpWindow::closeEvent(QCloseEvent *event)

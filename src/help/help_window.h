@@ -5,6 +5,7 @@
 #include "help_content.h"
 #include "help_routing.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QWebEnginePage>
 #include <memory>
@@ -48,11 +49,17 @@ public:
     void setHelpWindow(HelpHost *help_window) { m_router.setHelpWindow(help_window); }
     HelpHost *help_window() const { return m_router.help_window(); }
 
+    // The view reports mouse clicks and keys of the user. A link counts as followed
+    // by the user only shortly after such input; a script cannot fake it.
+    void note_user_input() { m_last_input.start(); }
+    bool recent_user_input() const;
+
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
 
 private:
     LinkRouter m_router;
+    QElapsedTimer m_last_input;
 };
 
 class HelpWindow : public QMainWindow, public HelpHost {
@@ -131,6 +138,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void create_top_tabs(QVBoxLayout *layout);
@@ -149,6 +157,7 @@ private:
     // after a close never reaches a released object.
     std::unique_ptr<QWebChannel> m_web_channel;
     std::unique_ptr<JavaScriptBridge> m_js_bridge;
+    CustomWebEnginePage *m_page = nullptr;
     QString m_shown_html;
     QUrl m_shown_base;
 };
