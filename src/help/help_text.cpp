@@ -127,8 +127,18 @@ QString html_escape(const QString &text)
 
 QString simple_lower(const QString &text)
 {
-    const std::u32string l = lower_u32(to_u32(text));
-    return from_u32(l.data(), l.size());
+    QString out(text.size(), Qt::Uninitialized);
+    QChar *o = out.data();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const char32_t l = c.isSurrogate() ? 0x10000 : QChar::toLower(char32_t(c.unicode()));
+        if (l > 0xFFFF) {  // rare: go code point by code point
+            const std::u32string all = lower_u32(to_u32(text));
+            return from_u32(all.data(), all.size());
+        }
+        o[i] = QChar(char16_t(l));
+    }
+    return out;
 }
 
 QString format_document_title(const QString &filename)

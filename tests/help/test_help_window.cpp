@@ -83,6 +83,18 @@ bool results_with_bridge(QWebEngineView *view)
                .toInt() == 1;
 }
 
+// With VELMORA_HELP_SHOTS set to a folder, saves a picture of the window there
+// (for looking at the window under Xvfb; the offscreen platform renders no web view).
+void shot(QWidget *w, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("VELMORA_HELP_SHOTS");
+    if (dir.isEmpty())
+        return;
+    QTest::qWait(400);
+    QDir().mkpath(dir);
+    w->window()->grab().save(dir + u'/' + name + QStringLiteral(".png"));
+}
+
 QString current_title(HelpWindow &w)
 {
     return w.tree_widget->currentItem() ? w.tree_widget->currentItem()->text(0) : QString();
@@ -152,6 +164,7 @@ void TestHelpWindow::construction_shows_first_document()
     QCOMPARE(run_js(w.content_browser, QStringLiteral("getComputedStyle(document.querySelector('h1')).borderBottomStyle"))
                  .toString(),
              QStringLiteral("solid"));
+    shot(&w, QStringLiteral("01_first_page"));
 }
 
 void TestHelpWindow::links_history_and_anchors()
@@ -210,6 +223,7 @@ void TestHelpWindow::links_history_and_anchors()
     w.on_tree_item_clicked(chapter->child(1), 0);
     QVERIFY(wait_title(view, QStringLiteral("3.2 输入参数说明")));
     QVERIFY(chapter->isExpanded());
+    shot(&w, QStringLiteral("02_tree_click"));
 }
 
 void TestHelpWindow::search_results_and_bridge()
@@ -225,6 +239,7 @@ void TestHelpWindow::search_results_and_bridge()
     QVERIFY(run_js(view, QStringLiteral("document.querySelectorAll('.search-result span[style*=\"#ffff00\"]').length")).toInt() >= count);
     QCOMPARE(run_js(view, QStringLiteral("document.querySelector('h1').textContent")).toString(), QStringLiteral("搜索结果"));
     QVERIFY(run_js(view, QStringLiteral("document.body.innerText")).toString().contains(QStringLiteral("\"溢流区\"")));
+    shot(&w, QStringLiteral("03_search_results"));
 
     // Through the bridge: the result's page is opened and recorded.
     QVERIFY(wait_for([&] { return results_with_bridge(view); }));
@@ -235,6 +250,7 @@ void TestHelpWindow::search_results_and_bridge()
     QCOMPARE(w.navigation_history().entries().back(), second);
     QCOMPARE(w.shown_html(), *read_file_content(second));
     QVERIFY(wait_title(view, source_title(w.shown_html())));
+    shot(&w, QStringLiteral("04_result_opened"));
 
     // Without the bridge the fallback address resolves the same way.
     w.on_search_button_clicked();
@@ -264,6 +280,7 @@ void TestHelpWindow::hostile_search_is_shown_as_text()
     QCOMPARE(run_js(view, QStringLiteral("document.images.length")).toInt(), 0);
     QVERIFY(run_js(view, QStringLiteral("document.body.innerText")).toString().contains(hostile));
     QVERIFY(run_js(view, QStringLiteral("document.title")).toString() != QLatin1String("pwned"));
+    shot(&w, QStringLiteral("05_hostile_search"));
 }
 
 void TestHelpWindow::main_window_requests_data()
@@ -311,6 +328,7 @@ void TestHelpWindow::main_window_requests()
                          "return (Math.abs(r.top) < 4 || (r.top > 0 && r.bottom < window.innerHeight && "
                          "Math.abs(window.scrollY + window.innerHeight - document.body.scrollHeight) < 4)) ? 1 : 0;})()").arg(anchor);
     QVERIFY(wait_for([&] { return run_js(w->content_browser, probe).toInt() == 1; }, 4000));
+    shot(w, QStringLiteral("06_section_") + section + anchor);
 }
 
 void TestHelpWindow::close_keeps_contents_and_channel()
