@@ -1,13 +1,6 @@
-#include <QApplication>
-#include <QLabel>
+#include "shell/startup.h"
 
 int main()
 {
-    int argc = 1;
-    char name[] = "Velmora";
-    char *argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-    QLabel l(QStringLiteral("Velmora"));
-    l.show();
-    return app.exec();
+    return vm::shell::main_entry();
 }
