@@ -1,11 +1,10 @@
 #include "help_navigation.h"
 
-#include "help_window.h"
 #include "shell/core/logging.h"
-#include "shell/core/seams.h"
 
+#include <QMainWindow>
+#include <QTabWidget>
 #include <QTimer>
-#include <QWidget>
 
 namespace vm::help {
 
@@ -47,116 +46,82 @@ const std::pair<QString, QString> *find_help_document(const DocPaths &doc_paths,
     return doc_paths.empty() ? nullptr : &doc_paths.entries().front();
 }
 
-HelpLauncher::HelpLauncher(QWidget *main_window, std::function<int()> current_tab)
-    : QObject(main_window), m_main_window(main_window), m_current_tab(std::move(current_tab))
-{
-}
-
-HelpLauncher::~HelpLauncher() { release_window(); }
-
-void HelpLauncher::release_window()
-{
-    HelpWindow *w = m_help_window;
-    m_help_window = nullptr;
-    if (w) {
-        w->disconnect(this);
-        delete w;
-    }
-}
-
-void HelpLauncher::show_help_window(const QString &target_section, const QString &anchor_id)
-{
-    try {
-        if (!g_logging_ready) {
-            // First use of the help browser: its log must work before any window exists.
-            setup_logging();
-            g_logging_ready = true;
-        }
-        if (!m_help_window) {
-            auto *w = new HelpWindow;
-            m_help_window = w;
-            w->setWindowModality(Qt::NonModal);
-            if (m_main_window) {
-                const QRect g = m_main_window->geometry();
-                w->move(g.x() + 10, g.y());
-            }
-            connect(w, &QObject::destroyed, this, [this] { _on_help_window_destroyed(); });
-        }
-        if (!target_section.isEmpty())
-            _navigate_to_specific_section(target_section, anchor_id);
-        else
-            _navigate_to_help_page(m_current_tab ? m_current_tab() : 0);
-        m_help_window->show();
-        m_help_window->raise();
-        m_help_window->activateWindow();
-    } catch (const std::exception &e) {
-        vm::dialogs::critical(m_main_window, QStringLiteral("错误"), QStringLiteral("无法打开帮助系统：") + error_text(e));
-    } catch (...) {
-        vm::dialogs::critical(m_main_window, QStringLiteral("错误"), QStringLiteral("无法打开帮助系统：未知错误"));
-    }
-}
-
-void HelpLauncher::close_if_visible()
-{
-    if (m_help_window && m_help_window->isVisible()) {
-        m_help_window->close();
-        HelpWindow *w = m_help_window;
-        m_help_window = nullptr;
-        w->disconnect(this);
-        w->deleteLater();
-    }
-}
-
-void HelpLauncher::_on_help_window_destroyed() { m_help_window = nullptr; }
-
-void HelpLauncher::_navigate_to_help_page(int tab_index)
+void navigate_to_help_page(HelpWindow &window, int tab_index)
 {
     try {
         const QString title = tab_help_title(tab_index);
-        if (title.isEmpty() || !m_help_window)
+        if (title.isEmpty())
             return;
-        if (const QString *path = m_help_window->doc_paths().find(title))
-            m_help_window->load_html_file_and_select_tree(*path, title);
+        if (const QString *path = window.doc_paths().find(title))
+            window.load_html_file_and_select_tree(*path, title);
         else
-            _find_and_load_help_page(title);
+            find_and_load_help_page(window, title);
     } catch (const std::exception &e) {
         module_logger().error(QStringLiteral("跳转到帮助页面时出错: ") + error_text(e));
     }
 }
 
-void HelpLauncher::_find_and_load_help_page(const QString &target_title)
+void find_and_load_help_page(HelpWindow &window, const QString &target_title)
 {
     try {
-        if (const auto *entry = find_help_document(m_help_window->doc_paths(), target_title)) {
+        if (const auto *entry = find_help_document(window.doc_paths(), target_title)) {
             const auto [title, path] = *entry;
-            m_help_window->load_html_file_and_select_tree(path, title);
+            window.load_html_file_and_select_tree(path, title);
         }
     } catch (const std::exception &e) {
         module_logger().error(QStringLiteral("模糊匹配帮助页面时出错: ") + error_text(e));
     }
 }
 
-void HelpLauncher::_navigate_to_specific_section(const QString &section_name, const QString &anchor_id)
+void navigate_to_specific_section(HelpWindow &window, const QString &section_name, const QString &anchor_id)
 {
     try {
-        const auto *entry = m_help_window ? find_section_document(m_help_window->doc_paths(), section_name) : nullptr;
+        const auto *entry = find_section_document(window.doc_paths(), section_name);
         if (!entry) {
             module_logger().warning(QStringLiteral("未找到章节: ") + section_name);
             return;
         }
         const auto [title, path] = *entry;
-        m_help_window->load_html_file_and_select_tree(path, title);
-        QTimer::singleShot(SCROLL_DELAY_MS, this, [this, anchor_id] {
-            if (!m_help_window)
+        window.load_html_file_and_select_tree(path, title);
+        // Give the page time to render; the timer dies with the window.
+        QPointer<HelpWindow> target(&window);
+        QTimer::singleShot(SCROLL_DELAY_MS, &window, [target, anchor_id] {
+            if (!target)
                 return;
             if (!anchor_id.isEmpty())
-                m_help_window->scroll_to_anchor(anchor_id);
+                target->scroll_to_anchor(anchor_id);
             else
-                m_help_window->scroll_to_bottom();
+                target->scroll_to_bottom();
         });
     } catch (const std::exception &e) {
         module_logger().error(QStringLiteral("导航到特定章节时出错: ") + error_text(e));
     }
+}
+
+void serve_help_request(const Request &request, QPointer<QWidget> &window)
+{
+    if (!g_logging_ready) {
+        // First use of the help browser: its log must work before any window exists.
+        setup_logging();
+        g_logging_ready = true;
+    }
+    auto *help = qobject_cast<HelpWindow *>(window.data());
+    if (!help) {
+        help = new HelpWindow;
+        help->setWindowModality(Qt::NonModal);
+        if (request.main_window) {
+            const QRect g = request.main_window->geometry();
+            help->move(g.x() + 10, g.y());
+        }
+        window = help;
+    }
+    if (!request.target_section.isEmpty())
+        navigate_to_specific_section(*help, request.target_section, request.anchor_id);
+    else
+        navigate_to_help_page(*help, request.tabs ? request.tabs->currentIndex() : 0);
+    help->show();
+    help->raise();
+    help->activateWindow();
 }
 
 }  // namespace vm::help

@@ -1,5 +1,8 @@
 #include "help_text.h"
 
+#include "shell/core/resources_manager.h"
+
+#include <QGuiApplication>
 #include <QRegularExpression>
 #include <mutex>
 
@@ -52,7 +55,12 @@ QString regular_font_family()
         std::lock_guard<std::mutex> lock(g_font_mutex);
         p = g_font_provider;
     }
-    return p ? p() : QString();
+    if (p)
+        return p();
+    // The application's font registry; it needs a GUI application for its font database.
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return QString();
+    return vm::FontManager::get_font_family(QStringLiteral("r"));
 }
 
 QString fill_template(const QString &tpl, const QHash<QString, QString> &values)

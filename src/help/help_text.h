@@ -23,8 +23,8 @@ inline constexpr int CONTEXT_LENGTH = 150;
 inline const QString LOGGER_NAME = QStringLiteral("help_system");
 inline const QString LOG_FILE = QStringLiteral("help_system.log");
 
-// The regular font family the generated pages name; the shell hands in its font
-// manager. Without a provider (or with an empty answer) the fallback family is used.
+// The regular font family the generated pages name: by default the application's
+// font registry; tests may hand in their own. An empty answer means the fallback family.
 using FontFamilyProvider = std::function<QString()>;
 FontFamilyProvider set_font_family_provider(FontFamilyProvider provider);
 QString regular_font_family();

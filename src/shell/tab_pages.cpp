@@ -1,5 +1,7 @@
 #include "shell/tab_pages.h"
 
+#include "help/help_navigation.h"
+
 #include <QLabel>
 #include <QMainWindow>
 #include <QVBoxLayout>
@@ -58,7 +60,7 @@ TabFactories default_tab_factories()
 
 help::Opener help_opener()
 {
-    return {};
+    return &vm::help::serve_help_request;
 }
 
 std::function<bool()> update_check()

@@ -4,6 +4,7 @@
 #include "help/help_navigation.h"
 #include "help/help_window.h"
 #include "help_test_util.h"
+#include "shell/main_window.h"
 #include "shell/core/seams.h"
 
 #include <QAction>
@@ -13,6 +14,8 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QSplitter>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 #include <QWebChannel>
@@ -113,6 +116,8 @@ private slots:
     void hostile_search_is_shown_as_text();
     void main_window_requests_data();
     void main_window_requests();
+    void missing_section_keeps_page();
+    void shell_help_button_opens_help();
     void close_keeps_contents_and_channel();
     void empty_help_folder_shows_error_page();
 
@@ -120,8 +125,8 @@ private:
     UrlCatcher m_catcher;
     std::unique_ptr<HelpWindow> m_window;
     std::unique_ptr<QMainWindow> m_main;
-    HelpLauncher *m_launcher = nullptr;  // owned by m_main
-    int m_tab = 0;
+    QTabWidget *m_tabs = nullptr;
+    QPointer<QWidget> m_help;  // the main window's help window
     QString m_work;
 };
 
@@ -140,6 +145,7 @@ void TestHelpWindow::initTestCase()
 void TestHelpWindow::cleanupTestCase()
 {
     m_window.reset();
+    delete m_help.data();
     m_main.reset();
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
@@ -308,13 +314,22 @@ void TestHelpWindow::main_window_requests()
     QFETCH(QString, title);
     if (!m_main) {
         m_main = std::make_unique<QMainWindow>();
-        m_launcher = new HelpLauncher(m_main.get(), [this] { return m_tab; });
+        m_tabs = new QTabWidget(m_main.get());
+        for (int i = 0; i < 5; ++i)
+            m_tabs->addTab(new QWidget, QString::number(i));
+        m_main->setCentralWidget(m_tabs);
+        m_main->setGeometry(200, 150, 400, 300);
     }
-    m_tab = tab;
-    m_main->setGeometry(200, 150, 400, 300);
-    m_launcher->show_help_window(section, anchor);
-    HelpWindow *w = m_launcher->help_window();
+    m_tabs->setCurrentIndex(tab);
+    QPointer<QWidget> before = m_help;
+    serve_help_request(Request{m_main.get(), m_tabs, section, anchor}, m_help);
+    auto *w = qobject_cast<HelpWindow *>(m_help.data());
     QVERIFY(w);
+    // Made once, beside the main window, and reused by later requests.
+    if (before)
+        QCOMPARE(m_help.data(), before.data());
+    else
+        QCOMPARE(w->pos(), QPoint(m_main->geometry().x() + 10, m_main->geometry().y()));
     QVERIFY(w->isVisible());
     QCOMPARE(current_title(*w), title);
     QVERIFY(wait_title(w->content_browser, title));
@@ -329,6 +344,34 @@ void TestHelpWindow::main_window_requests()
                          "Math.abs(window.scrollY + window.innerHeight - document.body.scrollHeight) < 4)) ? 1 : 0;})()").arg(anchor);
     QVERIFY(wait_for([&] { return run_js(w->content_browser, probe).toInt() == 1; }, 4000));
     shot(w, QStringLiteral("06_section_") + section + anchor);
+}
+
+void TestHelpWindow::missing_section_keeps_page()
+{
+    auto *w = qobject_cast<HelpWindow *>(m_help.data());
+    QVERIFY(w);
+    const QString shown = w->shown_html();
+    helptest::CaptureLog log(QStringLiteral("module"));
+    serve_help_request(Request{m_main.get(), m_tabs, QStringLiteral("9.9"), QStringLiteral("_1")}, m_help);
+    QCOMPARE(log.lines(), QStringList{QStringLiteral("WARNING|未找到章节: 9.9")});
+    QCOMPARE(w->shown_html(), shown);
+    QVERIFY(w->isVisible());
+}
+
+void TestHelpWindow::shell_help_button_opens_help()
+{
+    // The main window's help button reaches the help browser through the shell's hook.
+    vm::shell::MainWindow main;
+    main.show();
+    main.tabs->setCurrentIndex(3);
+    main.help_button->click();
+    auto *w = qobject_cast<HelpWindow *>(main.help_window.data());
+    QVERIFY(w);
+    QVERIFY(w->isVisible());
+    QCOMPARE(current_title(*w), QStringLiteral("6图解求理论板"));
+    // Closing the main window closes and lets go of a visible help window.
+    main.close();
+    QVERIFY(main.help_window.isNull());
 }
 
 void TestHelpWindow::close_keeps_contents_and_channel()
