@@ -159,7 +159,15 @@ HelpWindow::HelpWindow() : QMainWindow(nullptr)
     create_left_panel(splitter);
     create_right_panel(splitter);
     splitter->setSizes({SPLITTER_SIZES[0], SPLITTER_SIZES[1]});
-    init_help_content();
+    try {
+        init_help_content();
+    } catch (...) {
+        // The members go before the base class deletes the widgets: let the view and
+        // its page go first, as the destructor does.
+        delete content_browser;
+        content_browser = nullptr;
+        throw;
+    }
 }
 
 HelpWindow::~HelpWindow()

@@ -77,6 +77,7 @@ private slots:
     void result_paths_and_page();
     void tree_selection_data();
     void tree_selection();
+    void title_by_path();
     void routing_data();
     void routing();
     void local_requests_data();
@@ -506,6 +507,21 @@ void TestHelpLogic::tree_selection()
         QCOMPARE(pos->chapter, chapter);
         QCOMPARE(pos->doc, doc);
     }
+}
+
+void TestHelpLogic::title_by_path()
+{
+    helptest::build_tree(QStringLiteral("paths/HELPContent"), {"A/x.html", "A/y.html"});
+    DocPaths docs = paths_of({{"X", "paths//HELPContent/A/x.html"}, {"Y", "paths//HELPContent/A/y.html"},
+                              {"X again", "paths//HELPContent/A/x.html"}});
+    // The stored relative form, the absolute form a clicked link brings, and other
+    // spellings of the same file all find the title first stored for it.
+    QCOMPARE(title_for_path(docs, QStringLiteral("paths//HELPContent/A/x.html")), QStringLiteral("X"));
+    QCOMPARE(title_for_path(docs, QDir::current().absoluteFilePath(QStringLiteral("paths/HELPContent/A/x.html"))),
+             QStringLiteral("X"));
+    QCOMPARE(title_for_path(docs, QStringLiteral("./paths/HELPContent/B/../A/y.html")), QStringLiteral("Y"));
+    QVERIFY(title_for_path(docs, QStringLiteral("paths/HELPContent/A/X.html")).isEmpty());
+    QVERIFY(title_for_path(docs, QString()).isEmpty());
 }
 
 void TestHelpLogic::routing_data()

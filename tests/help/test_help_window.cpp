@@ -116,6 +116,7 @@ private slots:
     void hostile_search_is_shown_as_text();
     void main_window_requests_data();
     void main_window_requests();
+    void load_failures_show_error_pages();
     void missing_section_keeps_page();
     void shell_help_button_opens_help();
     void close_keeps_contents_and_channel();
@@ -344,6 +345,27 @@ void TestHelpWindow::main_window_requests()
                          "Math.abs(window.scrollY + window.innerHeight - document.body.scrollHeight) < 4)) ? 1 : 0;})()").arg(anchor);
     QVERIFY(wait_for([&] { return run_js(w->content_browser, probe).toInt() == 1; }, 4000));
     shot(w, QStringLiteral("06_section_") + section + anchor);
+}
+
+void TestHelpWindow::load_failures_show_error_pages()
+{
+    HelpWindow &w = *m_window;
+    const auto history = w.navigation_history().entries();
+    // A missing file: the load-error page names the path as given; history stays.
+    w.load_html_file(QStringLiteral("Velmora HELP//HELPContent/none<b>.html"));
+    QVERIFY(w.shown_html().contains(QStringLiteral("无法加载文档: Velmora HELP//HELPContent/none&lt;b&gt;.html")));
+    QVERIFY(w.shown_html().contains(QStringLiteral("<pre>文件读取失败</pre>")));
+    QCOMPARE(w.navigation_history().entries(), history);
+    // A page too large for the view: the load-error page carries the reason.
+    helptest::write_file(QStringLiteral("big.html"), QByteArray(3 * 1024 * 1024, 'x'));
+    w.load_html_file(QStringLiteral("big.html"));
+    QVERIFY(w.shown_html().contains(QStringLiteral("页面内容超过 2 MB")));
+    QCOMPARE(w.navigation_history().entries(), history);
+    // A generated page too large: the display-error page quotes it, escaped and cut.
+    w.display_html_content(QString(3 * 1024 * 1024, u'<'));
+    QVERIFY(w.shown_html().contains(QStringLiteral("<h2>内容显示错误</h2>")));
+    QVERIFY(w.shown_html().contains(QStringLiteral("&lt;&lt;&lt;")));
+    QVERIFY(w.shown_html().size() < 2 * 1024 * 1024);
 }
 
 void TestHelpWindow::missing_section_keeps_page()
