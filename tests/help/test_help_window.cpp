@@ -13,7 +13,10 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QNetworkInterface>
 #include <QSplitter>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -117,6 +120,7 @@ private slots:
     void main_window_requests_data();
     void main_window_requests();
     void load_failures_show_error_pages();
+    void requests_stay_on_this_machine();
     void missing_section_keeps_page();
     void shell_help_button_opens_help();
     void close_keeps_contents_and_channel();
@@ -366,6 +370,40 @@ void TestHelpWindow::load_failures_show_error_pages()
     QVERIFY(w.shown_html().contains(QStringLiteral("<h2>内容显示错误</h2>")));
     QVERIFY(w.shown_html().contains(QStringLiteral("&lt;&lt;&lt;")));
     QVERIFY(w.shown_html().size() < 2 * 1024 * 1024);
+}
+
+void TestHelpWindow::requests_stay_on_this_machine()
+{
+    // A local server sees the page's request to loopback, and none to this machine's
+    // own non-loopback address: the page lets nothing leave the loopback range.
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::Any));
+    QStringList seen;
+    connect(&server, &QTcpServer::newConnection, &server, [&] {
+        while (QTcpSocket *s = server.nextPendingConnection())
+            seen << s->localAddress().toString();
+    });
+    QString outside;
+    for (const QHostAddress &a : QNetworkInterface::allAddresses())
+        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback()) {
+            outside = a.toString();
+            break;
+        }
+    HelpWindow &w = *m_window;
+    // A generated page (help files, being local content, may not reach the network at all).
+    w.show_category_info(QStringLiteral("网络"));
+    QVERIFY(wait_for([&] { return run_js(w.content_browser, QStringLiteral("document.querySelector('h1') ? document.querySelector('h1').textContent : ''")).toString() == QStringLiteral("网络"); }));
+    const QString port = QString::number(server.serverPort());
+    QString js = QStringLiteral("var i=new Image();i.src='http://127.0.0.1:%1/in.png';document.body.appendChild(i);").arg(port);
+    if (!outside.isEmpty())
+        js += QStringLiteral("var o=new Image();o.src='http://%1:%2/out.png';document.body.appendChild(o);").arg(outside, port);
+    run_js(w.content_browser, js);
+    QVERIFY(wait_for([&] { return !seen.isEmpty(); }));
+    QTest::qWait(1000);
+    for (const QString &addr : seen)
+        QVERIFY2(QHostAddress(addr).isLoopback() || addr.endsWith(QLatin1String("127.0.0.1")), qPrintable(addr));
+    if (outside.isEmpty())
+        QSKIP("no non-loopback address on this machine");
 }
 
 void TestHelpWindow::missing_section_keeps_page()
