@@ -7,6 +7,7 @@
 #include "stages/integrated_window.h"
 #include "ui_theo_stage_ui.h"
 #include "tray_layout/tb_window.h"
+#include "help/help_navigation.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -86,7 +87,7 @@ TabFactories default_tab_factories()
 
 help::Opener help_opener()
 {
-    return {};
+    return &vm::help::serve_help_request;
 }
 
 }  // namespace vm::shell
