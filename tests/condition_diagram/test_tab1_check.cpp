@@ -12,6 +12,7 @@
 #include "condition_diagram/tab1_rules.h"
 #include "shell/core/resources_manager.h"
 #include "shell/core/textnum.h"
+#include "support/seam_fixtures.h"
 #include "tab1_fixture.h"
 
 using namespace vm::tab1;
@@ -168,7 +169,7 @@ private slots:
 
 void TestTab1Check::initTestCase()
 {
-    vm::set_clock([] { return QDateTime(QDate(2026, 1, 5), QTime(9, 3, 2)); });
+    vm_test::fix_clock();
 }
 
 void TestTab1Check::cleanup()

@@ -24,6 +24,7 @@
 
 #include "condition_diagram/tab1_form.h"
 #include "shell/core/resources_manager.h"
+#include "support/widget_text.h"
 
 namespace {
 
@@ -254,9 +255,7 @@ void TestTab1Form::combos()
     QFETCH(QStringList, items);
     auto *c = ui->centralwidget->findChild<QComboBox *>(name);
     QVERIFY(c);
-    QStringList got;
-    for (int i = 0; i < c->count(); ++i)
-        got << c->itemText(i);
+    const QStringList got = vm_test::combo_items(c);
     QCOMPARE(got, items);
     QCOMPARE(c->currentIndex(), 0);
     QCOMPARE(c->currentText(), items.first());
@@ -462,17 +461,7 @@ void TestTab1Form::texts()
     }
     QWidget *x = ui->centralwidget->findChild<QWidget *>(name);
     QVERIFY(x);
-    QString got;
-    if (auto *g = qobject_cast<QGroupBox *>(x))
-        got = g->title();
-    else if (auto *l = qobject_cast<QLabel *>(x))
-        got = l->text();
-    else if (auto *b = qobject_cast<QAbstractButton *>(x))
-        got = b->text();
-    else if (auto *e = qobject_cast<QLineEdit *>(x))
-        got = e->placeholderText();
-    else if (auto *p = qobject_cast<QPlainTextEdit *>(x))
-        got = p->placeholderText();
+    const QString got = vm_test::shown_text(x);
     QCOMPARE(got, text);
 }
 

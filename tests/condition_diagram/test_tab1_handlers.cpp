@@ -23,23 +23,19 @@
 #include "shell/core/resources_manager.h"
 #include "shell/core/seams.h"
 #include "shell/core/textnum.h"
+#include "support/log_capture.h"
+#include "support/seam_fixtures.h"
+#include "support/widget_text.h"
 #include "tab1_fixture.h"
 
 using namespace vm::tab1;
 using tab1_test::Form;
 using vm::Tab1Form;
+using vm_test::combo_items;
 
 namespace {
 
-const QString kTime = "Mon Jan  5 09:03:02 2026";
-
-QStringList items(const QComboBox *c)
-{
-    QStringList l;
-    for (int i = 0; i < c->count(); ++i)
-        l << c->itemText(i);
-    return l;
-}
+const QString kTime = vm_test::kFixedTimeText;
 
 QString svg(const QSvgWidget *w)
 {
@@ -73,21 +69,9 @@ bool panel_unlocked(Tab1Form &ui)
     return true;
 }
 
-// Module log lines, message only.
-class Capture : public vm::log::Handler
-{
-public:
-    Capture() : Handler(QStringLiteral("%(levelname)s %(message)s")) {}
-    QStringList lines;
-
-protected:
-    void emit_line(const QString &line) override { lines << line; }
-};
-
-struct LogCapture {
-    std::shared_ptr<Capture> handler = std::make_shared<Capture>();
-    LogCapture() { vm::log::Logger::get("module").add_handler(handler); }
-    ~LogCapture() { vm::log::Logger::get("module").clear_handlers(); }
+// Module log lines, level and message.
+struct LogCapture : vm_test::LogCapture {
+    LogCapture() : vm_test::LogCapture(QStringLiteral("module"), QStringLiteral("%(levelname)s %(message)s")) {}
 };
 
 // A host window with the help entry point of the main window.
@@ -176,22 +160,16 @@ private slots:
     void screenshots();
 
 private:
-    QList<vm::dialogs::FileRequest> m_save_requests;
-    QString m_save_answer;
-    QList<vm::dialogs::MessageRequest> m_messages;
+    vm_test::SaveDialog m_save;
+    vm_test::MessageBoxCapture m_boxes;
+    QList<vm::dialogs::FileRequest> &m_save_requests = m_save.asked;
+    QString &m_save_answer = m_save.answer;
+    QList<vm::dialogs::MessageRequest> &m_messages = m_boxes.boxes;
 };
 
 void TestTab1Handlers::initTestCase()
 {
-    vm::set_clock([] { return QDateTime(QDate(2026, 1, 5), QTime(9, 3, 2)); });
-    vm::dialogs::set_save_dialog([this](const vm::dialogs::FileRequest &r) {
-        m_save_requests << r;
-        return m_save_answer;
-    });
-    vm::dialogs::set_message_box([this](const vm::dialogs::MessageRequest &r) {
-        m_messages << r;
-        return QMessageBox::Ok;
-    });
+    vm_test::fix_clock();
 }
 
 void TestTab1Handlers::init()
@@ -259,8 +237,8 @@ void TestTab1Handlers::startupFailureEndsProcess()
     } catch (const vm::ExitRequest &e) {
         QCOMPARE(e.code(), 1);
     }
-    QCOMPARE(log.handler->lines.size(), 1);
-    QVERIFY(log.handler->lines[0].startsWith("ERROR 错误: "));
+    QCOMPARE(log.handler->lines().size(), 1);
+    QVERIFY(log.handler->lines()[0].startsWith("ERROR 错误: "));
 }
 
 // ------------------------------------------------------------------ head, manholes, height
@@ -401,10 +379,10 @@ void TestTab1Handlers::openingType()
     Form f;
     Tab1Form &ui = *f.ui;
     ui.radioButton_handhole->setChecked(true);
-    QCOMPARE(items(ui.comboBox_DR), QStringList({"100", "150", "200", "250"}));
+    QCOMPARE(combo_items(ui.comboBox_DR), QStringList({"100", "150", "200", "250"}));
     QCOMPARE(ui.comboBox_DR->currentText(), QString("100"));
     ui.radioButton_manhole->setChecked(true);
-    QCOMPARE(items(ui.comboBox_DR), QStringList({"450", "500", "600"}));
+    QCOMPARE(combo_items(ui.comboBox_DR), QStringList({"450", "500", "600"}));
     QCOMPARE(ui.comboBox_DR->currentText(), QString("450"));
 }
 
@@ -669,11 +647,11 @@ void TestTab1Handlers::flangeRefill()
             emit ui.comboBox_tubeN1_DN->activated(ui.comboBox_tubeN1_DN->currentIndex());
     }
     QCOMPARE(ui.comboBox_tubeN1_PN->currentText(), pn);
-    QCOMPARE(items(ui.comboBox_tubeN1_PN), pnItems);
+    QCOMPARE(combo_items(ui.comboBox_tubeN1_PN), pnItems);
     QCOMPARE(ui.comboBox_tubeN1_mfmlx->currentText(), face);
     QCOMPARE(ui.comboBox_tubeN1_mfmlx->count(), faceCount);
     QCOMPARE(ui.comboBox_tubeN1_DN->currentText(), dn);
-    QCOMPARE(items(ui.comboBox_tubeN1_DN).last(), dnLast);
+    QCOMPARE(combo_items(ui.comboBox_tubeN1_DN).last(), dnLast);
     QCOMPARE(ui.lineEdit_tubeN1_DO->text(), DO);
     QCOMPARE(ui.lineEdit_tubeN1_Th->text(), Th);
     // The other rows are not touched.
@@ -779,7 +757,7 @@ void TestTab1Handlers::davitModes()
     ui.comboBox_DZ_W->setCurrentText("1000");
     QCOMPARE(ui.comboBox_DZ_S->count(), 14);
     QCOMPARE(ui.comboBox_DZ_S->currentText(), QString("1000"));
-    QCOMPARE(items(ui.comboBox_DZ_S).last(), QString("3000"));
+    QCOMPARE(combo_items(ui.comboBox_DZ_S).last(), QString("3000"));
     ui.comboBox_DZ_W->setCurrentText("500");
     QCOMPARE(ui.comboBox_DZ_S->count(), 26);
     QCOMPARE(ui.comboBox_DZ_S->currentText(), QString("800"));
@@ -987,8 +965,8 @@ void TestTab1Handlers::drawWithoutWorker()
     QCOMPARE(conditiondiagram_path, QString("/tmp/out dir/图.dxf"));
     QVERIFY(panel_unlocked(ui));
     QVERIFY(!cad_thread());
-    QCOMPARE(log.handler->lines.size(), 1);
-    QVERIFY(log.handler->lines[0].startsWith("ERROR 工艺条件图：启动绘图出错: "));
+    QCOMPARE(log.handler->lines().size(), 1);
+    QVERIFY(log.handler->lines()[0].startsWith("ERROR 工艺条件图：启动绘图出错: "));
 }
 
 void TestTab1Handlers::drawRun_data()

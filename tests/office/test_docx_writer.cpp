@@ -1,47 +1,21 @@
 // The shared Word report writer, read back by an independent reader (python-docx).
 #include "office/docx_writer.h"
 #include "shell/core/seams.h"
+#include "support/docx_reader.h"
+#include "support/seam_fixtures.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
+using vm_test::OpenerCapture;
+using vm_test::read_docx;
+
 namespace {
-
-QJsonObject read_back(const QString &path)
-{
-    // Debian's interpreter, where python3-docx is installed (a python3 earlier on PATH may lack it).
-    const QString python = QFile::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3")
-                                                              : QStringLiteral("python3");
-    QProcess p;
-    p.start(python,
-            {QStringLiteral(VELMORA_SOURCE_DIR "/tests/office/read_docx.py"), path});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        qWarning().noquote() << "python-docx failed:" << p.readAllStandardError();
-        return {};
-    }
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-}
-
-// Captures every desktop open and answers with a chosen result.
-struct OpenerCapture {
-    QList<QUrl> urls;
-    bool answer = true;
-    OpenerCapture()
-    {
-        vm::desktop::set_opener([this](const QUrl &u) {
-            urls << u;
-            return answer;
-        });
-    }
-    ~OpenerCapture() { vm::desktop::set_opener({}); }
-};
 
 const QString kPrefix = QStringLiteral("保存docx文件时出错: ");
 
@@ -89,7 +63,7 @@ void TestDocxWriter::roundTrip()
     const QString path = dir.filePath(QStringLiteral("逐板计算过程.docx"));
     office::write_docx(path, text);
 
-    const QJsonObject doc = read_back(path);
+    const QJsonObject doc = read_docx(path);
     QVERIFY2(!doc.isEmpty(), "the report could not be read back");
     QCOMPARE(doc["paragraphs"].toInt(), 1);
     QCOMPARE(doc["body"].toArray(), QJsonArray({"p", "sectPr"}));
@@ -129,7 +103,7 @@ void TestDocxWriter::replacesExistingReport()
     const QString path = dir.filePath(QStringLiteral("report.docx"));
     office::write_docx(path, QStringLiteral("第一次\n旧的内容"));
     office::write_docx(path, QStringLiteral("新的"));
-    QCOMPARE(read_back(path)["text"].toString(), QStringLiteral("新的"));
+    QCOMPARE(read_docx(path)["text"].toString(), QStringLiteral("新的"));
     // Written beside and renamed: no temporary file stays behind.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"report.docx"});
 }
@@ -171,7 +145,7 @@ void TestDocxWriter::opensSavedReportAbsolute()
     QDir::setCurrent(old);
     QCOMPARE(mes, QStringLiteral("塔板分布成功保存"));
     QCOMPARE(opener.urls, QList<QUrl>{QUrl::fromLocalFile(QDir(dir.path()).filePath("r.docx"))});
-    QCOMPARE(read_back(dir.filePath("r.docx"))["text"].toString(), QStringLiteral("ok"));
+    QCOMPARE(read_docx(dir.filePath("r.docx"))["text"].toString(), QStringLiteral("ok"));
 }
 
 void TestDocxWriter::openFailureKeepsFile()
@@ -184,7 +158,7 @@ void TestDocxWriter::openFailureKeepsFile()
     QVERIFY2(mes.startsWith(kPrefix), qPrintable(mes));
     QVERIFY(mes.contains(QDir::toNativeSeparators(path)));
     QCOMPARE(opener.urls, QList<QUrl>{QUrl::fromLocalFile(path)});
-    QCOMPARE(read_back(path)["text"].toString(), QStringLiteral("saved anyway"));
+    QCOMPARE(read_docx(path)["text"].toString(), QStringLiteral("saved anyway"));
 }
 
 QTEST_GUILESS_MAIN(TestDocxWriter)

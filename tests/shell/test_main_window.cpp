@@ -6,6 +6,7 @@
 #include "shell/core/progress_dialog.h"
 #include "shell/core/seams.h"
 #include "shell/main_window.h"
+#include "support/seam_fixtures.h"
 
 using namespace vm::shell;
 
@@ -158,11 +159,8 @@ void TestMainWindow::helpRequests()
 {
     QFETCH(int, opener);
     QFETCH(QString, message);
-    QList<vm::dialogs::MessageRequest> boxes;
-    vm::dialogs::set_message_box([&](const vm::dialogs::MessageRequest &r) {
-        boxes << r;
-        return QMessageBox::Ok;
-    });
+    vm_test::MessageBoxCapture capture;
+    const QList<vm::dialogs::MessageRequest> &boxes = capture.boxes;
     MainWindow w(test_factories());
     QList<vm::help::Request> requests;
     int created = 0;
@@ -183,7 +181,6 @@ void TestMainWindow::helpRequests()
     w.help_button->click();
     // Other windows reach the same request through the main window.
     vm::help_host_of(w.tab_windows[1].page)->show_help_window(QStringLiteral("4.2"), QStringLiteral("_5"));
-    vm::dialogs::set_message_box({});
 
     if (opener == 1) {
         QCOMPARE(requests.size(), 2);

@@ -3,6 +3,7 @@
 #include "shell/core/seams.h"
 #include "stages/cal_solution.h"
 #include "stages/offscreen_figure.h"
+#include "support/seam_fixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 
 using stages::CalSolution;
 using stages::OffscreenFigure;
+using vm_test::OpenerCapture;
 
 namespace {
 
@@ -23,19 +25,6 @@ CalSolution worked()
     s.cal();
     return s;
 }
-
-struct OpenerCapture {
-    QList<QUrl> urls;
-    bool answer = true;
-    OpenerCapture()
-    {
-        vm::desktop::set_opener([this](const QUrl &u) {
-            urls << u;
-            return answer;
-        });
-    }
-    ~OpenerCapture() { vm::desktop::set_opener({}); }
-};
 
 bool dark(QRgb c) { return qGray(c) < 100; }
 

@@ -4,23 +4,24 @@
 #include "shell/core/textnum.h"
 #include "stages/caltn_main_window.h"
 #include "stages/offscreen_figure.h"
+#include "support/docx_reader.h"
+#include "support/seam_fixtures.h"
 #include "tab3_cases.h"
 #include "ui_theo_stage_ui.h"
 
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
 using stages::caltnMainWindow;
+using vm_test::read_docx;
 
 namespace {
 
-const QString T = QStringLiteral("Mon Jan  5 09:03:02 2026");
+const QString T = vm_test::kFixedTimeText;
 const QStringList kWorked = {"0.5", "0.95", "0.05", "2.5", "0.6667", "0.3167", "1.4", "-0.02"};
 const QString kWorkedResult = T + QStringLiteral("\n......✅计算完成！......\n理论板数(不包括再沸器)：10块,其中精馏段：5块,"
                                                  "提馏段(包括进料板、不包括再沸器)：5块;进料板在第6块") +
@@ -59,37 +60,12 @@ bool all_enabled(caltnMainWindow &w)
 
 // Answers the save dialogs and captures the desktop opener for one test.
 struct Seams {
-    QString answer;
-    QList<vm::dialogs::FileRequest> requests;
-    QList<QUrl> opened;
-    Seams()
-    {
-        vm::dialogs::set_save_dialog([this](const vm::dialogs::FileRequest &r) {
-            requests << r;
-            return answer;
-        });
-        vm::desktop::set_opener([this](const QUrl &u) {
-            opened << u;
-            return true;
-        });
-    }
-    ~Seams()
-    {
-        vm::dialogs::set_save_dialog({});
-        vm::desktop::set_opener({});
-    }
+    vm_test::SaveDialog save;
+    vm_test::OpenerCapture opener;
+    QString &answer = save.answer;
+    QList<vm::dialogs::FileRequest> &requests = save.asked;
+    QList<QUrl> &opened = opener.urls;
 };
-
-QJsonObject read_docx(const QString &path)
-{
-    const QString python = QFile::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3")
-                                                              : QStringLiteral("python3");
-    QProcess p;
-    p.start(python, {QStringLiteral(VELMORA_SOURCE_DIR "/tests/office/read_docx.py"), path});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return {};
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-}
 
 }  // namespace
 
@@ -119,7 +95,7 @@ private slots:
 
 void TestTab3Window::initTestCase()
 {
-    vm::set_clock([] { return QDateTime(QDate(2026, 1, 5), QTime(9, 3, 2)); });
+    vm_test::fix_clock();
     QDir::setCurrent(QStringLiteral(VELMORA_RUN_DIR));
 }
 

@@ -4,6 +4,7 @@
 #include "shell/core/seams.h"
 #include "shell/core/textnum.h"
 #include "stages/jll_plot_widget.h"
+#include "support/seam_fixtures.h"
 
 #include <QImage>
 #include <QRegularExpression>
@@ -15,26 +16,12 @@
 #include <limits>
 
 using jll::JililanPlotWidget;
+using vm_test::SaveDialog;
 
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
-
-struct SaveDialog {
-    QString answer;
-    int asked = 0;
-    vm::dialogs::FileRequest last{};
-    SaveDialog()
-    {
-        vm::dialogs::set_save_dialog([this](const vm::dialogs::FileRequest &r) {
-            ++asked;
-            last = r;
-            return answer;
-        });
-    }
-    ~SaveDialog() { vm::dialogs::set_save_dialog({}); }
-};
 
 // A chart on screen, laid out at a known size.
 struct ShownChart {
@@ -439,9 +426,9 @@ void TestTab5Chart::savePng()
 
     dialog.answer = dir.filePath(QStringLiteral("chart.png"));
     c.w.toolbar->action("Save")->trigger();
-    QCOMPARE(dialog.asked, 1);
-    QCOMPARE(dialog.last.caption, QStringLiteral("选择文件保存位置"));
-    QCOMPARE(dialog.last.filter, QStringLiteral("图形文件 (*.png)"));
+    QCOMPARE(dialog.asked.size(), 1);
+    QCOMPARE(dialog.last().caption, QStringLiteral("选择文件保存位置"));
+    QCOMPARE(dialog.last().filter, QStringLiteral("图形文件 (*.png)"));
     QImage img(dialog.answer);
     QVERIFY(!img.isNull());
     QCOMPARE(img.size(), c.w.canvas->size());

@@ -4,13 +4,13 @@
 #include "shell/core/textnum.h"
 #include "stages/jll_plot_widget.h"
 #include "stages/jll_solution.h"
+#include "support/docx_reader.h"
+#include "support/seam_fixtures.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,6 +20,8 @@
 using jll::JllSololution;
 using jll::JllStepError;
 using jll::num_text;
+using vm_test::OpenerCapture;
+using vm_test::read_docx;
 
 namespace {
 
@@ -42,32 +44,6 @@ JllSololution solved_example()
     s.cal_jll();
     return s;
 }
-
-QJsonObject read_back(const QString &path)
-{
-    const QString python = QFile::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3")
-                                                              : QStringLiteral("python3");
-    QProcess p;
-    p.start(python, {QStringLiteral(VELMORA_SOURCE_DIR "/tests/office/read_docx.py"), path});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        qWarning().noquote() << "python-docx failed:" << p.readAllStandardError();
-        return {};
-    }
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-}
-
-struct OpenerCapture {
-    QList<QUrl> urls;
-    bool answer = true;
-    OpenerCapture()
-    {
-        vm::desktop::set_opener([this](const QUrl &u) {
-            urls << u;
-            return answer;
-        });
-    }
-    ~OpenerCapture() { vm::desktop::set_opener({}); }
-};
 
 const QString kExampleText = QStringLiteral(
     "1.计算Nmin\n"
@@ -534,7 +510,7 @@ void TestTab5Solver::reportWritten()
     QCOMPARE(opener.urls.size(), 1);
     QCOMPARE(opener.urls.first().toLocalFile(), QFileInfo(path).absoluteFilePath());
 
-    const QJsonObject doc = read_back(path);
+    const QJsonObject doc = read_docx(path);
     QCOMPARE(doc.value("paragraphs").toInt(), 1);
     QCOMPARE(doc.value("text").toString(), kExampleText);
     const QJsonArray runs = doc.value("runs").toArray();

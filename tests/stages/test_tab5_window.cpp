@@ -5,15 +5,15 @@
 #include "shell/core/seams.h"
 #include "shell/main_window.h"
 #include "stages/integrated_window.h"
+#include "support/docx_reader.h"
+#include "support/seam_fixtures.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -21,52 +21,15 @@
 #include <QTest>
 
 using jll::IntegratedMainWindow;
+using vm_test::FixedClock;
+using vm_test::OpenerCapture;
+using vm_test::SaveDialog;
 
 namespace {
 
-const QString kT = QStringLiteral("Mon Jan  5 09:03:02 2026");
+const QString kT = vm_test::kFixedTimeText;
 const QString kHeader = QStringLiteral("\nℹ️数据检查完成，结果如下：\n");
 const QString kRefusal = QStringLiteral("\n......❌数据检查不通过，无法计算......");
-
-// The fixed clock of every time stamp; counts how often it is read.
-struct FixedClock {
-    int reads = 0;
-    FixedClock()
-    {
-        vm::set_clock([this] {
-            ++reads;
-            return QDateTime(QDate(2026, 1, 5), QTime(9, 3, 2));
-        });
-    }
-    ~FixedClock() { vm::set_clock({}); }
-};
-
-// Answers the save dialog and records what it was asked.
-struct SaveDialog {
-    QString answer;
-    QList<vm::dialogs::FileRequest> asked;
-    SaveDialog()
-    {
-        vm::dialogs::set_save_dialog([this](const vm::dialogs::FileRequest &r) {
-            asked << r;
-            return answer;
-        });
-    }
-    ~SaveDialog() { vm::dialogs::set_save_dialog({}); }
-};
-
-struct OpenerCapture {
-    QList<QUrl> urls;
-    bool answer = true;
-    OpenerCapture()
-    {
-        vm::desktop::set_opener([this](const QUrl &u) {
-            urls << u;
-            return answer;
-        });
-    }
-    ~OpenerCapture() { vm::desktop::set_opener({}); }
-};
 
 struct Inputs {
     QString xf, xd, xw, q, r, alpha;
@@ -124,13 +87,10 @@ QString report(const QStringList &messages)
 
 QString read_docx_text(const QString &path)
 {
-    const QString python = QFile::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3")
-                                                              : QStringLiteral("python3");
-    QProcess p;
-    p.start(python, {QStringLiteral(VELMORA_SOURCE_DIR "/tests/office/read_docx.py"), path});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+    bool ok = false;
+    const QJsonObject o = vm_test::read_docx(path, &ok);
+    if (!ok)
         return QStringLiteral("<unreadable>");
-    const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
     if (o.value("paragraphs").toInt() != 1)
         return QStringLiteral("<not one paragraph>");
     return o.value("text").toString();

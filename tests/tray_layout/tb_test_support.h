@@ -1,56 +1,28 @@
 #pragma once
 // Small fixtures shared by the tab-2 tests: a fixed clock, a captured log, a form filled
 // with a consistent tray.
-#include <QDateTime>
 #include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QTimeZone>
 
 #include <memory>
-#include <mutex>
 
 #include "shell/core/logging.h"
-#include "shell/core/textnum.h"
+#include "support/log_capture.h"
+#include "support/seam_fixtures.h"
 #include "tray_layout/module_tb.h"
 
 namespace tbtest {
 
 // The time every board block starts with while the clock is fixed.
-inline const QString kTime = QStringLiteral("Mon Jan  5 09:03:02 2026");
+inline const QString kTime = vm_test::kFixedTimeText;
 
-inline void fix_clock()
-{
-    vm::set_clock([] { return QDateTime(QDate(2026, 1, 5), QTime(9, 3, 2)); });
-}
+using vm_test::fix_clock;
 
-// Collects the messages of every record that reaches the root logger.
-class CapturedLog : public vm::log::Handler
-{
-public:
-    QStringList lines() const
-    {
-        std::lock_guard<std::mutex> l(m);
-        return got;
-    }
-    void clear()
-    {
-        std::lock_guard<std::mutex> l(m);
-        got.clear();
-    }
+using vm_test::CapturedLog;
 
-protected:
-    void emit_line(const QString &line) override
-    {
-        std::lock_guard<std::mutex> l(m);
-        got << line;
-    }
-
-private:
-    mutable std::mutex m;
-    QStringList got;
-};
-
+// Collects the lines of every record that reaches the root logger.
 inline std::shared_ptr<CapturedLog> capture_log()
 {
     auto h = std::make_shared<CapturedLog>();

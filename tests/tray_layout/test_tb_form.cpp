@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QTextDocument>
 
+#include "support/widget_text.h"
 #include "tray_layout/tb_form.h"
 
 namespace {
@@ -117,9 +118,7 @@ private slots:
         QFETCH(QStringList, items);
         QFETCH(QString, current);
         auto *box = w<QComboBox>(name.toLatin1().constData());
-        QStringList got;
-        for (int i = 0; i < box->count(); ++i)
-            got << box->itemText(i);
+        const QStringList got = vm_test::combo_items(box);
         QCOMPARE(got, items);
         QCOMPARE(box->currentIndex(), 0);
         QCOMPARE(box->currentText(), current);
@@ -179,13 +178,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, text);
         QWidget *x = w(name.toLatin1().constData());
-        QString got;
-        if (auto *g = qobject_cast<QGroupBox *>(x))
-            got = g->title();
-        else if (auto *l = qobject_cast<QLabel *>(x))
-            got = l->text();
-        else if (auto *b = qobject_cast<QAbstractButton *>(x))
-            got = b->text();
+        const QString got = vm_test::shown_text(x);
         QCOMPARE(got, text);
     }
 

@@ -8,6 +8,7 @@
 
 #include "shell/core/progress_dialog.h"
 #include "shell/core/seams.h"
+#include "support/seam_fixtures.h"
 #include "tb_test_support.h"
 #include "tray_layout/tb_jobs.h"
 #include "tray_layout/tb_window.h"
@@ -64,8 +65,9 @@ class TestTbJobs : public QObject
 
     std::unique_ptr<tbMainWindow> win;
     std::shared_ptr<tbtest::CapturedLog> log;
-    QList<vm::dialogs::FileRequest> dialogs;
-    QString answer;  // what the save dialog answers
+    vm_test::SaveDialog save;
+    QList<vm::dialogs::FileRequest> &dialogs = save.asked;
+    QString &answer = save.answer;  // what the save dialog answers
     Script script;
 
     TbForm &ui() { return win->ui; }
@@ -114,10 +116,6 @@ private slots:
         dialogs.clear();
         answer.clear();
         script = Script();
-        vm::dialogs::set_save_dialog([this](const vm::dialogs::FileRequest &r) {
-            dialogs << r;
-            return answer;
-        });
         win = std::make_unique<tbMainWindow>();
         win->show();
         QVERIFY(QTest::qWaitForWindowExposed(win.get()));
@@ -127,7 +125,6 @@ private slots:
     {
         vm::jobs::wait_all();
         set_cad_thread_factory({});
-        vm::dialogs::set_save_dialog({});
         vm::desktop::set_opener({});
         vm::ProgressDialog::close_all();
         win.reset();
@@ -397,13 +394,9 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
         taban_path = QStringLiteral("saved.dxf");
-        QList<QUrl> opened;
-        QMutex m;
-        vm::desktop::set_opener([&](const QUrl &u) {
-            QMutexLocker l(&m);
-            opened << u;
-            return opens;
-        });
+        vm_test::OpenerCapture opener;
+        opener.answer = opens;
+        const QList<QUrl> &opened = opener.urls;
         ui().tb_pushButton_opendrawpic->click();
         wait_for_jobs();
         QVERIFY(!busy());

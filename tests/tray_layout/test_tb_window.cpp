@@ -12,6 +12,7 @@
 #include "shell/core/help_hook.h"
 #include "shell/core/resources_manager.h"
 #include "shell/core/seams.h"
+#include "support/seam_fixtures.h"
 #include "tb_test_support.h"
 #include "tray_layout/tb_window.h"
 
@@ -603,13 +604,9 @@ private slots:
 
     void help_without_a_help_host()
     {
-        QList<vm::dialogs::MessageRequest> boxes;
-        vm::dialogs::set_message_box([&](const vm::dialogs::MessageRequest &r) {
-            boxes << r;
-            return QMessageBox::Ok;
-        });
+        vm_test::MessageBoxCapture capture;
+        const QList<vm::dialogs::MessageRequest> &boxes = capture.boxes;
         QTest::mousePress(ui().label_yiliuqu, Qt::LeftButton);
-        vm::dialogs::set_message_box({});
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].icon, QMessageBox::Information);
         QCOMPARE(boxes[0].title, QStringLiteral("提示"));

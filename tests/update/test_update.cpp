@@ -8,6 +8,7 @@
 
 #include "fake_service.h"
 #include "shell/core/seams.h"
+#include "support/seam_fixtures.h"
 #include "update/client_api.h"
 #include "update/update_client.h"
 
@@ -433,8 +434,8 @@ void TestUpdate::optionalUpdateDialog()
     QFETCH(QString, result_action);
     FakeService svc;
     svc.answer("/api/check-update", {200, "OK", offer("false")});
-    QList<QUrl> opened;
-    vm::desktop::set_opener([&](const QUrl &u) { opened << u; return true; });
+    vm_test::OpenerCapture opener;
+    const QList<QUrl> &opened = opener.urls;
     UpdateDialog *seen = nullptr;
     when_dialog_shows([&](UpdateDialog *d) {
         seen = d;
@@ -458,7 +459,6 @@ void TestUpdate::optionalUpdateDialog()
             QTest::keyClick(d, Qt::Key_Escape);
     });
     const auto got = check_for_updates(loopback_settings(svc), nullptr, online);
-    vm::desktop::set_opener({});
     QCOMPARE(got.value_or(QString()), result);
     QVERIFY(seen);
     QCOMPARE(seen->result_action.value_or(QString()), result_action);
@@ -469,8 +469,8 @@ void TestUpdate::forcedUpdateDialog()
 {
     FakeService svc;
     svc.answer("/api/check-update", {200, "OK", offer("\"false\"")});  // any non-empty text forces
-    QList<QUrl> opened;
-    vm::desktop::set_opener([&](const QUrl &u) { opened << u; return true; });
+    vm_test::OpenerCapture opener;
+    const QList<QUrl> &opened = opener.urls;
     when_dialog_shows([&](UpdateDialog *d) {
         QCOMPARE(d->force_update_label->text(), QStringLiteral("是否强制更新: 是"));
         QVERIFY(d->force_update_label->styleSheet().contains(QStringLiteral("#FFEBEE")));
@@ -484,7 +484,6 @@ void TestUpdate::forcedUpdateDialog()
     QCOMPARE(opened, QList<QUrl>{QUrl(s.website_url)});
     when_dialog_shows([](UpdateDialog *d) { d->close(); });
     QVERIFY(!check_for_updates_simple(s, online));
-    vm::desktop::set_opener({});
 }
 
 void TestUpdate::incompleteOfferCountsAsError()
@@ -500,8 +499,8 @@ void TestUpdate::incompleteOfferCountsAsError()
 void TestUpdate::websiteFailureKeepsDialogOpen()
 {
     setup_logging();
-    QList<vm::dialogs::MessageRequest> boxes;
-    vm::dialogs::set_message_box([&](const vm::dialogs::MessageRequest &r) { boxes << r; return QMessageBox::Ok; });
+    vm_test::MessageBoxCapture capture;
+    const QList<vm::dialogs::MessageRequest> &boxes = capture.boxes;
     vm::desktop::set_opener([](const QUrl &) -> bool { throw std::runtime_error("no browser"); });
     UpdateDialog d(QJsonDocument::fromJson(offer("false")).object(), QStringLiteral("https://velmora.invalid/"));
     d.show();
@@ -516,7 +515,6 @@ void TestUpdate::websiteFailureKeepsDialogOpen()
     QCOMPARE(d.result(), int(QDialog::Accepted));
     QCOMPARE(d.result_action.value_or(QString()), QStringLiteral("confirm"));
     vm::desktop::set_opener({});
-    vm::dialogs::set_message_box({});
 }
 
 void TestUpdate::windowPlacementAndLook()
