@@ -192,6 +192,7 @@ void TestUpdate::connectivity()
     }
     const bool got = run_off_thread([&] { return check_network(s); });
     QCOMPARE(got, online);
+    QTest::qWait(100);  // let the fakes take in what the probes sent before counting it
     QCOMPARE(r1.accepted, dns1 ? 1 : 0);
     QCOMPARE(r2.accepted, (!dns1 && dns2) ? 1 : 0);
     int head_count = 0;
