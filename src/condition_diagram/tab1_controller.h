@@ -3,6 +3,7 @@
 // handlers that keep it consistent, the operation panel and the input check. Every
 // handler takes the form object and reads the widget states it needs itself; all of
 // them run on the GUI thread.
+#include "shell/core/resources_manager.h"
 #include <QString>
 #include <utility>
 #include <vector>
@@ -24,8 +25,8 @@ vm::log::Logger &logger();
 extern bool is_data_right;
 
 // Dynamic properties recording what the tab showed, for tests and tools to read back.
-inline constexpr const char *kSvgPathProperty = "svg_path";        // on the two pictures
-inline constexpr const char *kStatusIconProperty = "status_icon";  // on the six pages
+using vm::kStatusIconProperty;
+using vm::kSvgPathProperty;
 
 // ---- start-up and wiring
 // Start-up state and defaults. On a failure logs "错误: ..." and throws vm::ExitRequest(1).

@@ -230,18 +230,7 @@ void IntegratedMainWindow::on_idc_pushButton_cal_clicked()
     if (!passed)
         return;
 
-    const auto value = [](QLineEdit *e) { return vm::to_float(e->text()); };
-    const double xf = value(ui->idc_lineEdit_XF_LK);
-    const double xd = value(ui->idc_lineEdit_XD_LK);
-    const double xw = value(ui->idc_lineEdit_XW_LK);
-    const double q = value(ui->idc_lineEdit_q);
-    const double rvsrmin = value(ui->idc_lineEdit_rvsrmin);
-    const double alpha = value(ui->idc_lineEdit_alpha);
-    const QString y_text = ui->idc_lineEdit_jlly->text();
-    const double y = is_number(y_text) ? vm::to_float(y_text) : -1;  // automatic mode drops it anyway
-    const bool manual = ui->checkBox->isChecked();
-
-    jllsol->sec_init(xf, xd, xw, q, rvsrmin, alpha, y, manual);
+    load_solver_inputs();
     try {
         jllsol->cal_jll();
     } catch (const JllStepError &e) {
@@ -265,6 +254,16 @@ void IntegratedMainWindow::on_idc_pushButton_cal_clicked()
     append_line(s.cal_text);
 }
 
+// Hands the checked form values to the solver (a manual Y is ignored in automatic mode).
+void IntegratedMainWindow::load_solver_inputs()
+{
+    const auto value = [](QLineEdit *e) { return vm::to_float(e->text()); };
+    const QString y_text = ui->idc_lineEdit_jlly->text();
+    jllsol->sec_init(value(ui->idc_lineEdit_XF_LK), value(ui->idc_lineEdit_XD_LK), value(ui->idc_lineEdit_XW_LK),
+                     value(ui->idc_lineEdit_q), value(ui->idc_lineEdit_rvsrmin), value(ui->idc_lineEdit_alpha),
+                     is_number(y_text) ? vm::to_float(y_text) : -1, ui->checkBox->isChecked());
+}
+
 void IntegratedMainWindow::on_input_changed()
 {
     debounce_timer->stop();
@@ -277,16 +276,7 @@ void IntegratedMainWindow::update_jll_cood()
         jililan_widget->clear_marked_point();
         return;
     }
-    const auto value = [](QLineEdit *e) { return vm::to_float(e->text()); };
-    const double xf = value(ui->idc_lineEdit_XF_LK);
-    const double xd = value(ui->idc_lineEdit_XD_LK);
-    const double xw = value(ui->idc_lineEdit_XW_LK);
-    const double q = value(ui->idc_lineEdit_q);
-    const double rvsrmin = value(ui->idc_lineEdit_rvsrmin);
-    const double alpha = value(ui->idc_lineEdit_alpha);
-    const QString y_text = ui->idc_lineEdit_jlly->text();
-    const double y = is_number(y_text) ? vm::to_float(y_text) : -1;
-    jllsol->sec_init(xf, xd, xw, q, rvsrmin, alpha, y, ui->checkBox->isChecked());
+    load_solver_inputs();
     try {
         jllsol->cal_jll();
     } catch (const vm::CalcError &) {

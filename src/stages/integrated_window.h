@@ -66,6 +66,7 @@ private:
     template <typename F>
     void guarded(F &&f) noexcept;
     void append_line(const QString &text);
+    void load_solver_inputs();
 };
 
 }  // namespace jll

@@ -5,9 +5,14 @@
 #include <QtCore/QString>
 
 #include "shell/core/logging.h"
+#include "shell/core/resources_manager.h"
 #include "tray_layout/tb_form.h"
 
 namespace vm::tray {
+
+// Dynamic properties recording what the tab showed, for tests and tools to read back.
+using vm::kStatusIconProperty;
+using vm::kSvgPathProperty;
 
 // The tab's logger "module_tb"; its records go through the process-wide log.
 vm::log::Logger &logger();
@@ -28,10 +33,6 @@ inline const QString kLayoutIsosceles = QStringLiteral("等腰三角叉排");
 inline const QString kTabBarStyle = QStringLiteral(
     "QTabBar::tab { font-size: 11px; font-weight: bold;  min-height: 30px;}"
     "QTabBar::tab:selected { font-size: 13px; font-weight: bold; }");
-
-// Dynamic properties that record what the tab loaded, so tests and tools can read it back.
-inline constexpr const char *kSvgPathProperty = "svg_path";        // on the four zone pictures
-inline constexpr const char *kStatusIconProperty = "status_icon";  // on the five pages
 
 // ---- input check
 void tb_check_data(TbForm &ui);

@@ -23,6 +23,11 @@ public:
     static inline const QString bold_file = QStringLiteral("fonts/SourceHanSansSC-Bold.otf");
 };
 
+// Widget properties that record which picture a form shows: the zone or tray picture a
+// picture box loaded, and the status icon a form page carries after a check.
+inline constexpr const char *kSvgPathProperty = "svg_path";
+inline constexpr const char *kStatusIconProperty = "status_icon";
+
 // Paths of the compiled pictures (":/icon/icons/...").
 struct PicManager {
     static inline const QString setup_right = QStringLiteral(":/icon/icons/1_setup_right.svg");
