@@ -68,6 +68,14 @@ bool digit_part(const std::string &s, size_t &i, std::string &out)
     return true;
 }
 
+// Skips an optional sign at s[i]; true when it was a minus.
+bool read_sign(const std::string &s, size_t &i)
+{
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        return s[i++] == '-';
+    return false;
+}
+
 std::string lower(std::string s)
 {
     for (char &c : s)
@@ -84,11 +92,7 @@ std::optional<double> parse_float(const QString &text)
         return std::nullopt;
     const std::string &s = *norm;
     size_t i = 0;
-    bool neg = false;
-    if (s[i] == '+' || s[i] == '-') {
-        neg = s[i] == '-';
-        ++i;
-    }
+    const bool neg = read_sign(s, i);
     const std::string rest = lower(s.substr(i));
     if (rest == "inf" || rest == "infinity")
         return neg ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
@@ -176,11 +180,7 @@ std::optional<long long> parse_int(const QString &text)
         return std::nullopt;
     const std::string &s = *norm;
     size_t i = 0;
-    bool neg = false;
-    if (s[i] == '+' || s[i] == '-') {
-        neg = s[i] == '-';
-        ++i;
-    }
+    const bool neg = read_sign(s, i);
     std::string digits;
     if (!digit_part(s, i, digits) || i != s.size())
         return std::nullopt;
