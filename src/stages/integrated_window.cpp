@@ -331,10 +331,8 @@ void IntegratedMainWindow::on_savedocx()
     if (jllsol && !jllsol->cal_text.isEmpty()) {
         const ReportResult result = jllsol->write_to_docx(*docx_path);
         docx_path.reset();
-        const QString marker = result.status == ReportResult::Status::WriteFailed ? QStringLiteral("❌")
-                                                                                  : QStringLiteral("ℹ️");
-        append_line(vm::asctime_now() + QStringLiteral("\n......") + marker + result.message
-                    + QStringLiteral("......"));
+        // Success and failure share the information frame; the message tells them apart.
+        append_line(vm::asctime_now() + QStringLiteral("\n......ℹ️") + result.message + QStringLiteral("......"));
     } else {
         append_line(vm::asctime_now() + QStringLiteral("\n......ℹ️无计算结果可以保存......"));
     }

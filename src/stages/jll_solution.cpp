@@ -245,11 +245,11 @@ ReportResult JllSololution::write_to_docx(const QString &file_path) const
         office::open_with_desktop(file_path);
     } catch (const std::exception &e) {
         result.status = ReportResult::Status::OpenFailed;
-        result.message = QStringLiteral("计算过程已保存，但打开文件时出错: ") + QString::fromUtf8(e.what());
+        result.message = QStringLiteral("保存docx文件时出错: ") + QString::fromUtf8(e.what());
         return result;
     } catch (...) {
         result.status = ReportResult::Status::OpenFailed;
-        result.message = QStringLiteral("计算过程已保存，但打开文件时出错: 未知错误");
+        result.message = QStringLiteral("保存docx文件时出错: 未知错误");
         return result;
     }
     result.message = QStringLiteral("计算过程成功保存");

@@ -530,7 +530,7 @@ void TestTab5Solver::reportFailures_data()
     QTest::newRow("folder missing") << false << true << int(jll::ReportResult::Status::WriteFailed)
                                     << "保存docx文件时出错: " << false;
     QTest::newRow("saved, not opened") << true << false << int(jll::ReportResult::Status::OpenFailed)
-                                       << "计算过程已保存，但打开文件时出错: " << true;
+                                       << "保存docx文件时出错: " << true;
 }
 
 void TestTab5Solver::reportFailures()

@@ -789,9 +789,9 @@ void TestTab5Window::saveOutcomes_data()
     QTest::newRow("written and opened") << true << "r.docx" << true
                                         << chosen + kT + "\n......ℹ️计算过程成功保存......" << true;
     QTest::newRow("cannot be written") << true << "missing/r.docx" << true
-                                       << chosen + kT + "\n......❌保存docx文件时出错: " << false;
+                                       << chosen + kT + "\n......ℹ️保存docx文件时出错: " << false;
     QTest::newRow("written, not opened") << true << "r.docx" << false
-                                         << chosen + kT + "\n......ℹ️计算过程已保存，但打开文件时出错: " << true;
+                                         << chosen + kT + "\n......ℹ️保存docx文件时出错: " << true;
 }
 
 void TestTab5Window::saveOutcomes()
