@@ -516,6 +516,8 @@ private slots:
         QTest::newRow("t' 0.8, d0 1") << I << f({{"t'", "0.8"}, {"d0", "1"}}) << QStringList{r21, r23} << "1";
         QTest::newRow("t rules whatever the layout") << I << f({{"t", "0.5"}})
                                                      << QStringList{r20, r24} << "1";
+        QTest::newRow("t' and h' rules whatever the layout") << S << f({{"t'", "0.8"}, {"h'", "0.5"}})
+                                                             << QStringList{r21, r22, r23} << "1";
         QTest::newRow("several zones, numbered in rule order")
             << S << f({{"d0", "x"}, {"Wc", "0"}, {"Ws", "600"}, {"lw", "1000"}, {"Wd", "0.5"}})
             << QStringList{r1, r6, r10, r15, r19} << "0123";
