@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 
 namespace vm::tab1 {
@@ -385,11 +386,13 @@ CheckResult run_checks(const CheckInput &in)
             add("【主要尺寸】进料板上设置了检修孔(即检修孔分布中含NF)，则进料处的板间距HF不能小于设置主要检修孔处的板间距HR");
         if (items.contains(QStringLiteral("1")) && in.NP >= 2)
             add("【主要尺寸】第1块板通常不设检修孔，孔的塔板分布序号不能包含：1，建议修改到：2");
-        // Equal texts, or whole numbers of equal value ("5" and "05").
+        // Equal texts, or whole numbers of equal value ("5" and "05"). A value at the end of
+        // the long long range stands for any larger number too, so it is compared as text.
         bool duplicates = QSet<QString>(items.begin(), items.end()).size() < items.size();
         std::set<long long> seen;
         for (const auto &v : values)
-            if (v && !seen.insert(*v).second)
+            if (v && *v != std::numeric_limits<long long>::max() &&
+                *v != std::numeric_limits<long long>::min() && !seen.insert(*v).second)
                 duplicates = true;
         if (duplicates)
             add("【主要尺寸】检修孔分布的塔板序号数中含有重复值");

@@ -262,6 +262,10 @@ void TestTab1Check::report_data()
     QTest::newRow("beyond NP") << L{"NP=15"} << L{"36"} << false;
     QTest::newRow("25-digit item")
         << L{"RK=2,10,1000000000000000000000000"} << L{"36"} << false;
+    QTest::newRow("two different 25-digit items")
+        << L{"RK=2,1000000000000000000000000,2000000000000000000000000"} << L{"36"} << false;
+    QTest::newRow("two equal 25-digit items")
+        << L{"RK=2,1000000000000000000000000,1000000000000000000000000"} << L{"35", "36"} << false;
     QTest::newRow("full-width commas") << L{"RK=，2，10，18，"} << L{} << false;
     QTest::newRow("not whole") << L{"RK=3.5,10", "NR=2"} << L{"whole"} << false;
     QTest::newRow("empty item") << L{"RK=2,,10"} << L{"whole"} << false;
