@@ -7,12 +7,6 @@ function(velmora_library name)
   foreach(_ex IN LISTS VL_EXCLUDE)
     list(REMOVE_ITEM _src "${CMAKE_CURRENT_SOURCE_DIR}/${_ex}")
   endforeach()
-  if(NOT _src)
-    # A folder whose code has not landed yet still yields a library, so links stay stable.
-    set(_stub "${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp")
-    file(WRITE "${_stub}" "// intentionally empty\n")
-    set(_src "${_stub}")
-  endif()
   add_library(${name} STATIC ${_src})
   target_include_directories(${name} PUBLIC
     "${CMAKE_SOURCE_DIR}/src"
