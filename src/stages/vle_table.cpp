@@ -1,0 +1,70 @@
+#include "stages/vle_table.h"
+
+#include <QHeaderView>
+#include <QMainWindow>
+#include <QTableWidget>
+
+#include <stdexcept>
+
+#include "shell/core/textnum.h"
+
+namespace vm::stages {
+
+namespace {
+VleWindowFactory &chooser()
+{
+    static VleWindowFactory f;
+    return f;
+}
+VleWindowFactory &importer()
+{
+    static VleWindowFactory f;
+    return f;
+}
+}  // namespace
+
+QTableWidget *vle_table_of(QObject *parent)
+{
+    auto *owner = dynamic_cast<VleTableOwner *>(parent);
+    return owner ? owner->vle_table() : nullptr;
+}
+
+void check_and_add_column(QTableWidget &table, QTableWidgetItem *item)
+{
+    if (!item)
+        return;
+    const int n = table.columnCount();
+    if (item->column() != n - 1)
+        return;
+    if (item->text().trimmed().isEmpty())
+        return;
+    table.insertColumn(n);
+    table.setHorizontalHeaderItem(n, new QTableWidgetItem(vm::int_text(n + 1)));
+    table.horizontalHeader()->setSectionResizeMode(n, QHeaderView::ResizeToContents);
+}
+
+void fill_vle_table(QTableWidget &table, const QStringList &x, const QStringList &y)
+{
+    if (x.isEmpty() || x.size() != y.size())
+        throw std::invalid_argument("VLE数据为空或x、y个数不一致");
+    table.clearContents();
+    table.setRowCount(2);
+    table.setColumnCount(int(x.size()));
+    for (int c = 0; c < x.size(); ++c)
+        table.setItem(0, c, new QTableWidgetItem(x[c]));
+    for (int c = 0; c < y.size(); ++c)
+        table.setItem(1, c, new QTableWidgetItem(y[c]));
+    for (int c = 0; c < table.columnCount(); ++c)
+        table.horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+}
+
+void set_vle_window_factories(VleWindowFactory c, VleWindowFactory i)
+{
+    chooser() = std::move(c);
+    importer() = std::move(i);
+}
+
+VleWindowFactory vle_chooser_factory() { return chooser(); }
+VleWindowFactory vle_importer_factory() { return importer(); }
+
+}  // namespace vm::stages
