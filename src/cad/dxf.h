@@ -1,5 +1,6 @@
 #pragma once
 // DXF input and output of drawing documents.
+#include <QByteArray>
 #include <QString>
 
 namespace vm::cad {
@@ -12,6 +13,9 @@ void write_dxf(const Document &doc, const QString &path);
 // Reads a DXF file into an empty document: tables, blocks and model-space entities of the
 // kinds the layer knows; unknown entities and objects are skipped with a log line. A
 // missing, truncated or damaged file fails with CadError.
+// Blocks that insert one another in a cycle make the file damaged.
 void read_dxf(Document &doc, const QString &path);
+// The same from bytes already in memory; path names the drawing in errors.
+void read_dxf_data(Document &doc, const QByteArray &data, const QString &path);
 
 }  // namespace vm::cad
