@@ -41,12 +41,19 @@ void TestTextNum::isNumber_data()
     QTest::newRow("exp sign") << "2.5E-2" << true << 0.025;
     QTest::newRow("blanks") << "  42\t\n" << true << 42.0;
     QTest::newRow("ideographic space") << QString::fromUtf8("\u30007\u3000") << true << 7.0;
-    QTest::newRow("info separators") << QString::fromUtf8("\x1c" "8\x1f") << true << 8.0;
+    QTest::newRow("next line") << QString::fromUtf8("\u00858\u2028") << true << 8.0;
+    QTest::newRow("info separator before") << QString::fromUtf8("\x1c" "8") << false << n;
+    QTest::newRow("info separator after") << QString::fromUtf8("8\x1f") << false << n;
+    QTest::newRow("zero-width space") << QString::fromUtf8("\u200b8") << false << n;
     QTest::newRow("full-width digits") << QString::fromUtf8("１２００") << true << 1200.0;
     QTest::newRow("arabic-indic") << QString::fromUtf8("٣.٥") << true << 3.5;
     QTest::newRow("underscore") << "1_000" << true << 1000.0;
     QTest::newRow("underscore frac exp") << "1_0.2_5e1_0" << true << 10.25e10;
     QTest::newRow("underflow") << "1e-400" << true << 0.0;
+    QTest::newRow("underflow, positive exponent") << "0." + QString(400, u'0') + "1e5" << true << 0.0;
+    QTest::newRow("underflow, no exponent") << "0." + QString(400, u'0') + "1" << true << 0.0;
+    QTest::newRow("subnormal") << "3e-324" << true << 5e-324;
+    QTest::newRow("negative underflow") << "-1e-400" << true << -0.0;
     QTest::newRow("empty") << "" << false << n;
     QTest::newRow("blank only") << "   " << false << n;
     QTest::newRow("comma decimal") << "3,5" << false << n;
@@ -68,6 +75,9 @@ void TestTextNum::isNumber_data()
     QTest::newRow("Infinity") << "-Infinity" << false << n;
     QTest::newRow("nan") << "NaN" << false << n;
     QTest::newRow("overflow") << "1e400" << false << n;
+    QTest::newRow("overflow, negative exponent") << "1" + QString(400, u'0') + "e-10" << false << n;
+    QTest::newRow("overflow, huge exponent") << "1e99999999999999999999999" << false << n;
+    QTest::newRow("largest double") << "1.7976931348623157e308" << true << 1.7976931348623157e308;
     QTest::newRow("unit") << "5mm" << false << n;
 }
 
@@ -155,6 +165,20 @@ void TestTextNum::roundInt()
     QCOMPARE(int_of(-2.9), -2LL);
     QVERIFY_THROWS_EXCEPTION(CalcError, round_int(std::numeric_limits<double>::infinity()));
     QVERIFY_THROWS_EXCEPTION(CalcError, int_of(std::nan("")));
+    // The ends of the integer range: -2^63 exists, 2^63 and beyond do not.
+    QCOMPARE(int_of(-9223372036854775808.0), std::numeric_limits<long long>::min());
+    QCOMPARE(round_int(9223372036854774784.0), 9223372036854774784LL);
+    for (double past : {9223372036854775808.0, 1e300, -1e300, -9223372036854777856.0}) {
+        for (auto f : {&round_int, &int_of}) {
+            try {
+                f(past);
+                QFAIL("no error");
+            } catch (const CalcError &e) {
+                QCOMPARE(e.kind(), CalcError::Kind::Overflow);
+                QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("int too large to convert to C long"));
+            }
+        }
+    }
 }
 
 void TestTextNum::floatText_data()
