@@ -16,12 +16,12 @@
 
 #include "condition_diagram/tab1_job.h"
 #include "condition_diagram/tab1_tables.h"
-#include "shell/core/app.h"
-#include "shell/core/help_hook.h"
-#include "shell/core/resources_manager.h"
-#include "shell/core/seams.h"
-#include "shell/core/textnum.h"
-#include "shell/core/tube_def_db.h"
+#include "widgets/app.h"
+#include "widgets/help_hook.h"
+#include "widgets/resources_manager.h"
+#include "widgets/seams.h"
+#include "core/textnum.h"
+#include "core/tube_def_db.h"
 
 namespace vm::tab1 {
 

@@ -3,14 +3,14 @@
 // handlers that keep it consistent, the operation panel and the input check. Every
 // handler takes the form object and reads the widget states it needs itself; all of
 // them run on the GUI thread.
-#include "shell/core/resources_manager.h"
+#include "widgets/resources_manager.h"
 #include <QString>
 #include <utility>
 #include <vector>
 
 #include "condition_diagram/tab1_form.h"
 #include "condition_diagram/tab1_rules.h"
-#include "shell/core/logging.h"
+#include "core/logging.h"
 
 class QComboBox;
 class QLineEdit;

@@ -1,6 +1,6 @@
 #include "condition_diagram/tab1_form.h"
 
-#include "shell/core/resources_manager.h"
+#include "widgets/resources_manager.h"
 
 #include <QMainWindow>
 

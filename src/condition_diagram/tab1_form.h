@@ -2,7 +2,7 @@
 #include <QtCore/QPointer>
 
 #include "UI/main_draw_form.h"
-#include "shell/core/progress_dialog.h"
+#include "widgets/progress_dialog.h"
 
 class QMainWindow;
 

@@ -7,8 +7,8 @@
 #include <stdexcept>
 
 #include "condition_diagram/tab1_controller.h"
-#include "shell/core/progress_dialog.h"
-#include "shell/core/seams.h"
+#include "widgets/progress_dialog.h"
+#include "widgets/seams.h"
 
 namespace vm::tab1 {
 

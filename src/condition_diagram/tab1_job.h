@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "condition_diagram/tab1_form.h"
-#include "shell/core/worker.h"
+#include "core/worker.h"
 
 namespace vm::tab1 {
 

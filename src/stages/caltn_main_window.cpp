@@ -1,15 +1,15 @@
-#include "caltn_main_window.h"
+#include "stages/caltn_main_window.h"
 
-#include "offscreen_figure.h"
-#include "shell/core/seams.h"
-#include "shell/core/textnum.h"
+#include "stages/offscreen_figure.h"
+#include "widgets/seams.h"
+#include "core/textnum.h"
 #include "ui_theo_stage_ui.h"
 
 #include <QCoreApplication>
 #include <mutex>
 #include <vector>
 
-namespace stages {
+namespace vm::stages {
 namespace {
 
 caltnMainWindow::ExitHandler g_exit;
@@ -268,4 +268,4 @@ void caltnMainWindow::on_plot()
     }
 }
 
-}  // namespace stages
+}  // namespace vm::stages

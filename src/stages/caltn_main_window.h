@@ -1,7 +1,7 @@
 #pragma once
 // Tab 3, "逐板计算理论板": the input check, the calculate run and the two outputs
 // (staircase picture, Word report) of the last accepted calculation.
-#include "cal_solution.h"
+#include "stages/cal_solution.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -12,7 +12,7 @@ namespace theo_stage_ui {
 class Ui_MainWindow;
 }
 
-namespace stages {
+namespace vm::stages {
 
 class caltnMainWindow : public QMainWindow {
     Q_OBJECT
@@ -48,4 +48,4 @@ private:
 // The tab unit's one-time set-up (the chart font default); the window runs it when built.
 void setup_tab3_unit();
 
-}  // namespace stages
+}  // namespace vm::stages

@@ -1,8 +1,8 @@
 #include "stages/integrated_window.h"
 
-#include "shell/core/app.h"
-#include "shell/core/seams.h"
-#include "shell/core/textnum.h"
+#include "widgets/app.h"
+#include "widgets/seams.h"
+#include "core/textnum.h"
 #include "UI/idrt_way_caltheoN_form.h"
 
 #include <QMap>
@@ -12,7 +12,7 @@
 #include <exception>
 #include <utility>
 
-namespace jll {
+namespace vm::jll {
 
 namespace {
 
@@ -338,4 +338,4 @@ void IntegratedMainWindow::on_savedocx()
     }
 }
 
-}  // namespace jll
+}  // namespace vm::jll

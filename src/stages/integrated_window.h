@@ -17,7 +17,7 @@ namespace idrt_way_caltheoN {
 class Ui_MainWindow;
 }
 
-namespace jll {
+namespace vm::jll {
 
 class IntegratedMainWindow : public QMainWindow {
     Q_OBJECT
@@ -69,4 +69,4 @@ private:
     void load_solver_inputs();
 };
 
-}  // namespace jll
+}  // namespace vm::jll

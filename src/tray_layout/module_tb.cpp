@@ -7,9 +7,9 @@
 #include <array>
 #include <vector>
 
-#include "shell/core/textnum.h"
+#include "core/textnum.h"
 #include "tray_layout/tb_jobs.h"
-#include "shell/core/resources_manager.h"
+#include "widgets/resources_manager.h"
 
 namespace vm::tray {
 

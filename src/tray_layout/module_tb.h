@@ -4,8 +4,8 @@
 // needs itself; they run on the GUI thread only.
 #include <QtCore/QString>
 
-#include "shell/core/logging.h"
-#include "shell/core/resources_manager.h"
+#include "core/logging.h"
+#include "widgets/resources_manager.h"
 #include "tray_layout/tb_form.h"
 
 namespace vm::tray {

@@ -3,7 +3,7 @@
 #include <QtCore/QPointer>
 
 #include "UI/main_draw_tb_form.h"
-#include "shell/core/progress_dialog.h"
+#include "widgets/progress_dialog.h"
 
 namespace vm::tray {
 

@@ -5,9 +5,9 @@
 
 #include <stdexcept>
 
-#include "shell/core/progress_dialog.h"
-#include "shell/core/seams.h"
-#include "shell/core/textnum.h"
+#include "widgets/progress_dialog.h"
+#include "widgets/seams.h"
+#include "core/textnum.h"
 #include "tray_layout/module_tb.h"
 
 namespace vm::tray {

@@ -12,7 +12,7 @@
 #include <functional>
 #include <utility>
 
-#include "shell/core/worker.h"
+#include "core/worker.h"
 #include "tray_layout/tb_form.h"
 
 namespace vm::tray {

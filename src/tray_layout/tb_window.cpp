@@ -5,9 +5,9 @@
 #include <QtGui/QStandardItemModel>
 #include <QtSvg/QSvgRenderer>
 
-#include "shell/core/app.h"
-#include "shell/core/help_hook.h"
-#include "shell/core/seams.h"
+#include "widgets/app.h"
+#include "widgets/help_hook.h"
+#include "widgets/seams.h"
 #include "tray_layout/module_tb.h"
 
 namespace vm::tray {

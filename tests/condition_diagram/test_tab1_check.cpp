@@ -10,8 +10,8 @@
 
 #include "condition_diagram/tab1_controller.h"
 #include "condition_diagram/tab1_rules.h"
-#include "shell/core/resources_manager.h"
-#include "shell/core/textnum.h"
+#include "widgets/resources_manager.h"
+#include "core/textnum.h"
 #include "support/seam_fixtures.h"
 #include "tab1_fixture.h"
 

@@ -23,7 +23,7 @@
 #include <memory>
 
 #include "condition_diagram/tab1_form.h"
-#include "shell/core/resources_manager.h"
+#include "widgets/resources_manager.h"
 #include "support/widget_text.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "shell/core/logging.h"
+#include "core/logging.h"
 #include "support/log_capture.h"
 #include "support/seam_fixtures.h"
 #include "tray_layout/module_tb.h"

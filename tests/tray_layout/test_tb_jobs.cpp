@@ -6,8 +6,8 @@
 #include <QProgressBar>
 #include <QSemaphore>
 
-#include "shell/core/progress_dialog.h"
-#include "shell/core/seams.h"
+#include "widgets/progress_dialog.h"
+#include "widgets/seams.h"
 #include "support/seam_fixtures.h"
 #include "tb_test_support.h"
 #include "tray_layout/tb_jobs.h"

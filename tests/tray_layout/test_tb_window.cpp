@@ -9,9 +9,9 @@
 #include <QSvgWidget>
 #include <QTabBar>
 
-#include "shell/core/help_hook.h"
-#include "shell/core/resources_manager.h"
-#include "shell/core/seams.h"
+#include "widgets/help_hook.h"
+#include "widgets/resources_manager.h"
+#include "widgets/seams.h"
 #include "support/seam_fixtures.h"
 #include "tb_test_support.h"
 #include "tray_layout/tb_window.h"

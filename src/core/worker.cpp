@@ -1,4 +1,4 @@
-#include "shell/core/worker.h"
+#include "core/worker.h"
 
 #include <QDeadlineTimer>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "shell/core/resources_manager.h"
+#include "widgets/resources_manager.h"
 
 #include "init_resources.h"
 
