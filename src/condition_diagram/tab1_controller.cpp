@@ -25,8 +25,6 @@
 
 namespace vm::tab1 {
 
-bool is_data_right = false;
-
 vm::log::Logger &logger()
 {
     return vm::log::Logger::get(QStringLiteral("module"));
@@ -261,10 +259,10 @@ void pushbutton_draw_on_clicked(Tab1Form &ui)
     } catch (const std::exception &e) {
         // No worker runs: report like a failed drawing, so the user can correct and retry.
         logger().error(QStringLiteral("工艺条件图：启动绘图出错: ") + QString::fromUtf8(e.what()));
-        on_cad_thread_draw_failed_signal(ui);
+        ui.job.on_launch_failed(kDrawFailedLine);
     } catch (...) {
         logger().error(QStringLiteral("工艺条件图：启动绘图出错: 未知错误"));
-        on_cad_thread_draw_failed_signal(ui);
+        ui.job.on_launch_failed(kDrawFailedLine);
     }
 }
 
@@ -732,7 +730,7 @@ CheckInput read_check_input(Tab1Form &ui)
 void check_data(Tab1Form &ui)
 {
     const CheckResult result = run_checks(read_check_input(ui));
-    is_data_right = result.ok();
+    ui.is_data_right = result.ok();
     const QString body = result.body();
 
     const auto page = [&body](const char *tag) {

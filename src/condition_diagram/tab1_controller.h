@@ -21,9 +21,6 @@ namespace vm::tab1 {
 // The tab's logger "module".
 vm::log::Logger &logger();
 
-// Outcome of the latest input check; false until the first one.
-extern bool is_data_right;
-
 // Dynamic properties recording what the tab showed, for tests and tools to read back.
 using vm::kStatusIconProperty;
 using vm::kSvgPathProperty;

@@ -4,6 +4,25 @@
 #include <QPointer>
 #include <vector>
 
+namespace vm {
+
+QString DrawThread::failure_reason() const
+{
+    QMutexLocker lock(&m_reason_mutex);
+    return m_reason;
+}
+
+void DrawThread::fail(const QString &reason)
+{
+    {
+        QMutexLocker lock(&m_reason_mutex);
+        m_reason = reason;
+    }
+    emit draw_failed_signal();
+}
+
+}  // namespace vm
+
 namespace vm::jobs {
 
 namespace {

@@ -31,9 +31,6 @@ public:
     void on_plot();
     static bool is_number(const QString &s);
 
-    // What "退出" does; tests replace it. Returns the previous handler.
-    using ExitHandler = std::function<void(int)>;
-    static ExitHandler set_exit_handler(ExitHandler handler);
 
     std::unique_ptr<CalSolution> calsloution;
     std::optional<QString> docx_path;

@@ -45,9 +45,6 @@ public:
     void update_plot_marker();
     static bool is_number(const QString &s);
 
-    // The exit button's action; tests replace it (the default leaves the program with 0).
-    using ExitHandler = std::function<void(int)>;
-    static ExitHandler set_exit_handler(ExitHandler handler);
 
     std::unique_ptr<idrt_way_caltheoN::Ui_MainWindow> ui;
     std::unique_ptr<JllSololution> jllsol;

@@ -13,9 +13,6 @@
 
 namespace vm::tray {
 
-bool tb_is_data_right = false;
-QString taban_path;
-
 vm::log::Logger &logger()
 {
     return vm::log::Logger::get(QStringLiteral("module_tb"));
@@ -132,7 +129,7 @@ void tb_check_data(TbForm &ui)
     if (num(d0) && val(d0) <= 0.1)
         add("【开孔区】孔径d0过小，注：软件中长度单位均为mm");
 
-    tb_is_data_right = problems.empty();
+    ui.tb_is_data_right = problems.empty();
 
     QString report;
     for (std::size_t i = 0; i < problems.size(); ++i)

@@ -17,11 +17,6 @@ using vm::kSvgPathProperty;
 // The tab's logger "module_tb"; its records go through the process-wide log.
 vm::log::Logger &logger();
 
-// Outcome of the latest input check (false until the first one).
-extern bool tb_is_data_right;
-// Output path chosen in the latest save dialog; empty when none was chosen.
-extern QString taban_path;
-
 // Texts that are also values.
 inline const QString kOnePiece = QStringLiteral("整块式");
 inline const QString kNoRealRoot = QStringLiteral("无实数解");

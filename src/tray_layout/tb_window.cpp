@@ -176,7 +176,7 @@ tbMainWindow::tbMainWindow(QWidget *main_window_) : QMainWindow(nullptr), main_w
 
 tbMainWindow::~tbMainWindow()
 {
-    delete ui.progress_dialog.data();
+    delete ui.job.progress_dialog.data();
 }
 
 void tbMainWindow::tb_init_main_ui(TbForm &ui)

@@ -130,7 +130,7 @@ void TestTab1Form::initTestCase()
     prepare_environment();
     window = new QMainWindow;
     ui = std::make_unique<vm::Tab1Form>();
-    QVERIFY(ui->progress_dialog.isNull());
+    QVERIFY(ui->job.progress_dialog.isNull());
     ui->setupUi(window);
 }
 

@@ -3,6 +3,7 @@
 #include "widgets/seams.h"
 #include "core/textnum.h"
 #include "stages/caltn_main_window.h"
+#include "stages/stage_windows.h"
 #include "stages/offscreen_figure.h"
 #include "support/docx_reader.h"
 #include "support/seam_fixtures.h"
@@ -471,9 +472,9 @@ void TestTab3Window::exitButton()
 {
     caltnMainWindow w;
     QList<int> codes;
-    caltnMainWindow::set_exit_handler([&](int code) { codes << code; });
+    vm::stages::set_exit_handler([&](int code) { codes << code; });
     QTest::mouseClick(w.ui->pushButton_exit, Qt::LeftButton);
-    caltnMainWindow::set_exit_handler({});
+    vm::stages::set_exit_handler({});
     QCOMPARE(codes, QList<int>{0});
 }
 

@@ -5,6 +5,7 @@
 #include "widgets/seams.h"
 #include "shell/main_window.h"
 #include "stages/integrated_window.h"
+#include "stages/stage_windows.h"
 #include "support/docx_reader.h"
 #include "support/seam_fixtures.h"
 
@@ -634,7 +635,7 @@ void TestTab5Window::clicksRunOnce()
     FixedClock clock;
     SaveDialog dialog;
     int exits = 0, code = -1;
-    auto previous = IntegratedMainWindow::set_exit_handler([&](int c) {
+    auto previous = vm::stages::set_exit_handler([&](int c) {
         ++exits;
         code = c;
     });
@@ -670,7 +671,7 @@ void TestTab5Window::clicksRunOnce()
                                       "吉利兰X值中含有非数字(或空)"}));
         }
     }
-    IntegratedMainWindow::set_exit_handler(previous);
+    vm::stages::set_exit_handler(previous);
 }
 
 // ---------------------------------------------------------------- calculate

@@ -31,6 +31,13 @@ inline std::shared_ptr<CapturedLog> capture_log()
     return h;
 }
 
+// What every tab-2 test starts with: the fixed clock and the captured log.
+inline std::shared_ptr<CapturedLog> start_session()
+{
+    fix_clock();
+    return capture_log();
+}
+
 // Field symbols of the check, mapped to their line edits.
 inline QLineEdit *field(vm::tray::TbForm &ui, const QString &symbol)
 {
