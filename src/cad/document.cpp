@@ -7,7 +7,7 @@
 #include "cad/blockgraph.h"
 #include "cad/dxf.h"
 #include "cad/render.h"
-#include "shell/core/logging.h"
+#include "core/logging.h"
 
 namespace vm::cad {
 

@@ -12,7 +12,7 @@
 #include "cad/blockgraph.h"
 #include "cad/document.h"
 #include "cad/dxf.h"
-#include "shell/core/logging.h"
+#include "core/logging.h"
 
 namespace vm::cad {
 

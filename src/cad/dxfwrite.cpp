@@ -10,7 +10,7 @@
 #include "cad/dimlayout.h"
 #include "cad/document.h"
 #include "cad/dxf.h"
-#include "shell/core/atomic_file.h"
+#include "core/atomic_file.h"
 
 namespace vm::cad {
 

@@ -5,7 +5,7 @@
 #include "cad/blockgraph.h"
 #include "cad/dimlayout.h"
 #include "cad/document.h"
-#include "shell/core/textnum.h"
+#include "core/textnum.h"
 
 namespace vm::cad {
 

@@ -14,7 +14,7 @@
 #include "cad/blockgraph.h"
 #include "cad/dimlayout.h"
 #include "cad/document.h"
-#include "shell/core/atomic_file.h"
+#include "core/atomic_file.h"
 
 namespace vm::cad {
 

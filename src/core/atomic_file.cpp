@@ -1,4 +1,4 @@
-#include "shell/core/atomic_file.h"
+#include "core/atomic_file.h"
 
 #include <cerrno>
 
