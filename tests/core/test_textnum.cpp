@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -11,6 +12,8 @@ class TestTextNum : public QObject {
 private slots:
     void isNumber_data();
     void isNumber();
+    void interpreterReference_data();
+    void interpreterReference();
     void toFloatError();
     void toInt_data();
     void toInt();
@@ -91,6 +94,51 @@ void TestTextNum::isNumber()
         QCOMPARE(to_float(text), value);
     else
         QVERIFY_THROWS_EXCEPTION(CalcError, to_float(text));
+}
+
+void TestTextNum::interpreterReference_data()
+{
+    // What the interpreter's float() and int() make of texts at the edges of the grammar,
+    // computed by tests/core/textnum_reference.py.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("as_float");  // repr, or "error"
+    QTest::addColumn<QString>("as_int");    // decimal, or "error"
+    QFile f(QStringLiteral(VELMORA_SOURCE_DIR "/tests/core/textnum_reference.tsv"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    int n = 0;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        const QList<QByteArray> col = line.split('\t');
+        if (col.size() != 3)
+            continue;
+        // A leading byte-order mark is a character of the text here, not a mark to drop.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        const QString text = utf8.decode(QByteArray::fromHex(col[0]));
+        QTest::addRow("%d: %s", ++n, col[0].left(24).constData())
+            << text << QString::fromLatin1(col[1]) << QString::fromLatin1(col[2]);
+    }
+    QVERIFY(n > 100);
+}
+
+void TestTextNum::interpreterReference()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, as_float);
+    QFETCH(QString, as_int);
+    // inf and nan read, but are no numbers here.
+    const bool number = as_float != QLatin1String("error") && !as_float.contains(QLatin1String("inf")) &&
+                        !as_float.contains(QLatin1String("nan"));
+    QCOMPARE(is_number(text), number);
+    if (number)
+        QCOMPARE(float_text(to_float(text)), as_float);  // the same double, so the same repr
+    QCOMPARE(is_int(text), as_int != QLatin1String("error"));
+    if (is_int(text)) {
+        // Past the range of long long the value saturates on the right side.
+        const QByteArray d = as_int.toLatin1();
+        long long want = 0;
+        if (std::from_chars(d.constData(), d.constData() + d.size(), want).ec == std::errc::result_out_of_range)
+            want = d.startsWith('-') ? std::numeric_limits<long long>::min() : std::numeric_limits<long long>::max();
+        QCOMPARE(to_int(text), want);
+    }
 }
 
 void TestTextNum::toFloatError()
