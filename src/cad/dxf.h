@@ -1,6 +1,7 @@
 #pragma once
 // DXF input and output of drawing documents.
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 
 namespace vm::cad {
@@ -10,6 +11,8 @@ class Document;
 // Writes a UTF-8 DXF (AutoCAD 2007 format) completely or not at all: the text goes to a
 // temporary file beside the target, which replaces the target only when it is complete.
 void write_dxf(const Document &doc, const QString &path);
+// The same text written to an open device (in memory, for checks).
+void write_dxf(const Document &doc, QIODevice &device);
 // Reads a DXF file into an empty document: tables, blocks and model-space entities of the
 // kinds the layer knows; unknown entities and objects are skipped with a log line. A
 // missing, truncated or damaged file fails with CadError.

@@ -20,7 +20,7 @@ const char *kDefpoints = "Defpoints";
 
 class Out {
 public:
-    explicit Out(vm::AtomicFile &f) : m_f(f) { m_buf.reserve(1 << 22); }
+    explicit Out(QIODevice &f) : m_f(f) { m_buf.reserve(1 << 16); }
     void code(int c)
     {
         char tmp[16];
@@ -94,7 +94,7 @@ public:
     }
 
 private:
-    vm::AtomicFile &m_f;
+    QIODevice &m_f;
     std::string m_buf;
     bool m_failed = false;
 };
@@ -873,6 +873,14 @@ void write_dxf(const Document &doc, const QString &path)
     out.flush();
     if (out.failed() || !f.commit())
         throw CadError(QStringLiteral("cannot save \"%1\": %2").arg(path, f.reason()));
+}
+
+void write_dxf(const Document &doc, QIODevice &device)
+{
+    Out out(device);
+    Writer(doc, out).run();
+    out.flush();
+    if (out.failed()) throw CadError(QStringLiteral("cannot write the drawing: %1").arg(device.errorString()));
 }
 
 }  // namespace vm::cad
