@@ -248,6 +248,11 @@ void TestCadHostile::manyNames()
     read_dxf(*back, path);
     QCOMPARE(back->Layers().Count(), n + 1);
     for (int i : {1, 2, 30'000, n}) QCOMPARE(back->layers().table.at(i).name, QStringLiteral("Layer%1").arg(i));
+    QString err;
+    const QJsonObject r = sample::ezdxf_read(path, &err);
+    QVERIFY2(!r.isEmpty(), qPrintable(err));
+    QVERIFY(r.value("errors").toArray().isEmpty());
+    QCOMPARE(r.value("layers").toArray().size(), n + 2);  // and "0", and the "Defpoints" it adds
 }
 
 void TestCadHostile::deepNesting()
@@ -264,6 +269,8 @@ void TestCadHostile::deepNesting()
     auto doc = app->Documents().Open(path);
     QVERIFY(same_box(doc->extents(), n - 1, 0, n, 1));
     QVERIFY(save_png(*doc, m_dir.filePath(QStringLiteral("deep.png")), QSize(64, 64)));
+    // (The independent reader cannot follow this: its audit recurses once per level. The
+    // doubling drawing above holds nesting as the writer writes it and is read by it.)
     const QString again = m_dir.filePath(QStringLiteral("deep again.dxf"));
     doc->SaveAs(again);
     auto back = app->Documents().Open(again);
