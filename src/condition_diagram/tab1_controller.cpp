@@ -697,6 +697,7 @@ CheckInput read_check_input(Tab1Form &ui)
     in.HD = ui.lineEdit_HD->text();
     in.HB = ui.lineEdit_HB->text();
     in.H2 = ui.lineEdit_H2->text();
+    in.h1 = ui.lineEdit_h1->text();
     in.manholes = ui.lineEdit_RK_FBU->text();
     in.D = ui.comboBox_D->currentText();
     in.DR = ui.comboBox_DR->currentText();

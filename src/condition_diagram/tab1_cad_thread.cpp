@@ -1,0 +1,85 @@
+#include "condition_diagram/tab1_cad_thread.h"
+
+#include <QFileInfo>
+
+#include "cad/cad.h"
+#include "shell/core/logging.h"
+#include "shell/core/seams.h"
+
+namespace vm::tab1 {
+
+namespace {
+vm::log::Logger &module_log() { return vm::log::Logger::get(QStringLiteral("module")); }
+}  // namespace
+
+CADThread::CADThread(Tab1Params p, QString path)
+    : vm::DrawThread(nullptr), params(std::move(p)), save_path(std::move(path))
+{
+}
+
+QString CADThread::failure_cause() const { return m_cause; }
+
+void CADThread::drawing_started() { emit start_signal(); }
+
+void CADThread::progress(int value) { emit progress_signal(value); }
+
+void CADThread::progress_in_time(int secs, int progress_cur_value)
+{
+    for (int c = progress_cur_value; c <= progress_cur_value + secs; ++c) {
+        emit progress_signal(c);
+        vm::cad::pace(1.0);
+    }
+}
+
+void CADThread::run()
+{
+    try {
+        if (!draw_conditiondiagram(params, save_path, *this, &m_cause)) {
+            emit draw_failed_signal();
+            return;
+        }
+        // The drawing is saved; whatever the session still holds is saved and closed with it.
+        try {
+            auto acad = vm::cad::Application::attach();
+            try {
+                if (acad->Documents().Count() > 0)
+                    for (const auto &d : acad->Documents().all())
+                        d->Close(true);
+            } catch (const std::exception &e) {
+                module_log().error(QStringLiteral("工艺条件图：关闭cad时出错: ") + QString::fromUtf8(e.what()));
+            }
+            acad->Quit();
+        } catch (const std::exception &e) {
+            module_log().error(QStringLiteral("工艺条件图：关闭cad时出错: ") + QString::fromUtf8(e.what()));
+        }
+        emit draw_successed_signal();
+    } catch (...) {
+        m_cause = QStringLiteral("未知错误");
+        emit draw_failed_signal();
+    }
+}
+
+OPENDRAWPIC::OPENDRAWPIC(QString p) : QThread(nullptr), path(std::move(p)) {}
+
+void OPENDRAWPIC::run()
+{
+    emit open_drawpic_start();
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists()) {
+        emit open_drawpic_nofile();
+        return;
+    }
+    try {
+        vm::cad::pace(6.0);
+        if (!vm::desktop::open_file(info.absoluteFilePath())) {
+            emit open_drawpic_failed();
+            return;
+        }
+        vm::cad::pace(3.0);
+        emit open_drawpic_sucessed();
+    } catch (...) {
+        emit open_drawpic_failed();
+    }
+}
+
+}  // namespace vm::tab1
