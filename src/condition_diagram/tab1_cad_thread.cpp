@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "cad/cad.h"
+#include "condition_diagram/vessel_primitives.h"
 #include "shell/core/logging.h"
 #include "shell/core/seams.h"
 
@@ -57,6 +58,22 @@ void CADThread::run()
         m_cause = QStringLiteral("未知错误");
         emit draw_failed_signal();
     }
+}
+
+DrawRefused::DrawRefused(const QString &reason) : std::runtime_error(reason.toStdString()) {}
+
+QString DrawRefused::board_line() const
+{
+    return QStringLiteral("\n......❌绘制失败：") + reason() + QStringLiteral("......");
+}
+
+CADThread *make_cad_thread(const Tab1Form &ui, const QString &save_path)
+{
+    Tab1Params params = read_tab1_params(ui);
+    const WorkingValues w = working_values(params);
+    if (const auto why = scale_refusal(params.sheet_size, w.H_TOTAL))
+        throw DrawRefused(*why);
+    return new CADThread(std::move(params), save_path);
 }
 
 OPENDRAWPIC::OPENDRAWPIC(QString p) : QThread(nullptr), path(std::move(p)) {}

@@ -4,6 +4,7 @@
 // widget; they report through their signals only.
 #include <QString>
 #include <QThread>
+#include <stdexcept>
 
 #include "condition_diagram/tab1_drawing.h"
 #include "condition_diagram/tab1_params.h"
@@ -32,6 +33,20 @@ private:
     void progress(int value) override;
     QString m_cause;
 };
+
+// A column the launch does not draw (too tall for the sheet even at 1:100): what() is the
+// reason, and the board shows it framed as a failed drawing.
+class DrawRefused : public std::runtime_error {
+public:
+    explicit DrawRefused(const QString &reason);
+    QString reason() const { return QString::fromUtf8(what()); }
+    QString board_line() const;
+};
+
+// The launch of one drawing: reads the form into the parameter set and makes the worker
+// that saves at save_path. Throws before any worker exists when the form cannot be read
+// (vm::CalcError, davit lookup) or the column is refused (DrawRefused).
+CADThread *make_cad_thread(const Tab1Form &ui, const QString &save_path);
 
 // Opens the saved drawing with the desktop's default application.
 class OPENDRAWPIC : public QThread {

@@ -14,6 +14,7 @@
 #include <array>
 #include <exception>
 
+#include "condition_diagram/tab1_cad_thread.h"
 #include "condition_diagram/tab1_job.h"
 #include "condition_diagram/tab1_tables.h"
 #include "shell/core/app.h"
@@ -258,6 +259,10 @@ void pushbutton_draw_on_clicked(Tab1Form &ui)
             start_cad_thread(ui);
         else
             set_control_ifdisabled(ui, 0);
+    } catch (const DrawRefused &e) {
+        logger().error(QStringLiteral("工艺条件图：启动绘图出错: ") + e.reason());
+        append_board(ui, time_prefix() + e.board_line());
+        set_control_ifdisabled(ui, 0);
     } catch (const std::exception &e) {
         // No worker runs: report like a failed drawing, so the user can correct and retry.
         logger().error(QStringLiteral("工艺条件图：启动绘图出错: ") + QString::fromUtf8(e.what()));
@@ -633,7 +638,7 @@ void update_tube(QComboBox *dn_combo, QLineEdit *tube_do_line_edit, QLineEdit *t
     const QString dn = dn_combo->currentText();
     if (!is_number(dn))
         return;
-    const TubeSize *row = tube_size(to_float(dn));
+    const vm::TubeSize *row = tube_size(to_float(dn));
     if (!row)
         return;
     tube_do_line_edit->setText(row->outside_diameter);

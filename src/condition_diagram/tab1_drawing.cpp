@@ -195,6 +195,16 @@ void discard_session()
 
 }  // namespace
 
+void draw_elevation(Document &doc, const Tab1Params &p, const WorkingValues &w, int SCfactor,
+                    DrawProgress &progress)
+{
+    Block &ms = doc.ModelSpace();
+    draw_cylinder(ms, w.R, w.H_Cylinder, p.bhsj);
+    const int RK_bianhao = draw_top_manhole(ms, p.HD, p.R_RENKONG, 1);
+    const int next = draw_tray_stack(ms, p, w, RK_bianhao);
+    draw_lower_column(doc, ms, p, w, next, SCfactor, progress);
+}
+
 bool draw_conditiondiagram(const Tab1Params &p, const QString &save_path, DrawProgress &progress, QString *cause)
 {
     try {
@@ -225,10 +235,7 @@ bool draw_conditiondiagram(const Tab1Params &p, const QString &save_path, DrawPr
                         p.is_manhole_checked, p.main_tube_flange, p.D);
         progress.progress(35);
 
-        draw_cylinder(ms, w.R, w.H_Cylinder, p.bhsj);
-        const int RK_bianhao = draw_top_manhole(ms, p.HD, p.R_RENKONG, 1);
-        const int next = draw_tray_stack(ms, p, w, RK_bianhao);
-        draw_lower_column(*doc, ms, p, w, next, SCfactor, progress);
+        draw_elevation(*doc, p, w, SCfactor, progress);
         progress.progress(80);
 
         cad_scaling(ms, SCfactor, Point(0, 0, 0));

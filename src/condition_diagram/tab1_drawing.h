@@ -5,6 +5,7 @@
 #include <QString>
 #include <vector>
 
+#include "cad/document.h"
 #include "condition_diagram/tab1_params.h"
 
 namespace vm::tab1 {
@@ -33,6 +34,12 @@ struct WorkingValues {
 };
 // Throws vm::CalcError when an opening tray is no integer.
 WorkingValues working_values(const Tab1Params &p);
+
+// The elevation at full size into a document opened from the template, after its title
+// block: shell, top manhole, tray stack, heads, skirt, nozzles, bottom fittings, foundation,
+// davit, overall dimensions and item balloons. Reports 45, 50 and 65 on the way.
+void draw_elevation(vm::cad::Document &doc, const Tab1Params &p, const WorkingValues &w, int SCfactor,
+                    DrawProgress &progress);
 
 // Draws and saves the diagram at `save_path` (a file there is replaced only by a complete
 // drawing). False after any failure: the cause is logged ("工艺条件图：绘制过程出错: …") and

@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 
+#include "condition_diagram/tab1_cad_thread.h"
 #include "condition_diagram/tab1_controller.h"
 #include "shell/core/progress_dialog.h"
 #include "shell/core/seams.h"
@@ -16,19 +17,20 @@ QString conditiondiagram_path;
 
 namespace {
 
-DrawThread *no_drawing_worker(Tab1Form &)
+DrawThread *drawing_worker(Tab1Form &ui)
 {
-    throw std::runtime_error("工艺条件图的绘图程序尚未接入");
+    return make_cad_thread(ui, conditiondiagram_path);
 }
 
 CadThreadFactory &factory()
 {
-    static CadThreadFactory f = no_drawing_worker;
+    static CadThreadFactory f = drawing_worker;
     return f;
 }
 
 // The latest worker; vm::jobs owns it and keeps a replaced one alive until it has finished.
 QPointer<DrawThread> g_cad_thread;
+QPointer<QThread> g_opendrawpic;
 
 }  // namespace
 
@@ -63,7 +65,7 @@ void choose_savepath(Tab1Form &ui)
 CadThreadFactory set_cad_thread_factory(CadThreadFactory f)
 {
     CadThreadFactory previous = factory();
-    factory() = f ? std::move(f) : CadThreadFactory(no_drawing_worker);
+    factory() = f ? std::move(f) : CadThreadFactory(drawing_worker);
     return previous;
 }
 
@@ -128,9 +130,15 @@ void on_cad_thread_draw_failed_signal(Tab1Form &ui)
 
 void start_opendrawpic(Tab1Form &ui)
 {
-    // No condition diagram is ever saved yet, so there is nothing to open.
-    on_open_drawpic_start(ui);
-    on_open_drawpic_open_drawpic_nofile(ui);
+    auto *worker = new OPENDRAWPIC(conditiondiagram_path);
+    g_opendrawpic = worker;
+    QWidget *context = ui.centralwidget;
+    QObject::connect(worker, &OPENDRAWPIC::open_drawpic_start, context, [&ui] { on_open_drawpic_start(ui); });
+    QObject::connect(worker, &OPENDRAWPIC::open_drawpic_nofile, context,
+                     [&ui] { on_open_drawpic_open_drawpic_nofile(ui); });
+    QObject::connect(worker, &OPENDRAWPIC::open_drawpic_sucessed, context, [&ui] { on_open_drawpic_sucessed(ui); });
+    QObject::connect(worker, &OPENDRAWPIC::open_drawpic_failed, context, [&ui] { on_open_drawpic_failed(ui); });
+    vm::jobs::start(worker);
 }
 
 void on_open_drawpic_start(Tab1Form &ui)

@@ -43,8 +43,8 @@ void choose_savepath(Tab1Form &ui);
 
 // ---- the drawing job
 // Makes the worker of one drawing from the form (the parameter set is read here, once).
-// Throws when the form cannot be read or no drawing worker is available; the default
-// factory always throws, as the program does not draw condition diagrams yet.
+// Throws when the form cannot be read or the column is refused; the default factory makes
+// the condition-diagram worker (make_cad_thread) saving at conditiondiagram_path.
 using CadThreadFactory = std::function<DrawThread *(Tab1Form &ui)>;
 CadThreadFactory set_cad_thread_factory(CadThreadFactory factory);  // empty restores the default
 
