@@ -18,8 +18,8 @@
 #include "cad/cad.h"
 #include "condition_diagram/tab1_controller.h"
 #include "condition_diagram/tab1_job.h"
-#include "shell/core/seams.h"
-#include "shell/core/worker.h"
+#include "widgets/seams.h"
+#include "core/worker.h"
 
 namespace {
 

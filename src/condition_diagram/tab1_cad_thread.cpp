@@ -1,11 +1,8 @@
 #include "condition_diagram/tab1_cad_thread.h"
 
-#include <QFileInfo>
-
 #include "cad/cad.h"
 #include "condition_diagram/vessel_primitives.h"
-#include "shell/core/logging.h"
-#include "shell/core/seams.h"
+#include "core/logging.h"
 
 namespace vm::tab1 {
 
@@ -17,8 +14,6 @@ CADThread::CADThread(Tab1Params p, QString path)
     : vm::DrawThread(nullptr), params(std::move(p)), save_path(std::move(path))
 {
 }
-
-QString CADThread::failure_cause() const { return m_cause; }
 
 void CADThread::drawing_started() { emit start_signal(); }
 
@@ -35,8 +30,9 @@ void CADThread::progress_in_time(int secs, int progress_cur_value)
 void CADThread::run()
 {
     try {
-        if (!draw_conditiondiagram(params, save_path, *this, &m_cause)) {
-            emit draw_failed_signal();
+        QString cause;
+        if (!draw_conditiondiagram(params, save_path, *this, &cause)) {
+            fail(cause);
             return;
         }
         // The drawing is saved; whatever the session still holds is saved and closed with it.
@@ -55,8 +51,7 @@ void CADThread::run()
         }
         emit draw_successed_signal();
     } catch (...) {
-        m_cause = QStringLiteral("未知错误");
-        emit draw_failed_signal();
+        fail(QStringLiteral("未知错误"));
     }
 }
 
@@ -74,29 +69,6 @@ CADThread *make_cad_thread(const Tab1Form &ui, const QString &save_path)
     if (const auto why = scale_refusal(params.sheet_size, w.H_TOTAL))
         throw DrawRefused(*why);
     return new CADThread(std::move(params), save_path);
-}
-
-OPENDRAWPIC::OPENDRAWPIC(QString p) : QThread(nullptr), path(std::move(p)) {}
-
-void OPENDRAWPIC::run()
-{
-    emit open_drawpic_start();
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists()) {
-        emit open_drawpic_nofile();
-        return;
-    }
-    try {
-        vm::cad::pace(6.0);
-        if (!vm::desktop::open_file(info.absoluteFilePath())) {
-            emit open_drawpic_failed();
-            return;
-        }
-        vm::cad::pace(3.0);
-        emit open_drawpic_sucessed();
-    } catch (...) {
-        emit open_drawpic_failed();
-    }
 }
 
 }  // namespace vm::tab1

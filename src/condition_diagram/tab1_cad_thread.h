@@ -1,14 +1,13 @@
 #pragma once
-// The workers of tab 1: the drawing of one condition diagram, and the reopening of the
-// saved drawing. Both get what they need by value when they are made and never touch a
-// widget; they report through their signals only.
+// The drawing worker of tab 1: one condition diagram, from the parameter set and the save
+// path it is given by value; it never touches a widget and reports through its signals.
 #include <QString>
 #include <QThread>
 #include <stdexcept>
 
 #include "condition_diagram/tab1_drawing.h"
 #include "condition_diagram/tab1_params.h"
-#include "shell/core/worker.h"
+#include "core/worker.h"
 
 namespace vm::tab1 {
 
@@ -19,8 +18,6 @@ public:
 
     const Tab1Params params;
     const QString save_path;
-    // Why the last run failed; read after draw_failed_signal.
-    QString failure_cause() const;
 
     // Emits value, value + 1, …, value + secs, pacing one second after each.
     void progress_in_time(int secs, int progress_cur_value) override;
@@ -31,7 +28,6 @@ protected:
 private:
     void drawing_started() override;
     void progress(int value) override;
-    QString m_cause;
 };
 
 // A column the launch does not draw (too tall for the sheet even at 1:100): what() is the
@@ -47,22 +43,5 @@ public:
 // that saves at save_path. Throws before any worker exists when the form cannot be read
 // (vm::CalcError, davit lookup) or the column is refused (DrawRefused).
 CADThread *make_cad_thread(const Tab1Form &ui, const QString &save_path);
-
-// Opens the saved drawing with the desktop's default application.
-class OPENDRAWPIC : public QThread {
-    Q_OBJECT
-public:
-    explicit OPENDRAWPIC(QString path);
-    const QString path;
-
-signals:
-    void open_drawpic_start();
-    void open_drawpic_nofile();
-    void open_drawpic_failed();
-    void open_drawpic_sucessed();
-
-protected:
-    void run() override;
-};
 
 }  // namespace vm::tab1

@@ -17,16 +17,14 @@
 #include "condition_diagram/tab1_cad_thread.h"
 #include "condition_diagram/tab1_job.h"
 #include "condition_diagram/tab1_tables.h"
-#include "shell/core/app.h"
-#include "shell/core/help_hook.h"
-#include "shell/core/resources_manager.h"
-#include "shell/core/seams.h"
-#include "shell/core/textnum.h"
-#include "shell/core/tube_def_db.h"
+#include "widgets/app.h"
+#include "widgets/help_hook.h"
+#include "widgets/resources_manager.h"
+#include "widgets/seams.h"
+#include "core/textnum.h"
+#include "core/tube_def_db.h"
 
 namespace vm::tab1 {
-
-bool is_data_right = false;
 
 vm::log::Logger &logger()
 {
@@ -260,16 +258,16 @@ void pushbutton_draw_on_clicked(Tab1Form &ui)
         else
             set_control_ifdisabled(ui, 0);
     } catch (const DrawRefused &e) {
+        // Refused before any worker exists: the reason in place of the generic line.
         logger().error(QStringLiteral("工艺条件图：启动绘图出错: ") + e.reason());
-        append_board(ui, time_prefix() + e.board_line());
-        set_control_ifdisabled(ui, 0);
+        ui.job.on_launch_failed(e.board_line());
     } catch (const std::exception &e) {
         // No worker runs: report like a failed drawing, so the user can correct and retry.
         logger().error(QStringLiteral("工艺条件图：启动绘图出错: ") + QString::fromUtf8(e.what()));
-        on_cad_thread_draw_failed_signal(ui);
+        ui.job.on_launch_failed(kDrawFailedLine);
     } catch (...) {
         logger().error(QStringLiteral("工艺条件图：启动绘图出错: 未知错误"));
-        on_cad_thread_draw_failed_signal(ui);
+        ui.job.on_launch_failed(kDrawFailedLine);
     }
 }
 
@@ -738,7 +736,7 @@ CheckInput read_check_input(Tab1Form &ui)
 void check_data(Tab1Form &ui)
 {
     const CheckResult result = run_checks(read_check_input(ui));
-    is_data_right = result.ok();
+    ui.is_data_right = result.ok();
     const QString body = result.body();
 
     const auto page = [&body](const char *tag) {

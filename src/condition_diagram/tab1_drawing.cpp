@@ -7,8 +7,8 @@
 #include <set>
 
 #include "condition_diagram/vessel_primitives.h"
-#include "shell/core/logging.h"
-#include "shell/core/textnum.h"
+#include "core/logging.h"
+#include "core/textnum.h"
 
 namespace vm::tab1 {
 

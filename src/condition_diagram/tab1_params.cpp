@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "condition_diagram/tab1_rules.h"
-#include "shell/core/textnum.h"
+#include "core/textnum.h"
 
 namespace vm::tab1 {
 

@@ -2,7 +2,7 @@
 
 #include "condition_diagram/tab1_tables.h"
 #include "condition_diagram/vessel_primitives.h"
-#include "shell/core/textnum.h"
+#include "core/textnum.h"
 
 #include <QSet>
 

@@ -2,8 +2,8 @@
 
 #include <iostream>
 
-#include "shell/core/logging.h"
-#include "shell/core/textnum.h"
+#include "core/logging.h"
+#include "core/textnum.h"
 
 namespace vm::tab1 {
 

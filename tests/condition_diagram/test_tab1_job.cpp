@@ -39,6 +39,7 @@ struct FittingExpectations {
 const FittingExpectations kFittings{{}, 0};
 
 const QString kTime = vm_test::kFixedTimeText;
+const vm::DrawingJobTexts kTexts = job_texts();
 
 // Progress of a run in the order of its report, with its three waits of one-second steps.
 QList<int> expected_progress()
@@ -193,7 +194,6 @@ void TestTab1Job::init()
     recorder.values.clear();
     recorder.locked_throughout = true;
     save = std::make_unique<vm_test::SaveDialog>();
-    conditiondiagram_path.clear();
 }
 
 void TestTab1Job::cleanup()
@@ -262,12 +262,12 @@ void TestTab1Job::wholeJob()
 
     click_draw();
 
-    QCOMPARE(board(), kTime + kChoosePathLine + "\n" + kPathChosenLine + "\n" + kTime + kDrawStartLine + "\n" +
-                          kWorkStartLine + "\n" + kTime + kDrawDoneLine);
+    QCOMPARE(board(), kTime + kTexts.choose_line + "\n" + kTexts.chosen_line + "\n" + kTime + kDrawStartLine + "\n" +
+                          kTexts.work_start_line + "\n" + kTime + kTexts.done_line);
     QCOMPARE(recorder.values, expected_progress());
     QVERIFY(recorder.locked_throughout);
     QVERIFY(panel_enabled());
-    QCOMPARE(conditiondiagram_path, save->answer);
+    QCOMPARE(form->ui->conditiondiagram_path, save->answer);
 
     // The independent reader: no audit errors, the title block filled.
     QString err;
@@ -323,11 +323,12 @@ void TestTab1Job::wholeJob()
 void TestTab1Job::failures_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("line");   // the board's last line
-    QTest::addColumn<QString>("cause");  // in the log
-    QTest::newRow("template missing") << "template" << kDrawFailedLine << "c - COPY.dxf";
-    QTest::newRow("no dimension style for the factor") << "style" << kDrawFailedLine << "qz1-25";
-    QTest::newRow("folder not writable") << "folder" << kDrawFailedLine << "cannot save";
+    QTest::addColumn<QString>("line");   // the board's last line, up to the cause
+    QTest::addColumn<QString>("cause");  // on the board after the line, and in the log
+    const QString failed = kDrawFailedLine + vm::kCauseHead;
+    QTest::newRow("template missing") << "template" << failed << "c - COPY.dxf";
+    QTest::newRow("no dimension style for the factor") << "style" << failed << "qz1-25";
+    QTest::newRow("folder not writable") << "folder" << failed << "cannot save";
     QTest::newRow("A3 too small, A2 holds it")
         << "A3" << "\n......❌绘制失败：塔总高33625.0mm，A3图纸按最小比例1:100仍放不下，请改用A2图纸......"
         << "工艺条件图：启动绘图出错: 塔总高33625.0mm，A3图纸按最小比例1:100仍放不下，请改用A2图纸";
@@ -379,7 +380,8 @@ void TestTab1Job::failures()
 
     click_draw();
 
-    QVERIFY2(board().endsWith(kTime + line), qPrintable(board()));
+    const QString last = board().mid(board().lastIndexOf(kTime));
+    QVERIFY2(last.startsWith(kTime + line), qPrintable(board()));
     QCOMPARE(board().count(QStringLiteral("绘制失败")), 1);
     QVERIFY(panel_enabled());
     const QStringList lines = log.handler->lines();
@@ -388,8 +390,10 @@ void TestTab1Job::failures()
     if (refused) {
         // Refused at the launch: no worker, no progress.
         QVERIFY(recorder.values.isEmpty());
-        QVERIFY(!board().contains(kWorkStartLine.trimmed()));
+        QCOMPARE(last, kTime + line);
+        QVERIFY(!board().contains(kTexts.work_start_line.trimmed()));
     } else {
+        QVERIFY2(last.contains(cause), qPrintable(last));
         QVERIFY(std::any_of(lines.begin(), lines.end(),
                             [](const QString &l) { return l.contains(QStringLiteral("工艺条件图：绘制过程出错: ")); }));
     }
@@ -411,11 +415,11 @@ void TestTab1Job::reopen_data()
     QTest::addColumn<QString>("case_");
     QTest::addColumn<QString>("line");
     QTest::addColumn<QList<double>>("pauses");
-    QTest::newRow("no drawing yet") << "none" << kOpenNoFileLine << QList<double>{};
-    QTest::newRow("drawing deleted") << "deleted" << kOpenNoFileLine << QList<double>{};
-    QTest::newRow("opened") << "true" << kOpenDoneLine << QList<double>{6, 3};
-    QTest::newRow("opener refuses") << "false" << kOpenFailedLine << QList<double>{6};
-    QTest::newRow("opener throws") << "throws" << kOpenFailedLine << QList<double>{6};
+    QTest::newRow("no drawing yet") << "none" << vm::kOpenNoFileLine << QList<double>{};
+    QTest::newRow("drawing deleted") << "deleted" << vm::kOpenNoFileLine << QList<double>{};
+    QTest::newRow("opened") << "true" << vm::kOpenDoneLine << QList<double>{6, 3};
+    QTest::newRow("opener refuses") << "false" << vm::kOpenFailedLine << QList<double>{6};
+    QTest::newRow("opener throws") << "throws" << vm::kOpenFailedLine << QList<double>{6};
 }
 
 void TestTab1Job::reopen()
@@ -428,7 +432,7 @@ void TestTab1Job::reopen()
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.close();
-    if (case_ != u"none") conditiondiagram_path = path;
+    if (case_ != u"none") form->ui->conditiondiagram_path = path;
     if (case_ == u"deleted") QVERIFY(QFile::remove(path));
     QList<QUrl> opened;
     QMutex m;
@@ -451,7 +455,7 @@ void TestTab1Job::reopen()
     vm::cad::set_pacer({});
     vm::desktop::set_opener({});
 
-    QCOMPARE(board(), kTime + kOpenStartLine + "\n" + kTime + line);
+    QCOMPARE(board(), kTime + vm::kOpenStartLine + "\n" + kTime + line);
     QVERIFY(panel_enabled());
     QCOMPARE(paced, pauses);
     const bool asked = case_ != u"none" && case_ != u"deleted";
