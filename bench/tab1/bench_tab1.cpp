@@ -75,6 +75,9 @@ int main(int argc, char **argv)
     ui->spinBox_NF->setValue(10);
     ui->spinBox_NR->setValue(3);
     ui->lineEdit_RK_FBU->setText(QStringLiteral("2,10,18"));
+    for (QComboBox *c : {ui->comboBox_tubeN1_DN, ui->comboBox_tubeN2_DN, ui->comboBox_tubeN3_DN,
+                         ui->comboBox_tubeN4_DN, ui->comboBox_tubeN5_DN})
+        c->setCurrentText(QStringLiteral("50"));
     for (QLineEdit *e : {ui->lineEdit_tubeN1_DO, ui->lineEdit_tubeN2_DO, ui->lineEdit_tubeN3_DO,
                          ui->lineEdit_tubeN4_DO, ui->lineEdit_tubeN5_DO})
         e->setText(QStringLiteral("60.3"));
