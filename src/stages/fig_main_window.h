@@ -1,0 +1,100 @@
+#pragma once
+// Tab 4, "图解求理论板": the window with its two-row equilibrium table, the numbered input
+// check, the solve road that steps the stages and starts the diagram job, the job's
+// messages and result report, and the Word report of the stage distribution.
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "stages/fig_solution.h"
+#include "stages/vle_table.h"
+
+class QTableWidgetItem;
+
+namespace fig_stage_ui {
+class Ui_MainWindow;
+}
+
+namespace vm::stages {
+
+class FigCADThread;
+
+// The table read as rows of cell texts (row 0 x, row 1 y), untrimmed; "" for a cell
+// without an item.
+using TextMatrix = std::vector<QStringList>;
+
+// Empty, or white space only (the white space of the number grammar).
+bool is_blank(const QString &text);
+
+class FigMainWindow : public QMainWindow, public VleTableOwner {
+    Q_OBJECT
+public:
+    FigMainWindow();
+    ~FigMainWindow() override;
+
+    QTableWidget *vle_table() override;
+
+    void ui_init();
+    void check_and_add_column(QTableWidgetItem *item);
+    void copy_selected_cells();
+    void bind_signal();
+    void on_pushButton_fig_solve_clicked();
+    void on_upload_vle_by_xlsx();
+    void on_choose_crt_vle();
+    TextMatrix get_table_raw_data() const;
+    static TextMatrix process_table_data(const TextMatrix &raw_data);
+    void set_btn_is_disable(int mode);
+    static bool has_duplicates_except(const QStringList &lst, const QString &exclude_element = QString());
+    static TextMatrix standard_process(TextMatrix vle_data_processed);
+    static EquilData convert_to_equilibrium_format(const TextMatrix &vle_data_standard);
+    bool check_data();
+    void on_cal_start();
+    void on_fig_start();
+    void on_pdf_start();
+    void on_pdf_timeout();
+    void on_figcad_success();
+    void on_figcad_failed();
+    void choose_fig_save_path();
+    void choose_docx_save_path();
+    void on_savedocx();
+    static bool is_number(const QString &s);
+    void show_context_menu(const QPoint &pos);
+    bool eventFilter(QObject *obj, QEvent *event) override;
+    void setup_shortcuts();
+    void paste_from_clipboard();
+    void clear_selected_cells();
+    void handle_backspace();
+
+    // Starts the diagram job of the stepped solver; its signals reach this window.
+    void start_figcadthread(const QString &pdf_path, bool if_print);
+    // The worker of the latest job while it exists (it deletes itself once finished).
+    FigCADThread *fig_cad_thread() const;
+
+    // What "退出" does; tests replace it. Returns the previous handler.
+    using ExitHandler = std::function<void(int)>;
+    static ExitHandler set_exit_handler(ExitHandler handler);
+
+    std::shared_ptr<FigCalSolution> calsloution;
+    std::optional<QString> docx_path;
+    std::optional<QString> fig_path;
+    std::optional<EquilData> equalibru_data;
+    QPointer<QMainWindow> vle_import_window;
+    QPointer<QMainWindow> vle_system_select_window;
+    std::unique_ptr<fig_stage_ui::Ui_MainWindow> ui;
+
+private:
+    void append(const QString &text);
+    void solve_failed(const QString &reason);
+    void open_data_window(QPointer<QMainWindow> &slot, VleWindowFactory factory);
+    QPointer<FigCADThread> figCADthread;
+};
+
+// Creates the "Log" folder and configures the process-wide log when nothing has yet.
+void setup_fig_logging();
+
+}  // namespace vm::stages
