@@ -153,10 +153,26 @@ QString pdf_path_for(const QString &drawing_path)
 FigCADThread::FigCADThread(std::shared_ptr<const FigCalSolution> s, QString path, bool print)
     : vm::DrawThread(nullptr), solution(std::move(s)), pdf_path(std::move(path)), if_print(print)
 {
-    // The shared drawing-job contract follows the job's own signals, in the same order.
-    connect(this, &FigCADThread::fig_start, this, &DrawThread::start_signal, Qt::DirectConnection);
-    connect(this, &FigCADThread::fig_successed, this, &DrawThread::draw_successed_signal, Qt::DirectConnection);
-    connect(this, &FigCADThread::fig_failed, this, &DrawThread::draw_failed_signal, Qt::DirectConnection);
+}
+
+// The shared drawing-job signals follow the job's own, so that what the window makes of a
+// signal is on the board before anything the job runner does with it.
+void FigCADThread::signal_start()
+{
+    emit fig_start();
+    emit start_signal();
+}
+
+void FigCADThread::signal_success()
+{
+    emit fig_successed();
+    emit draw_successed_signal();
+}
+
+void FigCADThread::signal_failure()
+{
+    emit fig_failed();
+    emit draw_failed_signal();
 }
 
 FigCADThread::Plotter FigCADThread::set_plotter(Plotter p)
@@ -173,21 +189,21 @@ FigCADThread::WallClock FigCADThread::set_wall_clock(WallClock c)
 
 void FigCADThread::run()
 {
-    emit fig_start();
+    signal_start();
     try {
         if (!solution)
             throw std::logic_error("no solution to draw");
         fig_draw(*solution, pdf_path, if_print);
     } catch (...) {
         // fig_draw reports every failure itself; this only keeps the thread alive.
-        emit fig_failed();
+        signal_failure();
     }
 }
 
 bool FigCADThread::fail_early(const QString &log_line)
 {
     logger().error(log_line);
-    emit fig_failed();
+    signal_failure();
     return false;
 }
 
@@ -203,7 +219,7 @@ bool FigCADThread::fail_and_clean_up()
     } catch (...) {
         // The remaining clean-up steps are skipped; the job still ends in one failure.
     }
-    emit fig_failed();
+    signal_failure();
     return false;
 }
 
@@ -263,7 +279,7 @@ bool FigCADThread::fig_draw(const FigCalSolution &fig_solution, const QString &f
                 d->Close(true);
         }
         acad->Quit();
-        emit fig_successed();
+        signal_success();
         return true;
     } catch (...) {
         return fail_and_clean_up();

@@ -82,6 +82,9 @@ protected:
     void run() override;
 
 private:
+    void signal_start();
+    void signal_success();
+    void signal_failure();
     void pdf_stage(vm::cad::Document &doc, const QString &fig_path);
     bool fail_early(const QString &log_line);
     bool fail_and_clean_up();
