@@ -6,6 +6,7 @@
 #include <QJsonObject>
 
 #include "cad/cad.h"
+#include "support/ezdxf_reader.h"
 
 namespace sample {
 
@@ -78,16 +79,6 @@ inline QStringList build(Document &doc)
 }
 
 // What Debian's ezdxf makes of a saved drawing (see ezdxf_check.py).
-inline QJsonObject ezdxf_read(const QString &path, QString *error)
-{
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral(VELMORA_SOURCE_DIR "/tests/cad/ezdxf_check.py"), path});
-    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-        *error = QString::fromUtf8(p.readAllStandardError()) + p.errorString();
-        return {};
-    }
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-}
+inline QJsonObject ezdxf_read(const QString &path, QString *error) { return vm_test::ezdxf_read(path, error); }
 
 }  // namespace sample

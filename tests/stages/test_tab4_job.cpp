@@ -15,6 +15,7 @@
 
 #include "cad/cad.h"
 #include "stages/fig_cad_thread.h"
+#include "support/ezdxf_reader.h"
 #include "support/log_capture.h"
 #include "tab4_cases.h"
 
@@ -73,17 +74,6 @@ QStringList run_job(const QString &path, bool pdf, std::shared_ptr<const FigCalS
     return got;
 }
 
-QJsonObject ezdxf(const QString &path)
-{
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(VELMORA_SOURCE_DIR "/tests/cad/ezdxf_check.py"), path});
-    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-        qWarning() << p.readAllStandardError();
-        return {};
-    }
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-}
-
 QJsonArray pt(double x, double y) { return QJsonArray{x, y}; }
 
 // Records every pause; `act` may change the world during one (the job's sleeps are where
@@ -139,8 +129,9 @@ void TestTab4Job::wholeJob()
     const QString dxf = run.path(QStringLiteral("图解理论板数.DXF"));
     QCOMPARE(run_job(dxf, pdf), signals_seen);
 
-    const QJsonObject d = ezdxf(dxf);
-    QVERIFY(!d.isEmpty());
+    QString why;
+    const QJsonObject d = vm_test::ezdxf_read(dxf, &why);
+    QVERIFY2(!d.isEmpty(), qPrintable(why));
     QCOMPARE(d["errors"].toArray(), QJsonArray());
     QCOMPARE(d["counts"].toObject()["POLYLINE"].toInt(), 1);
 
