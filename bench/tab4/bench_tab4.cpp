@@ -15,7 +15,7 @@
 #include <sys/resource.h>
 #include <vector>
 
-#include "shell/core/textnum.h"
+#include "core/textnum.h"
 #include "stages/fig_cad_thread.h"
 #include "stages/fig_main_window.h"
 #include "ui_fig_stage_ui.h"

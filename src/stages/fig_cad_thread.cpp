@@ -7,8 +7,8 @@
 #include <stdexcept>
 
 #include "cad/cad.h"
-#include "shell/core/logging.h"
-#include "shell/core/textnum.h"
+#include "core/logging.h"
+#include "core/textnum.h"
 #include "stages/fig_color_manager.h"
 
 namespace vm::stages {
@@ -169,10 +169,10 @@ void FigCADThread::signal_success()
     emit draw_successed_signal();
 }
 
-void FigCADThread::signal_failure()
+void FigCADThread::signal_failure(const QString &reason)
 {
     emit fig_failed();
-    emit draw_failed_signal();
+    fail(reason);
 }
 
 FigCADThread::Plotter FigCADThread::set_plotter(Plotter p)
@@ -203,7 +203,7 @@ void FigCADThread::run()
 bool FigCADThread::fail_early(const QString &log_line)
 {
     logger().error(log_line);
-    signal_failure();
+    signal_failure(log_line);
     return false;
 }
 

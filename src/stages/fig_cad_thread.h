@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cad/geom.h"
-#include "shell/core/worker.h"
+#include "core/worker.h"
 #include "stages/fig_solution.h"
 
 namespace vm::cad {
@@ -84,7 +84,7 @@ protected:
 private:
     void signal_start();
     void signal_success();
-    void signal_failure();
+    void signal_failure(const QString &reason = QString());
     void pdf_stage(vm::cad::Document &doc, const QString &fig_path);
     bool fail_early(const QString &log_line);
     bool fail_and_clean_up();

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <random>
 
-#include "shell/core/textnum.h"
+#include "core/textnum.h"
 
 namespace vm::stages {
 

@@ -15,19 +15,27 @@
 
 #include <cmath>
 
-#include "shell/core/logging.h"
-#include "shell/core/seams.h"
-#include "shell/core/textnum.h"
-#include "shell/core/worker.h"
+#include "core/logging.h"
+#include "widgets/seams.h"
+#include "core/textnum.h"
+#include "core/worker.h"
 #include "stages/fig_cad_thread.h"
 #include "stages/fig_color_manager.h"
+#include "stages/stage_windows.h"
 #include "ui_fig_stage_ui.h"
 
 namespace vm::stages {
 
 namespace {
 
-FigMainWindow::ExitHandler g_exit;
+vm::JobFactory<FigCADThread, std::shared_ptr<const FigCalSolution>, QString, bool> &factory()
+{
+    static vm::JobFactory<FigCADThread, std::shared_ptr<const FigCalSolution>, QString, bool> f(
+        [](std::shared_ptr<const FigCalSolution> s, QString path, bool print) {
+            return new FigCADThread(std::move(s), std::move(path), print);
+        });
+    return f;
+}
 
 QString framed(const char16_t *marker, const QString &text)
 {
@@ -82,7 +90,26 @@ void setup_fig_logging()
 
 // ------------------------------------------------------------------ construction
 
-FigMainWindow::FigMainWindow() : QMainWindow(nullptr)
+vm::DrawingJobTexts fig_job_texts()
+{
+    vm::DrawingJobTexts t;
+    t.default_name = QStringLiteral("图解理论板数.dxf");
+    t.filter = QStringLiteral("图形文件(*.dxf)");
+    t.template_path = kFigTemplate;
+    t.choose_line.clear();  // the board keeps what the check and the solve wrote
+    t.chosen_line = QStringLiteral("\n......ℹ️选择完成......");
+    t.check_failed_line.clear();  // the check writes its own report
+    t.check_passed_line = QStringLiteral("\n......✅数据检查通过......");
+    t.progress_dialog = false;  // the board tells the job's progress
+    return t;
+}
+
+FigMainWindow::FigMainWindow()
+    : QMainWindow(nullptr),
+      job(fig_job_texts(),
+          {[this] { return ui->centralwidget->window(); }, [this]() -> QObject * { return this; },
+           [this] { return ui->fig_plainTextEdit_display; }, [this](int mode) { set_btn_is_disable(mode); }},
+          fig_path)
 {
     setup_fig_logging();
     fig_color_manager();  // the process's one manager exists before the first job
@@ -131,18 +158,7 @@ void FigMainWindow::bind_signal()
     connect(ui->fig_pushButton_savefig_data, &QPushButton::clicked, this, [this] { on_savedocx(); });
     connect(ui->fig_pushButton_upld_vle_by_xlsx, &QPushButton::clicked, this, [this] { on_upload_vle_by_xlsx(); });
     connect(ui->fig_pushButton_choose_crt_vle, &QPushButton::clicked, this, [this] { on_choose_crt_vle(); });
-    connect(ui->fig_pushButton_exit, &QPushButton::clicked, this, [] {
-        if (g_exit)
-            g_exit(0);
-        else
-            QCoreApplication::exit(0);
-    });
-}
-
-FigMainWindow::ExitHandler FigMainWindow::set_exit_handler(ExitHandler handler)
-{
-    std::swap(g_exit, handler);
-    return handler;
+    connect(ui->fig_pushButton_exit, &QPushButton::clicked, this, [] { exit_with(0); });
 }
 
 void FigMainWindow::on_pushButton_fig_solve_clicked() { on_cal_start(); }
@@ -551,42 +567,26 @@ bool FigMainWindow::check_data()
 
 void FigMainWindow::set_btn_is_disable(int mode)
 {
-    const bool disabled = mode != 0;
-    ui->fig_pushButton_fig_solve->setDisabled(disabled);
-    ui->fig_checkBox_output_pdf->setDisabled(disabled);
-    ui->fig_pushButton_savefig_data->setDisabled(disabled);
-    ui->fig_pushButton_exit->setDisabled(disabled);
-    ui->fig_pushButton_upld_vle_by_xlsx->setDisabled(disabled);
-    ui->fig_pushButton_choose_crt_vle->setDisabled(disabled);
+    stages::set_btn_is_disable({ui->fig_pushButton_fig_solve, ui->fig_checkBox_output_pdf,
+                                ui->fig_pushButton_savefig_data, ui->fig_pushButton_exit,
+                                ui->fig_pushButton_upld_vle_by_xlsx, ui->fig_pushButton_choose_crt_vle},
+                               mode);
 }
 
-void FigMainWindow::choose_fig_save_path()
-{
-    fig_path = vm::dialogs::save_file_name(ui->centralwidget->window(), QStringLiteral("选择文件保存位置"),
-                                           QStringLiteral("图解理论板数.dxf"), QStringLiteral("图形文件(*.dxf)"));
-    append(fig_path->isEmpty() ? framed(u"ℹ️", QStringLiteral("取消选择保存位置"))
-                               : framed(u"ℹ️", QStringLiteral("选择完成")));
-}
+void FigMainWindow::choose_fig_save_path() { job.choose_savepath(); }
 
 void FigMainWindow::solve_failed(const QString &reason)
 {
-    append(vm::asctime_now() + framed(u"❌", QStringLiteral("图解失败：") + reason));
-    set_btn_is_disable(0);
+    job.on_launch_failed(framed(u"❌", QStringLiteral("图解失败：") + reason));
 }
 
 void FigMainWindow::on_cal_start()
 {
-    set_btn_is_disable(2);
+    job.lock();
     try {
-        if (!check_data()) {
-            set_btn_is_disable(0);
-            return;
-        }
-        append(vm::asctime_now() + framed(u"✅", QStringLiteral("数据检查通过")));
-        choose_fig_save_path();
-        if (!fig_path || fig_path->isEmpty()) {
-            append(framed(u"ℹ️", QStringLiteral("取消绘制")));
-            set_btn_is_disable(0);
+        // The check writes its own report; the runner the pass line, the dialog and its outcome.
+        if (!job.check_before_draw(check_data())) {
+            job.unlock();
             return;
         }
         FigParams p;
@@ -599,7 +599,7 @@ void FigMainWindow::on_cal_start()
         p.strip_b = vm::to_float(ui->fig_lineEdit_stripping_b->text());
         calsloution = std::make_shared<FigCalSolution>(std::move(p));
         calsloution->fig_cal();
-        start_figcadthread(*fig_path, ui->fig_checkBox_output_pdf->isChecked());
+        start_figcadthread(fig_path, ui->fig_checkBox_output_pdf->isChecked());
     } catch (const std::exception &e) {
         solve_failed(QString::fromUtf8(e.what()));
     } catch (...) {
@@ -609,17 +609,20 @@ void FigMainWindow::on_cal_start()
 
 void FigMainWindow::start_figcadthread(const QString &pdf_path, bool if_print)
 {
-    auto *worker = new FigCADThread(calsloution, pdf_path, if_print);
-    figCADthread = worker;
-    connect(worker, &FigCADThread::fig_start, this, [this] { on_fig_start(); });
+    FigCADThread *worker = factory().make(calsloution, pdf_path, if_print);
+    // The two PDF notices are tab 4's own; start and end go through the runner, which
+    // follows fig_start, fig_successed and fig_failed.
     connect(worker, &FigCADThread::pdf_start, this, [this] { on_pdf_start(); });
     connect(worker, &FigCADThread::pdf_timeout, this, [this] { on_pdf_timeout(); });
-    connect(worker, &FigCADThread::fig_successed, this, [this] { on_figcad_success(); });
-    connect(worker, &FigCADThread::fig_failed, this, [this] { on_figcad_failed(); });
-    vm::jobs::start(worker);
+    job.start(worker, {[this] { on_fig_start(); }, [this] { on_figcad_success(); }, [this] { on_figcad_failed(); }});
 }
 
-FigCADThread *FigMainWindow::fig_cad_thread() const { return figCADthread.data(); }
+FigCADThread *FigMainWindow::fig_cad_thread() const { return qobject_cast<FigCADThread *>(job.thread.data()); }
+
+FigMainWindow::CadThreadFactory FigMainWindow::set_cad_thread_factory(CadThreadFactory f)
+{
+    return factory().set(std::move(f));
+}
 
 // ------------------------------------------------------------------ the job's messages
 

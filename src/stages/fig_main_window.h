@@ -13,6 +13,7 @@
 
 #include "stages/fig_solution.h"
 #include "stages/vle_table.h"
+#include "widgets/drawing_job.h"
 
 class QTableWidgetItem;
 
@@ -23,6 +24,9 @@ class Ui_MainWindow;
 namespace vm::stages {
 
 class FigCADThread;
+
+// The board lines and save dialog of the tab-4 drawing road.
+vm::DrawingJobTexts fig_job_texts();
 
 // The table read as rows of cell texts (row 0 x, row 1 y), untrimmed; "" for a cell
 // without an item.
@@ -70,28 +74,31 @@ public:
     void clear_selected_cells();
     void handle_backspace();
 
-    // Starts the diagram job of the stepped solver; its signals reach this window.
+    // Starts the diagram job of the stepped solver through the drawing-job runner; its
+    // signals reach this window.
     void start_figcadthread(const QString &pdf_path, bool if_print);
     // The worker of the latest job while it exists (it deletes itself once finished).
     FigCADThread *fig_cad_thread() const;
 
-    // What "退出" does; tests replace it. Returns the previous handler.
-    using ExitHandler = std::function<void(int)>;
-    static ExitHandler set_exit_handler(ExitHandler handler);
+    // Makes the diagram worker of one job; tests replace it (empty restores the real one).
+    using CadThreadFactory =
+        std::function<FigCADThread *(std::shared_ptr<const FigCalSolution>, QString pdf_path, bool if_print)>;
+    static CadThreadFactory set_cad_thread_factory(CadThreadFactory factory);
 
     std::shared_ptr<FigCalSolution> calsloution;
     std::optional<QString> docx_path;
-    std::optional<QString> fig_path;
+    QString fig_path;  // "" until a drawing path is chosen, and after a cancelled dialog
     std::optional<EquilData> equalibru_data;
     QPointer<QMainWindow> vle_import_window;
     QPointer<QMainWindow> vle_system_select_window;
     std::unique_ptr<fig_stage_ui::Ui_MainWindow> ui;
+    // The shared road of the drawing tabs: check outcome, save dialog, lock, worker, unlock.
+    vm::DrawingJob job;
 
 private:
     void append(const QString &text);
     void solve_failed(const QString &reason);
     void open_data_window(QPointer<QMainWindow> &slot, VleWindowFactory factory);
-    QPointer<FigCADThread> figCADthread;
 };
 
 // Creates the "Log" folder and configures the process-wide log when nothing has yet.

@@ -1,7 +1,7 @@
 #include "stages/fig_solution.h"
 
-#include "office/docx_writer.h"
-#include "shell/core/textnum.h"
+#include "widgets/reports.h"
+#include "core/textnum.h"
 
 namespace vm::stages {
 
@@ -132,7 +132,7 @@ QString FigCalSolution::distribution_text() const
 
 QString FigCalSolution::fig_write_to_docx(const QString &file_path) const
 {
-    return office::save_docx_report(file_path, distribution, QStringLiteral("塔板分布成功保存"));
+    return vm::save_docx_report(file_path, distribution, QStringLiteral("塔板分布成功保存"));
 }
 
 }  // namespace vm::stages

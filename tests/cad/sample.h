@@ -1,12 +1,11 @@
 #pragma once
 // A drawing with one entity of every kind, Chinese names and texts, nested blocks and an
 // insert with unequal scales; shared by the DXF and render tests.
-#include <QProcess>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include "cad/cad.h"
-#include "support/ezdxf_reader.h"
+#include "support/python.h"
 
 namespace sample {
 
@@ -79,6 +78,14 @@ inline QStringList build(Document &doc)
 }
 
 // What Debian's ezdxf makes of a saved drawing (see ezdxf_check.py).
-inline QJsonObject ezdxf_read(const QString &path, QString *error) { return vm_test::ezdxf_read(path, error); }
+inline QJsonObject ezdxf_read(const QString &path, QString *error)
+{
+    const vm_test::PythonRun r = vm_test::run_python(QStringLiteral("tests/cad/ezdxf_check.py"), {path});
+    if (!r.ok) {
+        *error = r.error;
+        return {};
+    }
+    return QJsonDocument::fromJson(r.out).object();
+}
 
 }  // namespace sample

@@ -10,8 +10,8 @@
 #include <QTest>
 #include <QCheckBox>
 
-#include "shell/core/resources_manager.h"
-#include "shell/core/seams.h"
+#include "widgets/resources_manager.h"
+#include "widgets/seams.h"
 #include "shell/main_window.h"
 #include "stages/fig_cad_thread.h"
 #include "stages/fig_main_window.h"

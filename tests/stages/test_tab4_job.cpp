@@ -15,7 +15,7 @@
 
 #include "cad/cad.h"
 #include "stages/fig_cad_thread.h"
-#include "support/ezdxf_reader.h"
+#include "support/python.h"
 #include "support/log_capture.h"
 #include "tab4_cases.h"
 
@@ -129,9 +129,9 @@ void TestTab4Job::wholeJob()
     const QString dxf = run.path(QStringLiteral("图解理论板数.DXF"));
     QCOMPARE(run_job(dxf, pdf), signals_seen);
 
-    QString why;
-    const QJsonObject d = vm_test::ezdxf_read(dxf, &why);
-    QVERIFY2(!d.isEmpty(), qPrintable(why));
+    const vm_test::PythonRun read = vm_test::run_python(QStringLiteral("tests/cad/ezdxf_check.py"), {dxf});
+    QVERIFY2(read.ok, qPrintable(read.error));
+    const QJsonObject d = QJsonDocument::fromJson(read.out).object();
     QCOMPARE(d["errors"].toArray(), QJsonArray());
     QCOMPARE(d["counts"].toObject()["POLYLINE"].toInt(), 1);
 

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <optional>
 
-#include "shell/core/textnum.h"
+#include "core/textnum.h"
 #include "stages/fig_color_manager.h"
 #include "stages/fig_solution.h"
 #include "support/docx_reader.h"

@@ -19,6 +19,7 @@
 
 #include "stages/fig_cad_thread.h"
 #include "stages/fig_main_window.h"
+#include "stages/stage_windows.h"
 #include "support/seam_fixtures.h"
 #include "tab4_cases.h"
 #include "ui_fig_stage_ui.h"
@@ -122,6 +123,7 @@ private slots:
     void solveStops_data();
     void solveStops();
     void jobMessages();
+    void roadThroughRunner();
     void saveReport_data();
     void saveReport();
     void paste_data();
@@ -413,6 +415,31 @@ void TestTab4Window::jobMessages()
                             "......❌图解失败：可能有其他操作，请稍后重试......");
 }
 
+void TestTab4Window::roadThroughRunner()
+{
+    Tab4 t;
+    vm_test::SaveDialog dialog;
+    t.worked();
+    // The template itself is never a save target.
+    dialog.answer = QStringLiteral("kovex//fig.dxf");
+    QTest::mouseClick(t.ui().fig_pushButton_fig_solve, Qt::LeftButton);
+    QVERIFY(!t.locked());
+    QVERIFY(t.board().endsWith(QStringLiteral("\n......❌不能覆盖绘图模板文件，请另选保存位置......\n\n......ℹ️取消绘制......")));
+    QVERIFY(!t.w->fig_cad_thread());
+
+    // No worker could be made: the failure line, unlocked, the stepped solver kept.
+    t.ui().fig_plainTextEdit_display->clear();
+    dialog.answer = t.dir.filePath(QStringLiteral("a.dxf"));
+    const auto old = FigMainWindow::set_cad_thread_factory(
+        [](std::shared_ptr<const vm::stages::FigCalSolution>, QString, bool) { return nullptr; });
+    QTest::mouseClick(t.ui().fig_pushButton_fig_solve, Qt::LeftButton);
+    FigMainWindow::set_cad_thread_factory(old);
+    QVERIFY(!t.locked());
+    QVERIFY(t.board().endsWith(T + QStringLiteral("\n......❌图解失败：未能创建绘图线程......")));
+    QCOMPARE(t.w->calsloution->theoretical_steps.size(), size_t(8));
+    QVERIFY(t.w->calsloution->distribution.isEmpty());
+}
+
 void TestTab4Window::saveReport_data()
 {
     QTest::addColumn<QString>("answer");
@@ -618,9 +645,9 @@ void TestTab4Window::exitButton()
 {
     Tab4 t;
     QList<int> codes;
-    const auto old = FigMainWindow::set_exit_handler([&](int c) { codes << c; });
+    vm::stages::set_exit_handler([&](int c) { codes << c; });
     QTest::mouseClick(t.ui().fig_pushButton_exit, Qt::LeftButton);
-    FigMainWindow::set_exit_handler(old);
+    vm::stages::set_exit_handler({});
     QCOMPARE(codes, QList<int>{0});
 }
 
