@@ -70,17 +70,7 @@ QString table_style_sheet()
     return lines.join(QLatin1Char('\n'));
 }
 
-bool is_py_space(char32_t c) { return QChar::isSpace(c) || (c >= 0x1c && c <= 0x1f); }
-
 }  // namespace
-
-bool is_blank(const QString &text)
-{
-    for (char32_t c : text.toUcs4())
-        if (!is_py_space(c))
-            return false;
-    return true;
-}
 
 void setup_fig_logging()
 {

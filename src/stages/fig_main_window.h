@@ -32,9 +32,6 @@ vm::DrawingJobTexts fig_job_texts();
 // without an item.
 using TextMatrix = std::vector<QStringList>;
 
-// Empty, or white space only (the white space of the number grammar).
-bool is_blank(const QString &text);
-
 class FigMainWindow : public QMainWindow, public VleTableOwner {
     Q_OBJECT
 public:

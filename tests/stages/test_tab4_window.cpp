@@ -532,6 +532,8 @@ void TestTab4Window::clearAndBackspace()
         for (int c = 12; c < 14; ++c)
             QCOMPARE(t.text(r, c), QString());
     QCOMPARE(t.table()->columnCount(), 15);
+    t.row(0, {QStringLiteral("\x1c \u3000")}, 14);  // white space of any kind adds no column
+    QCOMPARE(t.table()->columnCount(), 15);
 
     t.table()->setCurrentCell(0, 11);
     t.w->handle_backspace();
