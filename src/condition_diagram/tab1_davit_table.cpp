@@ -2,7 +2,7 @@
 
 #include <QComboBox>
 
-#include "shell/core/textnum.h"
+#include "core/textnum.h"
 
 namespace vm::tab1 {
 

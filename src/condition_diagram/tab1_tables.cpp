@@ -2,7 +2,7 @@
 
 #include "condition_diagram/tab1_davit_table.h"
 #include "condition_diagram/tab1_flange_table.h"
-#include "shell/core/textnum.h"
+#include "core/textnum.h"
 
 namespace vm::tab1 {
 

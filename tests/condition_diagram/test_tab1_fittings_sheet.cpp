@@ -6,8 +6,8 @@
 #include "cad/sample.h"
 #include "condition_diagram/tab1_davit_table.h"
 #include "condition_diagram/vessel_primitives.h"
-#include "shell/core/textnum.h"
-#include "shell/core/tube_def_db.h"
+#include "core/textnum.h"
+#include "core/tube_def_db.h"
 
 using namespace vm::cad;
 using vm::tab1::TubeSize;

@@ -5,8 +5,8 @@
 #include "condition_diagram/tab1_fittings.h"
 #include "condition_diagram/tab1_flange_table.h"
 #include "condition_diagram/tab1_tables.h"
-#include "shell/core/textnum.h"
-#include "shell/core/tube_def_db.h"
+#include "core/textnum.h"
+#include "core/tube_def_db.h"
 #include "support/cad_probe.h"
 
 using namespace vm::cad;

@@ -9,7 +9,7 @@
 
 #include "cad/cad.h"
 #include "cad/sample.h"
-#include "shell/core/textnum.h"
+#include "core/textnum.h"
 
 namespace vm_test {
 
