@@ -447,7 +447,7 @@ void TestTab5Window::exampleYieldsCoordinates()
     QVERIFY(t.marked());
     QCOMPARE(t.tag(), QStringLiteral("(0.208, 0.451)"));
     QCOMPARE(t.chart.canvas->graphCount(), 2);  // the curve and one marker
-    QCOMPARE(t.chart.canvas->itemCount(), 4);   // two cross lines, the tag and its anchor
+    QCOMPARE(t.chart.canvas->itemCount(), 3);   // two cross lines and the tag
     QVERIFY(t.display().isEmpty());
     QVERIFY(t.w.jllsol->cal_text.isEmpty());
 }
