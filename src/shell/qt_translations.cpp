@@ -1,6 +1,6 @@
 #include "shell/qt_translations.h"
 
-#include "shell/core/logging.h"
+#include "core/logging.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -14,8 +14,8 @@
 #include <QTimer>
 
 #include "UI/idrt_way_caltheoN_form.h"
-#include "shell/core/resources_manager.h"
-#include "shell/core/seams.h"
+#include "widgets/resources_manager.h"
+#include "widgets/seams.h"
 #include "shell/main_window.h"
 #include "shell/qt_translations.h"
 #include "stages/integrated_window.h"
@@ -80,7 +80,7 @@ int main(int argc, char **argv)
     // Tab 5: type the inputs and click "检查数据" at once, within the debounce.
     host.tabs->setCurrentIndex(4);
     QTest::qWait(200);
-    auto *tab5 = static_cast<jll::IntegratedMainWindow *>(host.tab_windows[4].window.get());
+    auto *tab5 = static_cast<vm::jll::IntegratedMainWindow *>(host.tab_windows[4].window.get());
     auto &ui = *tab5->ui;
     const std::pair<QLineEdit *, const char *> inputs[] = {
         {ui.idc_lineEdit_XF_LK, "0.5"}, {ui.idc_lineEdit_XD_LK, "0.95"}, {ui.idc_lineEdit_XW_LK, "0.05"},

@@ -12,7 +12,7 @@
 #include <QSvgWidget>
 #include <QTabWidget>
 
-#include "shell/core/resources_manager.h"
+#include "widgets/resources_manager.h"
 #include "shell/main_window.h"
 
 using vm::PicManager;

@@ -384,7 +384,7 @@ void TestTab5Chart::tagInsideAxes()
 
     const QPointF p = w.coord_text->position->pixelPosition();
     const double off = w.coord_text->offset;
-    QCOMPARE(off, jll::pt_to_px(10));
+    QCOMPARE(off, vm::jll::pt_to_px(10));
     if (side.contains(QLatin1String("right")))
         QCOMPARE(box.left(), p.x() + off);
     if (side.contains(QLatin1String("left")))
