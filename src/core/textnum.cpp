@@ -158,6 +158,14 @@ std::function<QDateTime()> g_clock;
 
 }  // namespace
 
+bool is_blank(const QString &text)
+{
+    for (char32_t c : text.toUcs4())
+        if (!is_py_space(c))
+            return false;
+    return true;
+}
+
 bool is_number(const QString &text)
 {
     const auto v = parse_float(text);

@@ -28,6 +28,10 @@ bool is_number(const QString &text);
 // The value of a text that is_number accepted; throws CalcError otherwise.
 double to_float(const QString &text);
 
+// Empty, or only the white space that the number grammar strips (str.isspace(): Qt's white
+// space and the four information separators U+001C..U+001F).
+bool is_blank(const QString &text);
+
 // int() grammar: white space, sign, digits of any script, single underscores; any length.
 bool is_int(const QString &text);
 // Values beyond the range of long long saturate, so comparisons with limits stay right.

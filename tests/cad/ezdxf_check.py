@@ -1,6 +1,7 @@
 """Reads a drawing with ezdxf (the independent reader) and prints what it found as JSON:
 the audit's errors, the model-space entity types with their counts (also per layer), layers,
-block names and every text. Exit code 0 when the file could be read at all."""
+block names, every text, and the geometry of lines and polylines. Exit code 0 when the file
+could be read at all."""
 import json
 import sys
 
@@ -15,6 +16,8 @@ def main(path):
     counts = {}
     by_layer = {}
     texts = []
+    lines = []
+    polylines = []
     for e in msp:
         t = e.dxftype()
         counts[t] = counts.get(t, 0) + 1
@@ -24,6 +27,12 @@ def main(path):
             texts.append(e.dxf.text)
         elif t == "MTEXT":
             texts.append(e.text)
+        elif t == "LINE":
+            lines.append({"layer": e.dxf.layer, "color": e.dxf.color,
+                          "start": [e.dxf.start.x, e.dxf.start.y], "end": [e.dxf.end.x, e.dxf.end.y]})
+        elif t in ("POLYLINE", "LWPOLYLINE"):
+            pts = [[v[0], v[1]] for v in e.points()] if t == "POLYLINE" else [[p[0], p[1]] for p in e]
+            polylines.append({"type": t, "layer": e.dxf.layer, "color": e.dxf.color, "points": pts})
     out = {
         "version": doc.dxfversion,
         "errors": [str(x.message) for x in auditor.errors],
@@ -34,6 +43,8 @@ def main(path):
         "blocks": sorted(b.name for b in doc.blocks if not b.name.lower().startswith("*")),
         "dimstyles": sorted(s.dxf.name for s in doc.dimstyles),
         "texts": texts,
+        "lines": lines,
+        "polylines": polylines,
     }
     sys.stdout.write(json.dumps(out, ensure_ascii=False))
 

@@ -12,6 +12,7 @@ private slots:
     void isNumber_data();
     void isNumber();
     void toFloatError();
+    void isBlank();
     void toInt_data();
     void toInt();
     void roundTo_data();
@@ -91,6 +92,14 @@ void TestTextNum::toFloatError()
     } catch (const CalcError &e) {
         QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("could not convert string to float: 'a\\'b'"));
     }
+}
+
+void TestTextNum::isBlank()
+{
+    for (const char16_t *blank : {u"", u" ", u"\t\r\n", u"\u3000\u00a0", u"\x1c\x1f", u"\u2028"})
+        QVERIFY(vm::is_blank(QString::fromUtf16(blank)));
+    for (const char16_t *text : {u"0", u" x ", u"\u200b", u"\x1b"})
+        QVERIFY(!vm::is_blank(QString::fromUtf16(text)));
 }
 
 void TestTextNum::toInt_data()
