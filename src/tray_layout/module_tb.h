@@ -7,6 +7,7 @@
 #include "shell/core/logging.h"
 #include "shell/core/resources_manager.h"
 #include "tray_layout/tb_form.h"
+#include "tray_layout/tb_holes.h"
 
 namespace vm::tray {
 
@@ -25,9 +26,6 @@ extern QString taban_path;
 // Texts that are also values.
 inline const QString kOnePiece = QStringLiteral("整块式");
 inline const QString kNoRealRoot = QStringLiteral("无实数解");
-inline const QString kLayoutInLine = QStringLiteral("正三角顺排");
-inline const QString kLayoutStaggered = QStringLiteral("正三角叉排");
-inline const QString kLayoutIsosceles = QStringLiteral("等腰三角叉排");
 
 // Style sheet of the inner tab bar, exactly as the tab has always used it.
 inline const QString kTabBarStyle = QStringLiteral(

@@ -1,6 +1,6 @@
 """Reads a drawing with ezdxf (the independent reader) and prints what it found as JSON:
 the audit's errors, the model-space entity types with their counts, layers, block names and
-every text. Exit code 0 when the file could be read at all."""
+every text, and the distinct circle radii. Exit code 0 when the file could be read at all."""
 import json
 import sys
 
@@ -14,9 +14,12 @@ def main(path):
     msp = doc.modelspace()
     counts = {}
     texts = []
+    radii = set()
     for e in msp:
         t = e.dxftype()
         counts[t] = counts.get(t, 0) + 1
+        if t == "CIRCLE":
+            radii.add(round(e.dxf.radius, 9))
         if t == "TEXT":
             texts.append(e.dxf.text)
         elif t == "MTEXT":
@@ -30,6 +33,7 @@ def main(path):
         "blocks": sorted(b.name for b in doc.blocks if not b.name.lower().startswith("*")),
         "dimstyles": sorted(s.dxf.name for s in doc.dimstyles),
         "texts": texts,
+        "radii": sorted(radii),
     }
     sys.stdout.write(json.dumps(out, ensure_ascii=False))
 

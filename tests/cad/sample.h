@@ -1,11 +1,8 @@
 #pragma once
 // A drawing with one entity of every kind, Chinese names and texts, nested blocks and an
 // insert with unequal scales; shared by the DXF and render tests.
-#include <QProcess>
-#include <QJsonDocument>
-#include <QJsonObject>
-
 #include "cad/cad.h"
+#include "support/ezdxf_read.h"
 
 namespace sample {
 
@@ -77,17 +74,6 @@ inline QStringList build(Document &doc)
             "AcDbMLeader", "AcDbBlockReference"};
 }
 
-// What Debian's ezdxf makes of a saved drawing (see ezdxf_check.py).
-inline QJsonObject ezdxf_read(const QString &path, QString *error)
-{
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral(VELMORA_SOURCE_DIR "/tests/cad/ezdxf_check.py"), path});
-    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-        *error = QString::fromUtf8(p.readAllStandardError()) + p.errorString();
-        return {};
-    }
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-}
+using vm_test::ezdxf_read;
 
 }  // namespace sample

@@ -487,7 +487,11 @@ private slots:
         QTest::newRow("Wc 1") << S << f({{"Wc", "1"}}) << QStringList{r6} << "3";
         QTest::newRow("Wc 1.01") << S << f({{"Wc", "1.01"}}) << QStringList() << "";
         QTest::newRow("Wc radius") << S << f({{"Wc", "500"}}) << QStringList{r7} << "3";
-        QTest::newRow("Wc 499.9") << S << f({{"Wc", "499.9"}}) << QStringList() << "";
+        // Passes its own rules; the calming-zone lines then miss the tiny perforable circle.
+        QTest::newRow("Wc 499.9") << S << f({{"Wc", "499.9"}})
+                                  << QStringList{"【安定区】溢流堰前安定区边线超出开孔区，须满足Wc<Wd+Ws<D-Wc",
+                                                 "【安定区】进口堰后安定区边线超出开孔区，须满足Wc<Wd+Ws'<D-Wc"}
+                                  << "2";
         QTest::newRow("Wc letters: number rule only") << S << f({{"Wc", "abc"}}) << QStringList{r5} << "3";
         QTest::newRow("Wc nan") << S << f({{"Wc", "nan"}}) << QStringList{r5} << "3";
         QTest::newRow("Wc inf") << S << f({{"Wc", "inf"}}) << QStringList{r5} << "3";
