@@ -176,6 +176,91 @@ private slots:
         }
     }
 
+    // ---------------------------------------------------------------- trays that cannot be drawn
+
+    void draw_refused_for_an_undrawable_tray_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QVariantMap>("fields");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QString>("error_pages");
+        const auto f = [](std::initializer_list<std::pair<const char *, const char *>> kv) {
+            QVariantMap m;
+            for (auto &[k, v] : kv)
+                m.insert(QString::fromUtf8(k), QString::fromUtf8(v));
+            return m;
+        };
+        const QString S = kLayoutStaggered, I = kLayoutIsosceles;
+        const QString outlet = "【安定区】溢流堰前安定区边线超出开孔区，须满足Wc<Wd+Ws<D-Wc",
+                      inlet = "【安定区】进口堰后安定区边线超出开孔区，须满足Wc<Wd+Ws'<D-Wc",
+                      cross = "【安定区】两侧安定区边线重合或交叉，须满足2Wd+Ws+Ws'<D",
+                      overlap = "【开孔区】等腰三角形排列的相邻孔中心距不能小于等于孔直径d0",
+                      too_many = "【开孔区】开孔数超过2000000个，请增大孔间距";
+        // D 1000 unless given; Wd + Ws against Wc and D − Wc decides a line's fate.
+        QTest::newRow("outlet-side line inside the edge zone")
+            << S << f({{"Wc", "200"}, {"Wd", "100"}, {"Ws", "70"}, {"Ws'", "150"}}) << QStringList{outlet} << "2";
+        QTest::newRow("inlet-side line inside the edge zone")
+            << S << f({{"Wc", "200"}, {"Wd", "100"}, {"Ws", "150"}, {"Ws'", "70"}}) << QStringList{inlet} << "2";
+        QTest::newRow("both lines inside the edge zone")
+            << S << f({{"Wc", "200"}, {"Wd", "100"}, {"Ws", "70"}, {"Ws'", "70"}}) << QStringList{outlet, inlet} << "2";
+        QTest::newRow("line ending on the edge zone")
+            << S << f({{"Wc", "170"}, {"Wd", "100"}, {"Ws", "70"}, {"Ws'", "150"}}) << QStringList{outlet} << "2";
+        QTest::newRow("lines meet") << S << f({{"Wd", "300"}, {"Ws", "200"}, {"Ws'", "200"}}) << QStringList{cross} << "2";
+        QTest::newRow("lines cross") << S << f({{"Wd", "300"}, {"Ws", "250"}, {"Ws'", "250"}}) << QStringList{cross} << "2";
+        QTest::newRow("lines just apart") << S << f({{"Wd", "300"}, {"Ws", "199"}, {"Ws'", "200"}}) << QStringList() << "";
+        QTest::newRow("d0 5, t' 6, h' 2") << I << f({{"t'", "6"}, {"h'", "2"}}) << QStringList{overlap} << "1";
+        QTest::newRow("holes of a line touch") << I << f({{"t'", "20"}, {"h'", "2.5"}}) << QStringList{overlap} << "1";
+        QTest::newRow("holes of the next line touch") << I << f({{"t'", "8"}, {"h'", "3"}}) << QStringList{overlap} << "1";
+        QTest::newRow("holes just apart") << I << f({{"t'", "8"}, {"h'", "3.01"}}) << QStringList() << "";
+        const auto big = [&](const char *t) {
+            return f({{"D", "4000"}, {"Wc", "100"}, {"Wd", "560"}, {"Ws", "120"}, {"Ws'", "120"}, {"d0", "1"}, {"t", t}});
+        };
+        QTest::newRow("more than 2000000 holes") << S << big("2") << QStringList{too_many} << "1";
+        QTest::newRow("near the bound") << S << big("2.4") << QStringList() << "";
+        QTest::newRow("the older rules come first")
+            << S << f({{"Wc", "200"}, {"Wd", "100"}, {"d0", ""}}) << QStringList{"【开孔区】孔径d0中含有非数字(或空)"} << "1";
+    }
+
+    void draw_refused_for_an_undrawable_tray()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QVariantMap, fields);
+        QFETCH(QStringList, messages);
+        QFETCH(QString, error_pages);
+        use_fake_worker();
+        QMap<QString, QString> overrides;
+        for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+            overrides.insert(it.key(), it.value().toString());
+        const QString D = overrides.take(QStringLiteral("D"));
+        tbtest::fill(ui(), layout, overrides);
+        ui().tb_comboBox_taban_fenkuai->setCurrentText(kOnePiece);
+        if (!D.isEmpty())
+            ui().tb_comboBox_D->setCurrentText(D);
+        taban_path = QStringLiteral("earlier.dxf");
+        answer = QStringLiteral("/tmp/tray.dxf");
+        ui().tb_pushButton_draw->click();
+        if (messages.isEmpty()) {  // drawable: the road goes on to the save dialog and the job
+            QCOMPARE(dialogs.size(), 1);
+            QCOMPARE(script.made.size(), 1);
+            wait_for_jobs();
+            return;
+        }
+        QVERIFY(!busy());
+        QVERIFY(dialogs.isEmpty());
+        QVERIFY(script.made.isEmpty());
+        QCOMPARE(taban_path, QStringLiteral("earlier.dxf"));
+        QString expected = tbtest::kTime + QStringLiteral("\nℹ️数据检查完成,结果如下：\n");
+        for (int i = 0; i < messages.size(); ++i)
+            expected += QStringLiteral("    ❌%1.%2\n").arg(i + 1).arg(messages[i]);
+        expected += QStringLiteral("\n") + tbtest::kTime + QStringLiteral("\n......❌数据检查不通过，不可以绘制......");
+        QCOMPARE(ui().tb_plainTextEdit_messageboard->toPlainText(), expected);
+        for (int page = 0; page < 5; ++page) {
+            const bool bad = error_pages.contains(QString::number(page));
+            QCOMPARE(ui().tb_tabWidget->widget(page)->property(kStatusIconProperty).toString(),
+                     bad ? vm::PicManager::setup_err : vm::PicManager::setup_right);
+        }
+    }
+
     // ---------------------------------------------------------------- parameter set
 
     void parameter_set_data()
