@@ -27,10 +27,10 @@
 #include <unistd.h>
 
 #include "cad/pacing.h"
-#include "shell/core/logging.h"
-#include "shell/core/seams.h"
-#include "shell/core/textnum.h"
-#include "shell/core/worker.h"
+#include "core/logging.h"
+#include "widgets/seams.h"
+#include "core/textnum.h"
+#include "core/worker.h"
 #include "tray_layout/module_tb.h"
 #include "tray_layout/tb_cad_job.h"
 #include "tray_layout/tb_drawing.h"
@@ -190,7 +190,7 @@ int draw_one(const QStringList &a, bool figures)
 
     tl.clock.start();
     ui.tb_pushButton_draw->click();
-    if (!tb_cad_thread()) {
+    if (!tb_cad_thread(ui)) {
         // Refused before any job: the check's report or the reason the start failed.
         out(QStringLiteral("refused:"));
         for (const QString &line : ui.tb_plainTextEdit_messageboard->toPlainText().split('\n'))

@@ -7,15 +7,12 @@
 #include <array>
 #include <vector>
 
-#include "shell/core/textnum.h"
+#include "core/textnum.h"
 #include "tray_layout/tb_drawing.h"
 #include "tray_layout/tb_jobs.h"
-#include "shell/core/resources_manager.h"
+#include "widgets/resources_manager.h"
 
 namespace vm::tray {
-
-bool tb_is_data_right = false;
-QString taban_path;
 
 vm::log::Logger &logger()
 {
@@ -153,7 +150,7 @@ void tb_check_data(TbForm &ui)
             problems.push_back(p);
     }
 
-    tb_is_data_right = problems.empty();
+    ui.tb_is_data_right = problems.empty();
 
     QString report;
     for (std::size_t i = 0; i < problems.size(); ++i)

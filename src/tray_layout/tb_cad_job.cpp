@@ -7,7 +7,7 @@
 
 #include "cad/document.h"
 #include "cad/pacing.h"
-#include "shell/core/textnum.h"
+#include "core/textnum.h"
 #include "tray_layout/module_tb.h"
 #include "tray_layout/tb_drawing.h"
 
@@ -128,9 +128,11 @@ std::pair<bool, int> TrayDrawingJob::draw_taban()
         doc->Close();
         return {true, total};
     } catch (const std::exception &e) {
-        logger().error(QStringLiteral("绘制塔板时出错: ") + error_text(e));
+        failure = error_text(e);
+        logger().error(QStringLiteral("绘制塔板时出错: ") + failure);
     } catch (...) {
-        logger().error(QStringLiteral("绘制塔板时出错: 未知错误"));
+        failure = QStringLiteral("未知错误");
+        logger().error(QStringLiteral("绘制塔板时出错: ") + failure);
     }
     // Nothing of a failed drawing is saved: the session ends with its documents discarded.
     try {

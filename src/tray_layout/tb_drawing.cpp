@@ -6,7 +6,7 @@
 
 #include "cad/document.h"
 #include "cad/pacing.h"
-#include "shell/core/textnum.h"
+#include "core/textnum.h"
 
 namespace vm::tray {
 

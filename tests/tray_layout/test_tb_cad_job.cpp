@@ -9,7 +9,7 @@
 #include <atomic>
 
 #include "cad/cad.h"
-#include "shell/core/progress_dialog.h"
+#include "widgets/progress_dialog.h"
 #include "support/ezdxf_read.h"
 #include "support/seam_fixtures.h"
 #include "tb_test_support.h"
@@ -148,8 +148,6 @@ private slots:
 
     void init()
     {
-        tb_is_data_right = false;
-        taban_path.clear();
         log->clear();
         progress.clear();
         paces.clear();
@@ -237,14 +235,14 @@ private slots:
         fill(kLayoutStaggered, kOnePiece, "A");
         draw(QStringLiteral("out/first.dxf"));
         QCOMPARE(ui().tb_lineEdit_real_holes->text(), QStringLiteral("2573"));
-        const QPointer<vm::ProgressDialog> first = ui().progress_dialog;
+        const QPointer<vm::ProgressDialog> first = ui().job.progress_dialog;
         ui().tb_comboBox_taban_fenkuai->setCurrentText(QStringLiteral("4"));
         ui().tb_comboBox_sheetsize->setCurrentText(QStringLiteral("A1"));  // D 1000 on A1: 1:4
         progress.clear();
         draw(QStringLiteral("out/second.dxf"));
         QVERIFY(idle());
         QCOMPARE(ui().tb_lineEdit_real_holes->text(), QStringLiteral("2408"));
-        QVERIFY(ui().progress_dialog != first);
+        QVERIFY(ui().job.progress_dialog != first);
         QCOMPARE(progress, kProgress);
         QCOMPARE(board().last(), QStringLiteral("......✅绘制完成，实际孔数为2408个......"));
         QString error;
@@ -291,7 +289,9 @@ private slots:
         draw(path);
 
         QVERIFY(idle());
-        QCOMPARE(board().last(), kFailedLine);
+        const QStringList lines = board();
+        QCOMPARE(lines.at(lines.size() - 2), kFailedLine);
+        QVERIFY(lines.last().startsWith(QStringLiteral("原因：")) && lines.last().contains(reason));
         QCOMPARE(ui().tb_lineEdit_real_holes->text(), QStringLiteral("7"));
         QVERIFY(!seen.saved);
         QCOMPARE(seen.holes.load(), holes);
@@ -349,15 +349,17 @@ private slots:
         if (!D.isEmpty())
             ui().tb_comboBox_D->setCurrentText(D);  // the widths typed stay as they are
         // The job is started past the check, which would refuse most of these itself.
-        taban_path = QStringLiteral("out/refused.dxf");
-        QFile::remove(taban_path);
+        ui().taban_path = QStringLiteral("out/refused.dxf");
+        QFile::remove(ui().taban_path);
         tb_set_control_ifdisabled(ui(), 2);
         tb_start_cad_thread(ui());
         wait_for_jobs();
 
         QVERIFY(idle());
-        QCOMPARE(board().last(), kFailedLine);
-        QVERIFY(!QFile::exists(taban_path));
+        const QStringList lines = board();
+        QCOMPARE(lines.at(lines.size() - 2), kFailedLine);
+        QVERIFY(lines.last().startsWith(QStringLiteral("原因：") + reason));  // the refusal in the user's words
+        QVERIFY(!QFile::exists(ui().taban_path));
         QVERIFY(!seen.saved);
         QCOMPARE(seen.holes.load(), 0);
         QVERIFY(!seen.session_left);

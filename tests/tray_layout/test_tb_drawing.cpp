@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "cad/cad.h"
-#include "shell/core/textnum.h"
+#include "core/textnum.h"
 #include "tray_layout/tb_drawing.h"
 #include "tray_layout/tb_holes.h"
 
