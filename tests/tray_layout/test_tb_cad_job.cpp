@@ -314,12 +314,7 @@ private slots:
         QTest::addColumn<QVariantMap>("fields");
         QTest::addColumn<QString>("reason");
         QTest::addColumn<int>("last_progress");
-        const auto f = [](std::initializer_list<std::pair<const char *, const char *>> kv) {
-            QVariantMap m;
-            for (auto &[k, v] : kv)
-                m.insert(QString::fromUtf8(k), QString::fromUtf8(v));
-            return m;
-        };
+        const auto f = tbtest::texts;
         // Refused before the template is opened.
         QTest::newRow("calming-zone lines cross") << kLayoutStaggered << f({{"Wd", "300"}, {"Ws", "250"}, {"Ws'", "250"}})
                                                   << "【安定区】两侧安定区边线重合或交叉，须满足2Wd+Ws+Ws'<D" << 28;
@@ -340,9 +335,7 @@ private slots:
         QFETCH(QVariantMap, fields);
         QFETCH(QString, reason);
         QFETCH(int, last_progress);
-        QMap<QString, QString> overrides;
-        for (auto it = fields.cbegin(); it != fields.cend(); ++it)
-            overrides.insert(it.key(), it.value().toString());
+        QMap<QString, QString> overrides = tbtest::overrides(fields);
         interrupt_at_pace = overrides.take(QStringLiteral("stop")).toInt();
         const QString D = overrides.take(QStringLiteral("D"));
         fill(layout, kOnePiece, "A", overrides);

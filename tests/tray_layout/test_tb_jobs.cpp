@@ -179,12 +179,7 @@ private slots:
         QTest::addColumn<QVariantMap>("fields");
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<QString>("error_pages");
-        const auto f = [](std::initializer_list<std::pair<const char *, const char *>> kv) {
-            QVariantMap m;
-            for (auto &[k, v] : kv)
-                m.insert(QString::fromUtf8(k), QString::fromUtf8(v));
-            return m;
-        };
+        const auto f = tbtest::texts;
         const QString S = kLayoutStaggered, I = kLayoutIsosceles;
         const QString outlet = "【安定区】溢流堰前安定区边线超出开孔区，须满足Wc<Wd+Ws<D-Wc",
                       inlet = "【安定区】进口堰后安定区边线超出开孔区，须满足Wc<Wd+Ws'<D-Wc",
@@ -223,9 +218,7 @@ private slots:
         QFETCH(QStringList, messages);
         QFETCH(QString, error_pages);
         use_fake_worker();
-        QMap<QString, QString> overrides;
-        for (auto it = fields.cbegin(); it != fields.cend(); ++it)
-            overrides.insert(it.key(), it.value().toString());
+        QMap<QString, QString> overrides = tbtest::overrides(fields);
         const QString D = overrides.take(QStringLiteral("D"));
         tbtest::fill(ui(), layout, overrides);
         ui().tb_comboBox_taban_fenkuai->setCurrentText(kOnePiece);

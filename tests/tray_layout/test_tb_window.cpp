@@ -439,12 +439,7 @@ private slots:
         QTest::addColumn<QVariantMap>("fields");
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<QString>("error_pages");
-        const auto f = [](std::initializer_list<std::pair<const char *, const char *>> kv) {
-            QVariantMap m;
-            for (auto &[k, v] : kv)
-                m.insert(QString::fromUtf8(k), QString::fromUtf8(v));
-            return m;
-        };
+        const auto f = tbtest::texts;
         const QString S = kLayoutStaggered, L = kLayoutInLine, I = kLayoutIsosceles;
         const QVariantMap empty = f({{"Wd", ""}, {"lw", ""}, {"Ws", ""}, {"Ws'", ""}, {"Wc", ""},
                                      {"d0", ""}, {"t", ""}, {"t'", ""}, {"h'", ""}});
@@ -527,9 +522,7 @@ private slots:
         QFETCH(QVariantMap, fields);
         QFETCH(QStringList, messages);
         QFETCH(QString, error_pages);
-        QMap<QString, QString> overrides;
-        for (auto it = fields.cbegin(); it != fields.cend(); ++it)
-            overrides.insert(it.key(), it.value().toString());
+        QMap<QString, QString> overrides = tbtest::overrides(fields);
         tbtest::fill(ui(), layout, overrides);
         ui().tb_pushButton_check->click();
 
