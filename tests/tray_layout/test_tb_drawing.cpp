@@ -599,6 +599,33 @@ private slots:
         doc->Close();
     }
 
+    // ---------------------------------------------------------------- primitives
+
+    void primitives()
+    {
+        auto doc = fresh_drawing();
+        doc->Layers().Add(QStringLiteral("中心线"));
+        Block &ms = doc->ModelSpace();
+        vm::cad::Line *line = add_line(ms, {0, -5, 0}, {0, 5, 0});
+        QCOMPARE(line->Length(), 10.0);
+        QCOMPARE(line->Layer(), QStringLiteral("设备轮廓线"));  // the current layer, whatever it is
+        vm::cad::DimAligned *dim = add_dim_aliged(ms, {0, 0, 0}, {10, 0, 0}, {5, 5, 0});
+        QCOMPARE(dim->EntityName(), QStringLiteral("AcDbAlignedDimension"));
+        QCOMPARE(dim->Layer(), QStringLiteral("设备轮廓线"));
+        tb_draw_centerline(ms, {0, -5, 0}, {0, 5, 0});
+        auto *centre = static_cast<vm::cad::Line *>(ms.Item(2));
+        QCOMPARE(centre->start, line->start);
+        QCOMPARE(centre->Layer(), QStringLiteral("中心线"));
+        // The drawing has no layer "标注": the dimension stays, on the current layer.
+        QVERIFY_THROWS_EXCEPTION(vm::cad::CadError, tb_draw_dimrotatedannotation(ms, {0, 0, 0}, {0, 10, 0}, {5, 5, 0}, 90));
+        auto *rotated = static_cast<vm::cad::DimRotated *>(ms.Item(3));
+        QCOMPARE(rotated->Rotation(), 90.0);  // radians as given, not a right angle
+        QCOMPARE(rotated->Layer(), QStringLiteral("设备轮廓线"));
+        QVERIFY_THROWS_EXCEPTION(vm::cad::CadError, tb_draw_annotation(ms, {0, 0, 0}, {10, 0, 0}, {5, 5, 0}));
+        QCOMPARE(ms.Count(), 5);
+        doc->Close();
+    }
+
     // ---------------------------------------------------------------- outline
 
     void outline_d1000()
