@@ -1,6 +1,7 @@
 """Reads a drawing with ezdxf (the independent reader) and prints what it found as JSON:
-the audit's errors, the model-space entity types with their counts, layers, block names and
-every text, and the distinct circle radii. Exit code 0 when the file could be read at all."""
+the audit's errors, the model-space entity types with their counts (also per layer), layers,
+block names, every text and the distinct circle radii. Exit code 0 when the file could be
+read at all."""
 import json
 import sys
 
@@ -13,11 +14,14 @@ def main(path):
     auditor = doc.audit()
     msp = doc.modelspace()
     counts = {}
+    by_layer = {}
     texts = []
     radii = set()
     for e in msp:
         t = e.dxftype()
         counts[t] = counts.get(t, 0) + 1
+        per_type = by_layer.setdefault(t, {})
+        per_type[e.dxf.layer] = per_type.get(e.dxf.layer, 0) + 1
         if t == "CIRCLE":
             radii.add(round(e.dxf.radius, 9))
         if t == "TEXT":
@@ -29,6 +33,7 @@ def main(path):
         "errors": [str(x.message) for x in auditor.errors],
         "fixes": [str(x.message) for x in auditor.fixes],
         "counts": counts,
+        "by_layer": by_layer,
         "layers": sorted(layer.dxf.name for layer in doc.layers),
         "blocks": sorted(b.name for b in doc.blocks if not b.name.lower().startswith("*")),
         "dimstyles": sorted(s.dxf.name for s in doc.dimstyles),
