@@ -57,6 +57,8 @@ double checked_sqrt(double x);
 double checked_log(double x);
 double checked_log10(double x);
 double checked_pow(double base, double exponent);
+// a // b of two floats: the floor of the exact quotient (77.7 // 2.1 is 36.0, not 37.0).
+double floor_div(double a, double b);
 
 // Clock used by every time stamp shown to users; tests replace it.
 QDateTime now();

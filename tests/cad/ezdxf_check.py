@@ -1,7 +1,7 @@
 """Reads a drawing with ezdxf (the independent reader) and prints what it found as JSON:
 the audit's errors, the model-space entity types with their counts (also per layer), layers,
-block names, every text, and the geometry of lines and polylines. Exit code 0 when the file
-could be read at all."""
+block names, every text, the geometry of lines and polylines and the distinct circle radii.
+Exit code 0 when the file could be read at all."""
 import json
 import sys
 
@@ -18,11 +18,14 @@ def main(path):
     texts = []
     lines = []
     polylines = []
+    radii = set()
     for e in msp:
         t = e.dxftype()
         counts[t] = counts.get(t, 0) + 1
         per_type = by_layer.setdefault(t, {})
         per_type[e.dxf.layer] = per_type.get(e.dxf.layer, 0) + 1
+        if t == "CIRCLE":
+            radii.add(round(e.dxf.radius, 9))
         if t == "TEXT":
             texts.append(e.dxf.text)
         elif t == "MTEXT":
@@ -45,6 +48,7 @@ def main(path):
         "texts": texts,
         "lines": lines,
         "polylines": polylines,
+        "radii": sorted(radii),
     }
     sys.stdout.write(json.dumps(out, ensure_ascii=False))
 
