@@ -12,6 +12,7 @@
 #include <map>
 
 #include "cad/cad.h"
+#include "condition_diagram/tab1_davit_table.h"
 #include "condition_diagram/tab1_drawing.h"
 #include "condition_diagram/vessel_primitives.h"
 #include "core/textnum.h"
@@ -109,6 +110,7 @@ Tab1Params fixture_params(bool walls = true)
     p.sheet_size = "A1";
     p.anchor_bolt_spec = "M48X5";
     if (walls) p.bhsj = kWalls;
+    p.david_size = davit_row(davit_key(500, 800));
     return p;
 }
 
@@ -873,9 +875,7 @@ void TestTab1Drawing::lowerColumn()
     Tab1Params p = fixture_params(walls);
     p.H1 = 340;
     p.HD = 1200;
-    p.checkBox_IF_noDZ_isChecked = !davit;
-    p.david_size.e = 250;
-    p.david_size.OD = 168;
+    p.checkBox_IF_noDZ_isChecked = !davit;  // the davit of 500 kg, reach 800: e 250, OD 168
     p.sheet_size = sheet;
     const double t = walls ? 10 : 0, R = 600, R_RK = 225;
     Drawing d;

@@ -29,14 +29,12 @@ using tab1_test::good_input;
 
 namespace {
 
-// What the nozzle and davit drawings add to the saved diagram, kept in one place: the
-// stand-in fittings draw nothing. With the real ones, nozzle_marks becomes
-// {"N1", "N2", "N3", "N4", "N5", "T1", "T2", "L1"} and davit_rotated_dims 3.
+// What the nozzle and davit drawings add to the saved diagram, kept in one place.
 struct FittingExpectations {
     QStringList nozzle_marks;  // multiline texts of the nozzle marks
     int davit_rotated_dims;    // rotated dimensions of the davit, when it is drawn
 };
-const FittingExpectations kFittings{{}, 0};
+const FittingExpectations kFittings{{"N1", "N2", "N3", "N4", "N5", "T1", "T2", "L1"}, 3};
 
 const QString kTime = vm_test::kFixedTimeText;
 const vm::DrawingJobTexts kTexts = job_texts();
