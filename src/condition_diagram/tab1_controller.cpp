@@ -14,6 +14,7 @@
 #include <array>
 #include <exception>
 
+#include "condition_diagram/tab1_cad_thread.h"
 #include "condition_diagram/tab1_job.h"
 #include "condition_diagram/tab1_tables.h"
 #include "widgets/app.h"
@@ -256,6 +257,10 @@ void pushbutton_draw_on_clicked(Tab1Form &ui)
             start_cad_thread(ui);
         else
             set_control_ifdisabled(ui, 0);
+    } catch (const DrawRefused &e) {
+        // Refused before any worker exists: the reason in place of the generic line.
+        logger().error(QStringLiteral("工艺条件图：启动绘图出错: ") + e.reason());
+        ui.job.on_launch_failed(e.board_line());
     } catch (const std::exception &e) {
         // No worker runs: report like a failed drawing, so the user can correct and retry.
         logger().error(QStringLiteral("工艺条件图：启动绘图出错: ") + QString::fromUtf8(e.what()));
@@ -631,7 +636,7 @@ void update_tube(QComboBox *dn_combo, QLineEdit *tube_do_line_edit, QLineEdit *t
     const QString dn = dn_combo->currentText();
     if (!is_number(dn))
         return;
-    const TubeSize *row = tube_size(to_float(dn));
+    const vm::TubeSize *row = tube_size(to_float(dn));
     if (!row)
         return;
     tube_do_line_edit->setText(row->outside_diameter);
@@ -695,6 +700,7 @@ CheckInput read_check_input(Tab1Form &ui)
     in.HD = ui.lineEdit_HD->text();
     in.HB = ui.lineEdit_HB->text();
     in.H2 = ui.lineEdit_H2->text();
+    in.h1 = ui.lineEdit_h1->text();
     in.manholes = ui.lineEdit_RK_FBU->text();
     in.D = ui.comboBox_D->currentText();
     in.DR = ui.comboBox_DR->currentText();

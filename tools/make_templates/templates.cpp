@@ -247,11 +247,13 @@ void build_condition(Document &doc)
     // Portrait sheets; the base points suit the insertion points of the drawing job:
     // c1 near the column axis and mid-height (its insertion point has no scale term);
     // c2 and c3 (inserted 104 and 73 sheet millimetres left of the axis and 290 and 190
-    // below mid-height) just inside the lower left corner, so that the column stands
-    // between the binding margin and the tables.
-    condition_sheet(doc, QStringLiteral("c1"), {"A1", 594, 841, 25, 10}, Point(205, 420), 1.0);
-    condition_sheet(doc, QStringLiteral("c2"), {"A2", 420, 594, 25, 10}, Point(30, 7), 1.0);
-    condition_sheet(doc, QStringLiteral("c3"), {"A3", 297, 420, 25, 5}, Point(20, 20), 0.75);
+    // below mid-height) near the lower left corner, so that the column stands between the
+    // binding margin and the tables. Each column sits a little below the sheet's middle:
+    // the balloons above the top head reach farther (up to 5·H1 + 150) than the dimension
+    // below the foot.
+    condition_sheet(doc, QStringLiteral("c1"), {"A1", 594, 841, 25, 10}, Point(205, 400), 1.0);
+    condition_sheet(doc, QStringLiteral("c2"), {"A2", 420, 594, 25, 10}, Point(20, -12), 1.0);
+    condition_sheet(doc, QStringLiteral("c3"), {"A3", 297, 420, 25, 5}, Point(20, 3), 0.75);
     doc.ActiveLayer(QStringLiteral("设备轮廓线"));
     doc.limits_min = Point(0, 0);
     doc.limits_max = Point(594, 841);
