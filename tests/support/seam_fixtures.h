@@ -82,6 +82,22 @@ struct SaveDialog {
     }
 };
 
+// Answers the open dialog with `answer` ("" is a cancel) and records what it was asked.
+struct OpenDialog {
+    QString answer;
+    QList<vm::dialogs::FileRequest> asked;
+    OpenDialog()
+    {
+        vm::dialogs::set_open_dialog([this](const vm::dialogs::FileRequest &r) {
+            asked << r;
+            return answer;
+        });
+    }
+    ~OpenDialog() { vm::dialogs::set_open_dialog({}); }
+    OpenDialog(const OpenDialog &) = delete;
+    OpenDialog &operator=(const OpenDialog &) = delete;
+};
+
 // Records every message box and answers it with `answer`.
 struct MessageBoxCapture {
     QList<vm::dialogs::MessageRequest> boxes;
