@@ -2,11 +2,16 @@
 #include <QtCore/qglobal.h>
 #include <atomic>
 
+// Q_INIT_RESOURCE names a function of the global namespace, so it is called from here.
 static void init_once() { Q_INIT_RESOURCE(velmora); }
 
-void velmora_init_resources()
+namespace vm {
+
+void init_resources()
 {
     static std::atomic<bool> done{false};
     if (!done.exchange(true))
         init_once();
 }
+
+}  // namespace vm

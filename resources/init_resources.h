@@ -1,3 +1,5 @@
 #pragma once
 // Registers the compiled pictures; safe to call more than once.
-void velmora_init_resources();
+namespace vm {
+void init_resources();
+}  // namespace vm

@@ -6,7 +6,7 @@
 
 #include "cad/dxf.h"
 #include "cad/render.h"
-#include "shell/core/logging.h"
+#include "core/logging.h"
 
 namespace vm::cad {
 

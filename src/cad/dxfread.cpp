@@ -10,7 +10,7 @@
 
 #include "cad/document.h"
 #include "cad/dxf.h"
-#include "shell/core/logging.h"
+#include "core/logging.h"
 
 namespace vm::cad {
 

@@ -4,7 +4,7 @@
 
 #include "cad/dimlayout.h"
 #include "cad/document.h"
-#include "shell/core/textnum.h"
+#include "core/textnum.h"
 
 namespace vm::cad {
 

@@ -16,16 +16,14 @@
 
 #include "condition_diagram/tab1_job.h"
 #include "condition_diagram/tab1_tables.h"
-#include "shell/core/app.h"
-#include "shell/core/help_hook.h"
-#include "shell/core/resources_manager.h"
-#include "shell/core/seams.h"
-#include "shell/core/textnum.h"
-#include "shell/core/tube_def_db.h"
+#include "widgets/app.h"
+#include "widgets/help_hook.h"
+#include "widgets/resources_manager.h"
+#include "widgets/seams.h"
+#include "core/textnum.h"
+#include "core/tube_def_db.h"
 
 namespace vm::tab1 {
-
-bool is_data_right = false;
 
 vm::log::Logger &logger()
 {
@@ -261,10 +259,10 @@ void pushbutton_draw_on_clicked(Tab1Form &ui)
     } catch (const std::exception &e) {
         // No worker runs: report like a failed drawing, so the user can correct and retry.
         logger().error(QStringLiteral("工艺条件图：启动绘图出错: ") + QString::fromUtf8(e.what()));
-        on_cad_thread_draw_failed_signal(ui);
+        ui.job.on_launch_failed(kDrawFailedLine);
     } catch (...) {
         logger().error(QStringLiteral("工艺条件图：启动绘图出错: 未知错误"));
-        on_cad_thread_draw_failed_signal(ui);
+        ui.job.on_launch_failed(kDrawFailedLine);
     }
 }
 
@@ -732,7 +730,7 @@ CheckInput read_check_input(Tab1Form &ui)
 void check_data(Tab1Form &ui)
 {
     const CheckResult result = run_checks(read_check_input(ui));
-    is_data_right = result.ok();
+    ui.is_data_right = result.ok();
     const QString body = result.body();
 
     const auto page = [&body](const char *tag) {

@@ -3,14 +3,14 @@
 // handlers that keep it consistent, the operation panel and the input check. Every
 // handler takes the form object and reads the widget states it needs itself; all of
 // them run on the GUI thread.
-#include "shell/core/resources_manager.h"
+#include "widgets/resources_manager.h"
 #include <QString>
 #include <utility>
 #include <vector>
 
 #include "condition_diagram/tab1_form.h"
 #include "condition_diagram/tab1_rules.h"
-#include "shell/core/logging.h"
+#include "core/logging.h"
 
 class QComboBox;
 class QLineEdit;
@@ -20,9 +20,6 @@ namespace vm::tab1 {
 
 // The tab's logger "module".
 vm::log::Logger &logger();
-
-// Outcome of the latest input check; false until the first one.
-extern bool is_data_right;
 
 // Dynamic properties recording what the tab showed, for tests and tools to read back.
 using vm::kStatusIconProperty;

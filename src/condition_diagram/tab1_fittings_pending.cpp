@@ -2,7 +2,7 @@
 // without them and the log says what was skipped.
 #include "condition_diagram/tab1_fittings.h"
 
-#include "shell/core/logging.h"
+#include "core/logging.h"
 
 namespace vm::tab1 {
 

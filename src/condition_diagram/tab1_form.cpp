@@ -1,6 +1,8 @@
 #include "condition_diagram/tab1_form.h"
 
-#include "shell/core/resources_manager.h"
+#include "condition_diagram/tab1_controller.h"
+#include "condition_diagram/tab1_job.h"
+#include "widgets/resources_manager.h"
 
 #include <QMainWindow>
 
@@ -18,6 +20,12 @@ public:
 } // namespace
 
 Tab1Form::Tab1Form()
+    : job(tab1::job_texts(),
+          DrawingJobControls{[this] { return centralwidget->window(); },
+                             [this] { return static_cast<QObject *>(centralwidget); },
+                             [this] { return plainTextEdit_messageboard; },
+                             [this](int mode) { tab1::set_control_ifdisabled(*this, mode); }},
+          conditiondiagram_path)
 {
     PicManager::init_resources();
 }

@@ -1,15 +1,15 @@
 #pragma once
-#include <QtCore/QPointer>
+#include <QtCore/QString>
 
 #include "UI/main_draw_form.h"
-#include "shell/core/progress_dialog.h"
+#include "widgets/drawing_job.h"
 
 class QMainWindow;
 
 namespace vm {
 
 // The tab-1 form object: the generated widgets of MAIN_DRAW.ui under their object names,
-// plus the progress dialog of the latest tab-1 drawing job.
+// plus the tab's state, which every handler reaches through it.
 class Tab1Form : public MAIN_DRAW::Ui_MainWindow
 {
 public:
@@ -20,9 +20,12 @@ public:
     // which lives exactly as long as the window.
     static Tab1Form *setup_on(QMainWindow *window);
 
-    // Null until the first drawing job starts; afterwards that job's dialog (closed once
-    // the job ends). Not owning: the dialog belongs to its Qt parent.
-    QPointer<ProgressDialog> progress_dialog;
+    // Outcome of the latest input check; false until the first one.
+    bool is_data_right = false;
+    // The drawing the next job saves and the open button opens; "" when none was chosen.
+    QString conditiondiagram_path;
+    // The draw and reopen road, with the latest worker and its progress dialog.
+    DrawingJob job;
 };
 
 } // namespace vm

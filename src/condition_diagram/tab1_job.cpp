@@ -1,18 +1,10 @@
 #include "condition_diagram/tab1_job.h"
 
-#include <QPlainTextEdit>
-#include <QPointer>
-#include <QWidget>
-
 #include <stdexcept>
 
 #include "condition_diagram/tab1_controller.h"
-#include "shell/core/progress_dialog.h"
-#include "shell/core/seams.h"
 
 namespace vm::tab1 {
-
-QString conditiondiagram_path;
 
 namespace {
 
@@ -21,140 +13,65 @@ DrawThread *no_drawing_worker(Tab1Form &)
     throw std::runtime_error("工艺条件图的绘图程序尚未接入");
 }
 
-CadThreadFactory &factory()
+JobFactory<DrawThread, Tab1Form &> &factory()
 {
-    static CadThreadFactory f = no_drawing_worker;
+    static JobFactory<DrawThread, Tab1Form &> f(no_drawing_worker);
     return f;
 }
 
-// The latest worker; vm::jobs owns it and keeps a replaced one alive until it has finished.
-QPointer<DrawThread> g_cad_thread;
-
 }  // namespace
+
+DrawingJobTexts job_texts()
+{
+    DrawingJobTexts t;
+    t.default_name = kDefaultDrawingName;
+    t.filter = kDrawingFilter;
+    t.template_path = kTemplatePath;
+    t.draw_start_line = kDrawStartLine;
+    t.failed_line = kDrawFailedLine;
+    return t;
+}
 
 // ------------------------------------------------------------------ preflight
 
 bool check_before_draw(Tab1Form &ui)
 {
     check_data(ui);
-    if (!is_data_right) {
-        append_board(ui, time_prefix() + kCheckFailedLine);
-        return false;
-    }
-    choose_savepath(ui);
-    if (conditiondiagram_path.isEmpty()) {
-        append_board(ui, kDrawCancelledLine);
-        return false;
-    }
-    append_board(ui, time_prefix() + kDrawStartLine);
-    return true;
+    return ui.job.check_before_draw(ui.is_data_right);
 }
 
-void choose_savepath(Tab1Form &ui)
-{
-    ui.plainTextEdit_messageboard->setPlainText(time_prefix() + kChoosePathLine);
-    conditiondiagram_path = vm::dialogs::save_file_name(ui.centralwidget->window(), kSaveDialogTitle,
-                                                        kDefaultDrawingName, kDrawingFilter);
-    append_board(ui, conditiondiagram_path.isEmpty() ? kPathCancelledLine : kPathChosenLine);
-}
+void choose_savepath(Tab1Form &ui) { ui.job.choose_savepath(); }
 
 // ------------------------------------------------------------------ the drawing job
 
-CadThreadFactory set_cad_thread_factory(CadThreadFactory f)
-{
-    CadThreadFactory previous = factory();
-    factory() = f ? std::move(f) : CadThreadFactory(no_drawing_worker);
-    return previous;
-}
+CadThreadFactory set_cad_thread_factory(CadThreadFactory f) { return factory().set(std::move(f)); }
 
-DrawThread *cad_thread()
-{
-    return g_cad_thread.data();
-}
+DrawThread *cad_thread(const Tab1Form &ui) { return ui.job.thread.data(); }
 
 void start_cad_thread(Tab1Form &ui)
 {
-    DrawThread *worker = factory()(ui);
-    if (!worker)
-        throw std::runtime_error("工艺条件图的绘图程序未能创建");
-    vm::jobs::adopt(worker);
-    g_cad_thread = worker;
-
-    // Built and connected before the worker runs, so none of its reports is missed; shown
-    // when the worker reports its start.
-    QPointer<ProgressDialog> dialog = new ProgressDialog(worker, ui.centralwidget->window());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-
-    QWidget *context = ui.centralwidget;
-    QObject::connect(worker, &DrawThread::start_signal, context, [&ui, worker, dialog] {
-        if (dialog)
-            ui.progress_dialog = dialog.data();
-        on_cad_thread_start(ui, worker);
-    });
-    QObject::connect(worker, &DrawThread::draw_successed_signal, context,
-                     [&ui] { on_cad_thread_draw_successed_signal(ui); });
-    QObject::connect(worker, &DrawThread::draw_failed_signal, context,
-                     [&ui] { on_cad_thread_draw_failed_signal(ui); });
-    worker->start();
+    ui.job.start(factory().make(ui), {[&ui] { on_cad_thread_start(ui); },
+                                      [&ui] { on_cad_thread_draw_successed_signal(ui); },
+                                      [&ui] { on_cad_thread_draw_failed_signal(ui); }});
 }
 
-void on_cad_thread_start(Tab1Form &ui, DrawThread *CAD_thread)
-{
-    set_control_ifdisabled(ui, 2);
-    append_board(ui, kWorkStartLine);
-    // start_cad_thread leaves the run's dialog here; a caller without one gets a new dialog.
-    ProgressDialog *dialog = ui.progress_dialog.data();
-    if (!dialog || dialog->progress_thread != CAD_thread) {
-        dialog = new ProgressDialog(CAD_thread, ui.centralwidget->window());
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        ui.progress_dialog = dialog;
-    }
-    dialog->show();
-}
+void on_cad_thread_start(Tab1Form &ui) { ui.job.on_started(); }
 
-void on_cad_thread_draw_successed_signal(Tab1Form &ui)
-{
-    append_board(ui, time_prefix() + kDrawDoneLine);
-    set_control_ifdisabled(ui, 0);
-}
+void on_cad_thread_draw_successed_signal(Tab1Form &ui) { ui.job.on_succeeded(ui.job.texts.done_line); }
 
-void on_cad_thread_draw_failed_signal(Tab1Form &ui)
-{
-    append_board(ui, time_prefix() + kDrawFailedLine);
-    set_control_ifdisabled(ui, 0);
-}
+void on_cad_thread_draw_failed_signal(Tab1Form &ui) { ui.job.on_failed(kDrawFailedLine); }
 
 // ------------------------------------------------------------------ reopening
 
 void start_opendrawpic(Tab1Form &ui)
 {
-    // No condition diagram is ever saved yet, so there is nothing to open.
-    on_open_drawpic_start(ui);
-    on_open_drawpic_open_drawpic_nofile(ui);
+    ui.job.reopen({[&ui] { on_open_drawpic_start(ui); }, [&ui] { on_open_drawpic_open_drawpic_nofile(ui); },
+                   [&ui] { on_open_drawpic_sucessed(ui); }, [&ui] { on_open_drawpic_failed(ui); }});
 }
 
-void on_open_drawpic_start(Tab1Form &ui)
-{
-    set_control_ifdisabled(ui, 2);
-    ui.plainTextEdit_messageboard->setPlainText(time_prefix() + kOpenStartLine);
-}
-
-void on_open_drawpic_open_drawpic_nofile(Tab1Form &ui)
-{
-    append_board(ui, time_prefix() + kOpenNoFileLine);
-    set_control_ifdisabled(ui, 0);
-}
-
-void on_open_drawpic_sucessed(Tab1Form &ui)
-{
-    append_board(ui, time_prefix() + kOpenDoneLine);
-    set_control_ifdisabled(ui, 0);
-}
-
-void on_open_drawpic_failed(Tab1Form &ui)
-{
-    append_board(ui, time_prefix() + kOpenFailedLine);
-    set_control_ifdisabled(ui, 0);
-}
+void on_open_drawpic_start(Tab1Form &ui) { ui.job.on_reopen_start(); }
+void on_open_drawpic_open_drawpic_nofile(Tab1Form &ui) { ui.job.on_reopen_nofile(); }
+void on_open_drawpic_sucessed(Tab1Form &ui) { ui.job.on_reopen_succeeded(); }
+void on_open_drawpic_failed(Tab1Form &ui) { ui.job.on_reopen_failed(); }
 
 }  // namespace vm::tab1

@@ -1,7 +1,7 @@
 #include "condition_diagram/tab1_rules.h"
 
 #include "condition_diagram/tab1_tables.h"
-#include "shell/core/textnum.h"
+#include "core/textnum.h"
 
 #include <QSet>
 

@@ -1,6 +1,6 @@
 #include "condition_diagram/tab1_tables.h"
 
-#include "shell/core/textnum.h"
+#include "core/textnum.h"
 
 namespace vm::tab1 {
 

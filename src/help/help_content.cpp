@@ -1,7 +1,7 @@
-#include "help_content.h"
+#include "help/help_content.h"
 
-#include "shell/core/logging.h"
-#include "shell/core/textnum.h"
+#include "core/logging.h"
+#include "core/textnum.h"
 
 #include <QDir>
 #include <QElapsedTimer>

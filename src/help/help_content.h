@@ -2,7 +2,7 @@
 // The help browser's model: the help folder scan, the title-to-page map, the contents
 // outline, file reading, the page text cache, the history and the searches. Plain
 // classes; the window only shows what these decide.
-#include "help_text.h"
+#include "help/help_text.h"
 
 #include <QHash>
 #include <QString>

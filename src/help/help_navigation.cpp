@@ -1,6 +1,6 @@
-#include "help_navigation.h"
+#include "help/help_navigation.h"
 
-#include "shell/core/logging.h"
+#include "core/logging.h"
 
 #include <QMainWindow>
 #include <QTabWidget>

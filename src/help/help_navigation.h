@@ -2,8 +2,8 @@
 // The main window's way into the help browser: one help window, created on the first
 // request and kept by the main window, opened on the current tab's chapter or on a
 // named section. serve_help_request is the shell's help opener.
-#include "help_window.h"
-#include "shell/core/help_hook.h"
+#include "help/help_window.h"
+#include "widgets/help_hook.h"
 
 #include <QPointer>
 #include <QString>

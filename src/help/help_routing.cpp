@@ -1,9 +1,9 @@
-#include "help_routing.h"
+#include "help/help_routing.h"
 
-#include "help_content.h"
-#include "shell/core/logging.h"
-#include "shell/core/seams.h"
-#include "shell/core/textnum.h"
+#include "help/help_content.h"
+#include "core/logging.h"
+#include "widgets/seams.h"
+#include "core/textnum.h"
 
 #include <QFileInfo>
 #include <QHostAddress>

@@ -1,6 +1,6 @@
-#include "help_text.h"
+#include "help/help_text.h"
 
-#include "shell/core/resources_manager.h"
+#include "widgets/resources_manager.h"
 
 #include <QGuiApplication>
 #include <QRegularExpression>

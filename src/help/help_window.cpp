@@ -1,6 +1,6 @@
-#include "help_window.h"
+#include "help/help_window.h"
 
-#include "shell/core/logging.h"
+#include "core/logging.h"
 
 #include <QAction>
 #include <QCloseEvent>

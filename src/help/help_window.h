@@ -2,8 +2,8 @@
 // The help browser window: contents tree, page view with history, search, and the
 // script bridge of the results page. The decisions live in help_content/help_routing;
 // this layer builds the widgets and hands pages to the web view.
-#include "help_content.h"
-#include "help_routing.h"
+#include "help/help_content.h"
+#include "help/help_routing.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>

@@ -1,7 +1,6 @@
-#include "docx_writer.h"
+#include "office/docx_writer.h"
 
-#include "shell/core/seams.h"
-#include "shell/core/textnum.h"
+#include "core/textnum.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -16,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-namespace office {
+namespace vm::office {
 namespace {
 
 const QString kW = QStringLiteral("http://schemas.openxmlformats.org/wordprocessingml/2006/main");
@@ -251,24 +250,4 @@ void write_docx(const QString &path, const QString &text)
         fail(QStringLiteral("%1: %2").arg(out.errorString(), quoted(path)));
 }
 
-void open_with_desktop(const QString &path)
-{
-    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    if (!vm::desktop::open_file(absolute))
-        fail(QStringLiteral("没有应用程序与此操作的指定文件有关联: %1").arg(quoted(absolute)));
-}
-
-QString save_docx_report(const QString &path, const QString &text, const QString &success_text)
-{
-    try {
-        write_docx(path, text);
-        open_with_desktop(path);
-        return success_text;
-    } catch (const std::exception &e) {
-        return QStringLiteral("保存docx文件时出错: ") + QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("保存docx文件时出错: ");
-    }
-}
-
-}  // namespace office
+}  // namespace vm::office

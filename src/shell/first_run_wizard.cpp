@@ -1,6 +1,6 @@
 #include "shell/first_run_wizard.h"
 
-#include "shell/core/logging.h"
+#include "core/logging.h"
 
 #include <QFile>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "shell/main_window.h"
 
-#include "shell/core/logging.h"
-#include "shell/core/progress_dialog.h"
-#include "shell/core/seams.h"
-#include "shell/core/worker.h"
+#include "core/logging.h"
+#include "widgets/progress_dialog.h"
+#include "widgets/seams.h"
+#include "core/worker.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

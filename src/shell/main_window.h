@@ -1,7 +1,7 @@
 #pragma once
 // The application's main window: the five tools as tab pages, each tab with its own
 // window size, and the help button in the corner of the tab bar.
-#include "shell/core/help_hook.h"
+#include "widgets/help_hook.h"
 #include "shell/tab_pages.h"
 
 #include <QMainWindow>

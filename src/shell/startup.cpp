@@ -1,9 +1,9 @@
 #include "shell/startup.h"
 
-#include "shell/core/app.h"
-#include "shell/core/logging.h"
-#include "shell/core/resources_manager.h"
-#include "shell/core/worker.h"
+#include "widgets/app.h"
+#include "core/logging.h"
+#include "widgets/resources_manager.h"
+#include "core/worker.h"
 #include "shell/first_run_wizard.h"
 #include "shell/main_window.h"
 #include "shell/tab_pages.h"
@@ -144,12 +144,12 @@ void set_update_check(std::function<bool()> check)
     update_check_fn() = std::move(check);
 }
 
-bool check_for_updates(const update::UpdateSettings &settings)
+bool check_for_updates(const vm::update::UpdateSettings &settings)
 {
     const auto &check = update_check_fn();
     try {
         if (!check)
-            return update::check_for_updates_simple(settings);
+            return vm::update::check_for_updates_simple(settings);
         return check();
     } catch (const std::exception &e) {
         logger().info(QStringLiteral("更新检查过程出错: ") + QString::fromUtf8(e.what()));
@@ -183,7 +183,7 @@ bool check_first_run()
     return text != QLatin1String("accepted");
 }
 
-int run(QApplication &app, const update::UpdateSettings &settings)
+int run(QApplication &app, const vm::update::UpdateSettings &settings)
 {
     try {
         logger().info(QStringLiteral("Velmora 启动"));
@@ -237,7 +237,7 @@ int main_entry()
         static char name[] = "Velmora";
         static char *argv[] = {name, nullptr};
         QApplication app(argc, argv);
-        return run(app, update::compiled_settings());
+        return run(app, vm::update::compiled_settings());
     } catch (const std::exception &e) {
         std::fprintf(stderr, "Velmora: 启动失败: %s\n", e.what());
     } catch (...) {

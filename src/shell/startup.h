@@ -21,7 +21,7 @@ void set_tab_factories(TabFactories factories);
 // The update gate: true to go on. Runs the start-up update check against the given
 // service; without a configured service it answers true at once. A failing check is
 // logged and answers true as well.
-bool check_for_updates(const update::UpdateSettings &settings = {});
+bool check_for_updates(const vm::update::UpdateSettings &settings = {});
 // Replaces the update check for tests (an empty function restores the real one).
 void set_update_check(std::function<bool()> check);
 // The whole UTF-8 text of a file with CR LF and CR read as LF, or "[文件未找到: path]" /
@@ -34,7 +34,7 @@ bool check_first_run();
 // Everything after the application object exists, up to the end of the event loop; the
 // result is the exit code.
 // settings: the update-check service to ask (the compiled ones in the program).
-int run(QApplication &app, const update::UpdateSettings &settings = {});
+int run(QApplication &app, const vm::update::UpdateSettings &settings = {});
 // The program: setup_logging, the application object, run() with the compiled settings.
 int main_entry();
 

@@ -59,7 +59,7 @@ TabPage make_tray_layout_page(MainWindow *main_window)
 TabPage make_plate_by_plate_page(MainWindow *)
 {
     TabPage p;
-    auto *window = new stages::caltnMainWindow;
+    auto *window = new vm::stages::caltnMainWindow;
     p.window.reset(window);
     p.page = window->ui->centralwidget;
     return p;
@@ -73,7 +73,7 @@ TabPage make_graphical_stages_page(MainWindow *)
 TabPage make_shortcut_page(MainWindow *main_window)
 {
     TabPage p;
-    auto *window = new jll::IntegratedMainWindow(main_window);
+    auto *window = new vm::jll::IntegratedMainWindow(main_window);
     p.page = window->central_widget;
     p.window.reset(window);
     return p;

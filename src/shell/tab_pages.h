@@ -1,7 +1,7 @@
 #pragma once
 // Where the tab windows, the help browser and the update check join the shell. Each
 // later component replaces one function body here.
-#include "shell/core/help_hook.h"
+#include "widgets/help_hook.h"
 
 #include <QTabWidget>
 #include <QWidget>

@@ -1,9 +1,10 @@
-#include "cal_solution.h"
+#include "stages/cal_solution.h"
 
-#include "offscreen_figure.h"
+#include "stages/offscreen_figure.h"
 #include "office/docx_writer.h"
-#include "shell/core/seams.h"
-#include "shell/core/textnum.h"
+#include "widgets/reports.h"
+#include "widgets/seams.h"
+#include "core/textnum.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,7 +13,7 @@
 #include <limits>
 #include <stdexcept>
 
-namespace stages {
+namespace vm::stages {
 namespace {
 
 double r4(double x) { return vm::round_to(x, 4); }
@@ -234,7 +235,7 @@ QString CalSolution::plot_curve(const QString &file_path) const
         QImageReader reader(filename);
         if (reader.read().isNull())
             throw std::runtime_error(QStringLiteral("%1: '%2'").arg(reader.errorString(), filename).toStdString());
-        office::open_with_desktop(filename);
+        vm::open_with_desktop(filename);
     } catch (const std::exception &e) {
         return QStringLiteral("打开图片时出错: ") + QString::fromUtf8(e.what());
     } catch (...) {
@@ -245,7 +246,7 @@ QString CalSolution::plot_curve(const QString &file_path) const
 
 QString CalSolution::write_to_docx(const QString &file_path) const
 {
-    return office::save_docx_report(file_path, cal_text, QStringLiteral("计算过程成功保存"));
+    return vm::save_docx_report(file_path, cal_text, QStringLiteral("计算过程成功保存"));
 }
 
-}  // namespace stages
+}  // namespace vm::stages

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-namespace stages {
+namespace vm::stages {
 
 class CalSolution {
 public:
@@ -46,4 +46,4 @@ void draw_staircase(const CalSolution &s, OffscreenFigure &figure);
 // 100 evenly spaced values from a to b, both ends included.
 std::vector<double> linspace(double a, double b, int count = 100);
 
-}  // namespace stages
+}  // namespace vm::stages

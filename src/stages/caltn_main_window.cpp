@@ -1,18 +1,16 @@
-#include "caltn_main_window.h"
+#include "stages/caltn_main_window.h"
 
-#include "offscreen_figure.h"
-#include "shell/core/seams.h"
-#include "shell/core/textnum.h"
+#include "stages/offscreen_figure.h"
+#include "stages/stage_windows.h"
+#include "widgets/seams.h"
+#include "core/textnum.h"
 #include "ui_theo_stage_ui.h"
 
-#include <QCoreApplication>
 #include <mutex>
 #include <vector>
 
-namespace stages {
+namespace vm::stages {
 namespace {
-
-caltnMainWindow::ExitHandler g_exit;
 
 QString framed_info(const QString &m) { return QStringLiteral("\n......ℹ️") + m + "......"; }
 
@@ -55,27 +53,14 @@ void caltnMainWindow::bind_signal()
     connect(ui->pushButton_cal, &QPushButton::clicked, this, [this] { on_cal_start(); });
     connect(ui->pushButton_savedocx, &QPushButton::clicked, this, [this] { on_savedocx(); });
     connect(ui->pushButton_savecurve, &QPushButton::clicked, this, [this] { on_plot(); });
-    connect(ui->pushButton_exit, &QPushButton::clicked, this, [] {
-        if (g_exit)
-            g_exit(0);
-        else
-            QCoreApplication::exit(0);
-    });
-}
-
-caltnMainWindow::ExitHandler caltnMainWindow::set_exit_handler(ExitHandler handler)
-{
-    std::swap(g_exit, handler);
-    return handler;
+    connect(ui->pushButton_exit, &QPushButton::clicked, this, [] { exit_with(0); });
 }
 
 void caltnMainWindow::set_btn_is_disable(int mode)
 {
-    const bool disabled = mode != 0;
-    ui->pushButton_cal->setDisabled(disabled);
-    ui->pushButton_savedocx->setDisabled(disabled);
-    ui->pushButton_savecurve->setDisabled(disabled);
-    ui->pushButton_exit->setDisabled(disabled);
+    stages::set_btn_is_disable({ui->pushButton_cal, ui->pushButton_savedocx, ui->pushButton_savecurve,
+                                ui->pushButton_exit},
+                               mode);
 }
 
 bool caltnMainWindow::is_number(const QString &s) { return vm::is_number(s); }
@@ -268,4 +253,4 @@ void caltnMainWindow::on_plot()
     }
 }
 
-}  // namespace stages
+}  // namespace vm::stages

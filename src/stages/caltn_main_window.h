@@ -1,7 +1,7 @@
 #pragma once
 // Tab 3, "逐板计算理论板": the input check, the calculate run and the two outputs
 // (staircase picture, Word report) of the last accepted calculation.
-#include "cal_solution.h"
+#include "stages/cal_solution.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -12,7 +12,7 @@ namespace theo_stage_ui {
 class Ui_MainWindow;
 }
 
-namespace stages {
+namespace vm::stages {
 
 class caltnMainWindow : public QMainWindow {
     Q_OBJECT
@@ -31,9 +31,6 @@ public:
     void on_plot();
     static bool is_number(const QString &s);
 
-    // What "退出" does; tests replace it. Returns the previous handler.
-    using ExitHandler = std::function<void(int)>;
-    static ExitHandler set_exit_handler(ExitHandler handler);
 
     std::unique_ptr<CalSolution> calsloution;
     std::optional<QString> docx_path;
@@ -48,4 +45,4 @@ private:
 // The tab unit's one-time set-up (the chart font default); the window runs it when built.
 void setup_tab3_unit();
 
-}  // namespace stages
+}  // namespace vm::stages

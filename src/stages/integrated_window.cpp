@@ -1,8 +1,8 @@
 #include "stages/integrated_window.h"
 
-#include "shell/core/app.h"
-#include "shell/core/seams.h"
-#include "shell/core/textnum.h"
+#include "stages/stage_windows.h"
+#include "widgets/seams.h"
+#include "core/textnum.h"
 #include "UI/idrt_way_caltheoN_form.h"
 
 #include <QMap>
@@ -12,24 +12,13 @@
 #include <exception>
 #include <utility>
 
-namespace jll {
+namespace vm::jll {
 
 namespace {
-
-IntegratedMainWindow::ExitHandler &exit_handler()
-{
-    static IntegratedMainWindow::ExitHandler handler;
-    return handler;
-}
 
 const QString kDataChecked = QStringLiteral("\nℹ️数据检查完成，结果如下：\n");
 
 }  // namespace
-
-IntegratedMainWindow::ExitHandler IntegratedMainWindow::set_exit_handler(ExitHandler handler)
-{
-    return std::exchange(exit_handler(), std::move(handler));
-}
 
 IntegratedMainWindow::IntegratedMainWindow(QWidget *parent) : QMainWindow(parent)
 {
@@ -98,12 +87,7 @@ void IntegratedMainWindow::bind_signal()
             [this] { guarded([this] { on_idc_pushButton_cal_clicked(); }); });
     connect(ui->idc_pushButton_check, &QPushButton::clicked, this,
             [this] { guarded([this] { on_idc_pushButton_check_clicked(); }); });
-    connect(ui->idc_pushButton_exit, &QPushButton::clicked, this, [] {
-        if (exit_handler())
-            exit_handler()(0);
-        else
-            vm::exit_program(0);
-    });
+    connect(ui->idc_pushButton_exit, &QPushButton::clicked, this, [] { stages::exit_with(0); });
     connect(ui->checkBox, &QCheckBox::clicked, this, [this] { guarded([this] { on_checkBox_clicked(); }); });
 
     debounce_timer = std::make_unique<QTimer>();
@@ -123,11 +107,9 @@ void IntegratedMainWindow::append_line(const QString &text) { ui->idc_plainTextE
 
 void IntegratedMainWindow::set_btn_is_disable(int mode)
 {
-    const bool off = mode != 0;
-    ui->idc_pushButton_check->setDisabled(off);
-    ui->idc_pushButton_savedocx->setDisabled(off);
-    ui->idc_pushButton_cal->setDisabled(off);
-    ui->idc_pushButton_exit->setDisabled(off);
+    stages::set_btn_is_disable({ui->idc_pushButton_check, ui->idc_pushButton_savedocx, ui->idc_pushButton_cal,
+                                ui->idc_pushButton_exit},
+                               mode);
 }
 
 bool IntegratedMainWindow::check_data(int mode)
@@ -338,4 +320,4 @@ void IntegratedMainWindow::on_savedocx()
     }
 }
 
-}  // namespace jll
+}  // namespace vm::jll

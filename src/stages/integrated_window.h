@@ -17,7 +17,7 @@ namespace idrt_way_caltheoN {
 class Ui_MainWindow;
 }
 
-namespace jll {
+namespace vm::jll {
 
 class IntegratedMainWindow : public QMainWindow {
     Q_OBJECT
@@ -45,9 +45,6 @@ public:
     void update_plot_marker();
     static bool is_number(const QString &s);
 
-    // The exit button's action; tests replace it (the default leaves the program with 0).
-    using ExitHandler = std::function<void(int)>;
-    static ExitHandler set_exit_handler(ExitHandler handler);
 
     std::unique_ptr<idrt_way_caltheoN::Ui_MainWindow> ui;
     std::unique_ptr<JllSololution> jllsol;
@@ -69,4 +66,4 @@ private:
     void load_solver_inputs();
 };
 
-}  // namespace jll
+}  // namespace vm::jll

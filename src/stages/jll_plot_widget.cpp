@@ -1,7 +1,7 @@
 #include "stages/jll_plot_widget.h"
 
-#include "shell/core/seams.h"
-#include "shell/core/textnum.h"
+#include "widgets/seams.h"
+#include "core/textnum.h"
 #include "stages/jll_solution.h"
 #include "stages/offscreen_figure.h"
 
@@ -16,7 +16,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace jll {
+namespace vm::jll {
 
 ChartConfig &chart_config()
 {
@@ -566,4 +566,4 @@ void JililanPlotWidget::clear_marked_point()
     redraw();
 }
 
-}  // namespace jll
+}  // namespace vm::jll

@@ -10,7 +10,7 @@
 #include <QVector>
 #include <QWidget>
 
-namespace jll {
+namespace vm::jll {
 
 // Process-wide text settings of the charts: numbers with the plain hyphen-minus, no
 // external TeX, and the face of the formula texts.
@@ -168,4 +168,4 @@ private:
     int m_redraws = 0;
 };
 
-}  // namespace jll
+}  // namespace vm::jll

@@ -1,11 +1,12 @@
 #include "stages/jll_solution.h"
 
 #include "office/docx_writer.h"
+#include "widgets/reports.h"
 
 #include <cmath>
 #include <exception>
 
-namespace jll {
+namespace vm::jll {
 namespace {
 
 double r3(double v) { return vm::round_to(v, 3); }
@@ -242,7 +243,7 @@ ReportResult JllSololution::write_to_docx(const QString &file_path) const
         return result;
     }
     try {
-        office::open_with_desktop(file_path);
+        vm::open_with_desktop(file_path);
     } catch (const std::exception &e) {
         result.status = ReportResult::Status::OpenFailed;
         result.message = QStringLiteral("保存docx文件时出错: ") + QString::fromUtf8(e.what());
@@ -256,4 +257,4 @@ ReportResult JllSololution::write_to_docx(const QString &file_path) const
     return result;
 }
 
-}  // namespace jll
+}  // namespace vm::jll

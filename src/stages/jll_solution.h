@@ -2,11 +2,11 @@
 // Shortcut method of tab 5: Fenske minimum stages, the q-line intersection, minimum
 // reflux, the Gilliland correlation, the stage count and the feed stage, with the
 // step-by-step calculation text and its Word report.
-#include "shell/core/textnum.h"
+#include "core/textnum.h"
 
 #include <QString>
 
-namespace jll {
+namespace vm::jll {
 
 // The Gilliland correlation Y(X) as one sixth-degree polynomial; neither rounded nor limited.
 // Each power is taken by exponentiation and the terms are added left to right, which fixes
@@ -68,4 +68,4 @@ public:
 QString num_text(double v);
 QString int_digits(double whole);
 
-}  // namespace jll
+}  // namespace vm::jll

@@ -1,7 +1,7 @@
-#include "offscreen_figure.h"
+#include "stages/offscreen_figure.h"
 
-#include "shell/core/resources_manager.h"
-#include "shell/core/textnum.h"
+#include "widgets/resources_manager.h"
+#include "core/textnum.h"
 
 #include <QFontDatabase>
 #include <QImageWriter>
@@ -10,7 +10,7 @@
 #include <cmath>
 #include <stdexcept>
 
-namespace stages {
+namespace vm::stages {
 namespace {
 
 QMutex g_defaults_mutex;
@@ -241,4 +241,4 @@ QRect drawn_box(const QImage &source, QRgb background)
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-}  // namespace stages
+}  // namespace vm::stages

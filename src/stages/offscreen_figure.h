@@ -11,7 +11,7 @@
 #include <memory>
 #include <qcustomplot.h>
 
-namespace stages {
+namespace vm::stages {
 
 // Process-wide chart default: the sans-serif families tried in order for chart text.
 QStringList chart_sans_serif();
@@ -84,4 +84,4 @@ private:
 // The bounding box of the pixels that differ from background (an empty rect when none).
 QRect drawn_box(const QImage &image, QRgb background = qRgb(255, 255, 255));
 
-}  // namespace stages
+}  // namespace vm::stages

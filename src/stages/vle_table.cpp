@@ -6,7 +6,7 @@
 
 #include <stdexcept>
 
-#include "shell/core/textnum.h"
+#include "core/textnum.h"
 
 namespace vm::stages {
 

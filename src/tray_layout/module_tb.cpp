@@ -7,14 +7,11 @@
 #include <array>
 #include <vector>
 
-#include "shell/core/textnum.h"
+#include "core/textnum.h"
 #include "tray_layout/tb_jobs.h"
-#include "shell/core/resources_manager.h"
+#include "widgets/resources_manager.h"
 
 namespace vm::tray {
-
-bool tb_is_data_right = false;
-QString taban_path;
 
 vm::log::Logger &logger()
 {
@@ -132,7 +129,7 @@ void tb_check_data(TbForm &ui)
     if (num(d0) && val(d0) <= 0.1)
         add("【开孔区】孔径d0过小，注：软件中长度单位均为mm");
 
-    tb_is_data_right = problems.empty();
+    ui.tb_is_data_right = problems.empty();
 
     QString report;
     for (std::size_t i = 0; i < problems.size(); ++i)

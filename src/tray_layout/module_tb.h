@@ -4,8 +4,8 @@
 // needs itself; they run on the GUI thread only.
 #include <QtCore/QString>
 
-#include "shell/core/logging.h"
-#include "shell/core/resources_manager.h"
+#include "core/logging.h"
+#include "widgets/resources_manager.h"
 #include "tray_layout/tb_form.h"
 
 namespace vm::tray {
@@ -16,11 +16,6 @@ using vm::kSvgPathProperty;
 
 // The tab's logger "module_tb"; its records go through the process-wide log.
 vm::log::Logger &logger();
-
-// Outcome of the latest input check (false until the first one).
-extern bool tb_is_data_right;
-// Output path chosen in the latest save dialog; empty when none was chosen.
-extern QString taban_path;
 
 // Texts that are also values.
 inline const QString kOnePiece = QStringLiteral("整块式");

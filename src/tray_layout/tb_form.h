@@ -1,26 +1,30 @@
 #pragma once
 #include <QtCore/QObject>
-#include <QtCore/QPointer>
+#include <QtCore/QString>
 
 #include "UI/main_draw_tb_form.h"
-#include "shell/core/progress_dialog.h"
+#include "widgets/drawing_job.h"
 
 namespace vm::tray {
 
 // The tab-2 form object: the generated widgets of MAIN_DRAW_TB.ui under their object
-// names, plus the progress dialog of the latest tray drawing job.
+// names, plus the tab's state, which every handler reaches through it.
 class TbForm : public MAIN_DRAW_TB::Ui_MainWindow
 {
 public:
     // Registers the compiled pictures, so the page icon resolves in setupUi.
     TbForm();
 
-    // Null until the first drawing job is started; afterwards that job's dialog.
-    QPointer<vm::ProgressDialog> progress_dialog;
-
     // Context of every connection that calls a handler with this form: it goes with the
     // form object, so no signal reaches a handler after the form is gone.
     QObject context;
+
+    // Outcome of the latest input check (false until the first one).
+    bool tb_is_data_right = false;
+    // Output path chosen in the latest save dialog; empty when none was chosen.
+    QString taban_path;
+    // The draw and reopen road, with the latest worker and its progress dialog.
+    vm::DrawingJob job;
 };
 
 }  // namespace vm::tray

@@ -1,29 +1,25 @@
 #include "tray_layout/tb_jobs.h"
 
-#include <QtCore/QFileInfo>
 #include <QtWidgets/QPlainTextEdit>
 
 #include <stdexcept>
 
-#include "shell/core/progress_dialog.h"
-#include "shell/core/seams.h"
-#include "shell/core/textnum.h"
+#include "core/textnum.h"
 #include "tray_layout/module_tb.h"
 
 namespace vm::tray {
 
 namespace {
 
-CadThreadFactory g_factory;
-
-// The latest worker of each kind. The workers belong to vm::jobs, which keeps a replaced
-// worker alive until its thread has finished.
-QPointer<tbCADThread> g_cad_thread;
-QPointer<tbOPENDRAWPIC> g_opendrawpic;
-
-void append(TbForm &ui, const QString &text)
+tbCADThread *no_drawing_worker(const TrayDrawParams &)
 {
-    ui.tb_plainTextEdit_messageboard->appendPlainText(text);
+    throw std::runtime_error("塔板绘图功能尚未接入");
+}
+
+vm::JobFactory<tbCADThread, const TrayDrawParams &> &factory()
+{
+    static vm::JobFactory<tbCADThread, const TrayDrawParams &> f(no_drawing_worker);
+    return f;
 }
 
 }  // namespace
@@ -85,180 +81,84 @@ void tbCADThread::run()
         emit draw_successed_signal();
     } catch (const std::exception &e) {
         logger().error(QStringLiteral("塔板布置图：绘制出错: ") + QString::fromUtf8(e.what()));
-        emit draw_failed_signal();
+        fail(QString::fromUtf8(e.what()));
     } catch (...) {
         logger().error(QStringLiteral("塔板布置图：绘制出错: 未知错误"));
-        emit draw_failed_signal();
+        fail(QStringLiteral("未知错误"));
     }
 }
 
-CadThreadFactory set_cad_thread_factory(CadThreadFactory factory)
+CadThreadFactory set_cad_thread_factory(CadThreadFactory f) { return factory().set(std::move(f)); }
+
+tbCADThread *tb_cad_thread(const TbForm &ui) { return qobject_cast<tbCADThread *>(ui.job.thread.data()); }
+tbOPENDRAWPIC *tb_opendrawpic(const TbForm &ui) { return ui.job.reopen_thread.data(); }
+
+vm::DrawingJobTexts tb_job_texts()
 {
-    std::swap(g_factory, factory);
-    return factory;
+    vm::DrawingJobTexts t;
+    t.default_name = QStringLiteral("塔板布置图.dxf");
+    t.filter = QStringLiteral("图形文件 (*.dxf)");
+    t.template_path = QStringLiteral("kovex//c-tb.dxf");
+    t.draw_start_line = QStringLiteral("\n......✅数据检查通过，正在绘制塔板布置图（约75s，请勿进行其他操作）......");
+    t.failed_line = QStringLiteral("\n......❌绘制失败：绘制过程中可能有其他操作，请稍后或重启应用并关闭CAD后再次绘制......");
+    return t;
 }
-
-tbOPENDRAWPIC::tbOPENDRAWPIC(QString p) : QThread(nullptr), path(std::move(p)) {}
-
-void tbOPENDRAWPIC::run()
-{
-    emit open_drawpic_start();
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists()) {
-        emit open_drawpic_nofile();
-        return;
-    }
-    try {
-        if (vm::desktop::open_file(info.absoluteFilePath()))
-            emit open_drawpic_sucessed();
-        else
-            emit open_drawpic_failed();
-    } catch (...) {
-        emit open_drawpic_failed();
-    }
-}
-
-tbCADThread *tb_cad_thread() { return g_cad_thread.data(); }
-tbOPENDRAWPIC *tb_opendrawpic() { return g_opendrawpic.data(); }
 
 // ------------------------------------------------------------------ preflight
 
 bool tb_check_before_draw(TbForm &ui)
 {
     tb_check_data(ui);
-    if (!tb_is_data_right) {
-        append(ui, board_time() + QStringLiteral("\n......❌数据检查不通过，不可以绘制......"));
-        return false;
-    }
-    tb_choose_savepath(ui);
-    if (taban_path.isEmpty()) {
-        append(ui, QStringLiteral("\n......ℹ️取消绘制......"));
-        return false;
-    }
-    append(ui, board_time()
-                   + QStringLiteral("\n......✅数据检查通过，正在绘制塔板布置图（约75s，")
-                   + QStringLiteral("请勿进行其他操作）......"));
-    return true;
+    return ui.job.check_before_draw(ui.tb_is_data_right);
 }
 
-void tb_choose_savepath(TbForm &ui)
-{
-    ui.tb_plainTextEdit_messageboard->setPlainText(board_time()
-                                                   + QStringLiteral("\n......ℹ️选择保存位置......"));
-    taban_path = vm::dialogs::save_file_name(ui.centralwidget->window(),
-                                             QStringLiteral("选择文件保存位置"),
-                                             QStringLiteral("塔板布置图.dxf"),
-                                             QStringLiteral("图形文件 (*.dxf)"));
-    if (!taban_path.isEmpty())
-        append(ui, QStringLiteral("\n......✅选择完成......"));
-    else
-        append(ui, QStringLiteral("\n......ℹ️取消选择保存位置......"));
-}
+void tb_choose_savepath(TbForm &ui) { ui.job.choose_savepath(); }
 
 // ------------------------------------------------------------------ the drawing job
 
 void tb_start_cad_thread(TbForm &ui)
 {
     TrayDrawParams params = tb_read_params(ui);
-    params.savepath = taban_path;
-    if (!g_factory)
-        throw std::runtime_error("塔板绘图功能尚未接入");
-    tbCADThread *worker = g_factory(params);
-    if (!worker)
-        throw std::runtime_error("未能创建绘图线程");
-
-    g_cad_thread = worker;
+    params.savepath = ui.taban_path;
+    tbCADThread *worker = factory().make(params);
     TbForm *form = &ui;
-    QObject *context = &ui.context;
-    QObject::connect(worker, &tbCADThread::start_signal, context,
-                     [form] { tb_on_cad_thread_start(*form, g_cad_thread.data()); });
-    QObject::connect(worker, &tbCADThread::draw_successed_signal, context, [form] {
-        tb_on_cad_thread_draw_successed_signal(*form, g_cad_thread ? g_cad_thread->holes_total.load() : 0);
-    });
-    QObject::connect(worker, &tbCADThread::draw_failed_signal, context,
-                     [form] { tb_on_cad_thread_draw_failed_signal(*form); });
-
-    // Made before the worker starts, so the dialog follows it from its first signal on.
-    if (ui.progress_dialog)
-        ui.progress_dialog->deleteLater();
-    ui.progress_dialog = new vm::ProgressDialog(worker);
-    vm::jobs::start(worker);
+    ui.job.start(worker, {[form] { tb_on_cad_thread_start(*form); },
+                          [form, w = QPointer<tbCADThread>(worker)] {
+                              tb_on_cad_thread_draw_successed_signal(*form, w ? w->holes_total.load() : 0);
+                          },
+                          [form] { tb_on_cad_thread_draw_failed_signal(*form); }});
 }
 
-void tb_on_cad_thread_start(TbForm &ui, tbCADThread *)
-{
-    tb_set_control_ifdisabled(ui, 2);
-    append(ui, QStringLiteral("\n......⏳正在打开AutoCAD绘制......\n"));
-    if (ui.progress_dialog)
-        ui.progress_dialog->show();
-}
+void tb_on_cad_thread_start(TbForm &ui) { ui.job.on_started(); }
 
 void tb_on_cad_thread_draw_successed_signal(TbForm &ui, int holes)
 {
     const QString count = vm::int_text(holes);
     ui.tb_lineEdit_real_holes->setText(count);
-    append(ui, board_time() + QStringLiteral("\n......✅绘制完成，实际孔数为") + count
-                   + QStringLiteral("个......"));
-    tb_set_control_ifdisabled(ui, 0);
+    ui.job.on_succeeded(QStringLiteral("\n......✅绘制完成，实际孔数为") + count + QStringLiteral("个......"));
 }
 
-void tb_on_cad_thread_draw_failed_signal(TbForm &ui)
-{
-    append(ui, board_time() + QStringLiteral("\n......❌绘制失败：绘制过程中可能有其他操作")
-                   + QStringLiteral("，请稍后或重启应用并关闭CAD后再次绘制") + QStringLiteral("......"));
-    tb_set_control_ifdisabled(ui, 0);
-}
+void tb_on_cad_thread_draw_failed_signal(TbForm &ui) { ui.job.on_failed(ui.job.texts.failed_line); }
 
 void tb_report_draw_start_failure(TbForm &ui, const QString &error)
 {
     logger().error(QStringLiteral("塔板布置图：启动绘图失败: ") + error);
-    append(ui, board_time() + QStringLiteral("\n......❌绘制失败：") + error + QStringLiteral("......"));
-    tb_set_control_ifdisabled(ui, 0);
+    ui.job.on_launch_failed(QStringLiteral("\n......❌绘制失败：") + error + QStringLiteral("......"));
 }
 
 // ------------------------------------------------------------------ reopening
 
 void tb_start_opendrawpic(TbForm &ui)
 {
-    auto *worker = new tbOPENDRAWPIC(taban_path);
-    g_opendrawpic = worker;
     TbForm *form = &ui;
-    QObject *context = &ui.context;
-    QObject::connect(worker, &tbOPENDRAWPIC::open_drawpic_start, context,
-                     [form] { tb_on_open_drawpic_start(*form); });
-    QObject::connect(worker, &tbOPENDRAWPIC::open_drawpic_nofile, context,
-                     [form] { tb_on_open_drawpic_open_drawpic_nofile(*form); });
-    QObject::connect(worker, &tbOPENDRAWPIC::open_drawpic_sucessed, context,
-                     [form] { tb_on_open_drawpic_sucessed(*form); });
-    QObject::connect(worker, &tbOPENDRAWPIC::open_drawpic_failed, context,
-                     [form] { tb_on_open_drawpic_failed(*form); });
-    vm::jobs::start(worker);
+    ui.job.reopen({[form] { tb_on_open_drawpic_start(*form); },
+                   [form] { tb_on_open_drawpic_open_drawpic_nofile(*form); },
+                   [form] { tb_on_open_drawpic_sucessed(*form); }, [form] { tb_on_open_drawpic_failed(*form); }});
 }
 
-void tb_on_open_drawpic_start(TbForm &ui)
-{
-    tb_set_control_ifdisabled(ui, 2);
-    ui.tb_plainTextEdit_messageboard->setPlainText(
-        board_time() + QStringLiteral("\n......⏳正在打开绘图结果(请勿进行其他操作)......"));
-}
-
-void tb_on_open_drawpic_open_drawpic_nofile(TbForm &ui)
-{
-    append(ui, board_time() + QStringLiteral("\n......❌打开失败:未找到该文件......"));
-    tb_set_control_ifdisabled(ui, 0);
-}
-
-void tb_on_open_drawpic_sucessed(TbForm &ui)
-{
-    append(ui, board_time() + QStringLiteral("\n......✅打开成功......"));
-    tb_set_control_ifdisabled(ui, 0);
-}
-
-void tb_on_open_drawpic_failed(TbForm &ui)
-{
-    append(ui, board_time()
-                   + QStringLiteral("\n......❌打开失败:可能有其他操作或文件不存在，请稍后或重启应用后再次绘制......"));
-    tb_set_control_ifdisabled(ui, 0);
-}
+void tb_on_open_drawpic_start(TbForm &ui) { ui.job.on_reopen_start(); }
+void tb_on_open_drawpic_open_drawpic_nofile(TbForm &ui) { ui.job.on_reopen_nofile(); }
+void tb_on_open_drawpic_sucessed(TbForm &ui) { ui.job.on_reopen_succeeded(); }
+void tb_on_open_drawpic_failed(TbForm &ui) { ui.job.on_reopen_failed(); }
 
 }  // namespace vm::tray

@@ -12,7 +12,8 @@
 #include <functional>
 #include <utility>
 
-#include "shell/core/worker.h"
+#include "core/worker.h"
+#include "widgets/drawing_job.h"
 #include "tray_layout/tb_form.h"
 
 namespace vm::tray {
@@ -76,27 +77,15 @@ using CadThreadFactory = std::function<tbCADThread *(const TrayDrawParams &)>;
 CadThreadFactory set_cad_thread_factory(CadThreadFactory factory);  // empty restores the default
 
 // Reopens the saved drawing with the desktop's default application.
-class tbOPENDRAWPIC : public QThread
-{
-    Q_OBJECT
-public:
-    explicit tbOPENDRAWPIC(QString path);
-    const QString path;
-
-signals:
-    void open_drawpic_start();
-    void open_drawpic_nofile();
-    void open_drawpic_failed();
-    void open_drawpic_sucessed();
-
-protected:
-    void run() override;
-};
+using tbOPENDRAWPIC = vm::OpenDrawingThread;
 
 // The workers of the latest jobs, while they exist: a worker is handed to vm::jobs, which
 // deletes it once its thread has finished.
-tbCADThread *tb_cad_thread();
-tbOPENDRAWPIC *tb_opendrawpic();
+tbCADThread *tb_cad_thread(const TbForm &ui);
+tbOPENDRAWPIC *tb_opendrawpic(const TbForm &ui);
+
+// The texts tab 2 gives the drawing-job road.
+vm::DrawingJobTexts tb_job_texts();
 
 // ---- draw preflight and output path
 bool tb_check_before_draw(TbForm &ui);
@@ -104,7 +93,7 @@ void tb_choose_savepath(TbForm &ui);
 
 // ---- the drawing job
 void tb_start_cad_thread(TbForm &ui);
-void tb_on_cad_thread_start(TbForm &ui, tbCADThread *worker);
+void tb_on_cad_thread_start(TbForm &ui);
 void tb_on_cad_thread_draw_successed_signal(TbForm &ui, int holes);
 void tb_on_cad_thread_draw_failed_signal(TbForm &ui);
 // The draw road ended with an error instead of an answer: board line, log, idle.

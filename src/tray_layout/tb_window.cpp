@@ -5,9 +5,9 @@
 #include <QtGui/QStandardItemModel>
 #include <QtSvg/QSvgRenderer>
 
-#include "shell/core/app.h"
-#include "shell/core/help_hook.h"
-#include "shell/core/seams.h"
+#include "widgets/app.h"
+#include "widgets/help_hook.h"
+#include "widgets/seams.h"
 #include "tray_layout/module_tb.h"
 
 namespace vm::tray {
@@ -176,7 +176,7 @@ tbMainWindow::tbMainWindow(QWidget *main_window_) : QMainWindow(nullptr), main_w
 
 tbMainWindow::~tbMainWindow()
 {
-    delete ui.progress_dialog.data();
+    delete ui.job.progress_dialog.data();
 }
 
 void tbMainWindow::tb_init_main_ui(TbForm &ui)

@@ -1,4 +1,4 @@
-#include "client_api.h"
+#include "update/client_api.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -7,7 +7,7 @@
 #include <QSslConfiguration>
 #include <QTcpSocket>
 
-namespace update {
+namespace vm::update {
 
 QSslConfiguration ssl_configuration(const UpdateSettings &settings)
 {
@@ -75,4 +75,4 @@ bool check_network(const UpdateSettings &settings, double max_timeout, const std
     return false;
 }
 
-}  // namespace update
+}  // namespace vm::update

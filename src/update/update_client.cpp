@@ -1,4 +1,4 @@
-#include "update_client.h"
+#include "update/update_client.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -21,12 +21,12 @@
 #include <cmath>
 #include <mutex>
 
-#include "client_api.h"
-#include "shell/core/resources_manager.h"
-#include "shell/core/seams.h"
-#include "shell/core/textnum.h"
+#include "update/client_api.h"
+#include "widgets/resources_manager.h"
+#include "widgets/seams.h"
+#include "core/textnum.h"
 
-namespace update {
+namespace vm::update {
 
 using vm::log::Logger;
 
@@ -683,4 +683,4 @@ bool check_for_updates_with_callback(const UpdateSettings &settings, ResultCallb
     return true;
 }
 
-}  // namespace update
+}  // namespace vm::update

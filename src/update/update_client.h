@@ -12,14 +12,14 @@
 #include <optional>
 #include <stdexcept>
 
-#include "shell/core/logging.h"
-#include "update_settings.h"
+#include "core/logging.h"
+#include "update/update_settings.h"
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
 
-namespace update {
+namespace vm::update {
 
 inline const QString CURRENT_VERSION = QStringLiteral("Velmora v1.6.0.2602");
 inline constexpr int THREAD_TIMEOUT = 3000;  // ms a stopping query thread is given
@@ -169,4 +169,4 @@ bool check_for_updates_with_callback(const UpdateSettings &settings, ResultCallb
 // The font family of the update windows (the program's bold family).
 QString update_font_family();
 
-}  // namespace update
+}  // namespace vm::update

@@ -1,8 +1,8 @@
-#include "update_settings.h"
+#include "update/update_settings.h"
 
 #include "update_build_settings.h"
 
-namespace update {
+namespace vm::update {
 
 UpdateSettings compiled_settings()
 {
@@ -19,4 +19,4 @@ UpdateSettings compiled_settings()
     return s;
 }
 
-}  // namespace update
+}  // namespace vm::update

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace update {
+namespace vm::update {
 
 struct TcpProbe {
     QString host;   // numeric IPv4 address
@@ -29,4 +29,4 @@ struct UpdateSettings {
 // The settings compiled into this build.
 UpdateSettings compiled_settings();
 
-}  // namespace update
+}  // namespace vm::update

@@ -1,11 +1,11 @@
 #pragma once
 // A drawing with one entity of every kind, Chinese names and texts, nested blocks and an
 // insert with unequal scales; shared by the DXF and render tests.
-#include <QProcess>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include "cad/cad.h"
+#include "support/python.h"
 
 namespace sample {
 
@@ -80,14 +80,12 @@ inline QStringList build(Document &doc)
 // What Debian's ezdxf makes of a saved drawing (see ezdxf_check.py).
 inline QJsonObject ezdxf_read(const QString &path, QString *error)
 {
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral(VELMORA_SOURCE_DIR "/tests/cad/ezdxf_check.py"), path});
-    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-        *error = QString::fromUtf8(p.readAllStandardError()) + p.errorString();
+    const vm_test::PythonRun r = vm_test::run_python(QStringLiteral("tests/cad/ezdxf_check.py"), {path});
+    if (!r.ok) {
+        *error = r.error;
         return {};
     }
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    return QJsonDocument::fromJson(r.out).object();
 }
 
 }  // namespace sample

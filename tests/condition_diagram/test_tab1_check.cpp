@@ -10,8 +10,8 @@
 
 #include "condition_diagram/tab1_controller.h"
 #include "condition_diagram/tab1_rules.h"
-#include "shell/core/resources_manager.h"
-#include "shell/core/textnum.h"
+#include "widgets/resources_manager.h"
+#include "core/textnum.h"
 #include "support/seam_fixtures.h"
 #include "tab1_fixture.h"
 
@@ -159,7 +159,6 @@ class TestTab1Check : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
-    void cleanup();
     void report_data();
     void report();
     void reportBody();
@@ -170,11 +169,6 @@ private slots:
 void TestTab1Check::initTestCase()
 {
     vm_test::fix_clock();
-}
-
-void TestTab1Check::cleanup()
-{
-    is_data_right = false;
 }
 
 void TestTab1Check::report_data()
@@ -379,7 +373,7 @@ void TestTab1Check::formCheck()
 
     QCOMPARE(ui->plainTextEdit_messageboard->toPlainText(),
              "Mon Jan  5 09:03:02 2026\nℹ️数据检查完成,结果如下：\n" + body + (prompt ? kPrompt : QString()));
-    QCOMPARE(is_data_right, body.contains("✅"));
+    QCOMPARE(ui->is_data_right, body.contains("✅"));
     const QMap<QString, QString> paths = {{"r", vm::PicManager::setup_right},
                                           {"e", vm::PicManager::setup_err},
                                           {"c", vm::PicManager::setup_changed}};

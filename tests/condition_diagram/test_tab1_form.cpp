@@ -23,7 +23,7 @@
 #include <memory>
 
 #include "condition_diagram/tab1_form.h"
-#include "shell/core/resources_manager.h"
+#include "widgets/resources_manager.h"
 #include "support/widget_text.h"
 
 namespace {
@@ -130,7 +130,7 @@ void TestTab1Form::initTestCase()
     prepare_environment();
     window = new QMainWindow;
     ui = std::make_unique<vm::Tab1Form>();
-    QVERIFY(ui->progress_dialog.isNull());
+    QVERIFY(ui->job.progress_dialog.isNull());
     ui->setupUi(window);
 }
 

@@ -16,13 +16,13 @@
 
 #include "condition_diagram/tab1_controller.h"
 #include "condition_diagram/tab1_job.h"
-#include "shell/core/app.h"
-#include "shell/core/help_hook.h"
-#include "shell/core/logging.h"
-#include "shell/core/progress_dialog.h"
-#include "shell/core/resources_manager.h"
-#include "shell/core/seams.h"
-#include "shell/core/textnum.h"
+#include "widgets/app.h"
+#include "widgets/help_hook.h"
+#include "core/logging.h"
+#include "widgets/progress_dialog.h"
+#include "widgets/resources_manager.h"
+#include "widgets/seams.h"
+#include "core/textnum.h"
 #include "support/log_capture.h"
 #include "support/seam_fixtures.h"
 #include "support/widget_text.h"
@@ -89,8 +89,9 @@ public:
 class FakeWorker : public vm::DrawThread
 {
 public:
-    explicit FakeWorker(bool succeed) : succeed(succeed) {}
+    FakeWorker(bool succeed, QString reason) : succeed(succeed), reason(std::move(reason)) {}
     const bool succeed;
+    const QString reason;  // a failure's cause, when it gives one
     QSemaphore go;
 
 protected:
@@ -101,6 +102,8 @@ protected:
         emit progress_signal(40);
         if (succeed)
             emit draw_successed_signal();
+        else if (!reason.isEmpty())
+            fail(reason);
         else
             emit draw_failed_signal();
     }
@@ -152,6 +155,7 @@ private slots:
     void helpUnavailable();
     void drawRefused();
     void drawCancelled();
+    void drawRefusesTemplate();
     void drawWithoutWorker();
     void drawRun_data();
     void drawRun();
@@ -177,8 +181,6 @@ void TestTab1Handlers::init()
     m_save_requests.clear();
     m_messages.clear();
     m_save_answer.clear();
-    is_data_right = false;
-    conditiondiagram_path.clear();
 }
 
 void TestTab1Handlers::cleanup()
@@ -220,7 +222,7 @@ void TestTab1Handlers::startupDefaults()
     QVERIFY(ui.lineEdit_tubeN1_DO->text().isEmpty());
     QVERIFY(board(ui).isEmpty());
     QVERIFY(panel_unlocked(ui));
-    QVERIFY(!is_data_right);
+    QVERIFY(!ui.is_data_right);
 }
 
 // A start-up state that cannot be set is logged and ends the process with status 1.
@@ -817,7 +819,7 @@ void TestTab1Handlers::clearing()
     ui.comboBox_D->setCurrentText("1500");
     ui.comboBox_tubeN2_DN->setCurrentText("80");
     ui.plainTextEdit_messageboard->setPlainText("board");
-    is_data_right = true;
+    ui.is_data_right = true;
 
     ui.pushButton_clean_input->click();
 
@@ -842,7 +844,7 @@ void TestTab1Handlers::clearing()
     QCOMPARE(ui.comboBox_tubeN2_DN->currentText(), QString("80"));
     QCOMPARE(ui.comboBox_HR->currentText(), QString("800"));
     QCOMPARE(board(ui), QString("board"));
-    QVERIFY(is_data_right);
+    QVERIFY(ui.is_data_right);
     QVERIFY(panel_unlocked(ui));
 }
 
@@ -918,15 +920,15 @@ void TestTab1Handlers::drawRefused()
 {
     Form f;
     Tab1Form &ui = *f.ui;
-    conditiondiagram_path = "/earlier/工艺条件图.dxf";
+    ui.conditiondiagram_path = "/earlier/工艺条件图.dxf";
     ui.pushButton_draw->click();
     const QString text = board(ui);
     QVERIFY(text.startsWith(kTime + "\nℹ️数据检查完成,结果如下：\n    ❌1.【主要尺寸】精馏段塔板间距HT1中含有非数字(或空)\n"));
     QVERIFY(text.endsWith("\n" + kTime + "\n......❌数据检查不通过，不可以绘制......"));
     QVERIFY(m_save_requests.isEmpty());
-    QCOMPARE(conditiondiagram_path, QString("/earlier/工艺条件图.dxf"));
+    QCOMPARE(ui.conditiondiagram_path, QString("/earlier/工艺条件图.dxf"));
     QVERIFY(panel_unlocked(ui));
-    QVERIFY(!is_data_right);
+    QVERIFY(!ui.is_data_right);
 }
 
 void TestTab1Handlers::drawCancelled()
@@ -934,7 +936,7 @@ void TestTab1Handlers::drawCancelled()
     Form f;
     Tab1Form &ui = *f.ui;
     tab1_test::fill(ui, tab1_test::good_input());
-    conditiondiagram_path = "/earlier/工艺条件图.dxf";
+    ui.conditiondiagram_path = "/earlier/工艺条件图.dxf";
     m_save_answer.clear();
     ui.pushButton_draw->click();
     QCOMPARE(board(ui), kTime + "\n......ℹ️选择保存位置......\n\n......ℹ️取消选择保存位置......\n\n......ℹ️取消绘制......");
@@ -943,7 +945,27 @@ void TestTab1Handlers::drawCancelled()
     QCOMPARE(m_save_requests[0].caption, QString("选择文件保存位置"));
     QCOMPARE(m_save_requests[0].path, QString("工艺条件图.dxf"));
     QCOMPARE(m_save_requests[0].filter, QString("图形文件 (*.dxf)"));
-    QVERIFY(conditiondiagram_path.isEmpty());
+    QVERIFY(ui.conditiondiagram_path.isEmpty());
+    QVERIFY(panel_unlocked(ui));
+}
+
+// Saving over the tab's template would turn the next drawing's template into this one.
+void TestTab1Handlers::drawRefusesTemplate()
+{
+    Form f;
+    Tab1Form &ui = *f.ui;
+    tab1_test::fill(ui, tab1_test::good_input());
+    QPointer<FakeWorker> worker;
+    set_cad_thread_factory([&](Tab1Form &) {
+        worker = new FakeWorker(true, QString());
+        return worker.data();
+    });
+    m_save_answer = "kovex//c - COPY.dxf";
+    ui.pushButton_draw->click();
+    QCOMPARE(board(ui), kTime + "\n......ℹ️选择保存位置......\n\n......❌不能覆盖绘图模板文件，请另选保存位置......"
+                                "\n\n......ℹ️取消绘制......");
+    QVERIFY(!worker);
+    QVERIFY(ui.conditiondiagram_path.isEmpty());
     QVERIFY(panel_unlocked(ui));
 }
 
@@ -962,9 +984,9 @@ void TestTab1Handlers::drawWithoutWorker()
                             kTime + kDrawFailedLine);
     QVERIFY(kDrawFailedLine.startsWith("\n......❌绘制失败："));
     QVERIFY(kDrawFailedLine.endsWith("......"));
-    QCOMPARE(conditiondiagram_path, QString("/tmp/out dir/图.dxf"));
+    QCOMPARE(ui.conditiondiagram_path, QString("/tmp/out dir/图.dxf"));
     QVERIFY(panel_unlocked(ui));
-    QVERIFY(!cad_thread());
+    QVERIFY(!cad_thread(ui));
     QCOMPARE(log.handler->lines().size(), 1);
     QVERIFY(log.handler->lines()[0].startsWith("ERROR 工艺条件图：启动绘图出错: "));
 }
@@ -972,36 +994,42 @@ void TestTab1Handlers::drawWithoutWorker()
 void TestTab1Handlers::drawRun_data()
 {
     QTest::addColumn<bool>("succeed");
-    QTest::newRow("success") << true;
-    QTest::newRow("failure") << false;
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("success") << true << QString() << QString();
+    QTest::newRow("failure") << false << QString() << QString();
+    QTest::newRow("failure with its cause") << false << QString("图层不存在: 标注")
+                                            << QString("\n原因：图层不存在: 标注");
 }
 
 void TestTab1Handlers::drawRun()
 {
     QFETCH(bool, succeed);
+    QFETCH(QString, reason);
+    QFETCH(QString, cause);
     Form f;
     Tab1Form &ui = *f.ui;
     tab1_test::fill(ui, tab1_test::good_input());
     m_save_answer = "/tmp/工艺条件图.dxf";
     QPointer<FakeWorker> worker;
     set_cad_thread_factory([&](Tab1Form &) {
-        worker = new FakeWorker(succeed);
+        worker = new FakeWorker(succeed, reason);
         return worker.data();
     });
 
     ui.pushButton_draw->click();
     QVERIFY(worker);
-    QCOMPARE(cad_thread(), worker.data());
+    QCOMPARE(cad_thread(ui), worker.data());
     QVERIFY(panel_locked(ui));  // locked from the click on
 
     QTRY_VERIFY(board(ui).endsWith("\n......⏳正在打开AutoCAD绘制......\n"));
     QVERIFY(panel_locked(ui));
-    QVERIFY(ui.progress_dialog);
-    QVERIFY(ui.progress_dialog->isVisible());
-    QCOMPARE(ui.progress_dialog->windowTitle(), QString("绘图进度"));
+    QVERIFY(ui.job.progress_dialog);
+    QVERIFY(ui.job.progress_dialog->isVisible());
+    QCOMPARE(ui.job.progress_dialog->windowTitle(), QString("绘图进度"));
 
     worker->go.release();
-    const QString result = succeed ? QString("\n......✅绘制完成......") : kDrawFailedLine;
+    const QString result = (succeed ? QString("\n......✅绘制完成......") : kDrawFailedLine) + cause;
     QTRY_VERIFY(board(ui).endsWith(result));
     QCOMPARE(board(ui),
              kTime + "\n......ℹ️选择保存位置......\n\n......✅选择完成......\n" + kTime +
@@ -1009,9 +1037,9 @@ void TestTab1Handlers::drawRun()
                  "\n......⏳正在打开AutoCAD绘制......\n\n" +
                  kTime + result);
     QVERIFY(panel_unlocked(ui));
-    QCOMPARE(ui.progress_dialog->bar->value(), 40);
+    QCOMPARE(ui.job.progress_dialog->bar->value(), 40);
     // The dialog closes one second after the result.
-    QTRY_VERIFY_WITH_TIMEOUT(!ui.progress_dialog, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!ui.job.progress_dialog, 5000);
 }
 
 void TestTab1Handlers::openDrawing()
@@ -1020,8 +1048,8 @@ void TestTab1Handlers::openDrawing()
     Tab1Form &ui = *f.ui;
     ui.plainTextEdit_messageboard->setPlainText("earlier");
     ui.pushButton_opendrawpic->click();
-    QCOMPARE(board(ui), kTime + "\n......⏳正在打开绘图结果(请勿进行其他操作)......\n" + kTime +
-                            "\n......❌打开失败:未找到该文件......");
+    QTRY_COMPARE(board(ui), kTime + "\n......⏳正在打开绘图结果(请勿进行其他操作)......\n" + kTime +
+                                "\n......❌打开失败:未找到该文件......");
     QVERIFY(panel_unlocked(ui));
 }
 

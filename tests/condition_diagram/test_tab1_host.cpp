@@ -7,7 +7,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 
-#include "shell/core/resources_manager.h"
+#include "widgets/resources_manager.h"
 #include "shell/main_window.h"
 
 using vm::shell::MainWindow;

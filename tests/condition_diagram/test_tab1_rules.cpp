@@ -4,7 +4,7 @@
 
 #include "condition_diagram/tab1_rules.h"
 #include "condition_diagram/tab1_tables.h"
-#include "shell/core/textnum.h"
+#include "core/textnum.h"
 
 using namespace vm::tab1;
 

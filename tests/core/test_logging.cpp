@@ -2,7 +2,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include "shell/core/logging.h"
+#include "core/logging.h"
 
 using namespace vm::log;
 

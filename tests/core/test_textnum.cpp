@@ -2,7 +2,7 @@
 #include <cmath>
 #include <limits>
 
-#include "shell/core/textnum.h"
+#include "core/textnum.h"
 
 using namespace vm;
 

@@ -1,6 +1,6 @@
 #pragma once
 // Small helpers shared by the help tests: a log catcher and a fixture folder builder.
-#include "shell/core/logging.h"
+#include "core/logging.h"
 
 #include <QDir>
 #include <QFile>

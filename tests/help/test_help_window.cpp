@@ -5,7 +5,7 @@
 #include "help/help_window.h"
 #include "help_test_util.h"
 #include "shell/main_window.h"
-#include "shell/core/seams.h"
+#include "widgets/seams.h"
 
 #include <QAction>
 #include <QApplication>

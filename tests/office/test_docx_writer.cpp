@@ -1,8 +1,6 @@
 // The shared Word report writer, read back by an independent reader (python-docx).
 #include "office/docx_writer.h"
-#include "shell/core/seams.h"
 #include "support/docx_reader.h"
-#include "support/seam_fixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,14 +10,7 @@
 #include <QTest>
 #include <QUrl>
 
-using vm_test::OpenerCapture;
 using vm_test::read_docx;
-
-namespace {
-
-const QString kPrefix = QStringLiteral("保存docx文件时出错: ");
-
-}  // namespace
 
 class TestDocxWriter : public QObject {
     Q_OBJECT
@@ -29,8 +20,6 @@ private slots:
     void replacesExistingReport();
     void failuresLeaveNothing_data();
     void failuresLeaveNothing();
-    void opensSavedReportAbsolute();
-    void openFailureKeepsFile();
 };
 
 void TestDocxWriter::roundTrip_data()
@@ -61,7 +50,7 @@ void TestDocxWriter::roundTrip()
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("逐板计算过程.docx"));
-    office::write_docx(path, text);
+    vm::office::write_docx(path, text);
 
     const QJsonObject doc = read_docx(path);
     QVERIFY2(!doc.isEmpty(), "the report could not be read back");
@@ -101,8 +90,8 @@ void TestDocxWriter::replacesExistingReport()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("report.docx"));
-    office::write_docx(path, QStringLiteral("第一次\n旧的内容"));
-    office::write_docx(path, QStringLiteral("新的"));
+    vm::office::write_docx(path, QStringLiteral("第一次\n旧的内容"));
+    vm::office::write_docx(path, QStringLiteral("新的"));
     QCOMPARE(read_docx(path)["text"].toString(), QStringLiteral("新的"));
     // Written beside and renamed: no temporary file stays behind.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"report.docx"});
@@ -122,43 +111,11 @@ void TestDocxWriter::failuresLeaveNothing()
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("taken")));
     const QString path = dir.filePath(relative);
 
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, office::write_docx(path, QStringLiteral("x")));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, vm::office::write_docx(path, QStringLiteral("x")));
 
-    OpenerCapture opener;
-    const QString mes = office::save_docx_report(path, QStringLiteral("x"), QStringLiteral("计算过程成功保存"));
-    QVERIFY2(mes.startsWith(kPrefix) && mes.size() > kPrefix.size(), qPrintable(mes));
-    QVERIFY(opener.urls.isEmpty());
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{"taken"});
     QVERIFY(QDir(dir.filePath("taken")).isEmpty());
-}
-
-void TestDocxWriter::opensSavedReportAbsolute()
-{
-    // A relative path is written against the working folder and opened by its absolute form.
-    QTemporaryDir dir;
-    const QString old = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(dir.path()));
-    OpenerCapture opener;
-    const QString mes = office::save_docx_report(QStringLiteral("./r.docx"), QStringLiteral("ok"),
-                                                 QStringLiteral("塔板分布成功保存"));
-    QDir::setCurrent(old);
-    QCOMPARE(mes, QStringLiteral("塔板分布成功保存"));
-    QCOMPARE(opener.urls, QList<QUrl>{QUrl::fromLocalFile(QDir(dir.path()).filePath("r.docx"))});
-    QCOMPARE(read_docx(dir.filePath("r.docx"))["text"].toString(), QStringLiteral("ok"));
-}
-
-void TestDocxWriter::openFailureKeepsFile()
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("r.docx"));
-    OpenerCapture opener;
-    opener.answer = false;
-    const QString mes = office::save_docx_report(path, QStringLiteral("saved anyway"), QStringLiteral("计算过程成功保存"));
-    QVERIFY2(mes.startsWith(kPrefix), qPrintable(mes));
-    QVERIFY(mes.contains(QDir::toNativeSeparators(path)));
-    QCOMPARE(opener.urls, QList<QUrl>{QUrl::fromLocalFile(path)});
-    QCOMPARE(read_docx(path)["text"].toString(), QStringLiteral("saved anyway"));
 }
 
 QTEST_GUILESS_MAIN(TestDocxWriter)

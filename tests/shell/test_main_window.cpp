@@ -3,8 +3,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 
-#include "shell/core/progress_dialog.h"
-#include "shell/core/seams.h"
+#include "widgets/progress_dialog.h"
+#include "widgets/seams.h"
 #include "shell/main_window.h"
 #include "support/seam_fixtures.h"
 

@@ -3,7 +3,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "shell/core/app.h"
+#include "widgets/app.h"
 #include "shell/first_run_wizard.h"
 #include "shell/main_window.h"
 #include "shell/startup.h"

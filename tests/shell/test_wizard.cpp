@@ -3,7 +3,7 @@
 #include <QRadioButton>
 #include <QTextEdit>
 
-#include "shell/core/logging.h"
+#include "core/logging.h"
 #include "shell/first_run_wizard.h"
 
 using namespace vm::shell;

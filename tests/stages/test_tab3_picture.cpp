@@ -1,6 +1,6 @@
 // Tab-3 staircase picture: PNG at 300 dpi from a 10 x 8 inch figure, the staircase where
 // the plates are, and the hand-over to the picture viewer.
-#include "shell/core/seams.h"
+#include "widgets/seams.h"
 #include "stages/cal_solution.h"
 #include "stages/offscreen_figure.h"
 #include "support/seam_fixtures.h"
@@ -13,8 +13,8 @@
 #include <QTest>
 #include <QUrl>
 
-using stages::CalSolution;
-using stages::OffscreenFigure;
+using vm::stages::CalSolution;
+using vm::stages::OffscreenFigure;
 using vm_test::OpenerCapture;
 
 namespace {
@@ -105,7 +105,7 @@ void TestTab3Picture::staircaseWherePlatesAre()
     QFETCH(bool, drawn);
     const CalSolution s = worked();
     OffscreenFigure figure(10, 8);
-    stages::draw_staircase(s, figure);
+    vm::stages::draw_staircase(s, figure);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("p.png"));
     const QRect kept = figure.save_png(path, 300);
@@ -169,26 +169,26 @@ void TestTab3Picture::figureCropAndResolution()
     QVERIFY(img.width() <= 600 && img.height() <= 450);
     QCOMPARE(img.dotsPerMeterX(), qRound(150 / 0.0254));
     // Pad of 0.1 in = 15 px of white around the drawn part.
-    QCOMPARE(stages::drawn_box(img).topLeft(), QPoint(15, 15));
+    QCOMPARE(vm::stages::drawn_box(img).topLeft(), QPoint(15, 15));
     QCOMPARE(figure.render(150).size(), QSize(600, 450));
 }
 
 void TestTab3Picture::chartFontFallback()
 {
     // "SimHei" is not installed here: chart text falls back to the program's own family.
-    const QStringList before = stages::chart_sans_serif();
-    stages::set_chart_sans_serif({QStringLiteral("SimHei")});
-    const QString family = stages::chart_font_family();
+    const QStringList before = vm::stages::chart_sans_serif();
+    vm::stages::set_chart_sans_serif({QStringLiteral("SimHei")});
+    const QString family = vm::stages::chart_font_family();
     qInfo() << "chart font:" << family;
     if (!QFontDatabase::hasFamily(QStringLiteral("SimHei"))) {
         const bool program_fonts = QFile::exists(QStringLiteral("fonts/SourceHanSansSC-Regular.otf"));
         QCOMPARE(family, program_fonts ? QStringLiteral("Source Han Sans SC") : QStringLiteral("Noto Sans CJK SC"));
     }
     // An installed first choice is used as it is.
-    stages::set_chart_sans_serif({QStringLiteral("No Such Family"), family});
-    QCOMPARE(stages::chart_font_family(), family);
+    vm::stages::set_chart_sans_serif({QStringLiteral("No Such Family"), family});
+    QCOMPARE(vm::stages::chart_font_family(), family);
     QCOMPARE(OffscreenFigure::font(10).family(), family);
-    stages::set_chart_sans_serif(before);
+    vm::stages::set_chart_sans_serif(before);
 }
 
 QTEST_MAIN(TestTab3Picture)

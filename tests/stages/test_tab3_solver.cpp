@@ -1,12 +1,12 @@
 // Tab-3 solver: equations and rounding, the stepping, its counts and texts, its limits.
-#include "shell/core/textnum.h"
+#include "core/textnum.h"
 #include "stages/cal_solution.h"
 #include "tab3_cases.h"
 
 #include <QTest>
 #include <cmath>
 
-using stages::CalSolution;
+using vm::stages::CalSolution;
 
 namespace {
 
@@ -265,10 +265,10 @@ void TestTab3Solver::zeroDivisionKeepsPartial()
 
 void TestTab3Solver::subscripts()
 {
-    QCOMPARE(stages::plate_subscript(1), QStringLiteral("₁"));
-    QCOMPARE(stages::plate_subscript(10), QStringLiteral("₁₀"));
-    QCOMPARE(stages::plate_subscript(100), QStringLiteral("₁₀₀"));
-    QVERIFY_THROWS_EXCEPTION(vm::CalcError, stages::plate_subscript(101));
+    QCOMPARE(vm::stages::plate_subscript(1), QStringLiteral("₁"));
+    QCOMPARE(vm::stages::plate_subscript(10), QStringLiteral("₁₀"));
+    QCOMPARE(vm::stages::plate_subscript(100), QStringLiteral("₁₀₀"));
+    QVERIFY_THROWS_EXCEPTION(vm::CalcError, vm::stages::plate_subscript(101));
 }
 
 QTEST_GUILESS_MAIN(TestTab3Solver)

@@ -1,8 +1,9 @@
 // Tab-3 window: the form, the numbered input check, the calculate run with its display
 // texts, the mended failures, and the picture and report commands with their dialogs.
-#include "shell/core/seams.h"
-#include "shell/core/textnum.h"
+#include "widgets/seams.h"
+#include "core/textnum.h"
 #include "stages/caltn_main_window.h"
+#include "stages/stage_windows.h"
 #include "stages/offscreen_figure.h"
 #include "support/docx_reader.h"
 #include "support/seam_fixtures.h"
@@ -16,7 +17,7 @@
 #include <QTest>
 #include <QUrl>
 
-using stages::caltnMainWindow;
+using vm::stages::caltnMainWindow;
 using vm_test::read_docx;
 
 namespace {
@@ -107,7 +108,7 @@ void TestTab3Window::formAsBuilt()
     QCOMPARE(w.size(), QSize(611, 357));
     QVERIFY(all_enabled(w));
     QVERIFY(!w.calsloution && !w.docx_path && !w.jieti_path);
-    QCOMPARE(stages::chart_sans_serif(), QStringList{"SimHei"});  // the unit's chart default
+    QCOMPARE(vm::stages::chart_sans_serif(), QStringList{"SimHei"});  // the unit's chart default
     for (QLineEdit *e : inputs(w)) {
         QVERIFY(e->text().isEmpty());
         QVERIFY(e->placeholderText().isEmpty());
@@ -285,7 +286,7 @@ void TestTab3Window::workedExampleDisplay()
     QVERIFY(all_enabled(w));
 
     // A second accepted run replaces the first one's display and solver.
-    const stages::CalSolution *first = w.calsloution.get();
+    const vm::stages::CalSolution *first = w.calsloution.get();
     fill(w, {"0.3", "0.5", "0.05", "2.5", "0.6667", "0.3167", "1.4", "-0.02"});
     w.on_cal_start();
     QVERIFY(w.calsloution && w.calsloution.get() != first);
@@ -299,7 +300,7 @@ void TestTab3Window::refusedRunKeepsLastResult()
     caltnMainWindow w;
     fill(w, kWorked);
     w.on_cal_start();
-    const stages::CalSolution *kept = w.calsloution.get();
+    const vm::stages::CalSolution *kept = w.calsloution.get();
     w.ui->lineEdit_alpha->clear();
     w.on_cal_start();
     QCOMPARE(w.calsloution.get(), kept);
@@ -471,9 +472,9 @@ void TestTab3Window::exitButton()
 {
     caltnMainWindow w;
     QList<int> codes;
-    caltnMainWindow::set_exit_handler([&](int code) { codes << code; });
+    vm::stages::set_exit_handler([&](int code) { codes << code; });
     QTest::mouseClick(w.ui->pushButton_exit, Qt::LeftButton);
-    caltnMainWindow::set_exit_handler({});
+    vm::stages::set_exit_handler({});
     QCOMPARE(codes, QList<int>{0});
 }
 

@@ -1,8 +1,8 @@
 // Tab 5 Gilliland chart: formatters, fixed and minor ticks, the curve, marking, the
 // pointer read-out and the Back / Zoom / Save toolbar.
-#include "shell/core/resources_manager.h"
-#include "shell/core/seams.h"
-#include "shell/core/textnum.h"
+#include "widgets/resources_manager.h"
+#include "widgets/seams.h"
+#include "core/textnum.h"
 #include "stages/jll_plot_widget.h"
 #include "support/seam_fixtures.h"
 
@@ -15,7 +15,7 @@
 #include <cmath>
 #include <limits>
 
-using jll::JililanPlotWidget;
+using vm::jll::JililanPlotWidget;
 using vm_test::SaveDialog;
 
 namespace {
@@ -140,17 +140,17 @@ void TestTab5Chart::formatCoord()
 
 void TestTab5Chart::chartSettings()
 {
-    jll::chart_config() = jll::ChartConfig{};
+    vm::jll::chart_config() = vm::jll::ChartConfig{};
     JililanPlotWidget w;
-    QVERIFY(!jll::chart_config().unicode_minus);
-    QVERIFY(!jll::chart_config().usetex);
-    QCOMPARE(jll::chart_config().mathtext_fontset, QStringLiteral("dejavusans"));
-    jll::setup_chart_config();  // again: the same values
-    QVERIFY(!jll::chart_config().unicode_minus);
+    QVERIFY(!vm::jll::chart_config().unicode_minus);
+    QVERIFY(!vm::jll::chart_config().usetex);
+    QCOMPARE(vm::jll::chart_config().mathtext_fontset, QStringLiteral("dejavusans"));
+    vm::jll::setup_chart_config();  // again: the same values
+    QVERIFY(!vm::jll::chart_config().unicode_minus);
     QCOMPARE(w.x_label->plain_text(), QStringLiteral("(R−Rmin)/(R+1)"));
     QCOMPARE(w.y_label->plain_text(), QStringLiteral("(N−Nmin)/(N+1)"));
     // Negative numbers the chart writes itself keep the plain hyphen-minus.
-    jll::FixedLogTicker ticker({-0.5, 0.5}, &JililanPlotWidget::format_tick);
+    vm::jll::FixedLogTicker ticker({-0.5, 0.5}, &JililanPlotWidget::format_tick);
     QVector<double> ticks;
     QVector<QString> labels;
     ticker.generate(QCPRange(-1, 1), QLocale::c(), 'g', 6, ticks, nullptr, &labels);
@@ -374,7 +374,7 @@ void TestTab5Chart::toolbarItems()
 void TestTab5Chart::zoomAndBack()
 {
     ShownChart c;
-    jll::CustomNavigationToolbar *tb = c.w.toolbar;
+    vm::jll::CustomNavigationToolbar *tb = c.w.toolbar;
     tb->action("Zoom")->trigger();
     QVERIFY(tb->zoom_mode());
     c.drag(c.at(0.019, 0.52), c.at(0.21, 0.048));

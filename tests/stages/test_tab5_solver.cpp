@@ -1,7 +1,7 @@
 // Tab 5 solver: the Gilliland polynomial, Fenske, the q-line intersection, the chain with
 // its failures, the calculation text and the Word report.
-#include "shell/core/seams.h"
-#include "shell/core/textnum.h"
+#include "widgets/seams.h"
+#include "core/textnum.h"
 #include "stages/jll_plot_widget.h"
 #include "stages/jll_solution.h"
 #include "support/docx_reader.h"
@@ -17,9 +17,9 @@
 #include <cmath>
 #include <limits>
 
-using jll::JllSololution;
-using jll::JllStepError;
-using jll::num_text;
+using vm::jll::JllSololution;
+using vm::jll::JllStepError;
+using vm::jll::num_text;
 using vm_test::OpenerCapture;
 using vm_test::read_docx;
 
@@ -32,8 +32,8 @@ QStringList fields(const JllSololution &s)
 {
     return {num_text(s.Nmin),      num_text(s.xq),        num_text(s.yq),      num_text(s.rmin),
             num_text(s.R),         num_text(s.jll_X),     num_text(s.jll_Y),   num_text(s.NT_source),
-            jll::int_digits(s.NT_round), num_text(s.Nmin_1), num_text(s.Nmin_2), num_text(s.NF_source),
-            jll::int_digits(s.NF_round)};
+            vm::jll::int_digits(s.NT_round), num_text(s.Nmin_1), num_text(s.Nmin_2), num_text(s.NF_source),
+            vm::jll::int_digits(s.NF_round)};
 }
 
 // The worked example of the chain (automatic ordinate).
@@ -120,18 +120,18 @@ void TestTab5Solver::polynomial()
 {
     QFETCH(double, x);
     QFETCH(QString, rounded);
-    QCOMPARE(num_text(vm::round_to(jll::JililanPlotWidget::polynomial_function(x), 3)), rounded);
+    QCOMPARE(num_text(vm::round_to(vm::jll::JililanPlotWidget::polynomial_function(x), 3)), rounded);
 }
 
 void TestTab5Solver::polynomialUnrounded()
 {
-    QVERIFY(jll::gilliland_polynomial(0.0) == 0.7339);
-    QVERIFY(std::abs(jll::gilliland_polynomial(0.5) - 0.251756) < 1e-6);
-    QVERIFY(std::abs(jll::gilliland_polynomial(1.0) - 0.0253) < 1e-12);
+    QVERIFY(vm::jll::gilliland_polynomial(0.0) == 0.7339);
+    QVERIFY(std::abs(vm::jll::gilliland_polynomial(0.5) - 0.251756) < 1e-6);
+    QVERIFY(std::abs(vm::jll::gilliland_polynomial(1.0) - 0.0253) < 1e-12);
     // Falls steadily over the chart's range.
-    double last = jll::gilliland_polynomial(0.0);
+    double last = vm::jll::gilliland_polynomial(0.0);
     for (int i = 1; i <= 1000; ++i) {
-        const double y = jll::gilliland_polynomial(i / 1000.0);
+        const double y = vm::jll::gilliland_polynomial(i / 1000.0);
         QVERIFY2(y < last, qPrintable(QString::number(i)));
         last = y;
     }
@@ -398,7 +398,7 @@ void TestTab5Solver::stageCountRounding()
     QCOMPARE(num_text(s.R), QStringLiteral("2.0"));
     QCOMPARE(num_text(s.jll_X), QStringLiteral("0.333"));
     QCOMPARE(num_text(s.NT_source), source);
-    QCOMPARE(jll::int_digits(s.NT_round), rounded);
+    QCOMPARE(vm::jll::int_digits(s.NT_round), rounded);
 }
 
 void TestTab5Solver::feedStageRounding_data()
@@ -428,7 +428,7 @@ void TestTab5Solver::feedStageRounding()
     s.cal_NF();
     QCOMPARE(num_text(s.Nmin_1), QStringLiteral("1.0"));
     QCOMPARE(num_text(s.NF_source), source);
-    QCOMPARE(jll::int_digits(s.NF_round), rounded);
+    QCOMPARE(vm::jll::int_digits(s.NF_round), rounded);
 }
 
 // ---------------------------------------------------------------- calculation text
@@ -471,7 +471,7 @@ void TestTab5Solver::calculationTextForms()
     s.create_cal_text();
     QVERIFY2(s.cal_text.contains(fragment), qPrintable(s.cal_text));
     QVERIFY(s.cal_text.startsWith(QStringLiteral("1.计算Nmin\n")));
-    QVERIFY(s.cal_text.endsWith(QStringLiteral(" ≈ ") + jll::int_digits(s.NF_round)));
+    QVERIFY(s.cal_text.endsWith(QStringLiteral(" ≈ ") + vm::jll::int_digits(s.NF_round)));
 }
 
 void TestTab5Solver::calculationTextReplaced()
@@ -504,8 +504,8 @@ void TestTab5Solver::reportWritten()
     JllSololution s = solved_example();
     s.create_cal_text();
     OpenerCapture opener;
-    const jll::ReportResult r = s.write_to_docx(path);
-    QCOMPARE(int(r.status), int(jll::ReportResult::Status::Saved));
+    const vm::jll::ReportResult r = s.write_to_docx(path);
+    QCOMPARE(int(r.status), int(vm::jll::ReportResult::Status::Saved));
     QCOMPARE(r.message, QStringLiteral("计算过程成功保存"));
     QCOMPARE(opener.urls.size(), 1);
     QCOMPARE(opener.urls.first().toLocalFile(), QFileInfo(path).absoluteFilePath());
@@ -527,9 +527,9 @@ void TestTab5Solver::reportFailures_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("prefix");
     QTest::addColumn<bool>("fileLeft");
-    QTest::newRow("folder missing") << false << true << int(jll::ReportResult::Status::WriteFailed)
+    QTest::newRow("folder missing") << false << true << int(vm::jll::ReportResult::Status::WriteFailed)
                                     << "保存docx文件时出错: " << false;
-    QTest::newRow("saved, not opened") << true << false << int(jll::ReportResult::Status::OpenFailed)
+    QTest::newRow("saved, not opened") << true << false << int(vm::jll::ReportResult::Status::OpenFailed)
                                        << "保存docx文件时出错: " << true;
 }
 
@@ -547,7 +547,7 @@ void TestTab5Solver::reportFailures()
     s.create_cal_text();
     OpenerCapture opener;
     opener.answer = opens;
-    const jll::ReportResult r = s.write_to_docx(path);
+    const vm::jll::ReportResult r = s.write_to_docx(path);
     QCOMPARE(int(r.status), status);
     QVERIFY2(r.message.startsWith(prefix), qPrintable(r.message));
     QVERIFY(r.message.size() > prefix.size());  // the reason follows

@@ -1,10 +1,11 @@
 // Tab 5 window: form, check rules, live Gilliland coordinates, manual Y, calculate,
 // report saving and the page hosted in the main window.
 #include "UI/idrt_way_caltheoN_form.h"
-#include "shell/core/resources_manager.h"
-#include "shell/core/seams.h"
+#include "widgets/resources_manager.h"
+#include "widgets/seams.h"
 #include "shell/main_window.h"
 #include "stages/integrated_window.h"
+#include "stages/stage_windows.h"
 #include "support/docx_reader.h"
 #include "support/seam_fixtures.h"
 
@@ -20,7 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using jll::IntegratedMainWindow;
+using vm::jll::IntegratedMainWindow;
 using vm_test::FixedClock;
 using vm_test::OpenerCapture;
 using vm_test::SaveDialog;
@@ -40,7 +41,7 @@ const Inputs kExample{"0.5", "0.95", "0.05", "1", "1.5", "2.5"};
 struct Tab5 {
     IntegratedMainWindow w;
     idrt_way_caltheoN::Ui_MainWindow &ui = *w.ui;
-    jll::JililanPlotWidget &chart = *w.jililan_widget;
+    vm::jll::JililanPlotWidget &chart = *w.jililan_widget;
 
     QString display() const { return ui.idc_plainTextEdit_display->toPlainText(); }
     QString x() const { return ui.idc_lineEdit_jllx->text(); }
@@ -563,7 +564,7 @@ void TestTab5Window::manualYNotANumber()
     QVERIFY(t.settle());
     QCOMPARE(t.x(), QStringLiteral("0.344"));
     QCOMPARE(t.y(), QStringLiteral("abc"));
-    QCOMPARE(jll::num_text(t.w.jllsol->jll_Y), QStringLiteral("0.352"));  // from the correlation
+    QCOMPARE(vm::jll::num_text(t.w.jllsol->jll_Y), QStringLiteral("0.352"));  // from the correlation
     QVERIFY(!t.marked());
     // A manual Y of exactly 1 makes the run fail: nothing moves.
     t.ui.idc_lineEdit_jlly->setText(QStringLiteral("1"));
@@ -634,7 +635,7 @@ void TestTab5Window::clicksRunOnce()
     FixedClock clock;
     SaveDialog dialog;
     int exits = 0, code = -1;
-    auto previous = IntegratedMainWindow::set_exit_handler([&](int c) {
+    auto previous = vm::stages::set_exit_handler([&](int c) {
         ++exits;
         code = c;
     });
@@ -670,7 +671,7 @@ void TestTab5Window::clicksRunOnce()
                                       "吉利兰X值中含有非数字(或空)"}));
         }
     }
-    IntegratedMainWindow::set_exit_handler(previous);
+    vm::stages::set_exit_handler(previous);
 }
 
 // ---------------------------------------------------------------- calculate

@@ -2,36 +2,27 @@
 // Reads a saved Word report back with Debian's python3-docx (tests/office/read_docx.py).
 #include <QByteArray>
 #include <QDebug>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QString>
 
-namespace vm_test {
+#include "support/python.h"
 
-// Debian's interpreter, where the python3-* readers are installed (a python3 earlier on
-// PATH may lack them).
-inline QString debian_python()
-{
-    return QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                              : QStringLiteral("python3");
-}
+namespace vm_test {
 
 // What python-docx makes of the report; {} (and *ok false) when it cannot read it.
 inline QJsonObject read_docx(const QString &path, bool *ok = nullptr)
 {
     if (ok)
         *ok = false;
-    QProcess p;
-    p.start(debian_python(), {QStringLiteral(VELMORA_SOURCE_DIR "/tests/office/read_docx.py"), path});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        qWarning().noquote() << "python-docx failed:" << p.readAllStandardError() << p.errorString();
+    const PythonRun r = run_python(QStringLiteral("tests/office/read_docx.py"), {path}, 60000);
+    if (!r.ok) {
+        qWarning().noquote() << "python-docx failed:" << r.error;
         return {};
     }
     if (ok)
         *ok = true;
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    return QJsonDocument::fromJson(r.out).object();
 }
 
 }  // namespace vm_test

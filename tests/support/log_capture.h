@@ -6,7 +6,7 @@
 #include <memory>
 #include <mutex>
 
-#include "shell/core/logging.h"
+#include "core/logging.h"
 
 namespace vm_test {
 

@@ -10,8 +10,8 @@
 #include <QString>
 #include <QUrl>
 
-#include "shell/core/seams.h"
-#include "shell/core/textnum.h"
+#include "widgets/seams.h"
+#include "core/textnum.h"
 
 namespace vm_test {
 

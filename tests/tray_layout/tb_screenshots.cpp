@@ -10,7 +10,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
-#include "shell/core/resources_manager.h"
+#include "widgets/resources_manager.h"
 #include "shell/main_window.h"
 #include "tray_layout/module_tb.h"
 #include "tray_layout/tb_window.h"

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "shell/core/logging.h"
+#include "core/logging.h"
 #include "support/log_capture.h"
 #include "support/seam_fixtures.h"
 #include "tray_layout/module_tb.h"
@@ -29,6 +29,13 @@ inline std::shared_ptr<CapturedLog> capture_log()
     vm::log::Logger::root().set_level(vm::log::Level::Info);
     vm::log::Logger::root().add_handler(h);
     return h;
+}
+
+// What every tab-2 test starts with: the fixed clock and the captured log.
+inline std::shared_ptr<CapturedLog> start_session()
+{
+    fix_clock();
+    return capture_log();
 }
 
 // Field symbols of the check, mapped to their line edits.

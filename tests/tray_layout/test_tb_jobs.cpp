@@ -6,8 +6,8 @@
 #include <QProgressBar>
 #include <QSemaphore>
 
-#include "shell/core/progress_dialog.h"
-#include "shell/core/seams.h"
+#include "widgets/progress_dialog.h"
+#include "widgets/seams.h"
 #include "support/seam_fixtures.h"
 #include "tb_test_support.h"
 #include "tray_layout/tb_jobs.h"
@@ -102,16 +102,10 @@ class TestTbJobs : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        tbtest::fix_clock();
-        log = tbtest::capture_log();
-    }
+    void initTestCase() { log = tbtest::start_session(); }
 
     void init()
     {
-        tb_is_data_right = false;
-        taban_path.clear();
         log->clear();
         dialogs.clear();
         answer.clear();
@@ -134,11 +128,11 @@ private slots:
 
     void preflight_with_bad_data()
     {
-        taban_path = QStringLiteral("earlier.dxf");
+        ui().taban_path = QStringLiteral("earlier.dxf");
         tbtest::fill(ui(), kLayoutStaggered, {{"Wc", ""}});
         QVERIFY(!tb_check_before_draw(ui()));
         QVERIFY(dialogs.isEmpty());
-        QCOMPARE(taban_path, QStringLiteral("earlier.dxf"));
+        QCOMPARE(ui().taban_path, QStringLiteral("earlier.dxf"));
         const QString board = ui().tb_plainTextEdit_messageboard->toPlainText();
         QVERIFY(board.startsWith(tbtest::kTime + QStringLiteral("\nℹ️数据检查完成,结果如下：\n    ❌1.【无效区】")));
         QVERIFY(board.endsWith(QStringLiteral("\n") + tbtest::kTime
@@ -147,10 +141,10 @@ private slots:
 
     void preflight_cancelled()
     {
-        taban_path = QStringLiteral("earlier.dxf");
+        ui().taban_path = QStringLiteral("earlier.dxf");
         tbtest::fill(ui(), kLayoutStaggered);
         QVERIFY(!tb_check_before_draw(ui()));
-        QCOMPARE(taban_path, QString());
+        QCOMPARE(ui().taban_path, QString());
         QCOMPARE(board_lines(ui()), (QStringList{tbtest::kTime, "......ℹ️选择保存位置......", "",
                                                  "......ℹ️取消选择保存位置......", "", "......ℹ️取消绘制......"}));
     }
@@ -161,7 +155,7 @@ private slots:
         answer = QStringLiteral("/tmp/out/tray");
         for (int round = 0; round < 2; ++round) {
             QVERIFY(tb_check_before_draw(ui()));
-            QCOMPARE(taban_path, answer);  // taken as it is: no extension added
+            QCOMPARE(ui().taban_path, answer);  // taken as it is: no extension added
             QCOMPARE(board_lines(ui()),
                      (QStringList{tbtest::kTime, "......ℹ️选择保存位置......", "", "......✅选择完成......",
                                   tbtest::kTime,
@@ -241,8 +235,8 @@ private slots:
         ui().tb_pushButton_draw->click();
         QVERIFY(!busy());
         QCOMPARE(board_lines(ui()).mid(6), (QStringList{tbtest::kTime, "......❌绘制失败：塔板绘图功能尚未接入......"}));
-        QVERIFY(!tb_cad_thread());
-        QVERIFY(!ui().progress_dialog);
+        QVERIFY(!tb_cad_thread(ui()));
+        QVERIFY(!ui().job.progress_dialog);
         QVERIFY(log->lines().join('\n').contains(QStringLiteral("塔板布置图：启动绘图失败: 塔板绘图功能尚未接入")));
     }
 
@@ -255,7 +249,7 @@ private slots:
         ui().tb_pushButton_draw->click();
         QVERIFY(!busy());
         QVERIFY(script.made.isEmpty());
-        QVERIFY(!tb_cad_thread());
+        QVERIFY(!tb_cad_thread(ui()));
         QVERIFY(board_lines(ui()).last().startsWith(QStringLiteral("......❌绘制失败：could not convert")));
     }
 
@@ -285,9 +279,9 @@ private slots:
         QCOMPARE(script.made.size(), 1);
         QCOMPARE(script.made[0].savepath, answer);
         QVERIFY(busy());  // through the preflight and the job start
-        QVERIFY(ui().progress_dialog);
-        QTRY_VERIFY(ui().progress_dialog->isVisible());  // shown by the start report
-        QTRY_COMPARE(ui().progress_dialog->bar->value(), 50);
+        QVERIFY(ui().job.progress_dialog);
+        QTRY_VERIFY(ui().job.progress_dialog->isVisible());  // shown by the start report
+        QTRY_COMPARE(ui().job.progress_dialog->bar->value(), 50);
         QVERIFY(busy());
         QCOMPARE(board_lines(ui()).mid(6), (QStringList{"", "......⏳正在打开AutoCAD绘制......", ""}));
 
@@ -296,7 +290,7 @@ private slots:
         QVERIFY(!busy());
         QCOMPARE(ui().tb_lineEdit_real_holes->text(), QStringLiteral("1234"));
         QCOMPARE(board_lines(ui()).mid(9), (QStringList{tbtest::kTime, "......✅绘制完成，实际孔数为1234个......"}));
-        QTRY_VERIFY_WITH_TIMEOUT(!ui().progress_dialog->isVisible(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ui().job.progress_dialog || !ui().job.progress_dialog->isVisible(), 3000);
     }
 
     void failed_job_keeps_the_hole_count()
@@ -325,7 +319,11 @@ private slots:
         ui().tb_pushButton_draw->click();
         wait_for_jobs();
         QVERIFY(!busy());
-        QVERIFY(board_lines(ui()).last().startsWith(QStringLiteral("......❌绘制失败：绘制过程中")));
+        // The failure line, then its cause on a line of its own.
+        QCOMPARE(board_lines(ui()).mid(9),
+                 (QStringList{tbtest::kTime,
+                              "......❌绘制失败：绘制过程中可能有其他操作，请稍后或重启应用并关闭CAD后再次绘制......",
+                              "原因：scripted failure"}));
         QVERIFY(log->lines().join('\n').contains(QStringLiteral("塔板布置图：绘制出错: scripted failure")));
     }
 
@@ -338,12 +336,12 @@ private slots:
         ui().tb_pushButton_draw->click();
         wait_for_jobs();
         QCOMPARE(ui().tb_lineEdit_real_holes->text(), QStringLiteral("0"));  // no hole is a count too
-        const QPointer<vm::ProgressDialog> first = ui().progress_dialog;
+        const QPointer<vm::ProgressDialog> first = ui().job.progress_dialog;
         script.holes = 55;
         ui().tb_pushButton_draw->click();
         wait_for_jobs();
         QCOMPARE(ui().tb_lineEdit_real_holes->text(), QStringLiteral("55"));
-        QVERIFY(ui().progress_dialog != first);
+        QVERIFY(ui().job.progress_dialog != first);
         QTRY_VERIFY(!first);  // the earlier dialog is released
         QCOMPARE(script.made.size(), 2);
     }
@@ -356,7 +354,7 @@ private slots:
         tb_on_cad_thread_draw_successed_signal(ui(), 42);
         QVERIFY(!busy());
         QCOMPARE(ui().tb_lineEdit_real_holes->text(), QStringLiteral("42"));
-        tb_on_cad_thread_start(ui(), nullptr);
+        tb_on_cad_thread_start(ui());
         QVERIFY(busy());
         tb_on_cad_thread_draw_failed_signal(ui());
         QVERIFY(!busy());
@@ -393,7 +391,7 @@ private slots:
         QFile f(QStringLiteral("saved.dxf"));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
-        taban_path = QStringLiteral("saved.dxf");
+        ui().taban_path = QStringLiteral("saved.dxf");
         vm_test::OpenerCapture opener;
         opener.answer = opens;
         const QList<QUrl> &opened = opener.urls;

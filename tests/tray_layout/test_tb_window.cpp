@@ -9,9 +9,9 @@
 #include <QSvgWidget>
 #include <QTabBar>
 
-#include "shell/core/help_hook.h"
-#include "shell/core/resources_manager.h"
-#include "shell/core/seams.h"
+#include "widgets/help_hook.h"
+#include "widgets/resources_manager.h"
+#include "widgets/seams.h"
 #include "support/seam_fixtures.h"
 #include "tb_test_support.h"
 #include "tray_layout/tb_window.h"
@@ -74,16 +74,10 @@ class TestTbWindow : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        tbtest::fix_clock();
-        log = tbtest::capture_log();
-    }
+    void initTestCase() { log = tbtest::start_session(); }
 
     void init()
     {
-        tb_is_data_right = false;
-        taban_path.clear();
         log->clear();
         make();
     }
@@ -541,7 +535,7 @@ private slots:
         if (messages.isEmpty())
             expected += QStringLiteral("       ✅数据合理\n");
         QCOMPARE(ui().tb_plainTextEdit_messageboard->toPlainText(), expected);
-        QCOMPARE(tb_is_data_right, messages.isEmpty());
+        QCOMPARE(ui().tb_is_data_right, messages.isEmpty());
 
         const QImage err = icon_image(vm::PicManager::get_icon(vm::PicManager::setup_err));
         const QImage ok = icon_image(vm::PicManager::get_icon(vm::PicManager::setup_right));
@@ -562,10 +556,10 @@ private slots:
         tbtest::fill(ui(), kLayoutStaggered, {{"Wc", ""}, {"d0", ""}});
         ui().tb_pushButton_check->click();
         QCOMPARE(ui().tb_tab_4->property(kStatusIconProperty).toString(), vm::PicManager::setup_err);
-        QVERIFY(!tb_is_data_right);
+        QVERIFY(!ui().tb_is_data_right);
         tbtest::fill(ui(), kLayoutStaggered);
         ui().tb_pushButton_check->click();
-        QVERIFY(tb_is_data_right);
+        QVERIFY(ui().tb_is_data_right);
         for (int page = 0; page < 5; ++page)
             QCOMPARE(ui().tb_tabWidget->widget(page)->property(kStatusIconProperty).toString(),
                      vm::PicManager::setup_right);

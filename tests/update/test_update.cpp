@@ -7,12 +7,12 @@
 #include <QTemporaryDir>
 
 #include "fake_service.h"
-#include "shell/core/seams.h"
+#include "widgets/seams.h"
 #include "support/seam_fixtures.h"
 #include "update/client_api.h"
 #include "update/update_client.h"
 
-using namespace update;
+using namespace vm::update;
 
 namespace {
 

@@ -41,7 +41,7 @@ void TestUpdateStartup::startupOutcome()
     FakeService svc;
     FakeResolver resolver;
     svc.answer("/api/check-update", {200, "OK", reply});
-    update::UpdateSettings s;
+    vm::update::UpdateSettings s;
     s.app_id = QStringLiteral("12345");
     s.update_check_url = svc.base() + QStringLiteral("/api/check-update");
     s.website_url = QStringLiteral("https://velmora.invalid/");

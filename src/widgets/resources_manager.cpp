@@ -1,4 +1,4 @@
-#include "shell/core/resources_manager.h"
+#include "widgets/resources_manager.h"
 
 #include "init_resources.h"
 
@@ -75,7 +75,7 @@ const QStringList &PicManager::all()
 
 void PicManager::init_resources()
 {
-    velmora_init_resources();
+    vm::init_resources();
 }
 
 QIcon PicManager::get_icon(const QString &icon_type)

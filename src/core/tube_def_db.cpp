@@ -1,4 +1,4 @@
-#include "shell/core/tube_def_db.h"
+#include "core/tube_def_db.h"
 
 namespace vm {
 

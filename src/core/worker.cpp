@@ -1,8 +1,27 @@
-#include "shell/core/worker.h"
+#include "core/worker.h"
 
 #include <QDeadlineTimer>
 #include <QPointer>
 #include <vector>
+
+namespace vm {
+
+QString DrawThread::failure_reason() const
+{
+    QMutexLocker lock(&m_reason_mutex);
+    return m_reason;
+}
+
+void DrawThread::fail(const QString &reason)
+{
+    {
+        QMutexLocker lock(&m_reason_mutex);
+        m_reason = reason;
+    }
+    emit draw_failed_signal();
+}
+
+}  // namespace vm
 
 namespace vm::jobs {
 

@@ -1,10 +1,12 @@
 #pragma once
 // The drawing jobs' thread contract and the keeper of running worker threads.
+#include <QMutex>
+#include <QString>
 #include <QThread>
 
 namespace vm {
 
-// Base of the drawing-job threads (tabs 1 and 2). A run emits start_signal first, then any
+// Base of the drawing-job threads (tabs 1, 2 and 4). A run emits start_signal first, then any
 // number of progress_signal (0..100, never decreasing), then exactly one of
 // draw_successed_signal / draw_failed_signal. Workers never touch widgets.
 class DrawThread : public QThread {
@@ -12,11 +14,22 @@ class DrawThread : public QThread {
 public:
     explicit DrawThread(QObject *parent = nullptr) : QThread(parent) {}
 
+    // Why the run failed, as fail() recorded it; "" when the worker gave no reason.
+    QString failure_reason() const;
+
+protected:
+    // Records the reason, then emits draw_failed_signal (so a receiver of the signal reads it).
+    void fail(const QString &reason);
+
 signals:
     void start_signal();
     void draw_successed_signal();
     void draw_failed_signal();
     void progress_signal(int percent);
+
+private:
+    mutable QMutex m_reason_mutex;
+    QString m_reason;
 };
 
 // Worker threads are handed over here so that none is destroyed while it runs: an adopted

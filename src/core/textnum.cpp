@@ -1,4 +1,4 @@
-#include "textnum.h"
+#include "core/textnum.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 // The modal "绘图进度" dialog of the drawing jobs: follows a DrawThread's progress and
 // closes itself one second after the job reports success or failure.
-#include "shell/core/worker.h"
+#include "core/worker.h"
 
 #include <QDialog>
 #include <QPointer>

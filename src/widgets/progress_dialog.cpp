@@ -1,6 +1,6 @@
-#include "shell/core/progress_dialog.h"
+#include "widgets/progress_dialog.h"
 
-#include "shell/core/resources_manager.h"
+#include "widgets/resources_manager.h"
 
 #include <QLabel>
 #include <QProgressBar>

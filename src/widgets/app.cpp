@@ -1,7 +1,7 @@
-#include "shell/core/app.h"
+#include "widgets/app.h"
 
-#include "shell/core/progress_dialog.h"
-#include "shell/core/worker.h"
+#include "widgets/progress_dialog.h"
+#include "core/worker.h"
 
 #include <QCoreApplication>
 

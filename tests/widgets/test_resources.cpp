@@ -1,8 +1,8 @@
 #include <QtTest>
 #include <QSvgRenderer>
 
-#include "shell/core/resources_manager.h"
-#include "shell/core/tube_def_db.h"
+#include "widgets/resources_manager.h"
+#include "core/tube_def_db.h"
 
 using vm::FontManager;
 using vm::PicManager;

@@ -1,4 +1,4 @@
-#include "seams.h"
+#include "widgets/seams.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>

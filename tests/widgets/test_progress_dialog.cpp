@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QProgressBar>
 
-#include "shell/core/progress_dialog.h"
+#include "widgets/progress_dialog.h"
 
 using vm::DrawThread;
 using vm::ProgressDialog;

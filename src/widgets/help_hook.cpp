@@ -1,4 +1,4 @@
-#include "shell/core/help_hook.h"
+#include "widgets/help_hook.h"
 
 #include <QWidget>
 
