@@ -1,7 +1,7 @@
 #include "UI/vle_import_ui.h"
 
-#include "shell/core/resources_manager.h"
-#include "shell/core/textnum.h"
+#include "widgets/resources_manager.h"
+#include "core/textnum.h"
 
 #include <QComboBox>
 #include <QFont>

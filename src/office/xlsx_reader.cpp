@@ -1,6 +1,6 @@
 #include "office/xlsx_reader.h"
 
-#include "shell/core/textnum.h"
+#include "core/textnum.h"
 
 #include <QBuffer>
 #include <QDate>

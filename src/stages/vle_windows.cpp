@@ -1,9 +1,9 @@
 #include "stages/vle_windows.h"
 
 #include "UI/vle_import_ui.h"
-#include "shell/core/logging.h"
-#include "shell/core/seams.h"
-#include "shell/core/textnum.h"
+#include "core/logging.h"
+#include "widgets/seams.h"
+#include "core/textnum.h"
 #include "stages/vle_table.h"
 
 #include <QCloseEvent>

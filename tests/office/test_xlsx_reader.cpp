@@ -6,11 +6,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTest>
 
 #include "office/xlsx_reader.h"
-#include "support/docx_reader.h"
+#include "support/python.h"
 
 using vm::office::XlsxError;
 using vm::office::XlsxLimits;
@@ -20,7 +19,7 @@ using vm::office::XlsxValue;
 
 namespace {
 
-const QString kScripts = QStringLiteral(VELMORA_SOURCE_DIR "/tests/office/");
+const QString kScripts = QStringLiteral("tests/office/");
 
 QString type_code(XlsxValue::Type t)
 {
@@ -77,22 +76,18 @@ private slots:
     void initTestCase()
     {
         dir = QDir::current().absoluteFilePath(QStringLiteral("xlsx"));
-        QProcess make;
-        make.start(vm_test::debian_python(), {kScripts + QStringLiteral("xlsx_fixtures.py"), QStringLiteral("reader"), dir});
-        QVERIFY(make.waitForFinished(120000));
-        QVERIFY2(make.exitCode() == 0, make.readAllStandardError().constData());
+        const auto made = vm_test::run_python(kScripts + QStringLiteral("xlsx_fixtures.py"), {QStringLiteral("reader"), dir});
+        QVERIFY2(made.ok, qPrintable(made.error));
 
         QFile manifest(fixture(QStringLiteral("manifest.json")));
         QVERIFY(manifest.open(QIODevice::ReadOnly));
-        QStringList args{kScripts + QStringLiteral("read_xlsx.py")};
+        QStringList files;
         for (const auto &v : QJsonDocument::fromJson(manifest.readAll()).array())
-            args << fixture(v.toString());
-        QProcess read;
-        read.start(vm_test::debian_python(), args);
-        QVERIFY(read.waitForFinished(120000));
-        QVERIFY2(read.exitCode() == 0, read.readAllStandardError().constData());
-        openpyxl = QJsonDocument::fromJson(read.readAllStandardOutput()).object();
-        QCOMPARE(openpyxl.size(), args.size() - 1);
+            files << fixture(v.toString());
+        const auto read = vm_test::run_python(kScripts + QStringLiteral("read_xlsx.py"), files);
+        QVERIFY2(read.ok, qPrintable(read.error));
+        openpyxl = QJsonDocument::fromJson(read.out).object();
+        QCOMPARE(openpyxl.size(), files.size());
     }
 
     void agrees_with_openpyxl_data()

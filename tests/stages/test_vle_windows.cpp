@@ -11,7 +11,6 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPainter>
-#include <QProcess>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QSvgRenderer>
@@ -20,9 +19,9 @@
 #include <QXmlStreamReader>
 
 #include "UI/vle_import_ui.h"
-#include "shell/core/resources_manager.h"
-#include "shell/core/textnum.h"
-#include "support/docx_reader.h"
+#include "widgets/resources_manager.h"
+#include "core/textnum.h"
+#include "support/python.h"
 #include "support/log_capture.h"
 #include "support/seam_fixtures.h"
 #include "support/widget_text.h"
@@ -179,11 +178,9 @@ private slots:
         QVERIFY(spec_file.open(QIODevice::WriteOnly));
         spec_file.write(QJsonDocument(spec).toJson(QJsonDocument::Compact));
         spec_file.close();
-        QProcess make;
-        make.start(vm_test::debian_python(), {QStringLiteral(VELMORA_SOURCE_DIR "/tests/office/xlsx_fixtures.py"),
-                                              QStringLiteral("grids"), spec_file.fileName(), dir});
-        QVERIFY(make.waitForFinished(300000));
-        QVERIFY2(make.exitCode() == 0, make.readAllStandardError().constData());
+        const auto made = vm_test::run_python(QStringLiteral("tests/office/xlsx_fixtures.py"),
+                                              {QStringLiteral("grids"), spec_file.fileName(), dir});
+        QVERIFY2(made.ok, qPrintable(made.error));
         // The form fonts are looked up beside the program.
         QDir::setCurrent(QStringLiteral(VELMORA_RUN_DIR));
     }
