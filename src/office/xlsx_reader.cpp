@@ -122,8 +122,22 @@ public:
         QuaZipFileInfo64 info;
         if (zip.getCurrentFileInfo(&info) && info.isEncrypted())
             fail(QStringLiteral("文件已加密（压缩包内容受密码保护），无法读取"));
-        if (!m_file.open(QIODevice::ReadOnly))
-            fail(QStringLiteral("部件 %1 无法解压（压缩方式不受支持或数据已损坏）").arg(name));
+        // Inflating alone is fast: a part that inflates past the limit is refused before
+        // any of it is parsed, whatever its header says.
+        open_entry();
+        QByteArray chunk(1 << 16, Qt::Uninitialized);
+        for (qint64 total = 0;;) {
+            const qint64 n = m_file.read(chunk.data(), chunk.size());
+            if (n < 0)
+                fail(QStringLiteral("部件 %1 的压缩数据已损坏").arg(m_name));
+            if (n == 0)
+                break;
+            total += n;
+            if (total > m_limits.part_bytes)
+                fail(QStringLiteral("部件 %1 解压后超过 %2，拒绝读取").arg(m_name, size_text(m_limits.part_bytes)));
+        }
+        check_crc();
+        open_entry();
         m_device = std::make_unique<PartDevice>(m_file, m_limits);
         m_xml.setDevice(m_device.get());
         m_xml.setNamespaceProcessing(true);
@@ -232,6 +246,11 @@ public:
     }
 
 private:
+    void open_entry()
+    {
+        if (!m_file.open(QIODevice::ReadOnly))
+            fail(QStringLiteral("部件 %1 无法解压（压缩方式不受支持或数据已损坏）").arg(m_name));
+    }
     void check_crc()
     {
         m_file.close();
@@ -539,7 +558,7 @@ struct XlsxReader::Impl {
     QString sheet_name;
     std::vector<NumberKind> xf_kinds;
     QString strings;                   // every shared string, one after the other
-    std::vector<qsizetype> string_at;  // start of each, and the end of the last
+    std::vector<quint32> string_at;    // start of each, and the end of the last (parts are < 4 GiB)
 
     std::unique_ptr<Part> sheet;
     bool in_sheet_data = false;
@@ -615,7 +634,7 @@ void XlsxReader::Impl::read_shared_strings(const QString &part)
     while (p.next() != QXmlStreamReader::EndDocument) {
         if (p.xml().tokenType() == QXmlStreamReader::StartElement && p.xml().name() == u"si") {
             strings += rich_text(p);
-            string_at.push_back(strings.size());
+            string_at.push_back(quint32(strings.size()));
         }
     }
 }
