@@ -7,6 +7,10 @@
                                        well-formed ones
   xlsx_fixtures.py grids SPEC OUTDIR   one workbook per entry of the JSON object in SPEC:
                                        name -> rows of cells (null blank, number, text, bool)
+  xlsx_fixtures.py corpus OUTDIR       the fuzz target's seeds from the reader's small
+                                       fixtures: each file as it is (first byte 0), and the
+                                       parts of each workbook joined for the target's own
+                                       packing (first byte 1)
 """
 import json
 import os
@@ -295,6 +299,40 @@ def reader_fixtures(out):
         json.dump(sorted(good), f)
 
 
+FUZZ_SEPARATOR = b"\n\x00\x00SEP\x00\x00\n"
+FUZZ_PARTS = ["sheet", "sharedStrings.xml", "styles.xml", "xl/workbook.xml"]
+
+
+def fuzz_corpus(out):
+    import tempfile
+    os.makedirs(out, exist_ok=True)
+    with tempfile.TemporaryDirectory() as tmp:
+        reader_fixtures(tmp)
+        for name in sorted(os.listdir(tmp)):
+            path = os.path.join(tmp, name)
+            data = open(path, "rb").read()
+            if not name.endswith(".xlsx") or len(data) > 16384:
+                continue
+            stem = name[:-5]
+            open(os.path.join(out, stem + ".raw"), "wb").write(b"\x00" + data)
+            try:
+                z = zipfile.ZipFile(path)
+            except zipfile.BadZipFile:
+                continue
+            names = z.namelist()
+            sheet = next((n for n in names if "worksheets/" in n or "/data/" in n), None)
+            parts = []
+            for want in FUZZ_PARTS:
+                member = sheet if want == "sheet" else next((n for n in names if n.endswith(want)), None)
+                try:
+                    parts.append(z.read(member) if member else b"")
+                except Exception:  # damaged on purpose
+                    parts.append(b"")
+            seed = b"\x01" + FUZZ_SEPARATOR.join(parts)
+            if any(parts) and len(seed) <= 16384:
+                open(os.path.join(out, stem + ".parts"), "wb").write(seed)
+
+
 def main():
     if sys.argv[1] == "reader":
         os.makedirs(sys.argv[2], exist_ok=True)
@@ -304,6 +342,8 @@ def main():
         os.makedirs(sys.argv[3], exist_ok=True)
         for name, rows in spec.items():
             grid_workbook(os.path.join(sys.argv[3], name), rows)
+    elif sys.argv[1] == "corpus":
+        fuzz_corpus(sys.argv[2])
     else:
         sys.exit(__doc__)
 
