@@ -1,5 +1,6 @@
 #include "UI/vle_import_ui.h"
 
+#include "widgets/picture_entry.h"
 #include "widgets/resources_manager.h"
 #include "core/textnum.h"
 
@@ -8,10 +9,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
-#include <QPainter>
 #include <QPushButton>
 #include <QStandardItemModel>
-#include <QSvgRenderer>
 #include <QVBoxLayout>
 
 namespace vm::vle_import_ui {
@@ -106,21 +105,11 @@ SvgDelegate::SvgDelegate(int size_, QObject *parent) : QStyledItemDelegate(paren
 void SvgDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                         const QModelIndex &index) const
 {
-    // The entry's panel (background, hover, selection, focus) without its own text.
-    QStyledItemDelegate::paint(painter, option, QModelIndex());
-
-    const QString svg_data = index.data(Qt::UserRole).toString();
-    const QString text = index.data(Qt::DisplayRole).toString();
-    const bool horizontal = text == kHorizontal;
+    const bool horizontal = index.data(Qt::DisplayRole).toString() == kHorizontal;
     const QRect r = option.rect;
-    if (!svg_data.isEmpty()) {
-        const QRect picture = horizontal ? QRect(r.left() + 5, r.top() + 5, 130, 65)
-                                         : QRect(r.left() + 5, r.top() + 5, 60, 110);
-        QSvgRenderer renderer(svg_data.toUtf8());
-        renderer.render(painter, picture);
-    }
-    const QRect text_rect = r.adjusted(horizontal ? 130 : size, 0, 0, 0);
-    painter->drawText(text_rect, Qt::AlignVCenter | Qt::AlignLeft, text);
+    const QRect picture = horizontal ? QRect(r.left() + 5, r.top() + 5, 130, 65)
+                                     : QRect(r.left() + 5, r.top() + 5, 60, 110);
+    vm::paint_picture_entry(*this, painter, option, index, picture, horizontal ? 130 : size);
 }
 
 QSize SvgDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
