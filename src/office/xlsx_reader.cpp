@@ -528,7 +528,8 @@ QString compound_file_reason(QIODevice &dev)
                                   quint32(quint8(head[0x32])) << 16 | quint32(quint8(head[0x33])) << 24;
         if ((shift == 9 || shift == 12) && first_dir < 0xFFFFFFFAu) {
             const qint64 size = qint64(1) << shift;
-            if (dev.seek((qint64(first_dir) + 1) * size)) {
+            const qint64 at = (qint64(first_dir) + 1) * size;
+            if (at < dev.size() && dev.seek(at)) {
                 const QByteArray dir = dev.read(size);
                 auto has = [&](const char16_t *name) {
                     const QByteArray utf16(reinterpret_cast<const char *>(name),

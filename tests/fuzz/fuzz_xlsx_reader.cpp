@@ -89,6 +89,13 @@ QByteArray package(const QByteArray &data)
 
 }  // namespace
 
+// Qt's and QuaZip's warnings about damaged input are expected here and only slow the run.
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size == 0)
