@@ -286,14 +286,15 @@ void build_tray(Document &doc)
 void build_fig(Document &doc)
 {
     common_tables(doc);
-    auto layer = [&](const char *name, int color, int lw) {
-        Layer &l = doc.Layers().Add(QString::fromUtf8(name));
-        l.color = color;
-        l.lineweight = lw;
-    };
-    layer("坐标轴", 7, kMedium);
-    layer("对角线", 7, kThin);
-    layer("图线", 7, 35);
+    auto layer = [&](const char *name, int color) { doc.Layers().Add(QString::fromUtf8(name)).color = color; };
+    // The diagram is one unit wide: sheet line weights would be wider than its ticks, and
+    // readers that scale them with the view paint the sheet black. Every layer keeps the
+    // default weight.
+    layer("坐标轴", 7);
+    layer("对角线", 7);
+    layer("图线", 7);
+    for (const auto &l : doc.Layers().table)
+        l->lineweight = kLineweightDefault;
     Block &ms = doc.ModelSpace();
     auto line = [&](double x0, double y0, double x1, double y1, const char *l) {
         ms.AddLine(Point(x0, y0), Point(x1, y1))->Layer(QString::fromUtf8(l));
