@@ -27,16 +27,15 @@ double TraySizes::size(const QString &stem, const QString &section) const
 
 namespace {
 
-TubeSize read_tube(const QComboBox *dn, const QLineEdit *outside, const QLineEdit *wall,
-                   const QComboBox *pn, const QComboBox *fllx, const QComboBox *mfmlx)
+TubeSize read_tube(const NozzleRow &row)
 {
     TubeSize t;
-    t.DN = to_float(dn->currentText());
-    t.DO = to_float(outside->text());
-    t.Th = to_float(wall->text());
-    t.PN = pn->currentText();
-    t.flange_type = fllx->currentText();
-    t.mfm_type = mfmlx->currentText();
+    t.DN = to_float(row.dn->currentText());
+    t.DO = to_float(row.outside->text());
+    t.Th = to_float(row.wall->text());
+    t.PN = row.pn->currentText();
+    t.flange_type = row.fllx->currentText();
+    t.mfm_type = row.mfmlx->currentText();
     return t;
 }
 
@@ -63,16 +62,12 @@ Tab1Params read_tab1_params(const Tab1Form &ui)
     p.is_manhole_checked = ui.radioButton_manhole->isChecked();
 
     MainTubes &m = p.main_tube_flange;
-    m.N1 = read_tube(ui.comboBox_tubeN1_DN, ui.lineEdit_tubeN1_DO, ui.lineEdit_tubeN1_Th,
-                     ui.comboBox_tubeN1_PN, ui.comboBox_tubeN1_fllx, ui.comboBox_tubeN1_mfmlx);
-    m.N2 = read_tube(ui.comboBox_tubeN2_DN, ui.lineEdit_tubeN2_DO, ui.lineEdit_tubeN2_Th,
-                     ui.comboBox_tubeN2_PN, ui.comboBox_tubeN2_fllx, ui.comboBox_tubeN2_mfmlx);
-    m.N3 = read_tube(ui.comboBox_tubeN3_DN, ui.lineEdit_tubeN3_DO, ui.lineEdit_tubeN3_Th,
-                     ui.comboBox_tubeN3_PN, ui.comboBox_tubeN3_fllx, ui.comboBox_tubeN3_mfmlx);
-    m.N4 = read_tube(ui.comboBox_tubeN4_DN, ui.lineEdit_tubeN4_DO, ui.lineEdit_tubeN4_Th,
-                     ui.comboBox_tubeN4_PN, ui.comboBox_tubeN4_fllx, ui.comboBox_tubeN4_mfmlx);
-    m.N5 = read_tube(ui.comboBox_tubeN5_DN, ui.lineEdit_tubeN5_DO, ui.lineEdit_tubeN5_Th,
-                     ui.comboBox_tubeN5_PN, ui.comboBox_tubeN5_fllx, ui.comboBox_tubeN5_mfmlx);
+    const auto rows = ui.nozzle_rows();
+    m.N1 = read_tube(rows[0]);
+    m.N2 = read_tube(rows[1]);
+    m.N3 = read_tube(rows[2]);
+    m.N4 = read_tube(rows[3]);
+    m.N5 = read_tube(rows[4]);
 
     p.checkBox_IF_noDZ_isChecked = ui.checkBox_IF_noDZ->isChecked();
     // Looked up even without a davit, so a davit the table lacks is never drawn later.

@@ -14,6 +14,7 @@
 #include "cad/cad.h"
 #include "core/worker.h"
 #include "shell/main_window.h"
+#include "support/picture_program.h"
 #include "widgets/progress_dialog.h"
 #include "widgets/resources_manager.h"
 #include "widgets/seams.h"
@@ -21,12 +22,7 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
-    QDir().mkpath(out);
-    vm::setup_icon_theme();
-    QFont f(vm::FontManager::get_font_family(QStringLiteral("b")));
-    f.setPointSize(9);
-    app.setFont(f);
+    const QString out = vm_test::start_picture_program(app, argc, argv);
 
     vm::shell::MainWindow host;
     host.show();

@@ -17,6 +17,7 @@
 #include "widgets/resources_manager.h"
 #include "widgets/seams.h"
 #include "shell/main_window.h"
+#include "support/picture_program.h"
 #include "shell/qt_translations.h"
 #include "stages/integrated_window.h"
 
@@ -48,14 +49,9 @@ void grab_next_modal(const QString &name)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    out_dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
-    QDir().mkpath(out_dir);
     vm::shell::install_qt_translations(app);
-    vm::setup_icon_theme();
+    out_dir = vm_test::start_picture_program(app, argc, argv);
     vm::PicManager::init_resources();
-    QFont f(vm::FontManager::get_font_family(QStringLiteral("b")));
-    f.setPointSize(9);
-    app.setFont(f);
 
     vm::shell::MainWindow host;
     host.setWindowTitle(QStringLiteral("Velmora"));

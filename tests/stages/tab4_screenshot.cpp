@@ -13,6 +13,7 @@
 #include "widgets/resources_manager.h"
 #include "widgets/seams.h"
 #include "shell/main_window.h"
+#include "support/picture_program.h"
 #include "stages/fig_cad_thread.h"
 #include "stages/fig_main_window.h"
 #include "tab4_cases.h"
@@ -21,12 +22,7 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const QString out = QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath()).absolutePath();
-    QDir().mkpath(out);
-    vm::setup_icon_theme();
-    QFont f(vm::FontManager::get_font_family(QStringLiteral("b")));
-    f.setPointSize(9);
-    app.setFont(f);
+    const QString out = vm_test::start_picture_program(app, argc, argv);
 
     vm::shell::MainWindow host;
     host.show();

@@ -11,6 +11,7 @@
 
 #include "UI/vle_import_ui.h"
 #include "shell/main_window.h"
+#include "support/picture_program.h"
 #include "stages/fig_main_window.h"
 #include "stages/vle_windows.h"
 #include "ui_fig_stage_ui.h"
@@ -19,11 +20,7 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
-    QDir().mkpath(out);
-    QFont f(vm::FontManager::get_font_family(QStringLiteral("b")));
-    f.setPointSize(9);
-    app.setFont(f);
+    const QString out = vm_test::start_picture_program(app, argc, argv);
 
     vm::shell::MainWindow main;
     main.move(0, 0);

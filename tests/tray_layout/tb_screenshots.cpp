@@ -18,18 +18,14 @@
 #include "widgets/resources_manager.h"
 #include "widgets/seams.h"
 #include "shell/main_window.h"
+#include "support/picture_program.h"
 #include "tray_layout/module_tb.h"
 #include "tray_layout/tb_window.h"
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
-    QDir().mkpath(out);
-    vm::setup_icon_theme();
-    QFont f(vm::FontManager::get_font_family(QStringLiteral("b")));
-    f.setPointSize(9);
-    app.setFont(f);
+    const QString out = vm_test::start_picture_program(app, argc, argv);
 
     vm::shell::MainWindow host;  // the program's main window with its real tab pages
     host.show();
