@@ -302,11 +302,14 @@ def plan_edge(pieces):
 
 
 # ---------------------------------------------------------------- tab-1 tray pictures
+# The form places these over the edges of their neighbours (the lw and hw blocks, each
+# other): the canvas is transparent and the drawing keeps clear of those edges, so every
+# caption and field beside a picture stays whole.
 
 def tray_plan_lw_wd():
     cx, cy, R, wd = 96.0, 108.0, 72.0, 22.0
     left, right = cx - R, cx + R
-    body = f'  <rect x="0" y="0" width="212" height="197" fill="#ffffff"/>\n'
+    body = ""
     xl = left + wd
     hl = math.sqrt(R * R - (xl - cx) ** 2)
     body += (f'  <path d="M{fmt(xl)} {fmt(cy - hl)}A{fmt(R)} {fmt(R)} 0 0 0 {fmt(xl)} {fmt(cy + hl)}Z" '
@@ -339,7 +342,7 @@ def tray_plan_lw_wd():
 
 def downcomer(kind):
     """Side view of a downcomer between two trays. kind: 1 flat pan, 2 flat pan with inlet weir, 3 recessed pan."""
-    body = '  <rect x="0" y="0" width="212" height="106" fill="#ffffff"/>\n'
+    body = ""
     wall = 196.0
     y_up, y_low = 30.0, 86.0
     x_dc = 150.0

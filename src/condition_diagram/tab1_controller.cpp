@@ -14,6 +14,7 @@
 #include <array>
 #include <exception>
 
+#include "condition_diagram/tab1_cad_thread.h"
 #include "condition_diagram/tab1_job.h"
 #include "condition_diagram/tab1_tables.h"
 #include "widgets/app.h"
@@ -81,25 +82,6 @@ void refill(QComboBox *combo, const QStringList &items)
         combo->setCurrentText(shown);
     else
         combo->setCurrentIndex(0);
-}
-
-struct NozzleRow {
-    QComboBox *fllx, *pn, *mfmlx, *dn;
-    QLineEdit *outside, *wall;
-};
-
-std::array<NozzleRow, 5> nozzle_rows(Tab1Form &ui)
-{
-    return {{{ui.comboBox_tubeN1_fllx, ui.comboBox_tubeN1_PN, ui.comboBox_tubeN1_mfmlx,
-              ui.comboBox_tubeN1_DN, ui.lineEdit_tubeN1_DO, ui.lineEdit_tubeN1_Th},
-             {ui.comboBox_tubeN2_fllx, ui.comboBox_tubeN2_PN, ui.comboBox_tubeN2_mfmlx,
-              ui.comboBox_tubeN2_DN, ui.lineEdit_tubeN2_DO, ui.lineEdit_tubeN2_Th},
-             {ui.comboBox_tubeN3_fllx, ui.comboBox_tubeN3_PN, ui.comboBox_tubeN3_mfmlx,
-              ui.comboBox_tubeN3_DN, ui.lineEdit_tubeN3_DO, ui.lineEdit_tubeN3_Th},
-             {ui.comboBox_tubeN4_fllx, ui.comboBox_tubeN4_PN, ui.comboBox_tubeN4_mfmlx,
-              ui.comboBox_tubeN4_DN, ui.lineEdit_tubeN4_DO, ui.lineEdit_tubeN4_Th},
-             {ui.comboBox_tubeN5_fllx, ui.comboBox_tubeN5_PN, ui.comboBox_tubeN5_mfmlx,
-              ui.comboBox_tubeN5_DN, ui.lineEdit_tubeN5_DO, ui.lineEdit_tubeN5_Th}}};
 }
 
 double diameter(Tab1Form &ui)
@@ -256,6 +238,10 @@ void pushbutton_draw_on_clicked(Tab1Form &ui)
             start_cad_thread(ui);
         else
             set_control_ifdisabled(ui, 0);
+    } catch (const DrawRefused &e) {
+        // Refused before any worker exists: the reason in place of the generic line.
+        logger().error(QStringLiteral("工艺条件图：启动绘图出错: ") + e.reason());
+        ui.job.on_launch_failed(e.board_line());
     } catch (const std::exception &e) {
         // No worker runs: report like a failed drawing, so the user can correct and retry.
         logger().error(QStringLiteral("工艺条件图：启动绘图出错: ") + QString::fromUtf8(e.what()));
@@ -297,7 +283,7 @@ void pushButton_clean_input_clicked(Tab1Form &ui)
         e->clear();
     if (!ui.checkBox_RKSK_NUMFBU->isChecked())
         ui.lineEdit_RK_FBU->clear();
-    const auto rows = nozzle_rows(ui);
+    const auto rows = ui.nozzle_rows();
     for (const NozzleRow &r : rows)
         r.outside->clear();
     for (const NozzleRow &r : rows)
@@ -575,7 +561,7 @@ void lineEdit_cylinder_th_changed(Tab1Form &ui)
 
 void setup_DN_updaters(Tab1Form &ui)
 {
-    for (const NozzleRow &r : nozzle_rows(ui)) {
+    for (const NozzleRow &r : ui.nozzle_rows()) {
         QObject::connect(r.dn, &QComboBox::activated, r.dn, [r] {
             guarded([&] { update_tube(r.dn, r.outside, r.wall); });
         });
@@ -584,7 +570,7 @@ void setup_DN_updaters(Tab1Form &ui)
 
 void setup_PN_updaters(Tab1Form &ui)
 {
-    for (const NozzleRow &r : nozzle_rows(ui)) {
+    for (const NozzleRow &r : ui.nozzle_rows()) {
         QObject::connect(r.pn, &QComboBox::currentTextChanged, r.pn,
                          [r] { guarded([&] { update_dn(r.pn, r.fllx, r.dn); }); });
     }
@@ -592,7 +578,7 @@ void setup_PN_updaters(Tab1Form &ui)
 
 void setup_fllx_pn_updaters(Tab1Form &ui)
 {
-    for (const NozzleRow &r : nozzle_rows(ui)) {
+    for (const NozzleRow &r : ui.nozzle_rows()) {
         QObject::connect(r.fllx, &QComboBox::currentTextChanged, r.fllx,
                          [r] { guarded([&] { update_mfmlx(r.fllx, r.pn, r.mfmlx); }); });
         QObject::connect(r.pn, &QComboBox::currentTextChanged, r.pn,
@@ -631,7 +617,7 @@ void update_tube(QComboBox *dn_combo, QLineEdit *tube_do_line_edit, QLineEdit *t
     const QString dn = dn_combo->currentText();
     if (!is_number(dn))
         return;
-    const TubeSize *row = tube_size(to_float(dn));
+    const vm::TubeSize *row = tube_size(to_float(dn));
     if (!row)
         return;
     tube_do_line_edit->setText(row->outside_diameter);
@@ -695,6 +681,7 @@ CheckInput read_check_input(Tab1Form &ui)
     in.HD = ui.lineEdit_HD->text();
     in.HB = ui.lineEdit_HB->text();
     in.H2 = ui.lineEdit_H2->text();
+    in.h1 = ui.lineEdit_h1->text();
     in.manholes = ui.lineEdit_RK_FBU->text();
     in.D = ui.comboBox_D->currentText();
     in.DR = ui.comboBox_DR->currentText();
@@ -704,7 +691,7 @@ CheckInput read_check_input(Tab1Form &ui)
     in.NF = ui.spinBox_NF->value();
     in.NR = ui.spinBox_NR->value();
     in.manway = ui.radioButton_manhole->isChecked();
-    const auto rows = nozzle_rows(ui);
+    const auto rows = ui.nozzle_rows();
     for (int n = 0; n < 5; ++n) {
         in.DO[n] = rows[n].outside->text();
         in.Th[n] = rows[n].wall->text();

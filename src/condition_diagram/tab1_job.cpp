@@ -1,21 +1,18 @@
 #include "condition_diagram/tab1_job.h"
 
-#include <stdexcept>
-
+#include "cad/pacing.h"
+#include "condition_diagram/tab1_cad_thread.h"
 #include "condition_diagram/tab1_controller.h"
 
 namespace vm::tab1 {
 
 namespace {
 
-DrawThread *no_drawing_worker(Tab1Form &)
-{
-    throw std::runtime_error("工艺条件图的绘图程序尚未接入");
-}
+DrawThread *drawing_worker(Tab1Form &ui) { return make_cad_thread(ui, ui.conditiondiagram_path); }
 
 JobFactory<DrawThread, Tab1Form &> &factory()
 {
-    static JobFactory<DrawThread, Tab1Form &> f(no_drawing_worker);
+    static JobFactory<DrawThread, Tab1Form &> f(drawing_worker);
     return f;
 }
 
@@ -66,7 +63,9 @@ void on_cad_thread_draw_failed_signal(Tab1Form &ui) { ui.job.on_failed(kDrawFail
 void start_opendrawpic(Tab1Form &ui)
 {
     ui.job.reopen({[&ui] { on_open_drawpic_start(ui); }, [&ui] { on_open_drawpic_open_drawpic_nofile(ui); },
-                   [&ui] { on_open_drawpic_sucessed(ui); }, [&ui] { on_open_drawpic_failed(ui); }});
+                   [&ui] { on_open_drawpic_sucessed(ui); }, [&ui] { on_open_drawpic_failed(ui); }},
+                  // The pauses of the CAD application: before the file is opened, and after.
+                  [] { vm::cad::pace(6.0); }, [] { vm::cad::pace(3.0); });
 }
 
 void on_open_drawpic_start(Tab1Form &ui) { ui.job.on_reopen_start(); }

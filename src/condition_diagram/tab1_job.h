@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 
+#include "condition_diagram/tab1_drawing.h"
 #include "condition_diagram/tab1_form.h"
 #include "core/worker.h"
 #include "widgets/drawing_job.h"
@@ -14,7 +15,7 @@ namespace vm::tab1 {
 
 inline const QString kDefaultDrawingName = QStringLiteral("工艺条件图.dxf");
 inline const QString kDrawingFilter = QStringLiteral("图形文件 (*.dxf)");
-inline const QString kTemplatePath = QStringLiteral("kovex//c - COPY.dxf");
+inline const QString kTemplatePath = kConditionTemplate;
 
 // Board lines of the draw road (the others are the road's own).
 inline const QString kDrawStartLine =
@@ -32,7 +33,8 @@ void choose_savepath(Tab1Form &ui);
 
 // ---- the drawing job
 // Makes the worker of one drawing from the form (the parameter set is read here, once).
-// Throws when the form cannot be read or no drawing worker is available.
+// Throws when the form cannot be read or the column is refused (DrawRefused); the real
+// maker is make_cad_thread, saving at the form's conditiondiagram_path.
 using CadThreadFactory = std::function<DrawThread *(Tab1Form &ui)>;
 CadThreadFactory set_cad_thread_factory(CadThreadFactory factory);  // empty restores the default
 

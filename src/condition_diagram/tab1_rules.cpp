@@ -1,6 +1,7 @@
 #include "condition_diagram/tab1_rules.h"
 
 #include "condition_diagram/tab1_tables.h"
+#include "condition_diagram/vessel_primitives.h"
 #include "core/textnum.h"
 
 #include <QSet>
@@ -23,6 +24,37 @@ CalcError value_error(const QString &what)
     return CalcError(CalcError::Kind::Value, what.toStdString());
 }
 }  // namespace
+
+std::optional<SkirtRoom> skirt_room(const CheckInput &in)
+{
+    for (const QString *t : {&in.D, &in.DR, &in.H2, &in.h1, &in.DO[0], &in.DN[0]})
+        if (!is_number(*t))
+            return std::nullopt;
+    const double D = to_float(in.D), R = D / 2, Ha = to_float(in.H2), h1 = to_float(in.h1);
+    const double N1_DO = to_float(in.DO[0]), N1_DN = to_float(in.DN[0]);
+    // Reported by their own tests; the positions would mean nothing.
+    if (Ha <= 100 || N1_DO / 2 >= D / 4)
+        return std::nullopt;
+    double head_th2 = 0, skirt_th = 0;
+    if (!in.no_th) {
+        for (const QString *t : {&in.head_th2, &in.skirt_th})
+            if (!is_number(*t) || to_float(*t) <= 0 || to_float(*t) >= R)
+                return std::nullopt;
+        head_th2 = to_float(in.head_th2);
+        skirt_th = to_float(in.skirt_th);
+    }
+    const auto sleeve = choose_lo_ho_r_tbe_sze(N1_DN, skirt_th);
+    if (!sleeve)
+        return std::nullopt;
+    const double ring_top = -(Ha - kBaseRingThickness);
+    SkirtRoom room;
+    const double outlet_axis = outlet_axis_y(R, 0, h1, N1_DO, head_th2);
+    room.outlet = outlet_axis - sleeve->first / 2 > ring_top;
+    const double r = to_float(in.DR) / 2, centre = -3 * Ha / 4;
+    const double head_bottom = -h1 - R / 2 - head_th2;
+    room.manhole = centre + r < head_bottom && centre - r > ring_top;
+    return room;
+}
 
 QStringList manhole_items(const QString &text)
 {
@@ -426,6 +458,15 @@ CheckResult run_checks(const CheckInput &in)
     // The top tray as feed tray leaves the drawing without its feed section.
     if (in.NF == 1)
         add("【主要尺寸】进料板的位置NF不能为1");
+
+    // The skirt must hold what the drawing puts into it: the sleeve of the bottom outlet and
+    // the skirt manhole, both above the base ring, the manhole also below the bottom head.
+    // Positions relative to the bottom tangent line, as the drawing places them.
+    const auto skirt_fits = skirt_room(in);
+    if (skirt_fits && !skirt_fits->outlet)
+        add("【主要尺寸】裙座高度H2不足以引出塔釜出料管N1");
+    if (skirt_fits && !skirt_fits->manhole)
+        add("【主要尺寸】裙座高度H2不足以布置裙座检修孔");
 
     // G: pipe walls against the outside radius.
     static const char *const kThTooBig[5] = {

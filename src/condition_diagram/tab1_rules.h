@@ -64,6 +64,7 @@ DavitChoice auto_davit(int D);
 
 struct CheckInput {
     QString HT1, HT2, HD, HB, H2;
+    QString h1;  // straight flange of the heads
     QString manholes;
     QString D, DR, HR, HF;  // combo texts (whole numbers)
     int NP = 0, NF = 0, NR = 0;
@@ -88,5 +89,12 @@ inline const QString kDefaultDnPrompt =
     QStringLiteral("    ⚠️提示：【主要接管】接管的公称直径均为默认值,请确认");
 
 CheckResult run_checks(const CheckInput &in);
+
+// Whether the skirt holds the bottom outlet's sleeve and the skirt manhole where the drawing
+// puts them; none while a value they depend on is missing or wrong (its own line reports it).
+struct SkirtRoom {
+    bool outlet = true, manhole = true;
+};
+std::optional<SkirtRoom> skirt_room(const CheckInput &in);
 
 }  // namespace vm::tab1

@@ -1,5 +1,7 @@
 #include "condition_diagram/tab1_tables.h"
 
+#include "condition_diagram/tab1_davit_table.h"
+#include "condition_diagram/tab1_flange_table.h"
 #include "core/textnum.h"
 
 namespace vm::tab1 {
@@ -33,22 +35,8 @@ const QStringList &dn_series()
 
 QString dn_limit(const QString &flange_type, const QString &pn)
 {
-    if (flange_type == QLatin1String("PL")) {
-        if (pn == QLatin1String("2.5"))
-            return QStringLiteral("1200");
-        if (pn == QLatin1String("6") || pn == QLatin1String("10") || pn == QLatin1String("16"))
-            return QStringLiteral("2000");
-        if (pn == QLatin1String("25"))
-            return QStringLiteral("800");
-    } else if (flange_type == QLatin1String("SO")) {
-        if (pn == QLatin1String("6"))
-            return QStringLiteral("300");
-        if (pn == QLatin1String("10") || pn == QLatin1String("25"))
-            return QStringLiteral("600");
-        if (pn == QLatin1String("16"))
-            return QStringLiteral("1000");
-    }
-    return QStringLiteral("2000");
+    const std::vector<double> dns = falan_PN_db().dns(flange_type, pn);
+    return dns.empty() ? QStringLiteral("2000") : int_text((long long)dns.back());
 }
 
 QStringList dn_list(const QString &flange_type, const QString &pn)
@@ -64,14 +52,6 @@ const QList<int> kReach500 = {800,  900,  1000, 1100, 1200, 1300, 1400, 1500, 16
 const QList<int> kReach1000 = {1000, 1100, 1200, 1300, 1400, 1500, 1600,
                                1800, 2000, 2200, 2400, 2600, 2800, 3000};
 
-// e follows the davit pipe, which grows with the reach.
-int e_of(int W, int S)
-{
-    if (W == 500)
-        return S <= 2000 ? 250 : (S <= 3600 ? 300 : 350);
-    return S <= 1800 ? 300 : 350;
-}
-
 QStringList texts(const QList<int> &values)
 {
     QStringList l;
@@ -85,10 +65,8 @@ const std::vector<DavitRow> &davit_table()
 {
     static const std::vector<DavitRow> rows = [] {
         std::vector<DavitRow> r;
-        for (int W : {500, 1000})
-            for (int S : (W == 500 ? kReach500 : kReach1000))
-                r.push_back({QStringLiteral("常温吊柱W=") + int_text(W) + QStringLiteral(" S=") + int_text(S),
-                              W, S, e_of(W, S)});
+        for (const DavitEntry &d : david_sta_size())
+            r.push_back({d.first, int(d.second.W), int(d.second.S), int(d.second.e)});
         return r;
     }();
     return rows;

@@ -197,6 +197,14 @@ std::function<QDateTime()> g_clock;
 
 }  // namespace
 
+bool is_blank(const QString &text)
+{
+    for (char32_t c : text.toUcs4())
+        if (!is_py_space(c))
+            return false;
+    return true;
+}
+
 bool is_number(const QString &text)
 {
     const auto v = parse_float(text);
@@ -383,6 +391,25 @@ double checked_pow(double base, double exponent)
     if (std::isinf(r) && std::isfinite(base) && std::isfinite(exponent))
         throw CalcError(CalcError::Kind::Overflow, "(34, 'Numerical result out of range')");
     return r;
+}
+
+double floor_div(double a, double b)
+{
+    if (b == 0.0)
+        throw CalcError(CalcError::Kind::ZeroDivision, "float floor division by zero");
+    // The remainder first, then the quotient it leaves; this is exact where a / b rounds.
+    double mod = std::fmod(a, b);
+    double div = (a - mod) / b;
+    if (mod != 0.0) {
+        if ((b < 0) != (mod < 0))
+            div -= 1.0;
+    }
+    if (div == 0.0)
+        return std::copysign(0.0, a / b);
+    double q = std::floor(div);
+    if (div - q > 0.5)
+        q += 1.0;
+    return q;
 }
 
 QDateTime now()

@@ -29,6 +29,10 @@ bool is_number(const QString &text);
 // The value of a text that is_number accepted; throws CalcError otherwise.
 double to_float(const QString &text);
 
+// Empty, or only the white space that the number grammar strips (str.isspace(): Qt's white
+// space and the four information separators U+001C..U+001F).
+bool is_blank(const QString &text);
+
 // int() grammar: white space, sign, digits of any script, single underscores; any length.
 bool is_int(const QString &text);
 // Values beyond the range of long long saturate, so comparisons with limits stay right.
@@ -55,6 +59,8 @@ double checked_sqrt(double x);
 double checked_log(double x);
 double checked_log10(double x);
 double checked_pow(double base, double exponent);
+// a // b of two floats: the floor of the exact quotient (77.7 // 2.1 is 36.0, not 37.0).
+double floor_div(double a, double b);
 
 // Clock used by every time stamp shown to users; tests replace it.
 QDateTime now();

@@ -6,6 +6,7 @@
 #include "core/worker.h"
 #include "shell/first_run_wizard.h"
 #include "shell/main_window.h"
+#include "shell/qt_translations.h"
 #include "shell/tab_pages.h"
 #include "update/update_client.h"
 
@@ -187,6 +188,8 @@ int run(QApplication &app, const vm::update::UpdateSettings &settings)
 {
     try {
         logger().info(QStringLiteral("Velmora 启动"));
+        // Before the first window (the update check's): Qt's dialogs and menus in Chinese.
+        install_qt_translations(app);
         set_font(app);
         app.setWindowIcon(QIcon(QStringLiteral("logo//main.png")));
         setup_icon_theme();

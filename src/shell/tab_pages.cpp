@@ -4,35 +4,18 @@
 #include "condition_diagram/tab1_form.h"
 #include "shell/main_window.h"
 #include "stages/caltn_main_window.h"
+#include "stages/fig_color_manager.h"
+#include "stages/fig_main_window.h"
+#include "stages/vle_windows.h"
 #include "stages/integrated_window.h"
+#include "ui_fig_stage_ui.h"
 #include "ui_theo_stage_ui.h"
 #include "tray_layout/tb_window.h"
 #include "help/help_navigation.h"
 
-#include <QLabel>
 #include <QMainWindow>
-#include <QVBoxLayout>
 
 namespace vm::shell {
-
-namespace {
-// A stand-in page until the tab's own window is built in.
-TabPage placeholder(const QString &title)
-{
-    TabPage p;
-    auto *window = new QMainWindow;
-    auto *page = new QWidget;
-    auto *layout = new QVBoxLayout(page);
-    auto *label = new QLabel(title + QStringLiteral("\n\n此页面正在建设中"));
-    label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(QStringLiteral("color: #777777; font-size: 14px;"));
-    layout->addWidget(label);
-    window->setCentralWidget(page);
-    p.window.reset(window);
-    p.page = page;
-    return p;
-}
-}  // namespace
 
 TabPage make_condition_diagram_page(MainWindow *)
 {
@@ -67,7 +50,13 @@ TabPage make_plate_by_plate_page(MainWindow *)
 
 TabPage make_graphical_stages_page(MainWindow *)
 {
-    return placeholder(QStringLiteral("图解求理论板"));
+    TabPage p;
+    stages::fig_color_manager();
+    stages::install_vle_windows();  // what the two data buttons above the table open
+    auto *window = new stages::FigMainWindow;
+    p.window.reset(window);
+    p.page = window->ui->centralwidget;
+    return p;
 }
 
 TabPage make_shortcut_page(MainWindow *main_window)

@@ -197,16 +197,25 @@ bool IntegratedMainWindow::check_data(int mode)
     return false;
 }
 
-void IntegratedMainWindow::on_idc_pushButton_check_clicked() { check_data(); }
-
-void IntegratedMainWindow::on_idc_pushButton_cal_clicked()
+void IntegratedMainWindow::flush_pending_recompute()
 {
-    set_btn_is_disable(2);
-    // The check reads the Gilliland boxes: bring them up to the current inputs first.
     if (debounce_timer->isActive()) {
         debounce_timer->stop();
         update_jll_cood();
     }
+}
+
+void IntegratedMainWindow::on_idc_pushButton_check_clicked()
+{
+    // The check reads the Gilliland boxes: bring them up to the current inputs first.
+    flush_pending_recompute();
+    check_data();
+}
+
+void IntegratedMainWindow::on_idc_pushButton_cal_clicked()
+{
+    set_btn_is_disable(2);
+    flush_pending_recompute();  // as the check button does
     const bool passed = check_data();
     set_btn_is_disable(0);
     if (!passed)

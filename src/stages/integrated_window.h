@@ -36,6 +36,9 @@ public:
     void on_checkBox_clicked();
     void set_btn_is_disable(int mode);
     void on_idc_pushButton_check_clicked();
+    // A recompute still waiting for its debounce runs now, so a check sees the Gilliland
+    // X and Y of the current inputs.
+    void flush_pending_recompute();
     bool check_data(int mode = 1);
     void on_input_changed();
     void on_jll_coordinates_changed();

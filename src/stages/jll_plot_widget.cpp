@@ -300,30 +300,57 @@ void CustomNavigationToolbar::mouse_moved(QMouseEvent *event)
 
 // ---------------------------------------------------------------- tag and formula labels
 
+QRectF place_tag(const QPointF &point, const QSizeF &box, const QRectF &area, double offset)
+{
+    QRectF r(QPointF(point.x() + offset, point.y() - offset - box.height()), box);
+    if (r.right() > area.right())
+        r.moveRight(point.x() - offset);
+    if (r.top() < area.top())
+        r.moveTop(point.y() + offset);
+    // Shifted in last; where the box is larger than the area its top-left corner wins.
+    if (r.right() > area.right())
+        r.moveRight(area.right());
+    if (r.left() < area.left())
+        r.moveLeft(area.left());
+    if (r.bottom() > area.bottom())
+        r.moveBottom(area.bottom());
+    if (r.top() < area.top())
+        r.moveTop(area.top());
+    return r;
+}
+
+QRectF RoundedTextItem::layout(const QFontMetricsF &metrics, QRectF *text_rect) const
+{
+    const QRectF text_box = metrics.boundingRect(QRectF(), Qt::TextDontClip | textAlignment(), text());
+    const QMargins pad = padding();
+    const double pen = mainPen().style() == Qt::NoPen ? 0.0 : mainPen().widthF();
+    const QSizeF outer(text_box.width() + pad.left() + pad.right() + pen,
+                       text_box.height() + pad.top() + pad.bottom() + pen);
+    const QRectF area = clipAxisRect() ? QRectF(clipAxisRect()->rect()) : QRectF(parentPlot()->rect());
+    const QRectF r = place_tag(position->pixelPosition(), outer, area, offset);
+    if (text_rect)
+        *text_rect = QRectF(r.left() + pen / 2 + pad.left(), r.top() + pen / 2 + pad.top(), text_box.width(),
+                            text_box.height());
+    return r;
+}
+
+QRectF RoundedTextItem::box_rect() const
+{
+    return layout(QFontMetricsF(mainFont(), parentPlot()), nullptr);
+}
+
 void RoundedTextItem::draw(QCPPainter *painter)
 {
-    const QPointF pos(position->pixelPosition());
-    QTransform transform = painter->transform();
-    transform.translate(pos.x(), pos.y());
-    if (!qFuzzyIsNull(rotation()))
-        transform.rotate(rotation());
     painter->setFont(mainFont());
-    QRect textRect = painter->fontMetrics().boundingRect(0, 0, 0, 0, Qt::TextDontClip | textAlignment(), text());
-    QRect boxRect = textRect.adjusted(-padding().left(), -padding().top(), padding().right(), padding().bottom());
-    const QPointF drawPoint = getTextDrawPoint(QPointF(0, 0), boxRect, positionAlignment());
-    textRect.moveTopLeft(drawPoint.toPoint() + QPoint(padding().left(), padding().top()));
-    boxRect.moveTopLeft(drawPoint.toPoint());
-    const double clipPad = mainPen().widthF();
-    const QRect bounds = boxRect.adjusted(-clipPad, -clipPad, clipPad, clipPad);
-    if (!transform.mapRect(bounds).intersects(painter->transform().mapRect(clipRect())))
-        return;
-    painter->setTransform(transform);
+    QRectF text_rect;
+    const QRectF outer = layout(QFontMetricsF(mainFont(), painter->device()), &text_rect);
+    const double pen = mainPen().style() == Qt::NoPen ? 0.0 : mainPen().widthF();
     painter->setPen(mainPen());
     painter->setBrush(mainBrush());
-    painter->drawRoundedRect(boxRect, cornerRadius, cornerRadius);
+    painter->drawRoundedRect(outer.adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2), cornerRadius, cornerRadius);
     painter->setBrush(Qt::NoBrush);
     painter->setPen(QPen(mainColor()));
-    painter->drawText(textRect, Qt::TextDontClip | textAlignment(), text());
+    painter->drawText(text_rect, Qt::TextDontClip | textAlignment(), text());
 }
 
 MathAxisLabel::MathAxisLabel(QCPAxis *axis, const QString &html, const QFont &font)
@@ -529,15 +556,9 @@ bool JililanPlotWidget::mark_point(double x, double y)
     horizontal_line_y->point1->setCoords(0.1, y);
     horizontal_line_y->point2->setCoords(0.5, y);
 
-    coord_anchor = new QCPItemTracer(canvas);
-    coord_anchor->setStyle(QCPItemTracer::tsNone);
-    coord_anchor->setGraph(nullptr);
-    coord_anchor->position->setCoords(x, y);
     coord_text = new RoundedTextItem(canvas);
-    coord_text->position->setType(QCPItemPosition::ptAbsolute);
-    coord_text->position->setParentAnchor(coord_anchor->position);
-    coord_text->position->setCoords(pt_to_px(10), -pt_to_px(10));
-    coord_text->setPositionAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    coord_text->position->setCoords(x, y);
+    coord_text->offset = pt_to_px(10);
     coord_text->setText(QStringLiteral("(") + x3 + QStringLiteral(", ") + y3 + QStringLiteral(")"));
     coord_text->setFont(chart_font(8, false));
     const int pad = int(std::lround(pt_to_px(0.3 * 8)));
@@ -568,10 +589,6 @@ void JililanPlotWidget::clear_marked_point()
     if (coord_text) {
         canvas->removeItem(coord_text);
         coord_text = nullptr;
-    }
-    if (coord_anchor) {
-        canvas->removeItem(coord_anchor);
-        coord_anchor = nullptr;
     }
     redraw();
 }

@@ -95,15 +95,29 @@ private:
     std::function<QString(double, double)> m_format_coord;
 };
 
-// The coordinate tag of the marked point: a text in a rounded, filled box.
+// Where the coordinate tag's box goes: its lower-left corner `offset` pixels right of and
+// above `point` while the box fits in `area` there; on an axis where it does not, the box
+// goes to the other side of the point (left of it, or below it); whatever still sticks out
+// (a point outside the view, a chart too small) is shifted in, so the box is always whole.
+QRectF place_tag(const QPointF &point, const QSizeF &box, const QRectF &area, double offset);
+
+// The coordinate tag of the marked point: a text in a rounded, filled box beside the point
+// at `position`, placed by place_tag inside the axis rectangle.
 class RoundedTextItem : public QCPItemText {
     Q_OBJECT
 public:
     explicit RoundedTextItem(QCustomPlot *plot) : QCPItemText(plot) {}
     double cornerRadius = 4;
+    double offset = 0;  // pixels right of and above the point
+    // The box, outline included, where the next draw puts it (canvas pixels).
+    QRectF box_rect() const;
 
 protected:
     void draw(QCPPainter *painter) override;
+
+private:
+    // The outer box for these metrics, and the rectangle of the text inside it.
+    QRectF layout(const QFontMetricsF &metrics, QRectF *text_rect) const;
 };
 
 // A formula axis title (rich text with a subscript) drawn in the space the axis keeps
@@ -158,7 +172,6 @@ public:
     QCPItemStraightLine *vertical_line_x = nullptr;
     QCPItemStraightLine *horizontal_line_y = nullptr;
     RoundedTextItem *coord_text = nullptr;
-    QCPItemTracer *coord_anchor = nullptr;
 
     // Complete redraws so far (each mark and clear redraws once).
     int redraw_count() const { return m_redraws; }

@@ -36,7 +36,7 @@ void check_and_add_column(QTableWidget &table, QTableWidgetItem *item)
     const int n = table.columnCount();
     if (item->column() != n - 1)
         return;
-    if (item->text().trimmed().isEmpty())
+    if (vm::is_blank(item->text()))
         return;
     table.insertColumn(n);
     table.setHorizontalHeaderItem(n, new QTableWidgetItem(vm::int_text(n + 1)));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/textnum.h"
+#include "tray_layout/tb_drawing.h"
 #include "tray_layout/tb_jobs.h"
 #include "widgets/resources_manager.h"
 
@@ -128,6 +129,26 @@ void tb_check_data(TbForm &ui)
         add("【开孔区】孔中心距t过小，注：软件中长度单位均为mm");
     if (num(d0) && val(d0) <= 0.1)
         add("【开孔区】孔径d0过小，注：软件中长度单位均为mm");
+
+    // Numbers that pass every rule above can still make a tray that cannot be drawn.
+    if (problems.empty()) {
+        HoleValues holes;
+        holes.arrangement = layout;
+        holes.hole_diameter = val(d0);
+        holes.r_hole = holes.hole_diameter / 2;
+        holes.hole_cat = ui.tb_comboBox_yxckp_ab->currentText();
+        if (equilateral)
+            holes.hole_space = val(t);
+        if (isosceles) {
+            holes.row_space = val(t1);
+            holes.col_space = val(h1);
+        }
+        const QString pieces = ui.tb_comboBox_taban_fenkuai->currentText();
+        const int taban_kuaishu = pieces == kOnePiece ? 1 : int(vm::to_int(pieces));
+        for (const QString &p : tray_drawing_problems(D, val(wc), val(wd), val(ws), val(ws2),
+                                                       taban_kuaishu, holes, true))
+            problems.push_back(p);
+    }
 
     ui.tb_is_data_right = problems.empty();
 

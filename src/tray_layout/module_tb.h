@@ -7,6 +7,7 @@
 #include "core/logging.h"
 #include "widgets/resources_manager.h"
 #include "tray_layout/tb_form.h"
+#include "tray_layout/tb_holes.h"
 
 namespace vm::tray {
 
@@ -20,9 +21,6 @@ vm::log::Logger &logger();
 // Texts that are also values.
 inline const QString kOnePiece = QStringLiteral("整块式");
 inline const QString kNoRealRoot = QStringLiteral("无实数解");
-inline const QString kLayoutInLine = QStringLiteral("正三角顺排");
-inline const QString kLayoutStaggered = QStringLiteral("正三角叉排");
-inline const QString kLayoutIsosceles = QStringLiteral("等腰三角叉排");
 
 // Style sheet of the inner tab bar, exactly as the tab has always used it.
 inline const QString kTabBarStyle = QStringLiteral(

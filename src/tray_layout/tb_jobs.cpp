@@ -6,19 +6,20 @@
 
 #include "core/textnum.h"
 #include "tray_layout/module_tb.h"
+#include "tray_layout/tb_cad_job.h"
 
 namespace vm::tray {
 
 namespace {
 
-tbCADThread *no_drawing_worker(const TrayDrawParams &)
+tbCADThread *tray_drawing_job(const TrayDrawParams &params)
 {
-    throw std::runtime_error("塔板绘图功能尚未接入");
+    return new TrayDrawingJob(params);
 }
 
 vm::JobFactory<tbCADThread, const TrayDrawParams &> &factory()
 {
-    static vm::JobFactory<tbCADThread, const TrayDrawParams &> f(no_drawing_worker);
+    static vm::JobFactory<tbCADThread, const TrayDrawParams &> f(tray_drawing_job);
     return f;
 }
 
@@ -70,7 +71,7 @@ void tbCADThread::run()
         const auto [saved, holes] = draw_taban();
         holes_total = holes;
         if (!saved) {
-            emit draw_failed_signal();
+            fail(failure);
             return;
         }
         try {

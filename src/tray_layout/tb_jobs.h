@@ -69,10 +69,12 @@ protected:
     virtual std::pair<bool, int> draw_taban() = 0;
     // After a saved drawing: closes what the drawing left open. Failures are logged only.
     virtual void close_cad() {}
+    // Why the last draw_taban() failed, when it knows: shown under the failure line.
+    QString failure;
 };
 
-// Creates the drawing worker of one job. The default answer throws: the tray drawing
-// itself is not part of the program yet, so a job start fails at once.
+// Creates the drawing worker of one job: the tray drawing job (TrayDrawingJob) unless a
+// test has put another maker in its place.
 using CadThreadFactory = std::function<tbCADThread *(const TrayDrawParams &)>;
 CadThreadFactory set_cad_thread_factory(CadThreadFactory factory);  // empty restores the default
 

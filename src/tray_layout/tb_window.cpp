@@ -3,10 +3,10 @@
 #include <QtCore/QEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QStandardItemModel>
-#include <QtSvg/QSvgRenderer>
 
 #include "widgets/app.h"
 #include "widgets/help_hook.h"
+#include "widgets/picture_entry.h"
 #include "widgets/seams.h"
 #include "tray_layout/module_tb.h"
 
@@ -106,18 +106,8 @@ SvgDelegate::SvgDelegate(int size_, QObject *parent) : QStyledItemDelegate(paren
 void SvgDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                         const QModelIndex &index) const
 {
-    // The row's panel (background, highlight, focus) without the entry's own text or icon.
-    QStyledItemDelegate::paint(painter, option, QModelIndex());
-
-    const QString svg_data = index.data(Qt::UserRole).toString();
-    const QString text = index.data(Qt::DisplayRole).toString();
-    if (!svg_data.isEmpty()) {
-        const QRect svg_rect(option.rect.left() + 5, option.rect.top() + 5, 60, 60);
-        QSvgRenderer renderer(svg_data.toUtf8());
-        renderer.render(painter, svg_rect);
-    }
-    const QRect text_rect = option.rect.adjusted(size, 0, 0, 0);
-    painter->drawText(text_rect, Qt::AlignVCenter | Qt::AlignLeft, text);
+    const QRect svg_rect(option.rect.left() + 5, option.rect.top() + 5, 60, 60);
+    vm::paint_picture_entry(*this, painter, option, index, svg_rect, size);
 }
 
 QSize SvgDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const

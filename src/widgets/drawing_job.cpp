@@ -40,8 +40,8 @@ bool is_template_path(const QString &path, const QString &template_path)
 
 // ------------------------------------------------------------------ reopen worker
 
-OpenDrawingThread::OpenDrawingThread(QString p, std::function<void()> prepare)
-    : QThread(nullptr), path(std::move(p)), m_prepare(std::move(prepare))
+OpenDrawingThread::OpenDrawingThread(QString p, std::function<void()> prepare, std::function<void()> settle)
+    : QThread(nullptr), path(std::move(p)), m_prepare(std::move(prepare)), m_settle(std::move(settle))
 {
 }
 
@@ -56,10 +56,13 @@ void OpenDrawingThread::run()
     try {
         if (m_prepare)
             m_prepare();
-        if (desktop::open_file(info.absoluteFilePath()))
-            emit open_drawpic_sucessed();
-        else
+        if (!desktop::open_file(info.absoluteFilePath())) {
             emit open_drawpic_failed();
+            return;
+        }
+        if (m_settle)
+            m_settle();
+        emit open_drawpic_sucessed();
     } catch (...) {
         emit open_drawpic_failed();
     }
@@ -172,9 +175,9 @@ QString DrawingJob::cause_line() const
 
 // ------------------------------------------------------------------ reopening
 
-void DrawingJob::reopen(ReopenHooks hooks, std::function<void()> prepare)
+void DrawingJob::reopen(ReopenHooks hooks, std::function<void()> prepare, std::function<void()> settle)
 {
-    auto *worker = new OpenDrawingThread(m_savepath, std::move(prepare));
+    auto *worker = new OpenDrawingThread(m_savepath, std::move(prepare), std::move(settle));
     reopen_thread = worker;
     QObject *context = m_controls.context();
     QObject::connect(worker, &OpenDrawingThread::open_drawpic_start, context, hook(hooks.start));

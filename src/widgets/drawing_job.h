@@ -54,8 +54,9 @@ inline const QString kCauseHead = QStringLiteral("\n原因：");
 class OpenDrawingThread : public QThread {
     Q_OBJECT
 public:
-    // prepare runs on the worker first (the tab's pauses).
-    explicit OpenDrawingThread(QString path, std::function<void()> prepare = {});
+    // prepare runs on the worker first, settle after a successful open (the tab's pauses).
+    explicit OpenDrawingThread(QString path, std::function<void()> prepare = {},
+                               std::function<void()> settle = {});
     const QString path;
 
 signals:
@@ -68,7 +69,7 @@ protected:
     void run() override;
 
 private:
-    std::function<void()> m_prepare;
+    std::function<void()> m_prepare, m_settle;
 };
 
 // The worker maker of one tab: the real one by default, replaceable in tests.
@@ -147,7 +148,7 @@ public:
     struct ReopenHooks {
         std::function<void()> start, nofile, succeeded, failed;
     };
-    void reopen(ReopenHooks hooks, std::function<void()> prepare = {});
+    void reopen(ReopenHooks hooks, std::function<void()> prepare = {}, std::function<void()> settle = {});
     void on_reopen_start();
     void on_reopen_nofile();
     void on_reopen_succeeded();

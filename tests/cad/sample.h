@@ -1,11 +1,8 @@
 #pragma once
 // A drawing with one entity of every kind, Chinese names and texts, nested blocks and an
 // insert with unequal scales; shared by the DXF and render tests.
-#include <QJsonDocument>
-#include <QJsonObject>
-
 #include "cad/cad.h"
-#include "support/python.h"
+#include "support/ezdxf_read.h"
 
 namespace sample {
 
@@ -77,15 +74,6 @@ inline QStringList build(Document &doc)
             "AcDbMLeader", "AcDbBlockReference"};
 }
 
-// What Debian's ezdxf makes of a saved drawing (see ezdxf_check.py).
-inline QJsonObject ezdxf_read(const QString &path, QString *error)
-{
-    const vm_test::PythonRun r = vm_test::run_python(QStringLiteral("tests/cad/ezdxf_check.py"), {path});
-    if (!r.ok) {
-        *error = r.error;
-        return {};
-    }
-    return QJsonDocument::fromJson(r.out).object();
-}
+using vm_test::ezdxf_read;
 
 }  // namespace sample

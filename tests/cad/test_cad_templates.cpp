@@ -104,13 +104,30 @@ void TestCadTemplates::conditionSheets_data()
 {
     QTest::addColumn<QString>("sheet");
     QTest::addColumn<int>("factor");
-    QTest::addColumn<double>("Hc");
-    for (const char *s : {"A1", "A2", "A3"})
-        for (int f : {20, 50, 100}) {
-            const double leng = QString::fromLatin1(s) == QLatin1String("A1") ? 821 : (QString::fromLatin1(s) == QLatin1String("A2") ? 580 : 410);
-            for (double ratio : {0.5, 0.8})  // both ends of the band the factor is chosen for
-                QTest::addRow("%s 1:%d %.1f", s, f, ratio) << QString::fromLatin1(s) << f << ratio * leng * f;
-        }
+    QTest::addColumn<double>("Hc");     // the overall height H_TOTAL
+    QTest::addColumn<double>("D");
+    QTest::addColumn<bool>("clear");    // the column stays left of the tables
+    const struct { const char *s; double leng; } sheets[] = {{"A1", 821}, {"A2", 580}, {"A3", 410}};
+    for (const auto &s : sheets)
+        for (int f : {20, 50, 100})
+            for (double ratio : {0.5, 0.8}) {  // both ends of the band the factor is chosen for
+                const double H = ratio * s.leng * f;
+                // A column ten diameters high, in the form's diameters.
+                const double D = std::clamp(std::round(H / 10 / 100) * 100, 400.0, 5000.0);
+                // The fixed offsets of the annotations (1500 right of the shell) do not shrink
+                // with the column: at 1:20 they reach the tables of A2 and A3.
+                const bool clear = !(f == 20 && QString::fromLatin1(s.s) != QLatin1String("A1"));
+                QTest::addRow("%s 1:%d %.1f", s.s, f, ratio) << QString::fromLatin1(s.s) << f << H << D << clear;
+            }
+    // The worked column (D 1200, H 15625) on each sheet at the factor it gets.
+    QTest::newRow("A1 worked column") << "A1" << 25 << 15625.0 << 1200.0 << true;
+    QTest::newRow("A2 worked column") << "A2" << 35 << 15625.0 << 1200.0 << true;
+    QTest::newRow("A3 worked column") << "A3" << 50 << 15625.0 << 1200.0 << true;
+    // Where that diameter's annotations begin to reach the tables.
+    QTest::newRow("A2 D 1200 at 1:25") << "A2" << 25 << 10000.0 << 1200.0 << true;
+    QTest::newRow("A2 D 1200 at 1:20") << "A2" << 20 << 8000.0 << 1200.0 << false;
+    QTest::newRow("A3 D 1200 at 1:40") << "A3" << 40 << 12000.0 << 1200.0 << true;
+    QTest::newRow("A3 D 1200 at 1:35") << "A3" << 35 << 10000.0 << 1200.0 << false;
 }
 
 void TestCadTemplates::conditionSheets()
@@ -118,7 +135,10 @@ void TestCadTemplates::conditionSheets()
     QFETCH(QString, sheet);
     QFETCH(int, factor);
     QFETCH(double, Hc);  // here the overall height H_TOTAL
-    const double H1 = 325, Ha = 3000, H_Cylinder = Hc - H1 - Ha, H_TOTAL = Hc;
+    QFETCH(double, D);
+    QFETCH(bool, clear);
+    const double R = D / 2, h1 = D <= 2000 ? 25 : 40, H1 = h1 + D / 4, Ha = 3000;
+    const double H_Cylinder = Hc - H1 - Ha, H_TOTAL = Hc, G = -H_Cylinder - Ha;
     auto app = Application::attach_or_start();
     auto doc = app->Documents().Open(kovex("c - COPY.dxf"));
     doc->ActiveDimStyle(doc->DimStyles().Item(QStringLiteral("qz1-%1").arg(factor)));
@@ -157,23 +177,37 @@ void TestCadTemplates::conditionSheets()
         const QString ph = QString::fromUtf8(kPlaceholders[i]);
         QVERIFY(distance(got.value(QStringLiteral("值%1").arg(i)), place.map(cell[ph])) < 1e-6 * factor);
     }
-    // A column of that height (slenderness 5, the davit 575 left of the shell and the
-    // nozzle marks 450 right of it), reduced, stands inside the border and left of the tables.
-    for (Entity *e : ms) e->ScaleEntity({0, 0, 0}, 1.0 / factor);
-    Box frame, tables;
-    for (Entity *e : ms) {
-        if (e->Layer() == QStringLiteral("图框") && e->Lineweight() == 70) frame.add(e->bbox());
-        if (e->Layer() == QStringLiteral("文本")) tables.add(e->bbox());
+    // What the condition diagram draws farthest out, at full size: the overall height
+    // dimension R + 1350 right of the axis, the balloons landing R + 1500 right and R + 650
+    // left of it and up to 5·H1 + 150 above the tangent line, the diameter 300 below the
+    // foot and the axis H1 below it; then reduced as the drawing job reduces it.
+    const int first = ms.Count();
+    auto balloon = [&](const Point &arrow, const Point &landing, const char *text) {
+        MLeader *m = ms.AddMLeader({arrow.x, arrow.y, 0, landing.x, landing.y, 0});
+        m->TextString(QString::fromLatin1(text));
+        m->TextHeight(130);
+    };
+    ms.AddLine({-R, 0}, {-R, G});
+    ms.AddLine({R, 0}, {R, G});
+    ms.AddLine({0, 1.4 * (H1 + 150)}, {0, -H_TOTAL});
+    ms.AddDimAligned({0, H1}, {0, G}, {R + 1350, H1 / 2});
+    ms.AddDimAligned({-R, G}, {R, G}, {0, G - 300});
+    balloon({0, H1 + 150}, {R + 1500, 5 * H1 + 150}, "9");
+    balloon({R + 150, -H_Cylinder / 2}, {R + 1500, -H_Cylinder / 2 + 300}, "16");
+    balloon({-R - 150, -H_Cylinder + 750}, {-R - 650, -H_Cylinder + 750 + 2 * H1}, "6");
+    Box column, frame, tables;
+    for (int i = 0; i < ms.Count(); ++i) {
+        Entity *e = ms.Item(i);
+        e->ScaleEntity({0, 0, 0}, 1.0 / factor);
+        if (i >= first) column.add(e->bbox());
+        else if (e->Layer() == QStringLiteral("图框") && e->Lineweight() == 70) frame.add(e->bbox());
+        else if (e->Layer() == QStringLiteral("文本")) tables.add(e->bbox());
     }
-    const double R = std::min(H_TOTAL / 10, 2500.0) / factor;
-    Box column;
-    column.add(Point(-R - 575.0 / factor, H1 / factor));
-    column.add(Point(R + 450.0 / factor, (-H_Cylinder - Ha) / factor));
     QVERIFY2(column.x0 > frame.x0 && column.x1 < frame.x1 && column.y0 > frame.y0 && column.y1 < frame.y1,
              qPrintable(QStringLiteral("column %1..%2 × %3..%4, border %5..%6 × %7..%8")
                             .arg(column.x0).arg(column.x1).arg(column.y0).arg(column.y1)
                             .arg(frame.x0).arg(frame.x1).arg(frame.y0).arg(frame.y1)));
-    QVERIFY(column.x1 < tables.x0);
+    QCOMPARE(column.x1 < tables.x0, clear);
     app->Quit();
 }
 

@@ -32,6 +32,7 @@ inline CheckInput good_input()
     in.HD = "1200";
     in.HB = "1500";
     in.H2 = "3000";
+    in.h1 = "25";  // the standard head of D 1200, as the form derives it
     in.manholes = "2,10,18";
     in.D = "1200";
     in.DR = "450";

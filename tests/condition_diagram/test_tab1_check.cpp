@@ -98,6 +98,8 @@ const QMap<QString, QString> &messages()
         {"44", "【主要接管】接管N3的壁厚不能大于外半径"},
         {"45", "【主要接管】接管N4的壁厚不能大于外半径"},
         {"46", "【主要接管】接管N5的壁厚不能大于外半径"},
+        {"skirtN1", "【主要尺寸】裙座高度H2不足以引出塔釜出料管N1"},
+        {"skirtM", "【主要尺寸】裙座高度H2不足以布置裙座检修孔"},
     };
     return m;
 }
@@ -113,7 +115,7 @@ void apply(CheckInput &in, const QString &change)
     const auto number = [&v] { return int(vm::to_int(v)); };
     QMap<QString, QString *> texts = {
         {"HT1", &in.HT1}, {"HT2", &in.HT2}, {"HD", &in.HD}, {"HB", &in.HB}, {"H2", &in.H2},
-        {"RK", &in.manholes}, {"D", &in.D}, {"DR", &in.DR}, {"HR", &in.HR}, {"HF", &in.HF},
+        {"h1", &in.h1}, {"RK", &in.manholes}, {"D", &in.D}, {"DR", &in.DR}, {"HR", &in.HR}, {"HF", &in.HF},
         {"Wd1", &in.Wd1}, {"Wd2", &in.Wd2}, {"lw1", &in.lw1}, {"lw2", &in.lw2},
         {"hw1", &in.hw1}, {"hw2", &in.hw2}, {"h01", &in.h01}, {"h02", &in.h02},
         {"cyl", &in.cylinder_th}, {"th1", &in.head_th1}, {"th2", &in.head_th2},
@@ -275,6 +277,17 @@ void TestTab1Check::report_data()
     QTest::newRow("NF 0") << L{"NF=0"} << L{"41"} << false;
     QTest::newRow("NP and NF 0") << L{"NP=0", "NF=0"} << L{"36", "40", "41"} << false;
     QTest::newRow("NF 1") << L{"NF=1"} << L{"nf1"} << false;
+    // The skirt holds the outlet sleeve (219 for DN 50, its axis 934.6 below the bottom
+    // tangent line with a 10 mm head) above the base ring, and the skirt manhole (R 225,
+    // centred 3·H2/4 down) between the bottom head and the base ring.
+    QTest::newRow("skirt just holds both") << L{"H2=1100.5"} << L{} << false;
+    QTest::newRow("skirt manhole touches the ring") << L{"H2=1100"} << L{"skirtM"} << false;
+    QTest::newRow("outlet sleeve below the ring") << L{"H2=1094"} << L{"skirtN1", "skirtM"} << false;
+    QTest::newRow("outlet sleeve just clear") << L{"H2=1095"} << L{"skirtM"} << false;
+    QTest::newRow("no walls raise the outlet") << L{"H2=1090", "no_th=1"} << L{"skirtM"} << false;
+    QTest::newRow("large outlet needs a taller skirt")
+        << L{"H2=1250", "DN1=400", "DO1=406.4", "Th1=8"} << L{"skirtN1"} << false;
+    QTest::newRow("skirt rules wait for their values") << L{"H2=1000", "h1="} << L{} << false;
 
     // G: pipe walls.
     QTest::newRow("walls beyond radius")

@@ -156,7 +156,7 @@ private slots:
     void drawRefused();
     void drawCancelled();
     void drawRefusesTemplate();
-    void drawWithoutWorker();
+    void drawLaunchFails();
     void drawRun_data();
     void drawRun();
     void openDrawing();
@@ -969,14 +969,15 @@ void TestTab1Handlers::drawRefusesTemplate()
     QVERIFY(panel_unlocked(ui));
 }
 
-// Until the drawing worker is part of the program, an accepted preflight ends in the
-// failure line and the panel comes back.
-void TestTab1Handlers::drawWithoutWorker()
+// A form the launch cannot read (a head flange that is no number; the check does not look
+// at it) ends an accepted preflight in the failure line, and the panel comes back.
+void TestTab1Handlers::drawLaunchFails()
 {
     Form f;
     Tab1Form &ui = *f.ui;
     LogCapture log;
     tab1_test::fill(ui, tab1_test::good_input());
+    ui.lineEdit_h1->setText("x");
     m_save_answer = "/tmp/out dir/图.dxf";
     ui.pushButton_draw->click();
     QCOMPARE(board(ui), kTime + "\n......ℹ️选择保存位置......\n\n......✅选择完成......\n" + kTime +

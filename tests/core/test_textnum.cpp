@@ -15,6 +15,7 @@ private slots:
     void interpreterReference_data();
     void interpreterReference();
     void toFloatError();
+    void isBlank();
     void toInt_data();
     void toInt();
     void roundTo_data();
@@ -25,6 +26,8 @@ private slots:
     void fixedText_data();
     void fixedText();
     void checkedMath();
+    void floorDiv_data();
+    void floorDiv();
     void asctime();
 };
 
@@ -149,6 +152,14 @@ void TestTextNum::toFloatError()
     } catch (const CalcError &e) {
         QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("could not convert string to float: 'a\\'b'"));
     }
+}
+
+void TestTextNum::isBlank()
+{
+    for (const char16_t *blank : {u"", u" ", u"\t\r\n", u"\u3000\u00a0", u"\x1c\x1f", u"\u2028"})
+        QVERIFY(vm::is_blank(QString::fromUtf16(blank)));
+    for (const char16_t *text : {u"0", u" x ", u"\u200b", u"\x1b"})
+        QVERIFY(!vm::is_blank(QString::fromUtf16(text)));
 }
 
 void TestTextNum::toInt_data()
@@ -290,6 +301,39 @@ void TestTextNum::checkedMath()
         checked_div(1, 0);
     } catch (const CalcError &e) {
         QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("float division by zero"));
+    }
+}
+
+void TestTextNum::floorDiv_data()
+{
+    QTest::addColumn<double>("a");
+    QTest::addColumn<double>("b");
+    QTest::addColumn<double>("q");
+    // The first two are where flooring the rounded quotient goes wrong.
+    QTest::newRow("77.7 // 2.1") << 77.7 << 2.1 << 36.0;
+    QTest::newRow("0.3 // 0.1") << 0.3 << 0.1 << 2.0;
+    QTest::newRow("a hair below zero") << -8.881784197001252e-16 << 8.6 << -1.0;
+    QTest::newRow("7 // 2") << 7.0 << 2.0 << 3.0;
+    QTest::newRow("-7 // 2") << -7.0 << 2.0 << -4.0;
+    QTest::newRow("7 // -2") << 7.0 << -2.0 << -4.0;
+    QTest::newRow("-7 // -2") << -7.0 << -2.0 << 3.0;
+    QTest::newRow("6 // 3") << 6.0 << 3.0 << 2.0;
+    QTest::newRow("0 // 5") << 0.0 << 5.0 << 0.0;
+}
+
+void TestTextNum::floorDiv()
+{
+    QFETCH(double, a);
+    QFETCH(double, b);
+    QFETCH(double, q);
+    QCOMPARE(floor_div(a, b), q);
+    QVERIFY(std::signbit(floor_div(-0.0, 5.0)));  // -0.0 // 5 keeps its sign
+    try {
+        floor_div(a, -0.0);
+        QFAIL("no error for a zero divisor");
+    } catch (const CalcError &e) {
+        QCOMPARE(e.kind(), CalcError::Kind::ZeroDivision);
+        QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("float floor division by zero"));
     }
 }
 

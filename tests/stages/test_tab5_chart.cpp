@@ -72,6 +72,8 @@ private slots:
     void markTexts_data();
     void markTexts();
     void repeatedMarksKeepOne();
+    void tagInsideAxes_data();
+    void tagInsideAxes();
 
     void readout();
     void toolbarItems();
@@ -337,7 +339,76 @@ void TestTab5Chart::repeatedMarksKeepOne()
     for (int i = 1; i <= 20; ++i)
         QVERIFY(w.mark_point(i / 25.0, 0.5));
     QCOMPARE(w.canvas->graphCount(), 2);
-    QCOMPARE(w.canvas->itemCount(), 4);  // two cross lines, the tag and its anchor
+    QCOMPARE(w.canvas->itemCount(), 3);  // two cross lines and the tag
+}
+
+void TestTab5Chart::tagInsideAxes_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("y");
+    QTest::addColumn<QString>("side");  // where the tag stands from the point; "" when shifted in
+    const QSize page(440, 380);          // about what tab 5's page gives the canvas
+    QTest::newRow("middle: as placed") << page << 0.2 << 0.45 << "right above";
+    QTest::newRow("left edge") << page << 0.011 << 0.3 << "right above";
+    QTest::newRow("bottom edge") << page << 0.1 << 0.011 << "right above";
+    QTest::newRow("bottom left corner") << page << 0.011 << 0.011 << "right above";
+    QTest::newRow("x 0.6") << page << 0.6 << 0.3 << "left above";
+    QTest::newRow("right edge") << page << 0.95 << 0.3 << "left above";
+    QTest::newRow("top edge") << page << 0.1 << 0.97 << "right below";
+    QTest::newRow("top right corner") << page << 1.0 << 1.0 << "left below";
+    QTest::newRow("bottom right corner") << page << 0.99 << 0.011 << "left above";
+    QTest::newRow("top left corner") << page << 0.011 << 0.99 << "right below";
+    QTest::newRow("left of the view") << page << 0.005 << 0.3 << "";
+    QTest::newRow("x 0.37") << page << 0.37 << 0.2 << "left above";
+    QTest::newRow("wide chart, x 0.37 as placed") << QSize(700, 400) << 0.37 << 0.5 << "right above";
+    QTest::newRow("small chart, top right") << QSize(300, 250) << 0.9 << 0.9 << "left below";
+}
+
+// The yellow tag is always whole inside the axis rectangle: beside the point where the
+// chart puts it while it fits there, else on the other side of the point.
+void TestTab5Chart::tagInsideAxes()
+{
+    QFETCH(QSize, size);
+    QFETCH(double, x);
+    QFETCH(double, y);
+    QFETCH(QString, side);
+    JililanPlotWidget w;
+    w.resize(size.width(), size.height() + w.toolbar->sizeHint().height() + 20);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(w.mark_point(x, y));
+    const QRectF axes(w.ax->rect());
+    const QRectF box = w.coord_text->box_rect();
+    QVERIFY2(axes.contains(box), qPrintable(QStringLiteral("box %1,%2 %3x%4 outside %5,%6 %7x%8")
+                                                .arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())
+                                                .arg(axes.x()).arg(axes.y()).arg(axes.width()).arg(axes.height())));
+
+    const QPointF p = w.coord_text->position->pixelPosition();
+    const double off = w.coord_text->offset;
+    QCOMPARE(off, vm::jll::pt_to_px(10));
+    if (side.contains(QLatin1String("right")))
+        QCOMPARE(box.left(), p.x() + off);
+    if (side.contains(QLatin1String("left")))
+        QCOMPARE(box.right(), p.x() - off);
+    if (side.contains(QLatin1String("above")))
+        QCOMPARE(box.bottom(), p.y() - off);
+    if (side.contains(QLatin1String("below")))
+        QCOMPARE(box.top(), p.y() + off);
+
+    // The drawing agrees: every yellow pixel lies in the box, and the box is filled.
+    const QImage img = w.canvas->toPixmap().toImage();
+    QRect yellow;
+    for (int py = 0; py < img.height(); ++py)
+        for (int px = 0; px < img.width(); ++px) {
+            const QColor c = img.pixelColor(px, py);
+            if (c.red() > 170 && c.green() > 170 && c.blue() < 130)
+                yellow |= QRect(px, py, 1, 1);
+        }
+    QVERIFY(!yellow.isEmpty());
+    QVERIFY(axes.contains(QRectF(yellow)));
+    QVERIFY(box.adjusted(-1, -1, 1, 1).contains(QRectF(yellow)));
+    QVERIFY(QRectF(yellow).contains(box.adjusted(3, 3, -3, -3)));
 }
 
 // ---------------------------------------------------------------- toolbar

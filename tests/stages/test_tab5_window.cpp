@@ -137,7 +137,8 @@ private slots:
     void clicksRunOnce();
 
     void calculateShowsResult();
-    void calculateFlushesPendingRecompute();
+    void actionsSeeCurrentInputs_data();
+    void actionsSeeCurrentInputs();
     void calculateRefusedKeepsText();
     void calculateFailureShowsReason_data();
     void calculateFailureShowsReason();
@@ -447,7 +448,7 @@ void TestTab5Window::exampleYieldsCoordinates()
     QVERIFY(t.marked());
     QCOMPARE(t.tag(), QStringLiteral("(0.208, 0.451)"));
     QCOMPARE(t.chart.canvas->graphCount(), 2);  // the curve and one marker
-    QCOMPARE(t.chart.canvas->itemCount(), 4);   // two cross lines, the tag and its anchor
+    QCOMPARE(t.chart.canvas->itemCount(), 3);   // two cross lines and the tag
     QVERIFY(t.display().isEmpty());
     QVERIFY(t.w.jllsol->cal_text.isEmpty());
 }
@@ -695,21 +696,43 @@ void TestTab5Window::calculateShowsResult()
     QCOMPARE(t.display(), expected);
 }
 
-void TestTab5Window::calculateFlushesPendingRecompute()
+void TestTab5Window::actionsSeeCurrentInputs_data()
 {
+    QTest::addColumn<bool>("calculate");
+    QTest::addColumn<QString>("r");
+    QTest::addColumn<QString>("x");
+    QTest::addColumn<QString>("shows");  // the whole check report, or a piece of the result
+    QTest::newRow("检查数据 right after typing") << false << "1.5" << "0.208" << report({});
+    QTest::newRow("检查数据 sees the new X out of range")
+        << false << "1.001" << "0.0" << report({"计算出的吉利兰X值超出范围，请检查参数设置"});
+    QTest::newRow("计算 right after typing") << true << "1.5" << "0.208" << kSummary;
+    QTest::newRow("计算 sees the new X") << true << "2" << "0.344" << "吉利兰图X值：0.344，";
+}
+
+// The user types the last field and clicks within the debounce: the real timer is still
+// pending, and the action must check the X and Y of what was typed, not of the inputs before.
+void TestTab5Window::actionsSeeCurrentInputs()
+{
+    QFETCH(bool, calculate);
+    QFETCH(QString, r);
+    QFETCH(QString, x);
+    QFETCH(QString, shows);
     FixedClock clock;
     Tab5 t;
-    t.set(kExample);
+    Inputs in = kExample;
+    in.r = r;
+    t.type(in);
     QVERIFY(t.w.debounce_timer->isActive());
-    t.click(t.ui.idc_pushButton_cal);  // before the 500 ms are up
+    t.click(calculate ? t.ui.idc_pushButton_cal : t.ui.idc_pushButton_check);
     QVERIFY(!t.w.debounce_timer->isActive());
-    QCOMPARE(t.x(), QStringLiteral("0.208"));
-    QVERIFY(t.display().startsWith(kT + QStringLiteral("\n......✅计算完成！......\n") + kSummary));
-    // A changed input is taken into account at once as well.
-    t.ui.idc_lineEdit_rvsrmin->setText(QStringLiteral("2"));
-    t.click(t.ui.idc_pushButton_cal);
-    QCOMPARE(t.x(), QStringLiteral("0.344"));
-    QVERIFY(t.display().contains(QStringLiteral("吉利兰图X值：0.344，")));
+    QCOMPARE(t.x(), x);
+    if (calculate)
+        QVERIFY2(t.display().contains(shows), qPrintable(t.display()));
+    else
+        QCOMPARE(t.display(), shows);
+    // Nothing is left to fire later and change the boxes behind the report.
+    QTest::qWait(IntegratedMainWindow::kDebounceMs + 200);
+    QCOMPARE(t.x(), x);
 }
 
 void TestTab5Window::calculateRefusedKeepsText()

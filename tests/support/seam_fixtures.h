@@ -61,26 +61,30 @@ private:
     QMutex mutex;
 };
 
-// Answers the save dialog with `answer` ("" is a cancel) and records what it was asked.
-struct SaveDialog {
+// Answers a file dialog (the save or the open one, by its setter) with `answer` ("" is a
+// cancel) and records what it was asked.
+template <vm::dialogs::FileDialog (*Install)(vm::dialogs::FileDialog)>
+struct FileDialogAnswer {
     QString answer;
     QList<vm::dialogs::FileRequest> asked;
-    SaveDialog()
+    FileDialogAnswer()
     {
-        vm::dialogs::set_save_dialog([this](const vm::dialogs::FileRequest &r) {
+        Install([this](const vm::dialogs::FileRequest &r) {
             asked << r;
             return answer;
         });
     }
-    ~SaveDialog() { vm::dialogs::set_save_dialog({}); }
-    SaveDialog(const SaveDialog &) = delete;
-    SaveDialog &operator=(const SaveDialog &) = delete;
+    ~FileDialogAnswer() { Install({}); }
+    FileDialogAnswer(const FileDialogAnswer &) = delete;
+    FileDialogAnswer &operator=(const FileDialogAnswer &) = delete;
     // The latest request; an empty one when nothing was asked.
     vm::dialogs::FileRequest last() const
     {
         return asked.isEmpty() ? vm::dialogs::FileRequest{} : asked.last();
     }
 };
+using SaveDialog = FileDialogAnswer<&vm::dialogs::set_save_dialog>;
+using OpenDialog = FileDialogAnswer<&vm::dialogs::set_open_dialog>;
 
 // Records every message box and answers it with `answer`.
 struct MessageBoxCapture {

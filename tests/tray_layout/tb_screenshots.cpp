@@ -1,29 +1,31 @@
 // Renders tab 2 as the main window shows it and saves one picture per page, plus the
 // two picture choosers opened, into the folder given as the first argument.
+//   tb_screenshots <folder> filled   a tray with a check report
+//   tb_screenshots <folder> drawn    a tray after a drawing job (run from the run folder;
+//                                    the drawing goes to <folder>/tab2_drawn.dxf)
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QMainWindow>
 #include <QTabWidget>
+#include <QThread>
 #include <QTimer>
 #include <QAbstractItemView>
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include "core/worker.h"
 #include "widgets/resources_manager.h"
+#include "widgets/seams.h"
 #include "shell/main_window.h"
+#include "support/picture_program.h"
 #include "tray_layout/module_tb.h"
 #include "tray_layout/tb_window.h"
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
-    QDir().mkpath(out);
-    vm::setup_icon_theme();
-    QFont f(vm::FontManager::get_font_family(QStringLiteral("b")));
-    f.setPointSize(9);
-    app.setFont(f);
+    const QString out = vm_test::start_picture_program(app, argc, argv);
 
     vm::shell::MainWindow host;  // the program's main window with its real tab pages
     host.show();
@@ -31,7 +33,24 @@ int main(int argc, char **argv)
     QApplication::processEvents();
 
     auto &ui = static_cast<vm::tray::tbMainWindow *>(host.tab_windows[1].window.get())->ui;
-    if (argc > 2) {  // a filled-in tray with a check report
+    const QString mode = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    if (mode == QLatin1String("drawn")) {
+        ui.tb_lineEdit_Wd->setText(QStringLiteral("120"));
+        ui.tb_lineEdit_hole_d0->setText(QStringLiteral("5"));
+        ui.tb_lineEdit_yly_frt_Ws->setText(QStringLiteral("70"));
+        ui.tb_lineEdit_Wc->setText(QStringLiteral("50"));
+        ui.tb_lineEdit_hole_dstnce->setText(QStringLiteral("15"));
+        ui.tb_comboBox_taban_fenkuai->setCurrentText(QStringLiteral("4"));
+        const QString drawing = QDir(out).absoluteFilePath(QStringLiteral("tab2_drawn.dxf"));
+        vm::dialogs::set_save_dialog([drawing](const vm::dialogs::FileRequest &) { return drawing; });
+        ui.tb_pushButton_draw->click();
+        while (vm::jobs::running() > 0 || !ui.tb_pushButton_draw->isEnabled())
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        for (int i = 0; i < 40; ++i) {  // the progress dialog closes a second later
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+            QThread::msleep(50);
+        }
+    } else if (!mode.isEmpty()) {  // a filled-in tray with a check report
         ui.tb_lineEdit_Wd->setText(QStringLiteral("120"));
         ui.tb_lineEdit_hole_d0->setText(QStringLiteral("5"));
         ui.tb_lineEdit_yly_frt_Ws->setText(QStringLiteral("70"));

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimeZone>
+#include <QVariantMap>
 
 #include <memory>
 
@@ -64,6 +65,23 @@ inline void fill(vm::tray::TbForm &ui, const QString &layout, const QMap<QString
         v[it.key()] = it.value();
     for (const char *s : {"Wd", "lw", "Ws", "Ws'", "Wc", "d0", "t", "t'", "h'"})
         field(ui, QString::fromUtf8(s))->setText(v.value(QString::fromUtf8(s)));
+}
+
+// Field texts for a table row, {{"Wc", "200"}, …}, and back to fill()'s overrides.
+inline QVariantMap texts(std::initializer_list<std::pair<const char *, const char *>> kv)
+{
+    QVariantMap m;
+    for (auto &[k, v] : kv)
+        m.insert(QString::fromUtf8(k), QString::fromUtf8(v));
+    return m;
+}
+
+inline QMap<QString, QString> overrides(const QVariantMap &fields)
+{
+    QMap<QString, QString> o;
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+        o.insert(it.key(), it.value().toString());
+    return o;
 }
 
 }  // namespace tbtest

@@ -10,6 +10,7 @@
 #include "widgets/seams.h"
 #include "support/seam_fixtures.h"
 #include "tb_test_support.h"
+#include "tray_layout/tb_cad_job.h"
 #include "tray_layout/tb_jobs.h"
 #include "tray_layout/tb_window.h"
 
@@ -170,6 +171,84 @@ private slots:
         }
     }
 
+    // ---------------------------------------------------------------- trays that cannot be drawn
+
+    void draw_refused_for_an_undrawable_tray_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QVariantMap>("fields");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QString>("error_pages");
+        const auto f = tbtest::texts;
+        const QString S = kLayoutStaggered, I = kLayoutIsosceles;
+        const QString outlet = "【安定区】溢流堰前安定区边线超出开孔区，须满足Wc<Wd+Ws<D-Wc",
+                      inlet = "【安定区】进口堰后安定区边线超出开孔区，须满足Wc<Wd+Ws'<D-Wc",
+                      cross = "【安定区】两侧安定区边线重合或交叉，须满足2Wd+Ws+Ws'<D",
+                      overlap = "【开孔区】等腰三角形排列的相邻孔中心距不能小于等于孔直径d0",
+                      too_many = "【开孔区】开孔数超过2000000个，请增大孔间距";
+        // D 1000 unless given; Wd + Ws against Wc and D − Wc decides a line's fate.
+        QTest::newRow("outlet-side line inside the edge zone")
+            << S << f({{"Wc", "200"}, {"Wd", "100"}, {"Ws", "70"}, {"Ws'", "150"}}) << QStringList{outlet} << "2";
+        QTest::newRow("inlet-side line inside the edge zone")
+            << S << f({{"Wc", "200"}, {"Wd", "100"}, {"Ws", "150"}, {"Ws'", "70"}}) << QStringList{inlet} << "2";
+        QTest::newRow("both lines inside the edge zone")
+            << S << f({{"Wc", "200"}, {"Wd", "100"}, {"Ws", "70"}, {"Ws'", "70"}}) << QStringList{outlet, inlet} << "2";
+        QTest::newRow("line ending on the edge zone")
+            << S << f({{"Wc", "170"}, {"Wd", "100"}, {"Ws", "70"}, {"Ws'", "150"}}) << QStringList{outlet} << "2";
+        QTest::newRow("lines meet") << S << f({{"Wd", "300"}, {"Ws", "200"}, {"Ws'", "200"}}) << QStringList{cross} << "2";
+        QTest::newRow("lines cross") << S << f({{"Wd", "300"}, {"Ws", "250"}, {"Ws'", "250"}}) << QStringList{cross} << "2";
+        QTest::newRow("lines just apart") << S << f({{"Wd", "300"}, {"Ws", "199"}, {"Ws'", "200"}}) << QStringList() << "";
+        QTest::newRow("d0 5, t' 6, h' 2") << I << f({{"t'", "6"}, {"h'", "2"}}) << QStringList{overlap} << "1";
+        QTest::newRow("holes of a line touch") << I << f({{"t'", "20"}, {"h'", "2.5"}}) << QStringList{overlap} << "1";
+        QTest::newRow("holes of the next line touch") << I << f({{"t'", "8"}, {"h'", "3"}}) << QStringList{overlap} << "1";
+        QTest::newRow("holes just apart") << I << f({{"t'", "8"}, {"h'", "3.01"}}) << QStringList() << "";
+        const auto big = [&](const char *t) {
+            return f({{"D", "4000"}, {"Wc", "100"}, {"Wd", "560"}, {"Ws", "120"}, {"Ws'", "120"}, {"d0", "1"}, {"t", t}});
+        };
+        QTest::newRow("more than 2000000 holes") << S << big("2") << QStringList{too_many} << "1";
+        QTest::newRow("near the bound") << S << big("2.4") << QStringList() << "";
+        QTest::newRow("the older rules come first")
+            << S << f({{"Wc", "200"}, {"Wd", "100"}, {"d0", ""}}) << QStringList{"【开孔区】孔径d0中含有非数字(或空)"} << "1";
+    }
+
+    void draw_refused_for_an_undrawable_tray()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QVariantMap, fields);
+        QFETCH(QStringList, messages);
+        QFETCH(QString, error_pages);
+        use_fake_worker();
+        QMap<QString, QString> overrides = tbtest::overrides(fields);
+        const QString D = overrides.take(QStringLiteral("D"));
+        tbtest::fill(ui(), layout, overrides);
+        ui().tb_comboBox_taban_fenkuai->setCurrentText(kOnePiece);
+        if (!D.isEmpty())
+            ui().tb_comboBox_D->setCurrentText(D);
+        ui().taban_path = QStringLiteral("earlier.dxf");
+        answer = QStringLiteral("/tmp/tray.dxf");
+        ui().tb_pushButton_draw->click();
+        if (messages.isEmpty()) {  // drawable: the road goes on to the save dialog and the job
+            QCOMPARE(dialogs.size(), 1);
+            QCOMPARE(script.made.size(), 1);
+            wait_for_jobs();
+            return;
+        }
+        QVERIFY(!busy());
+        QVERIFY(dialogs.isEmpty());
+        QVERIFY(script.made.isEmpty());
+        QCOMPARE(ui().taban_path, QStringLiteral("earlier.dxf"));
+        QString expected = tbtest::kTime + QStringLiteral("\nℹ️数据检查完成,结果如下：\n");
+        for (int i = 0; i < messages.size(); ++i)
+            expected += QStringLiteral("    ❌%1.%2\n").arg(i + 1).arg(messages[i]);
+        expected += QStringLiteral("\n") + tbtest::kTime + QStringLiteral("\n......❌数据检查不通过，不可以绘制......");
+        QCOMPARE(ui().tb_plainTextEdit_messageboard->toPlainText(), expected);
+        for (int page = 0; page < 5; ++page) {
+            const bool bad = error_pages.contains(QString::number(page));
+            QCOMPARE(ui().tb_tabWidget->widget(page)->property(kStatusIconProperty).toString(),
+                     bad ? vm::PicManager::setup_err : vm::PicManager::setup_right);
+        }
+    }
+
     // ---------------------------------------------------------------- parameter set
 
     void parameter_set_data()
@@ -227,17 +306,22 @@ private slots:
 
     // ---------------------------------------------------------------- the draw button
 
-    void draw_without_the_drawing_job()
+    void draw_with_the_real_job()
     {
-        // The tray drawing is not part of the program yet: the start fails at once.
+        // Without a test's maker the draw button starts the tray drawing job itself; here it
+        // finds no template and says so under the failure line.
         tbtest::fill(ui(), kLayoutStaggered);
-        answer = QStringLiteral("/tmp/tray.dxf");
+        answer = QStringLiteral("tray.dxf");
         ui().tb_pushButton_draw->click();
+        QVERIFY(qobject_cast<TrayDrawingJob *>(tb_cad_thread(ui())));
+        wait_for_jobs();
         QVERIFY(!busy());
-        QCOMPARE(board_lines(ui()).mid(6), (QStringList{tbtest::kTime, "......❌绘制失败：塔板绘图功能尚未接入......"}));
-        QVERIFY(!tb_cad_thread(ui()));
-        QVERIFY(!ui().job.progress_dialog);
-        QVERIFY(log->lines().join('\n').contains(QStringLiteral("塔板布置图：启动绘图失败: 塔板绘图功能尚未接入")));
+        const QStringList lines = board_lines(ui());
+        QCOMPARE(lines.at(lines.size() - 2),
+                 QStringLiteral("......❌绘制失败：绘制过程中可能有其他操作，请稍后或重启应用并关闭CAD后再次绘制......"));
+        QVERIFY(lines.last().startsWith(QStringLiteral("原因：")));
+        QVERIFY(lines.last().contains(QStringLiteral("c-tb.dxf")));
+        QVERIFY(!QFile::exists(QStringLiteral("tray.dxf")));
     }
 
     void draw_with_a_conversion_error()

@@ -439,12 +439,7 @@ private slots:
         QTest::addColumn<QVariantMap>("fields");
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<QString>("error_pages");
-        const auto f = [](std::initializer_list<std::pair<const char *, const char *>> kv) {
-            QVariantMap m;
-            for (auto &[k, v] : kv)
-                m.insert(QString::fromUtf8(k), QString::fromUtf8(v));
-            return m;
-        };
+        const auto f = tbtest::texts;
         const QString S = kLayoutStaggered, L = kLayoutInLine, I = kLayoutIsosceles;
         const QVariantMap empty = f({{"Wd", ""}, {"lw", ""}, {"Ws", ""}, {"Ws'", ""}, {"Wc", ""},
                                      {"d0", ""}, {"t", ""}, {"t'", ""}, {"h'", ""}});
@@ -481,7 +476,11 @@ private slots:
         QTest::newRow("Wc 1") << S << f({{"Wc", "1"}}) << QStringList{r6} << "3";
         QTest::newRow("Wc 1.01") << S << f({{"Wc", "1.01"}}) << QStringList() << "";
         QTest::newRow("Wc radius") << S << f({{"Wc", "500"}}) << QStringList{r7} << "3";
-        QTest::newRow("Wc 499.9") << S << f({{"Wc", "499.9"}}) << QStringList() << "";
+        // Passes its own rules; the calming-zone lines then miss the tiny perforable circle.
+        QTest::newRow("Wc 499.9") << S << f({{"Wc", "499.9"}})
+                                  << QStringList{"【安定区】溢流堰前安定区边线超出开孔区，须满足Wc<Wd+Ws<D-Wc",
+                                                 "【安定区】进口堰后安定区边线超出开孔区，须满足Wc<Wd+Ws'<D-Wc"}
+                                  << "2";
         QTest::newRow("Wc letters: number rule only") << S << f({{"Wc", "abc"}}) << QStringList{r5} << "3";
         QTest::newRow("Wc nan") << S << f({{"Wc", "nan"}}) << QStringList{r5} << "3";
         QTest::newRow("Wc inf") << S << f({{"Wc", "inf"}}) << QStringList{r5} << "3";
@@ -523,9 +522,7 @@ private slots:
         QFETCH(QVariantMap, fields);
         QFETCH(QStringList, messages);
         QFETCH(QString, error_pages);
-        QMap<QString, QString> overrides;
-        for (auto it = fields.cbegin(); it != fields.cend(); ++it)
-            overrides.insert(it.key(), it.value().toString());
+        QMap<QString, QString> overrides = tbtest::overrides(fields);
         tbtest::fill(ui(), layout, overrides);
         ui().tb_pushButton_check->click();
 

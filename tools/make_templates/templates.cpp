@@ -247,11 +247,13 @@ void build_condition(Document &doc)
     // Portrait sheets; the base points suit the insertion points of the drawing job:
     // c1 near the column axis and mid-height (its insertion point has no scale term);
     // c2 and c3 (inserted 104 and 73 sheet millimetres left of the axis and 290 and 190
-    // below mid-height) just inside the lower left corner, so that the column stands
-    // between the binding margin and the tables.
-    condition_sheet(doc, QStringLiteral("c1"), {"A1", 594, 841, 25, 10}, Point(205, 420), 1.0);
-    condition_sheet(doc, QStringLiteral("c2"), {"A2", 420, 594, 25, 10}, Point(30, 7), 1.0);
-    condition_sheet(doc, QStringLiteral("c3"), {"A3", 297, 420, 25, 5}, Point(20, 20), 0.75);
+    // below mid-height) near the lower left corner, so that the column stands between the
+    // binding margin and the tables. Each column sits a little below the sheet's middle:
+    // the balloons above the top head reach farther (up to 5·H1 + 150) than the dimension
+    // below the foot.
+    condition_sheet(doc, QStringLiteral("c1"), {"A1", 594, 841, 25, 10}, Point(205, 400), 1.0);
+    condition_sheet(doc, QStringLiteral("c2"), {"A2", 420, 594, 25, 10}, Point(20, -12), 1.0);
+    condition_sheet(doc, QStringLiteral("c3"), {"A3", 297, 420, 25, 5}, Point(20, 3), 0.75);
     doc.ActiveLayer(QStringLiteral("设备轮廓线"));
     doc.limits_min = Point(0, 0);
     doc.limits_max = Point(594, 841);
@@ -286,14 +288,15 @@ void build_tray(Document &doc)
 void build_fig(Document &doc)
 {
     common_tables(doc);
-    auto layer = [&](const char *name, int color, int lw) {
-        Layer &l = doc.Layers().Add(QString::fromUtf8(name));
-        l.color = color;
-        l.lineweight = lw;
-    };
-    layer("坐标轴", 7, kMedium);
-    layer("对角线", 7, kThin);
-    layer("图线", 7, 35);
+    auto layer = [&](const char *name, int color) { doc.Layers().Add(QString::fromUtf8(name)).color = color; };
+    // The diagram is one unit wide: sheet line weights would be wider than its ticks, and
+    // readers that scale them with the view paint the sheet black. Every layer keeps the
+    // default weight.
+    layer("坐标轴", 7);
+    layer("对角线", 7);
+    layer("图线", 7);
+    for (const auto &l : doc.Layers().table)
+        l->lineweight = kLineweightDefault;
     Block &ms = doc.ModelSpace();
     auto line = [&](double x0, double y0, double x1, double y1, const char *l) {
         ms.AddLine(Point(x0, y0), Point(x1, y1))->Layer(QString::fromUtf8(l));

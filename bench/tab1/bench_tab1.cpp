@@ -1,0 +1,121 @@
+// One tab-1 drawing job from the draw button to the result line, on the worked column
+// (D 1200, 20 trays, A1 1:25) and on a tall one (120 trays, A1 1:100). Pacing is off, as in
+// the program with its in-process drawing layer. Run it in the run folder (it needs kovex/).
+// Usage: bench_tab1 [folder]   (the drawings and a picture of each are kept there when given)
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "cad/cad.h"
+#include "condition_diagram/tab1_controller.h"
+#include "condition_diagram/tab1_job.h"
+#include "widgets/seams.h"
+#include "core/worker.h"
+
+namespace {
+
+struct Column {
+    const char *name;
+    int NP;
+};
+
+double run_once(vm::Tab1Form &ui, const QString &path)
+{
+    vm::dialogs::set_save_dialog([path](const vm::dialogs::FileRequest &) { return path; });
+    ui.plainTextEdit_messageboard->clear();
+    QElapsedTimer t;
+    t.start();
+    ui.pushButton_draw->click();
+    const auto done = [&ui] {
+        const QString b = ui.plainTextEdit_messageboard->toPlainText();
+        return b.contains(QStringLiteral("绘制完成")) || b.contains(QStringLiteral("绘制失败"));
+    };
+    while (!done() || vm::jobs::running() > 0)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    const double ms = t.nsecsElapsed() / 1e6;
+    if (!ui.plainTextEdit_messageboard->toPlainText().contains(QStringLiteral("绘制完成"))) {
+        std::fprintf(stderr, "the drawing failed:\n%s\n", qPrintable(ui.plainTextEdit_messageboard->toPlainText()));
+        return -1;
+    }
+    return ms;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir tmp;
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : tmp.path();
+    QDir().mkpath(out);
+    if (!QFileInfo::exists(QStringLiteral("kovex/c - COPY.dxf"))) {
+        std::fprintf(stderr, "bench_tab1: run it in the run folder (kovex/c - COPY.dxf not found)\n");
+        return 2;
+    }
+
+    QMainWindow window;
+    vm::Tab1Form *ui = vm::Tab1Form::setup_on(&window);
+    vm::tab1::init_main_ui(*ui);
+    vm::tab1::bind_control(*ui);
+    ui->lineEdit_HT_1->setText(QStringLiteral("450"));
+    ui->lineEdit_HT_2->setText(QStringLiteral("450"));
+    ui->lineEdit_HD->setText(QStringLiteral("1200"));
+    ui->lineEdit_HB->setText(QStringLiteral("1500"));
+    ui->lineEdit_H2->setText(QStringLiteral("3000"));
+    ui->spinBox_NF->setValue(10);
+    ui->spinBox_NR->setValue(3);
+    ui->lineEdit_RK_FBU->setText(QStringLiteral("2,10,18"));
+    for (QComboBox *c : {ui->comboBox_tubeN1_DN, ui->comboBox_tubeN2_DN, ui->comboBox_tubeN3_DN,
+                         ui->comboBox_tubeN4_DN, ui->comboBox_tubeN5_DN})
+        c->setCurrentText(QStringLiteral("50"));
+    for (QLineEdit *e : {ui->lineEdit_tubeN1_DO, ui->lineEdit_tubeN2_DO, ui->lineEdit_tubeN3_DO,
+                         ui->lineEdit_tubeN4_DO, ui->lineEdit_tubeN5_DO})
+        e->setText(QStringLiteral("60.3"));
+    for (QLineEdit *e : {ui->lineEdit_tubeN1_Th, ui->lineEdit_tubeN2_Th, ui->lineEdit_tubeN3_Th,
+                         ui->lineEdit_tubeN4_Th, ui->lineEdit_tubeN5_Th})
+        e->setText(QStringLiteral("4.0"));
+    ui->lineEdit_Wd1->setText(QStringLiteral("150"));
+    ui->lineEdit_Wd2->setText(QStringLiteral("150"));
+    ui->lineEdit_hw1->setText(QStringLiteral("50"));
+    ui->lineEdit_hw2->setText(QStringLiteral("50"));
+    ui->lineEdit_h01->setText(QStringLiteral("40"));
+    ui->lineEdit_h02->setText(QStringLiteral("40"));
+    ui->lineEdit_cylinder_th->setText(QStringLiteral("10"));
+    ui->comboBox_sheetsize->setCurrentText(QStringLiteral("A1"));
+
+    const Column columns[] = {{"fixture (NP 20, A1 1:25)", 20}, {"tall (NP 120, A1 1:100)", 120}};
+    const int rounds = 5;
+    for (const Column &c : columns) {
+        ui->spinBox_NP->setValue(c.NP);
+        ui->lineEdit_RK_FBU->setText(QStringLiteral("2,10,18"));
+        const QString path = QDir(out).filePath(QStringLiteral("tab1_NP%1.dxf").arg(c.NP));
+        double best = 1e30, total = 0;
+        for (int i = 0; i < rounds; ++i) {
+            const double ms = run_once(*ui, path);
+            if (ms < 0) return 1;
+            best = std::min(best, ms);
+            total += ms;
+        }
+        std::printf("%-28s  best %7.1f ms  mean %7.1f ms  (%d runs, %lld bytes)\n", c.name, best, total / rounds, rounds,
+                    (long long)QFileInfo(path).size());
+        if (argc > 1) {  // a picture beside the kept drawing, for a look
+            auto cad = vm::cad::Application::attach_or_start();
+            auto doc = cad->Documents().Open(path);
+            vm::cad::save_png(*doc, QString(path).replace(QStringLiteral(".dxf"), QStringLiteral(".png")),
+                              QSize(1400, 2000));
+            cad->Quit();
+        }
+    }
+    vm::jobs::wait_all();
+    return 0;
+}

@@ -1,0 +1,230 @@
+// Benchmark of the .xlsx import of tab 4, through the import window's upload button into
+// a stand-in tab-4 table: 1000 points in each arrangement, a sheet of a million rows
+// (refused after 1001 points), a workbook whose shared strings inflate to 1 GiB (refused
+// at 64 MiB) and, for comparison, 63 MiB of short shared strings read whole. The workbooks
+// are written first; each case then runs in a child process so that its peak memory is
+// its own. Usage: bench_xlsx [folder for the workbooks]
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipnewinfo.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "UI/vle_import_ui.h"
+#include "stages/vle_host.h"
+#include "widgets/seams.h"
+
+namespace {
+
+const char kMain[] = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+
+// One part, written in pieces so that a gigabyte never sits in memory.
+void add_part(QuaZip &zip, const QString &name, const std::function<void(QuaZipFile &)> &write)
+{
+    QuaZipFile f(&zip);
+    if (!f.open(QIODevice::WriteOnly, QuaZipNewInfo(name), nullptr, 0, Z_DEFLATED, 6))
+        throw std::runtime_error("cannot add " + name.toStdString());
+    write(f);
+    f.close();
+}
+
+void add_text(QuaZip &zip, const QString &name, const QByteArray &text)
+{
+    add_part(zip, name, [&](QuaZipFile &f) { f.write(text); });
+}
+
+// A workbook of one sheet; `rows` writes the sheet's rows, `strings` the shared strings.
+void workbook(const QString &path, const std::function<void(QuaZipFile &)> &rows,
+              const std::function<void(QuaZipFile &)> &strings = {})
+{
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdCreate))
+        throw std::runtime_error("cannot create " + path.toStdString());
+    const QByteArray ct = "application/vnd.openxmlformats-officedocument.spreadsheetml.";
+    add_text(zip, QStringLiteral("[Content_Types].xml"),
+             R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+             R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+             R"(<Default Extension="xml" ContentType="application/xml"/>)"
+             R"(<Override PartName="/xl/workbook.xml" ContentType=")" + ct + R"(sheet.main+xml"/>)"
+             R"(<Override PartName="/xl/worksheets/sheet1.xml" ContentType=")" + ct + R"(worksheet+xml"/>)"
+             R"(<Override PartName="/xl/sharedStrings.xml" ContentType=")" + ct + R"(sharedStrings+xml"/></Types>)");
+    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    add_text(zip, QStringLiteral("_rels/.rels"),
+             R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+             R"(<Relationship Id="rId1" Type=")" + rel + R"(/officeDocument" Target="xl/workbook.xml"/></Relationships>)");
+    add_text(zip, QStringLiteral("xl/workbook.xml"),
+             QByteArray(R"(<workbook xmlns=")") + kMain + R"(" xmlns:r=")" + rel +
+                 R"("><sheets><sheet name="VLE" sheetId="1" r:id="rId1"/></sheets></workbook>)");
+    add_text(zip, QStringLiteral("xl/_rels/workbook.xml.rels"),
+             R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+             R"(<Relationship Id="rId1" Type=")" + rel + R"(/worksheet" Target="worksheets/sheet1.xml"/>)"
+             R"(<Relationship Id="rId2" Type=")" + rel + R"(/sharedStrings" Target="sharedStrings.xml"/></Relationships>)");
+    add_part(zip, QStringLiteral("xl/worksheets/sheet1.xml"), [&](QuaZipFile &f) {
+        f.write(QByteArray(R"(<worksheet xmlns=")") + kMain + R"("><sheetData>)");
+        rows(f);
+        f.write("</sheetData></worksheet>");
+    });
+    add_part(zip, QStringLiteral("xl/sharedStrings.xml"), [&](QuaZipFile &f) {
+        f.write(QByteArray(R"(<sst xmlns=")") + kMain + R"(">)");
+        if (strings)
+            strings(f);
+        else
+            f.write("<si><t>x</t></si><si><t>y</t></si>");
+        f.write("</sst>");
+    });
+    zip.close();
+}
+
+QByteArray number(int i, int n) { return QByteArray::number(double(i) / n, 'g', 6); }
+
+void row(QuaZipFile &f, int r, const QList<QByteArray> &cells)
+{
+    QByteArray s = "<row r=\"" + QByteArray::number(r) + "\">";
+    for (const QByteArray &c : cells)
+        s += c;
+    f.write(s + "</row>");
+}
+QByteArray num_cell(const QByteArray &v) { return "<c><v>" + v + "</v></c>"; }
+QByteArray str_cell(int sst) { return "<c t=\"s\"><v>" + QByteArray::number(sst) + "</v></c>"; }
+
+void make_workbooks(const QString &dir)
+{
+    workbook(dir + "/vertical.xlsx", [](QuaZipFile &f) {
+        row(f, 1, {str_cell(0), str_cell(1)});
+        for (int i = 0; i < 1000; ++i)
+            row(f, i + 2, {num_cell(number(i, 999)), num_cell(number(i * i, 999 * 999))});
+    });
+    workbook(dir + "/horizontal.xlsx", [](QuaZipFile &f) {
+        QList<QByteArray> x{str_cell(0)}, y{str_cell(1)};
+        for (int i = 0; i < 1000; ++i) {
+            x << num_cell(number(i, 999));
+            y << num_cell(number(i * i, 999 * 999));
+        }
+        row(f, 1, x);
+        row(f, 2, y);
+    });
+    workbook(dir + "/million.xlsx", [](QuaZipFile &f) {
+        row(f, 1, {str_cell(0), str_cell(1)});
+        for (int i = 0; i < 1000000; ++i)
+            row(f, i + 2, {num_cell(number(i % 1000, 999)), num_cell(number(i % 1000, 1000))});
+    });
+    workbook(
+        dir + "/bomb.xlsx", [](QuaZipFile &f) { row(f, 1, {str_cell(0), str_cell(1)}); },
+        [](QuaZipFile &f) {
+            const QByteArray chunk = QByteArray("<si><t>1</t></si>").repeated(1 << 16);
+            for (qint64 written = 0; written < (qint64(1) << 30); written += chunk.size())
+                f.write(chunk);
+        });
+    // Just under the limit: every string is read, then the sheet is refused (one row).
+    workbook(
+        dir + "/strings.xlsx", [](QuaZipFile &f) { row(f, 1, {str_cell(0), str_cell(1)}); },
+        [](QuaZipFile &f) {
+            const QByteArray chunk = QByteArray("<si><t>1</t></si>").repeated(1 << 16);
+            for (qint64 written = 0; written + chunk.size() < (qint64(63) << 20); written += chunk.size())
+                f.write(chunk);
+        });
+}
+
+double peak_mb()
+{
+    struct rusage u;
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024.0;
+}
+
+// The resident-set high-water mark since the last reset, in MB.
+double hwm_mb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return -1;
+}
+void reset_hwm()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+int run_case(const QString &path, const QString &arrangement, const char *label)
+{
+    int argc = 1;
+    char name[] = "bench_xlsx";
+    char *argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    vm_test::VleHost host;
+    host.upload->click();
+    auto *importer = static_cast<vm::stages::VLEImportWindow *>(host.importer);
+    importer->ui->combobox_data_arrangement->setCurrentText(arrangement);
+    QString shown;
+    vm::dialogs::set_open_dialog([&](const vm::dialogs::FileRequest &) { return path; });
+    vm::dialogs::set_message_box([&](const vm::dialogs::MessageRequest &r) {
+        shown = r.text;
+        return QMessageBox::Ok;
+    });
+    QApplication::processEvents();
+    const double before = peak_mb();
+    reset_hwm();
+    QElapsedTimer t;
+    t.start();
+    importer->ui->pushbutton_upld_xlsx->click();
+    const double ms = t.nsecsElapsed() / 1e6;
+    const double step = hwm_mb();
+    std::printf("%-34s %9.1f ms   peak RSS %6.1f MB (%5.1f MB before the import)   %s\n", label, ms,
+                std::max(step, peak_mb()), before,
+                shown.isEmpty() ? qPrintable(QStringLiteral("table of %1 columns").arg(host.table->columnCount()))
+                                : qPrintable(shown));
+    std::fflush(stdout);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QTemporaryDir tmp;
+    const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : tmp.path();
+    QDir().mkpath(dir);
+    QElapsedTimer t;
+    t.start();
+    make_workbooks(dir);
+    std::printf("workbooks written in %.1f s (%s)\n", t.nsecsElapsed() / 1e9, qPrintable(dir));
+
+    struct Case {
+        const char *file;
+        const char *arrangement;
+        const char *label;
+    };
+    const Case cases[] = {
+        {"vertical.xlsx", "垂直", "1000 points, 垂直"},
+        {"horizontal.xlsx", "水平", "1000 points, 水平"},
+        {"million.xlsx", "垂直", "1 000 000 rows, 垂直 (refused)"},
+        {"bomb.xlsx", "垂直", "strings inflating to 1 GiB (refused)"},
+        {"strings.xlsx", "垂直", "63 MiB of short strings"},
+    };
+    for (const Case &c : cases) {
+        std::fflush(stdout);
+        const pid_t pid = fork();
+        if (pid == 0)
+            _exit(run_case(dir + u'/' + QLatin1String(c.file), QString::fromUtf8(c.arrangement), c.label));
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            std::printf("%s: the child failed\n", c.label);
+    }
+    return 0;
+}

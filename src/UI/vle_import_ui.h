@@ -1,0 +1,55 @@
+#pragma once
+// The form of the .xlsx import window, written by hand: its combo box carries an item
+// model with picture data and a picture delegate, which a Designer file cannot hold.
+#include <QMap>
+#include <QString>
+#include <QStyledItemDelegate>
+
+class QComboBox;
+class QHBoxLayout;
+class QLabel;
+class QMainWindow;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
+namespace vm::vle_import_ui {
+
+// 加载本地字体并返回字体家族名称: the regular family for "r"/"R", the bold one for
+// "b"/"B", "" for any other mode or a font file that could not be loaded.
+QString load_fonts(const QString &mode);
+
+// 使用SVG图像的Delegate: paints each entry of the arrangement list as the SVG picture
+// held as its Qt::UserRole text with the entry's text beside it.
+class SvgDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    // size: where the text starts, from the entry's left edge ("水平" has its own offset).
+    explicit SvgDelegate(int size, QObject *parent = nullptr);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    const int size;
+};
+
+// The two arrangement pictures (SVG documents), keyed "垂直" and "水平".
+const QMap<QString, QString> &vle_svg_data();
+
+class Ui_VLEImportWindow {
+public:
+    QWidget *centralwidget = nullptr;
+    QVBoxLayout *verticalLayout = nullptr;
+    QHBoxLayout *horizontalLayout = nullptr;
+    QLabel *label_data_arrangement = nullptr;
+    QComboBox *combobox_data_arrangement = nullptr;
+    QPushButton *pushbutton_upld_xlsx = nullptr;
+    QPushButton *pushbutton_cancel = nullptr;
+
+    void setupUi(QMainWindow *VLEImportWindow);
+    // The form sets its texts itself; there is nothing to translate.
+    void retranslateUi(QMainWindow *VLEImportWindow);
+};
+
+}  // namespace vm::vle_import_ui

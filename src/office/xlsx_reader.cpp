@@ -1,0 +1,947 @@
+#include "office/xlsx_reader.h"
+
+#include "core/textnum.h"
+
+#include <QBuffer>
+#include <QDate>
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QUrl>
+#include <QXmlStreamReader>
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipfileinfo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+namespace vm::office {
+
+XlsxError::XlsxError(const QString &reason) : std::runtime_error(reason.toStdString()) {}
+
+QString XlsxError::reason() const { return QString::fromUtf8(what()); }
+
+const XlsxValue *XlsxRow::at(int column) const
+{
+    auto it = std::lower_bound(cells.begin(), cells.end(), column,
+                               [](const XlsxCell &c, int col) { return c.column < col; });
+    return it != cells.end() && it->column == column ? &it->value : nullptr;
+}
+
+namespace {
+
+constexpr int kMaxRows = 1048576;
+constexpr int kMaxColumns = 16384;
+constexpr qsizetype kMaxValueChars = 1 << 20;  // far above Excel's 32767 per cell
+
+[[noreturn]] void fail(const QString &reason) { throw XlsxError(reason); }
+
+QString size_text(qint64 bytes)
+{
+    if (bytes % (1 << 20) == 0)
+        return vm::int_text(bytes >> 20) + QStringLiteral(" MiB");
+    if (bytes % 1024 == 0)
+        return vm::int_text(bytes >> 10) + QStringLiteral(" KiB");
+    return vm::int_text(bytes) + QStringLiteral(" 字节");
+}
+
+QString cell_name(int column, int row)
+{
+    QString letters;
+    for (int c = column + 1; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar(u'A' + (c - 1) % 26));
+    return letters + vm::int_text(row + 1);
+}
+
+// Hands on the inflated bytes of one zip entry, counting them as they come, and stops
+// the reading at the first limit crossed; the XML reader then sees a premature end.
+class PartDevice : public QIODevice {
+public:
+    enum class Fault { None, TooBig, TextRun, Inflate };
+
+    PartDevice(QuaZipFile &source, const XlsxLimits &limits) : m_source(source), m_limits(limits)
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    Fault fault() const { return m_fault; }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *data, qint64 max) override
+    {
+        if (m_fault != Fault::None)
+            return -1;
+        const qint64 n = m_source.read(data, max);
+        if (n < 0) {
+            m_fault = Fault::Inflate;
+            return -1;
+        }
+        m_total += n;
+        if (m_total > m_limits.part_bytes) {
+            m_fault = Fault::TooBig;
+            return -1;
+        }
+        // A long stretch without markup would make the XML reader hold it whole.
+        const char *p = data;
+        const char *end = data + n;
+        while (p < end) {
+            const char *lt = static_cast<const char *>(std::memchr(p, '<', size_t(end - p)));
+            m_run += (lt ? lt : end) - p;
+            if (m_run > m_limits.text_run) {
+                m_fault = Fault::TextRun;
+                return -1;
+            }
+            if (!lt)
+                break;
+            m_run = 0;
+            p = lt + 1;
+        }
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QuaZipFile &m_source;
+    const XlsxLimits &m_limits;
+    qint64 m_total = 0;
+    qint64 m_run = 0;
+    Fault m_fault = Fault::None;
+};
+
+// One XML part of the package, read as a stream of checked tokens.
+class Part {
+public:
+    Part(QuaZip &zip, const QString &name, const XlsxLimits &limits)
+        : m_name(name), m_limits(limits), m_file(&zip)
+    {
+        if (!zip.setCurrentFile(name, QuaZip::csSensitive))
+            fail(QStringLiteral("缺少部件 %1").arg(name));
+        QuaZipFileInfo64 info;
+        if (zip.getCurrentFileInfo(&info) && info.isEncrypted())
+            fail(QStringLiteral("文件已加密（压缩包内容受密码保护），无法读取"));
+        // Inflating alone is fast: a part that inflates past the limit is refused before
+        // any of it is parsed, whatever its header says.
+        open_entry();
+        QByteArray chunk(1 << 16, Qt::Uninitialized);
+        for (qint64 total = 0;;) {
+            const qint64 n = m_file.read(chunk.data(), chunk.size());
+            if (n < 0)
+                fail(QStringLiteral("部件 %1 的压缩数据已损坏").arg(m_name));
+            if (n == 0)
+                break;
+            total += n;
+            if (total > m_limits.part_bytes)
+                fail(QStringLiteral("部件 %1 解压后超过 %2，拒绝读取").arg(m_name, size_text(m_limits.part_bytes)));
+        }
+        check_crc();
+        open_entry();
+        m_device = std::make_unique<PartDevice>(m_file, m_limits);
+        m_xml.setDevice(m_device.get());
+        m_xml.setNamespaceProcessing(true);
+    }
+
+    const QString &name() const { return m_name; }
+    QXmlStreamReader &xml() { return m_xml; }
+    int depth() const { return m_depth; }
+
+    QXmlStreamReader::TokenType next()
+    {
+        const auto t = m_xml.readNext();
+        if (m_xml.hasError())
+            fail_xml();
+        switch (t) {
+        case QXmlStreamReader::DTD:
+            fail(QStringLiteral("部件 %1 含有DTD声明，拒绝读取").arg(m_name));
+        case QXmlStreamReader::EntityReference:
+            fail(QStringLiteral("部件 %1 含有未声明的实体引用").arg(m_name));
+        case QXmlStreamReader::StartElement:
+            if (++m_depth > m_limits.depth)
+                fail(QStringLiteral("部件 %1 的元素嵌套过深").arg(m_name));
+            break;
+        case QXmlStreamReader::EndElement:
+            --m_depth;
+            break;
+        case QXmlStreamReader::EndDocument:
+            check_crc();
+            break;
+        default:
+            break;
+        }
+        return t;
+    }
+
+    // The rest of the element whose start was just read.
+    void skip()
+    {
+        const int level = m_depth;
+        while (!(next() == QXmlStreamReader::EndElement && m_depth < level)) {
+        }
+    }
+
+    // The text of the element whose start was just read; it may hold no elements.
+    QString text()
+    {
+        QString s;
+        for (;;) {
+            switch (next()) {
+            case QXmlStreamReader::Characters:
+                s += m_xml.text();
+                if (s.size() > kMaxValueChars)
+                    fail(QStringLiteral("部件 %1 中的文本过长").arg(m_name));
+                break;
+            case QXmlStreamReader::StartElement:
+                fail(QStringLiteral("部件 %1 的文本元素 %2 中含有子元素")
+                         .arg(m_name, m_xml.name().toString()));
+            case QXmlStreamReader::EndElement:
+                return s;
+            default:
+                break;
+            }
+        }
+    }
+
+    // The plain attribute of that name on the current start element.
+    QStringView attribute(QStringView local) const
+    {
+        for (const auto &a : m_xml.attributes())
+            if (a.namespaceUri().isEmpty() && a.name() == local)
+                return a.value();
+        return {};
+    }
+    bool has_attribute(QStringView local) const
+    {
+        for (const auto &a : m_xml.attributes())
+            if (a.namespaceUri().isEmpty() && a.name() == local)
+                return true;
+        return false;
+    }
+    // The relationship id (r:id) on the current start element, in either OOXML flavour.
+    QString relationship_id() const
+    {
+        for (const auto &a : m_xml.attributes())
+            if (a.name() == u"id" && a.namespaceUri().endsWith(u"relationships"))
+                return a.value().toString();
+        return {};
+    }
+
+    [[noreturn]] void fail_xml() const
+    {
+        switch (m_device->fault()) {
+        case PartDevice::Fault::TooBig:
+            fail(QStringLiteral("部件 %1 解压后超过 %2，拒绝读取").arg(m_name, size_text(m_limits.part_bytes)));
+        case PartDevice::Fault::TextRun:
+            fail(QStringLiteral("部件 %1 含有超过 %2 的无标记文本，拒绝读取")
+                     .arg(m_name, size_text(m_limits.text_run)));
+        case PartDevice::Fault::Inflate:
+            fail(QStringLiteral("部件 %1 的压缩数据已损坏").arg(m_name));
+        case PartDevice::Fault::None:
+            break;
+        }
+        fail(QStringLiteral("部件 %1 不是格式正确的XML（第%2行第%3列：%4）")
+                 .arg(m_name, vm::int_text(m_xml.lineNumber()), vm::int_text(m_xml.columnNumber()),
+                      m_xml.errorString()));
+    }
+
+private:
+    void open_entry()
+    {
+        if (!m_file.open(QIODevice::ReadOnly))
+            fail(QStringLiteral("部件 %1 无法解压（压缩方式不受支持或数据已损坏）").arg(m_name));
+    }
+    void check_crc()
+    {
+        m_file.close();
+        if (m_file.getZipError() != UNZ_OK)
+            fail(QStringLiteral("部件 %1 的压缩数据已损坏（校验失败）").arg(m_name));
+    }
+
+    QString m_name;
+    const XlsxLimits &m_limits;
+    QuaZipFile m_file;
+    std::unique_ptr<PartDevice> m_device;
+    QXmlStreamReader m_xml;
+    int m_depth = 0;
+};
+
+// Runs to the next start element; false at the end of the element at `level` (or above).
+bool next_child(Part &p, int level)
+{
+    for (;;) {
+        const auto t = p.next();
+        if (t == QXmlStreamReader::StartElement)
+            return true;
+        if ((t == QXmlStreamReader::EndElement && p.depth() < level) || t == QXmlStreamReader::EndDocument)
+            return false;
+    }
+}
+
+// The content of a string item (<si> or <is>, just started): its own text and the text
+// of its runs, without the phonetic guide runs.
+QString rich_text(Part &p)
+{
+    QString s;
+    const int level = p.depth();
+    while (next_child(p, level)) {
+        const auto name = p.xml().name();
+        if (name == u"t") {
+            s += p.text();
+        } else if (name == u"r") {
+            const int run = p.depth();
+            while (next_child(p, run)) {
+                if (p.xml().name() == u"t")
+                    s += p.text();
+                else
+                    p.skip();
+            }
+        } else {
+            p.skip();  // rPh, phoneticPr, extensions
+        }
+        if (s.size() > kMaxValueChars)
+            fail(QStringLiteral("部件 %1 中的文本过长").arg(p.name()));
+    }
+    return s;
+}
+
+struct Relationship {
+    QString type;
+    QString target;  // package part name, resolved
+    bool external = false;
+};
+
+QString folder_of(const QString &part)
+{
+    const qsizetype slash = part.lastIndexOf(u'/');
+    return slash < 0 ? QString() : part.left(slash + 1);
+}
+
+// A relationship target as a part name: relative to the source's folder unless it starts
+// at the package root; "." and ".." resolved, percent escapes decoded.
+QString resolve_target(const QString &folder, const QString &target)
+{
+    QString t = QUrl::fromPercentEncoding(target.toUtf8());
+    const qsizetype hash = t.indexOf(u'#');
+    if (hash >= 0)
+        t.truncate(hash);
+    const QString joined = t.startsWith(u'/') ? t.mid(1) : folder + t;
+    QStringList out;
+    for (const QString &seg : joined.split(u'/', Qt::SkipEmptyParts)) {
+        if (seg == u"..") {
+            if (!out.isEmpty())
+                out.removeLast();
+        } else if (seg != u".") {
+            out << seg;
+        }
+    }
+    return out.join(u'/');
+}
+
+QString rels_of(const QString &part)
+{
+    return folder_of(part) + QStringLiteral("_rels/") + part.mid(folder_of(part).size()) + QStringLiteral(".rels");
+}
+
+bool ends_type(const QString &type, QStringView last)
+{
+    return type.size() > last.size() && type.endsWith(last) && type[type.size() - last.size() - 1] == u'/';
+}
+
+enum class NumberKind : quint8 { Plain, Date, Time };
+
+NumberKind builtin_kind(long long id)
+{
+    if ((id >= 14 && id <= 17) || id == 22)
+        return NumberKind::Date;
+    if ((id >= 18 && id <= 21) || (id >= 45 && id <= 47))
+        return NumberKind::Time;
+    return NumberKind::Plain;
+}
+
+// What the first section of a custom number format shows: a date (day, month or year
+// codes), a time of day only (hour, minute or second codes), or neither. Quoted text,
+// escaped characters, fill and padding characters and bracketed colours or locales are
+// not codes; an elapsed-time bracket ([h], [mm], [ss]) is.
+NumberKind custom_kind(const QString &code)
+{
+    bool date = false, time = false, month = false;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code[i];
+        if (c == u';')
+            break;
+        if (c == u'"') {
+            const qsizetype close = code.indexOf(u'"', i + 1);
+            i = close < 0 ? code.size() : close;
+            continue;
+        }
+        if (c == u'\\' || c == u'_' || c == u'*') {
+            ++i;
+            continue;
+        }
+        if (c == u'[') {
+            const qsizetype close = code.indexOf(u']', i + 1);
+            const QString inner = code.mid(i + 1, close < 0 ? -1 : close - i - 1).toLower();
+            static const QRegularExpression elapsed(QStringLiteral("^(h+|m+|s+)$"));
+            if (elapsed.match(inner).hasMatch())
+                time = true;
+            i = close < 0 ? code.size() : close;
+            continue;
+        }
+        switch (c.toLower().unicode()) {
+        case u'd':
+        case u'y':
+            date = true;
+            break;
+        case u'h':
+        case u's':
+            time = true;
+            break;
+        case u'm':
+            month = true;
+            break;
+        default:
+            break;
+        }
+    }
+    if (date || (month && !time))
+        return NumberKind::Date;
+    return time ? NumberKind::Time : NumberKind::Plain;
+}
+
+QString two(int v) { return (v < 10 ? QStringLiteral("0") : QString()) + vm::int_text(v); }
+
+QString clock_text(int h, int m, int s) { return two(h) + u':' + two(m) + u':' + two(s); }
+
+QString date_time_text(const QDate &d, int h, int m, int s)
+{
+    QString year = vm::int_text(d.year());
+    while (year.size() < 4)
+        year.prepend(u'0');
+    return year + u'-' + two(d.month()) + u'-' + two(d.day()) + u' ' + clock_text(h, m, s);
+}
+
+// A date serial as text, to the nearest second; none when no calendar day fits it.
+std::optional<QString> serial_text(double serial, bool date1904, bool time_only)
+{
+    if (!(serial >= 0) || serial >= 2958466.0)
+        return std::nullopt;
+    const long long secs = std::llround(serial * 86400.0);
+    long long day = secs / 86400;
+    const int rem = int(secs % 86400);
+    if (time_only || day == 0)  // no day to show: a time of day
+        return clock_text(rem / 3600, rem / 60 % 60, rem % 60);
+    // Day 60 of the 1900 system is the 29 February that never was; days before it are
+    // one further from the epoch.
+    if (!date1904 && serial < 60)
+        day += 1;
+    const QDate base = date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
+    return date_time_text(base.addDays(day), rem / 3600, rem / 60 % 60, rem % 60);
+}
+
+// An ISO 8601 date, date-time or time as stored in a "d" cell.
+std::optional<QString> iso_text(const QString &v)
+{
+    static const QRegularExpression full(QStringLiteral(
+        R"(^(\d{4})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:\.\d+)?)?(?:Z|[+-]\d{2}:?\d{2})?)?$)"));
+    static const QRegularExpression clock(
+        QStringLiteral(R"(^(\d{2}):(\d{2})(?::(\d{2})(?:\.\d+)?)?$)"));
+    const QString s = v.trimmed();
+    auto num = [](const QRegularExpressionMatch &m, int i) { return m.captured(i).toInt(); };
+    if (const auto m = full.match(s); m.hasMatch()) {
+        const QDate d(num(m, 1), num(m, 2), num(m, 3));
+        const QTime t(num(m, 4), num(m, 5), num(m, 6));
+        if (!d.isValid() || !t.isValid())
+            return std::nullopt;
+        return date_time_text(d, t.hour(), t.minute(), t.second());
+    }
+    if (const auto m = clock.match(s); m.hasMatch()) {
+        const QTime t(num(m, 1), num(m, 2), num(m, 3));
+        if (!t.isValid())
+            return std::nullopt;
+        return clock_text(t.hour(), t.minute(), t.second());
+    }
+    return std::nullopt;
+}
+
+// str() of the integer an int()-grammar text holds, of any length.
+QString integer_text(const QString &v)
+{
+    QString digits;
+    bool negative = false;
+    for (char32_t c : v.toUcs4()) {
+        if (c == U'-')
+            negative = true;
+        const int dv = QChar::digitValue(c);
+        if (dv >= 0 && !(digits.isEmpty() && dv == 0))
+            digits += QChar(u'0' + dv);
+    }
+    if (digits.isEmpty())
+        return QStringLiteral("0");
+    return negative ? u'-' + digits : digits;
+}
+
+bool looks_float(const QString &v)
+{
+    return v.contains(u'.') || v.contains(u'e') || v.contains(u'E');
+}
+
+// A positive decimal integer attribute (row numbers, style and string indexes).
+std::optional<long long> plain_index(QStringView s)
+{
+    if (s.isEmpty() || s.size() > 12)
+        return std::nullopt;
+    long long v = 0;
+    for (QChar c : s) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        v = v * 10 + (c.unicode() - u'0');
+    }
+    return v;
+}
+
+// The 0-based column of a cell reference such as "B12".
+std::optional<int> reference_column(QStringView r)
+{
+    int col = 0;
+    qsizetype i = 0;
+    for (; i < r.size() && i < 4; ++i) {
+        const QChar c = r[i].toUpper();
+        if (c < u'A' || c > u'Z')
+            break;
+        col = col * 26 + (c.unicode() - u'A' + 1);
+    }
+    if (i == 0 || i > 3 || !plain_index(r.mid(i)) || col > kMaxColumns)
+        return std::nullopt;
+    return col - 1;
+}
+
+// Names what a file that is no zip really is, from the compound file's directory.
+QString compound_file_reason(QIODevice &dev)
+{
+    dev.seek(0);
+    const QByteArray head = dev.read(512);
+    const QString save_as = QStringLiteral("，请在Excel中另存为.xlsx后再导入");
+    if (head.size() == 512) {
+        const int shift = quint8(head[0x1E]) | quint8(head[0x1F]) << 8;
+        const quint32 first_dir = quint32(quint8(head[0x30])) | quint32(quint8(head[0x31])) << 8 |
+                                  quint32(quint8(head[0x32])) << 16 | quint32(quint8(head[0x33])) << 24;
+        if ((shift == 9 || shift == 12) && first_dir < 0xFFFFFFFAu) {
+            const qint64 size = qint64(1) << shift;
+            const qint64 at = (qint64(first_dir) + 1) * size;
+            if (at < dev.size() && dev.seek(at)) {
+                const QByteArray dir = dev.read(size);
+                auto has = [&](const char16_t *name) {
+                    const QByteArray utf16(reinterpret_cast<const char *>(name),
+                                           qsizetype(std::char_traits<char16_t>::length(name) * 2));
+                    return dir.contains(utf16);
+                };
+                if (has(u"EncryptedPackage") || has(u"EncryptionInfo"))
+                    return QStringLiteral("文件已加密（设置了打开密码），请先在Excel中取消密码后再导入");
+                if (has(u"Workbook") || has(u"Book"))
+                    return QStringLiteral("这是旧版.xls工作簿") + save_as;
+            }
+        }
+    }
+    return QStringLiteral("这是OLE复合文档，不是.xlsx工作簿") + save_as;
+}
+
+}  // namespace
+
+struct XlsxReader::Impl {
+    XlsxLimits limits;
+    std::unique_ptr<QIODevice> source;
+    QByteArray bytes;
+    std::unique_ptr<QuaZip> zip;
+    QHash<QString, QString> entries;  // lower-case name -> stored name
+
+    bool date1904 = false;
+    QString sheet_name;
+    std::vector<NumberKind> xf_kinds;
+    QString strings;                   // every shared string, one after the other
+    std::vector<quint32> string_at;    // start of each, and the end of the last (parts are < 4 GiB)
+
+    std::unique_ptr<Part> sheet;
+    bool in_sheet_data = false;
+    bool finished = false;
+    bool spent = false;
+    bool have_pending = false;
+    int last_row = -1;
+    int next_index = 0;
+    XlsxRow pending;
+
+    void open();
+    QString entry(const QString &name) const { return entries.value(name.toLower()); }
+    bool has(const QString &name) const { return entries.contains(name.toLower()); }
+    QHash<QString, Relationship> relationships(const QString &source_part);
+    void read_styles(const QString &part);
+    void read_shared_strings(const QString &part);
+    bool read_row(XlsxRow &row);
+    void read_cell(XlsxRow &row, int &column, bool &unsorted);
+    XlsxValue value_of(QStringView t, long long style, bool has_v, const QString &v,
+                       const QString &inline_text, int column);
+};
+
+QHash<QString, Relationship> XlsxReader::Impl::relationships(const QString &source_part)
+{
+    QHash<QString, Relationship> rels;
+    const QString name = entry(rels_of(source_part));
+    if (name.isEmpty())
+        return rels;
+    Part p(*zip, name, limits);
+    while (p.next() != QXmlStreamReader::EndDocument) {
+        if (p.xml().tokenType() != QXmlStreamReader::StartElement || p.xml().name() != u"Relationship")
+            continue;
+        Relationship r;
+        r.type = p.attribute(u"Type").toString();
+        r.external = p.attribute(u"TargetMode").compare(u"External", Qt::CaseInsensitive) == 0;
+        r.target = r.external ? p.attribute(u"Target").toString()
+                              : resolve_target(folder_of(source_part), p.attribute(u"Target").toString());
+        rels.insert(p.attribute(u"Id").toString(), r);
+    }
+    return rels;
+}
+
+void XlsxReader::Impl::read_styles(const QString &part)
+{
+    Part p(*zip, part, limits);
+    QHash<long long, NumberKind> custom;
+    bool in_xfs = false;
+    int xfs_level = 0;
+    while (p.next() != QXmlStreamReader::EndDocument) {
+        const auto t = p.xml().tokenType();
+        if (t == QXmlStreamReader::EndElement && in_xfs && p.depth() < xfs_level) {
+            in_xfs = false;
+        } else if (t == QXmlStreamReader::StartElement) {
+            const auto name = p.xml().name();
+            if (name == u"numFmt") {
+                if (const auto id = plain_index(p.attribute(u"numFmtId")))
+                    custom.insert(*id, custom_kind(p.attribute(u"formatCode").toString()));
+            } else if (name == u"cellXfs") {
+                in_xfs = true;
+                xfs_level = p.depth();
+            } else if (name == u"xf" && in_xfs && p.depth() == xfs_level + 1) {
+                const auto id = plain_index(p.attribute(u"numFmtId")).value_or(0);
+                xf_kinds.push_back(custom.contains(id) ? custom.value(id) : builtin_kind(id));
+            }
+        }
+    }
+}
+
+void XlsxReader::Impl::read_shared_strings(const QString &part)
+{
+    Part p(*zip, part, limits);
+    string_at.push_back(0);
+    while (p.next() != QXmlStreamReader::EndDocument) {
+        if (p.xml().tokenType() == QXmlStreamReader::StartElement && p.xml().name() == u"si") {
+            strings += rich_text(p);
+            string_at.push_back(quint32(strings.size()));
+        }
+    }
+}
+
+void XlsxReader::Impl::open()
+{
+    if (source->size() == 0)
+        fail(QStringLiteral("文件是空的"));
+    const QByteArray magic = source->peek(8);
+    if (magic == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8))
+        fail(compound_file_reason(*source));
+    if (!magic.startsWith("PK\x03\x04") && !magic.startsWith("PK\x05\x06"))
+        fail(QStringLiteral("不是.xlsx工作簿（文件内容不是zip压缩包）"));
+    source->seek(0);
+
+    zip = std::make_unique<QuaZip>(source.get());
+    zip->setAutoClose(false);
+    if (!zip->open(QuaZip::mdUnzip))
+        fail(QStringLiteral("不是.xlsx工作簿（zip压缩包已损坏）"));
+    int count = 0;
+    for (bool more = zip->goToFirstFile(); more; more = zip->goToNextFile()) {
+        if (++count > limits.zip_entries)
+            fail(QStringLiteral("压缩包中的条目过多"));
+        const QString name = zip->getCurrentFileName();
+        entries.insert(name.toLower(), name);
+    }
+    if (zip->getZipError() != UNZ_OK)
+        fail(QStringLiteral("不是.xlsx工作簿（zip压缩包目录已损坏）"));
+
+    // The workbook part: where the package says, else where Excel puts it.
+    QString workbook = QStringLiteral("xl/workbook.xml");
+    for (const Relationship &r : relationships(QString())) {
+        if (!r.external && ends_type(r.type, u"officeDocument") && has(r.target)) {
+            workbook = r.target;
+            break;
+        }
+    }
+    if (!has(workbook)) {
+        const QString save_as = QStringLiteral("，请在Excel中另存为.xlsx后再导入");
+        if (has(QStringLiteral("xl/workbook.bin")))
+            fail(QStringLiteral("这是二进制.xlsb工作簿") + save_as);
+        if (has(QStringLiteral("content.xml")) && has(QStringLiteral("mimetype")))
+            fail(QStringLiteral("这是OpenDocument表格，不是.xlsx工作簿") + save_as);
+        fail(QStringLiteral("缺少部件 %1（不是Excel工作簿）").arg(workbook));
+    }
+    workbook = entry(workbook);
+
+    struct Sheet {
+        QString name, rid;
+    };
+    std::vector<Sheet> sheets;
+    {
+        Part p(*zip, workbook, limits);
+        while (p.next() != QXmlStreamReader::EndDocument) {
+            if (p.xml().tokenType() != QXmlStreamReader::StartElement)
+                continue;
+            const auto name = p.xml().name();
+            if (name == u"workbookPr") {
+                const auto v = p.attribute(u"date1904");
+                date1904 = v == u"1" || v.compare(u"true", Qt::CaseInsensitive) == 0;
+            } else if (name == u"sheet") {
+                sheets.push_back({p.attribute(u"name").toString(), p.relationship_id()});
+            }
+        }
+    }
+    const auto rels = relationships(workbook);
+    QString sheet_part;
+    for (const Sheet &s : sheets) {
+        const auto it = rels.find(s.rid);
+        if (it != rels.end() && !it->external && ends_type(it->type, u"worksheet")) {
+            sheet_part = it->target;
+            sheet_name = s.name;
+            break;
+        }
+    }
+    if (sheet_part.isEmpty())
+        fail(QStringLiteral("工作簿中没有工作表"));
+    if (!has(sheet_part))
+        fail(QStringLiteral("缺少工作表部件 %1").arg(sheet_part));
+
+    QString styles, shared;
+    for (const Relationship &r : rels) {
+        if (r.external)
+            continue;
+        if (ends_type(r.type, u"styles"))
+            styles = r.target;
+        else if (ends_type(r.type, u"sharedStrings"))
+            shared = r.target;
+    }
+    if (styles.isEmpty() || !has(styles))
+        styles = folder_of(workbook) + QStringLiteral("styles.xml");
+    if (shared.isEmpty() || !has(shared))
+        shared = folder_of(workbook) + QStringLiteral("sharedStrings.xml");
+    if (has(styles))
+        read_styles(entry(styles));
+    if (has(shared))
+        read_shared_strings(entry(shared));
+
+    sheet = std::make_unique<Part>(*zip, entry(sheet_part), limits);
+}
+
+XlsxValue XlsxReader::Impl::value_of(QStringView t, long long style, bool has_v, const QString &v,
+                                     const QString &inline_text, int column)
+{
+    using Type = XlsxValue::Type;
+    const QString where = cell_name(column, last_row);
+    auto make = [](Type type, const QString &text) {
+        return text.isEmpty() ? XlsxValue{} : XlsxValue{type, text};
+    };
+    if (t == u"inlineStr")
+        return make(Type::Text, inline_text);
+    if (!has_v || v.isEmpty())
+        return {};
+    if (t == u"s") {
+        const auto i = plain_index(QStringView(v).trimmed());
+        if (!i || *i + 1 >= qsizetype(string_at.size()))
+            fail(QStringLiteral("单元格 %1 引用了不存在的共享字符串 %2").arg(where, v));
+        return make(Type::Text, strings.mid(string_at[*i], string_at[*i + 1] - string_at[*i]));
+    }
+    if (t == u"str")
+        return make(Type::Text, v);
+    if (t == u"e")
+        return make(Type::Error, v);
+    if (t == u"b") {
+        if (!vm::is_int(v))
+            fail(QStringLiteral("单元格 %1 的逻辑值无效: %2").arg(where, v));
+        return {Type::Boolean, integer_text(v) == QLatin1String("0") ? QStringLiteral("False") : QStringLiteral("True")};
+    }
+    if (t == u"d") {
+        const auto text = iso_text(v);
+        if (!text)
+            fail(QStringLiteral("单元格 %1 的日期无效: %2").arg(where, v));
+        return {Type::DateTime, *text};
+    }
+    if (t != u"n")
+        fail(QStringLiteral("单元格 %1 的类型未知: %2").arg(where, t.toString()));
+
+    const bool is_float = looks_float(v);
+    if (is_float ? !vm::is_number(v) : !vm::is_int(v))
+        fail(QStringLiteral("单元格 %1 的数值无效: %2").arg(where, v));
+    const NumberKind kind = style >= 0 && style < qsizetype(xf_kinds.size()) ? xf_kinds[size_t(style)]
+                                                                             : NumberKind::Plain;
+    if (kind != NumberKind::Plain && vm::is_number(v)) {
+        if (const auto text = serial_text(vm::to_float(v), date1904, kind == NumberKind::Time))
+            return {Type::DateTime, *text};
+    }
+    if (is_float)
+        return {Type::Number, vm::float_text(vm::to_float(v))};
+    return {Type::Integer, integer_text(v)};
+}
+
+void XlsxReader::Impl::read_cell(XlsxRow &row, int &column, bool &unsorted)
+{
+    Part &p = *sheet;
+    if (p.has_attribute(u"r")) {
+        const auto c = reference_column(p.attribute(u"r"));
+        if (!c)
+            fail(QStringLiteral("工作表中的单元格引用无效: %1").arg(p.attribute(u"r").toString()));
+        column = *c;
+    } else {
+        ++column;
+    }
+    if (column >= kMaxColumns)
+        fail(QStringLiteral("工作表第%1行的单元格超出最后一列").arg(vm::int_text(last_row + 1)));
+    const QString t = p.has_attribute(u"t") ? p.attribute(u"t").toString() : QStringLiteral("n");
+    long long style = 0;
+    if (p.has_attribute(u"s")) {
+        const auto s = plain_index(p.attribute(u"s"));
+        if (!s)
+            fail(QStringLiteral("单元格 %1 的样式编号无效").arg(cell_name(column, last_row)));
+        style = *s;
+    }
+    bool has_v = false;
+    QString v, inline_text;
+    const int level = p.depth();
+    while (next_child(p, level)) {
+        const auto name = p.xml().name();
+        if (name == u"v") {
+            v = p.text();
+            has_v = true;
+        } else if (name == u"is") {
+            inline_text = rich_text(p);
+        } else {
+            p.skip();  // the formula and extensions
+        }
+    }
+    XlsxValue value = value_of(t, style, has_v, v, inline_text, column);
+    if (value.empty())
+        return;
+    if (!row.cells.empty() && row.cells.back().column >= column)
+        unsorted = true;
+    row.cells.push_back({column, std::move(value)});
+}
+
+bool XlsxReader::Impl::read_row(XlsxRow &row)
+{
+    Part &p = *sheet;
+    while (!in_sheet_data) {
+        if (!next_child(p, 0))
+            return false;
+        if (p.depth() == 1) {
+            if (p.xml().name() != u"worksheet")
+                fail(QStringLiteral("部件 %1 不是工作表").arg(p.name()));
+        } else if (p.depth() == 2 && p.xml().name() == u"sheetData") {
+            in_sheet_data = true;
+        } else {
+            p.skip();
+        }
+    }
+    for (;;) {
+        if (!next_child(p, 2))
+            return false;  // the end of the sheet's data; what follows is not needed
+        if (p.xml().name() == u"row")
+            break;
+        p.skip();
+    }
+    int index = last_row + 1;
+    if (p.has_attribute(u"r")) {
+        const auto r = plain_index(p.attribute(u"r"));
+        if (!r || *r < 1 || *r > kMaxRows)
+            fail(QStringLiteral("工作表中的行号无效: %1").arg(p.attribute(u"r").toString()));
+        index = int(*r - 1);
+    }
+    if (index <= last_row)
+        fail(QStringLiteral("工作表的行顺序错乱（第%1行出现在第%2行之后）")
+                 .arg(vm::int_text(index + 1), vm::int_text(last_row + 1)));
+    if (index >= kMaxRows)
+        fail(QStringLiteral("工作表的行数超出上限"));
+    last_row = index;
+    row.index = index;
+    row.cells.clear();
+    bool unsorted = false;
+    int column = -1;
+    const int level = p.depth();
+    while (next_child(p, level)) {
+        if (p.xml().name() == u"c")
+            read_cell(row, column, unsorted);
+        else
+            p.skip();
+    }
+    if (unsorted) {
+        // A column written twice keeps its later value.
+        std::stable_sort(row.cells.begin(), row.cells.end(),
+                         [](const XlsxCell &a, const XlsxCell &b) { return a.column < b.column; });
+        std::vector<XlsxCell> unique;
+        for (auto &c : row.cells) {
+            if (!unique.empty() && unique.back().column == c.column)
+                unique.back() = std::move(c);
+            else
+                unique.push_back(std::move(c));
+        }
+        row.cells = std::move(unique);
+    }
+    return true;
+}
+
+XlsxReader::XlsxReader(const QString &path, const XlsxLimits &limits) : d(std::make_unique<Impl>())
+{
+    d->limits = limits;
+    auto file = std::make_unique<QFile>(path);
+    if (!file->exists())
+        fail(QStringLiteral("文件不存在: %1").arg(path));
+    if (!file->open(QIODevice::ReadOnly))
+        fail(QStringLiteral("无法打开文件: %1（%2）").arg(path, file->errorString()));
+    d->source = std::move(file);
+    d->open();
+}
+
+XlsxReader::XlsxReader(const QByteArray &data, const XlsxLimits &limits) : d(std::make_unique<Impl>())
+{
+    d->limits = limits;
+    d->bytes = data;
+    auto buffer = std::make_unique<QBuffer>(&d->bytes);
+    buffer->open(QIODevice::ReadOnly);
+    d->source = std::move(buffer);
+    d->open();
+}
+
+XlsxReader::~XlsxReader() = default;
+
+bool XlsxReader::next_row(XlsxRow &row)
+{
+    if (d->spent)
+        fail(QStringLiteral("工作表已损坏，读取已中止"));
+    try {
+        if (!d->have_pending && !d->finished) {
+            d->have_pending = d->read_row(d->pending);
+            d->finished = !d->have_pending;
+        }
+    } catch (...) {
+        d->spent = true;
+        throw;
+    }
+    if (!d->have_pending)
+        return false;
+    if (d->pending.index > d->next_index) {
+        row.index = d->next_index++;
+        row.cells.clear();
+        return true;
+    }
+    row = std::move(d->pending);
+    d->have_pending = false;
+    d->next_index = row.index + 1;
+    return true;
+}
+
+QString XlsxReader::sheet_name() const { return d->sheet_name; }
+
+}  // namespace vm::office

@@ -1,0 +1,74 @@
+#pragma once
+// A small reader for the first worksheet of an .xlsx workbook: cell values as the texts a
+// table shows, row by row from the top, so a caller can stop as soon as it has what it
+// needs. Hostile or wrong files fail with a readable reason, never with a crash, a hang
+// or unbounded memory: every part is inflated through a counting device with hard limits.
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace vm::office {
+
+// what() is the reason in Chinese (UTF-8), ready to follow "读取Excel文件失败: ".
+class XlsxError : public std::runtime_error {
+public:
+    explicit XlsxError(const QString &reason);
+    QString reason() const;
+};
+
+struct XlsxValue {
+    enum class Type { Empty, Integer, Number, Text, Boolean, Error, DateTime };
+    Type type = Type::Empty;
+    // Integer: decimal digits ("0", "-12"); Number: the shortest round-trip text ("0.5",
+    // "1.0", "5e-05"); Text as stored; Boolean "True"/"False"; Error its code ("#DIV/0!");
+    // DateTime "YYYY-MM-DD HH:MM:SS", or "HH:MM:SS" for a time of day without a date.
+    QString text;
+    bool empty() const { return type == Type::Empty; }
+};
+
+struct XlsxCell {
+    int column = 0;  // 0 is column A
+    XlsxValue value;
+};
+
+struct XlsxRow {
+    int index = -1;               // 0 is worksheet row 1
+    std::vector<XlsxCell> cells;  // non-empty cells only, by column, each column once
+    // The value in that column, or null when the cell is empty.
+    const XlsxValue *at(int column) const;
+};
+
+struct XlsxLimits {
+    qint64 part_bytes = 64ll << 20;  // inflated size of any one part, counted while inflating
+    qint64 text_run = 1ll << 20;     // bytes between two markup starts (Excel cells hold 32767 chars)
+    int depth = 128;                 // element nesting
+    int zip_entries = 100000;
+};
+
+class XlsxReader {
+public:
+    // Opens the workbook and positions before the first row of its first worksheet.
+    // Throws XlsxError.
+    explicit XlsxReader(const QString &path, const XlsxLimits &limits = {});
+    // The same for a workbook held in memory.
+    explicit XlsxReader(const QByteArray &data, const XlsxLimits &limits = {});
+    ~XlsxReader();
+    XlsxReader(const XlsxReader &) = delete;
+    XlsxReader &operator=(const XlsxReader &) = delete;
+
+    // The next worksheet row, in order and without gaps (a row the sheet leaves out comes
+    // as a row without cells). False after the last row that the sheet holds. Throws
+    // XlsxError when the sheet turns out damaged; the reader is spent after that.
+    bool next_row(XlsxRow &row);
+
+    QString sheet_name() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+}  // namespace vm::office

@@ -1,0 +1,232 @@
+// The .xlsx reader against workbooks written by XlsxWriter and by hand (zipfile), every
+// well-formed one also read by openpyxl: values and types must agree with it. Damaged and
+// hostile files must fail with their reason.
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+#include "office/xlsx_reader.h"
+#include "support/python.h"
+
+using vm::office::XlsxError;
+using vm::office::XlsxLimits;
+using vm::office::XlsxReader;
+using vm::office::XlsxRow;
+using vm::office::XlsxValue;
+
+namespace {
+
+const QString kScripts = QStringLiteral("tests/office/");
+
+QString type_code(XlsxValue::Type t)
+{
+    switch (t) {
+    case XlsxValue::Type::Integer: return QStringLiteral("i");
+    case XlsxValue::Type::Number: return QStringLiteral("f");
+    case XlsxValue::Type::Text: return QStringLiteral("s");
+    case XlsxValue::Type::Boolean: return QStringLiteral("b");
+    case XlsxValue::Type::Error: return QStringLiteral("e");
+    case XlsxValue::Type::DateTime: return QStringLiteral("d");
+    case XlsxValue::Type::Empty: break;
+    }
+    return QStringLiteral("-");
+}
+
+// Every row of the first sheet, as [row, column, type, text] entries.
+QStringList read_cells(XlsxReader &reader, int *rows = nullptr)
+{
+    QStringList out;
+    XlsxRow row;
+    int expected = 0;
+    while (reader.next_row(row)) {
+        if (row.index != expected++)
+            return {QStringLiteral("row %1 out of order").arg(row.index)};
+        for (const auto &c : row.cells)
+            out << QStringLiteral("%1,%2,%3,%4").arg(row.index).arg(c.column).arg(type_code(c.value.type), c.value.text);
+    }
+    if (rows)
+        *rows = expected;
+    return out;
+}
+
+QString text_at(const QString &path, int row, int column)
+{
+    XlsxReader reader(path);
+    XlsxRow r;
+    while (reader.next_row(r))
+        if (r.index == row)
+            return r.at(column) ? r.at(column)->text : QStringLiteral("<empty>");
+    return QStringLiteral("<no row>");
+}
+
+}  // namespace
+
+class TestXlsxReader : public QObject {
+    Q_OBJECT
+
+    QString dir;
+    QJsonObject openpyxl;  // file -> {title, cells}
+
+    QString fixture(const QString &name) const { return dir + u'/' + name; }
+
+private slots:
+    void initTestCase()
+    {
+        dir = QDir::current().absoluteFilePath(QStringLiteral("xlsx"));
+        const auto made = vm_test::run_python(kScripts + QStringLiteral("xlsx_fixtures.py"), {QStringLiteral("reader"), dir});
+        QVERIFY2(made.ok, qPrintable(made.error));
+
+        QFile manifest(fixture(QStringLiteral("manifest.json")));
+        QVERIFY(manifest.open(QIODevice::ReadOnly));
+        QStringList files;
+        for (const auto &v : QJsonDocument::fromJson(manifest.readAll()).array())
+            files << fixture(v.toString());
+        const auto read = vm_test::run_python(kScripts + QStringLiteral("read_xlsx.py"), files);
+        QVERIFY2(read.ok, qPrintable(read.error));
+        openpyxl = QJsonDocument::fromJson(read.out).object();
+        QCOMPARE(openpyxl.size(), files.size());
+    }
+
+    void agrees_with_openpyxl_data()
+    {
+        QTest::addColumn<QString>("path");
+        for (auto it = openpyxl.begin(); it != openpyxl.end(); ++it)
+            QTest::newRow(qPrintable(QFileInfo(it.key()).fileName())) << it.key();
+    }
+    void agrees_with_openpyxl()
+    {
+        QFETCH(QString, path);
+        const QJsonObject theirs = openpyxl.value(path).toObject();
+        QStringList expected;
+        for (const auto &v : theirs.value(QStringLiteral("cells")).toArray()) {
+            const QJsonArray c = v.toArray();
+            QString type = c[2].toString();
+            // A time of day is a date-time cell of ours.
+            if (type == u"t")
+                type = QStringLiteral("d");
+            expected << QStringLiteral("%1,%2,%3,%4").arg(c[0].toInt()).arg(c[1].toInt()).arg(type, c[3].toString());
+        }
+        XlsxReader reader(path);
+        QStringList ours = read_cells(reader);
+        // One deliberate difference: a time-only format shows the time of day also for
+        // serials of a day or more, where openpyxl gives a full date.
+        for (int i = 0; i < ours.size() && i < expected.size(); ++i) {
+            static const QRegularExpression clock(QStringLiteral(",d,\\d\\d:\\d\\d:\\d\\d$"));
+            if (clock.match(ours[i]).hasMatch() && expected[i].endsWith(ours[i].right(8)))
+                expected[i] = ours[i];
+        }
+        QCOMPARE(ours, expected);
+        QCOMPARE(reader.sheet_name(), theirs.value(QStringLiteral("title")).toString());
+    }
+
+    // What openpyxl cannot tell us: gaps as empty rows, and the values we define ourselves.
+    void values_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("rich runs joined") << "xw_values.xlsx" << 0 << 2 << "乙醇水";
+        QTest::newRow("row left out") << "xw_values.xlsx" << 5 << 0 << "<empty>";
+        QTest::newRow("formatted blank") << "xw_values.xlsx" << 6 << 0 << "<empty>";
+        QTest::newRow("phonetic run left out") << "zf_strings.xlsx" << 0 << 0 << "甲醇";
+        QTest::newRow("empty shared string") << "zf_strings.xlsx" << 0 << 2 << "<empty>";
+        QTest::newRow("formula without value") << "zf_strings.xlsx" << 1 << 2 << "<empty>";
+        QTest::newRow("cells without r follow") << "zf_strings.xlsx" << 1 << 4 << "3";
+        QTest::newRow("row without r follows") << "zf_strings.xlsx" << 2 << 3 << "0.001";
+        QTest::newRow("missing row") << "zf_strings.xlsx" << 3 << 0 << "<empty>";
+        QTest::newRow("1904 serial 0 with a date format") << "zf_1904.xlsx" << 0 << 0 << "00:00:00";
+        QTest::newRow("1904 date") << "zf_1904.xlsx" << 0 << 1 << "2024-03-01 00:00:00";
+        QTest::newRow("time-only format past a day") << "zf_1904.xlsx" << 0 << 5 << "06:00:00";
+        QTest::newRow("integral float") << "zf_1904.xlsx" << 0 << 6 << "1.0";
+        QTest::newRow("integer past 64 bits") << "zf_1904.xlsx" << 0 << 7 << "-12345678901234567890123";
+    }
+    void values()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(QString, text);
+        QCOMPARE(text_at(fixture(file), row, column), text);
+    }
+
+    void refuses_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing file") << "no_such.xlsx" << "文件不存在";
+        QTest::newRow("empty file") << "empty.xlsx" << "文件是空的";
+        QTest::newRow("text file") << "not_zip.xlsx" << "不是zip压缩包";
+        QTest::newRow(".xls renamed") << "old_xls.xlsx" << "旧版.xls工作簿";
+        QTest::newRow("password protected") << "encrypted.xlsx" << "文件已加密";
+        QTest::newRow(".xlsb renamed") << "binary_xlsb.xlsx" << ".xlsb工作簿";
+        QTest::newRow("no workbook") << "word_docx.xlsx" << "缺少部件 xl/workbook.xml";
+        QTest::newRow("sheet part missing") << "missing_sheet.xlsx" << "缺少工作表部件 xl/worksheets/sheet1.xml";
+        QTest::newRow("chartsheet only") << "only_chart.xlsx" << "工作簿中没有工作表";
+        QTest::newRow("DTD") << "dtd.xlsx" << "含有DTD声明";
+        QTest::newRow("bad XML") << "bad_xml.xlsx" << "不是格式正确的XML";
+        QTest::newRow("number overflows") << "bad_number.xlsx" << "单元格 A1 的数值无效: 1e999";
+        QTest::newRow("string index") << "bad_string_index.xlsx" << "不存在的共享字符串 5";
+        QTest::newRow("rows backwards") << "rows_backwards.xlsx" << "行顺序错乱";
+        QTest::newRow("column past XFD") << "bad_reference.xlsx" << "单元格引用无效: AAAA1";
+        QTest::newRow("deep nesting") << "deep.xlsx" << "嵌套过深";
+        QTest::newRow("text without markup") << "long_text.xlsx" << "无标记文本";
+        QTest::newRow("zip entry encrypted") << "zip_encrypted.xlsx" << "文件已加密";
+        QTest::newRow("deflate damaged") << "corrupt_deflate.xlsx" << "xl/worksheets/sheet1.xml";
+        QTest::newRow("inflates past 64 MiB") << "bomb.xlsx" << "解压后超过 64 MiB";
+    }
+    void refuses()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, reason);
+        try {
+            XlsxReader reader(fixture(file));
+            read_cells(reader);
+            QFAIL("no failure");
+        } catch (const XlsxError &e) {
+            QVERIFY2(e.reason().contains(reason), qPrintable(e.reason()));
+        }
+    }
+
+    // Rows come as they are read: a caller that stops early never meets a later fault,
+    // and a reader that met one refuses to go on.
+    void stops_at_the_damage()
+    {
+        XlsxReader reader(fixture(QStringLiteral("damaged_tail.xlsx")));
+        XlsxRow row;
+        QVERIFY(reader.next_row(row));
+        QCOMPARE(row.at(0)->text, QStringLiteral("1"));
+        QVERIFY(reader.next_row(row));
+        QCOMPARE(row.at(0)->text, QStringLiteral("2"));
+        QVERIFY_THROWS_EXCEPTION(XlsxError, reader.next_row(row));
+        QVERIFY_THROWS_EXCEPTION(XlsxError, reader.next_row(row));
+    }
+
+    void limits_are_the_callers()
+    {
+        XlsxLimits tight;
+        tight.part_bytes = 1024;
+        try {
+            XlsxReader reader(fixture(QStringLiteral("xw_values.xlsx")), tight);
+            read_cells(reader);
+            QFAIL("no failure");
+        } catch (const XlsxError &e) {
+            QVERIFY2(e.reason().contains(QStringLiteral("解压后超过 1 KiB")), qPrintable(e.reason()));
+        }
+    }
+
+    void reads_from_memory()
+    {
+        QFile f(fixture(QStringLiteral("zf_strings.xlsx")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        XlsxReader from_memory(f.readAll());
+        XlsxReader from_file(fixture(QStringLiteral("zf_strings.xlsx")));
+        QCOMPARE(read_cells(from_memory), read_cells(from_file));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestXlsxReader)
+#include "test_xlsx_reader.moc"

@@ -1,0 +1,352 @@
+#!/usr/bin/env python3
+"""Writes the workbooks the .xlsx tests read, with writers independent of ours.
+
+  xlsx_fixtures.py reader OUTDIR       the reader's fixtures: well-formed workbooks made by
+                                       XlsxWriter and by hand with zipfile, then damaged and
+                                       hostile files; OUTDIR/manifest.json names the
+                                       well-formed ones
+  xlsx_fixtures.py grids SPEC OUTDIR   one workbook per entry of the JSON object in SPEC:
+                                       name -> rows of cells (null blank, number, text, bool)
+  xlsx_fixtures.py corpus OUTDIR       the fuzz target's seeds from the reader's small
+                                       fixtures: each file as it is (first byte 0), and the
+                                       parts of each workbook joined for the target's own
+                                       packing (first byte 1)
+"""
+import json
+import os
+import struct
+import sys
+import zipfile
+from datetime import datetime, time
+
+import xlsxwriter
+
+MAIN = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
+REL = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+PKG_REL = "http://schemas.openxmlformats.org/package/2006/relationships"
+CT = "http://schemas.openxmlformats.org/package/2006/content-types"
+T_SHEET = REL + "/worksheet"
+T_CHART = REL + "/chartsheet"
+T_SST = REL + "/sharedStrings"
+T_STYLES = REL + "/styles"
+CT_MAIN = "application/vnd.openxmlformats-officedocument.spreadsheetml"
+
+
+def grid_workbook(path, rows):
+    wb = xlsxwriter.Workbook(path)
+    ws = wb.add_worksheet("VLE")
+    for r, row in enumerate(rows):
+        for c, v in enumerate(row):
+            if v is None:
+                continue
+            if isinstance(v, bool):
+                ws.write_boolean(r, c, v)
+            elif isinstance(v, (int, float)):
+                ws.write_number(r, c, v)
+            else:
+                ws.write_string(r, c, v)
+    wb.close()
+
+
+def xlsxwriter_values(path):
+    """Shared strings, rich text, numbers, formulas with cached values, booleans, dates."""
+    wb = xlsxwriter.Workbook(path)
+    ws = wb.add_worksheet("数据")
+    bold = wb.add_format({"bold": True})
+    day = wb.add_format({"num_format": "yyyy-mm-dd"})
+    stamp = wb.add_format({"num_format": "yyyy-mm-dd hh:mm:ss"})
+    builtin_day = wb.add_format({"num_format": 14})
+    clock = wb.add_format({"num_format": "hh:mm:ss"})
+    kilo = wb.add_format({"num_format": '0.00 "kg"'})
+    red = wb.add_format({"num_format": "[Red]0.000"})
+    ws.write_string(0, 0, "x(Liq.)")
+    ws.write_string(0, 1, "y(Vap.)")
+    ws.write_rich_string(0, 2, bold, "乙醇", "水")
+    ws.write_string(0, 3, " 空格 ")
+    for c, v in enumerate([0, 1, 0.5, 5e-05, 1e16, -3, 1234567, 0.019, 2.5e-300]):
+        ws.write_number(1, c, v)
+    ws.write_formula(2, 0, "=B2+C2", None, 1.5)
+    ws.write_formula(2, 1, '=A1&"!"', None, "x(Liq.)!")
+    ws.write_formula(2, 2, "=1/0", None, "#DIV/0!")
+    ws.write_formula(2, 3, "=TRUE()", None, True)
+    ws.write_boolean(3, 0, True)
+    ws.write_boolean(3, 1, False)
+    ws.write_datetime(4, 0, datetime(2024, 3, 1, 8, 30, 0), stamp)
+    ws.write_datetime(4, 1, datetime(2024, 3, 1), day)
+    ws.write_datetime(4, 2, datetime(1900, 1, 15), builtin_day)
+    ws.write_datetime(4, 3, time(12, 0, 0), clock)
+    ws.write_datetime(4, 4, datetime(1900, 3, 1), day)
+    ws.write_number(4, 5, 2.5, kilo)
+    ws.write_number(4, 6, 0.25, red)
+    # Row 6 is left out; row 7 has a formatted blank before its value.
+    ws.write_blank(6, 0, None, bold)
+    ws.write_number(6, 1, 7)
+    ws.write_string(7, 5, "far")
+    wb.close()
+
+
+def xlsxwriter_vertical(path):
+    points = [(0.0, 0.0), (0.019, 0.17), (0.0721, 0.3891), (0.5079, 0.6564), (1.0, 1.0)]
+    grid_workbook(path, [["x", "y"]] + [list(p) for p in points])
+
+
+def xlsxwriter_horizontal(path):
+    grid_workbook(path, [["x", 0, 0.25, 0.5, 1], ["y", 0, 0.45, 0.7, 1]])
+
+
+def content_types(parts):
+    over = "".join('<Override PartName="/%s" ContentType="%s"/>' % (p, t) for p, t in parts)
+    return ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+            '<Types xmlns="%s"><Default Extension="rels" '
+            'ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+            '<Default Extension="xml" ContentType="application/xml"/>%s</Types>' % (CT, over))
+
+
+def rels(items):
+    body = "".join('<Relationship Id="%s" Type="%s" Target="%s"/>' % i for i in items)
+    return '<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="%s">%s</Relationships>' % (
+        PKG_REL, body)
+
+
+def sheet_xml(rows_xml, root="worksheet"):
+    return ('<?xml version="1.0" encoding="UTF-8"?><%s xmlns="%s" xmlns:r="%s">'
+            '<sheetData>%s</sheetData></%s>' % (root, MAIN, REL, rows_xml, root))
+
+
+def package(path, sheets, sst=None, styles=None, date1904=False, workbook_xml=None,
+            extra=None, drop=()):
+    """A workbook by hand. sheets: (name, part, rel type, xml) in workbook order."""
+    parts = [("xl/workbook.xml", CT_MAIN + ".sheet.main+xml")]
+    wb_rels = []
+    sheet_list = ""
+    for i, (name, part, rtype, xml) in enumerate(sheets, 1):
+        kind = "chartsheet" if rtype == T_CHART else "worksheet"
+        parts.append((part.lstrip("/"), CT_MAIN + ".%s+xml" % kind))
+        wb_rels.append(("rId%d" % i, rtype, part if part.startswith("/") else part[3:]))
+        sheet_list += '<sheet name="%s" sheetId="%d" r:id="rId%d"/>' % (name, i, i)
+    files = {}
+    if sst is not None:
+        files["xl/sharedStrings.xml"] = (
+            '<?xml version="1.0" encoding="UTF-8"?><sst xmlns="%s">%s</sst>' % (MAIN, sst))
+        parts.append(("xl/sharedStrings.xml", CT_MAIN + ".sharedStrings+xml"))
+        wb_rels.append(("rId90", T_SST, "sharedStrings.xml"))
+    if styles is not None:
+        files["xl/styles.xml"] = (
+            '<?xml version="1.0" encoding="UTF-8"?><styleSheet xmlns="%s">%s</styleSheet>' % (
+                MAIN, styles))
+        parts.append(("xl/styles.xml", CT_MAIN + ".styles+xml"))
+        wb_rels.append(("rId91", T_STYLES, "styles.xml"))
+    files["[Content_Types].xml"] = content_types(parts)
+    files["_rels/.rels"] = rels([("rId1", REL + "/officeDocument", "xl/workbook.xml")])
+    files["xl/workbook.xml"] = workbook_xml or (
+        '<?xml version="1.0" encoding="UTF-8"?><workbook xmlns="%s" xmlns:r="%s">'
+        '<workbookPr%s/><sheets>%s</sheets></workbook>' % (
+            MAIN, REL, ' date1904="1"' if date1904 else "", sheet_list))
+    files["xl/_rels/workbook.xml.rels"] = rels(wb_rels)
+    for _, part, rtype, xml in sheets:
+        files[part.lstrip("/")] = xml
+        if rtype == T_CHART:  # openpyxl wants a chartsheet's relationships, even none
+            folder, leaf = part.lstrip("/").rsplit("/", 1)
+            files["%s/_rels/%s.rels" % (folder, leaf)] = rels([])
+    files.update(extra or {})
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, data in files.items():
+            if name not in drop:
+                z.writestr(name, data)
+
+
+CHART = ('<?xml version="1.0" encoding="UTF-8"?><chartsheet xmlns="%s" xmlns:r="%s">'
+         '<sheetViews><sheetView workbookViewId="0"/></sheetViews></chartsheet>' % (MAIN, REL))
+
+
+def handmade_strings(path):
+    """Inline strings, formula texts, errors, phonetic runs, cells and rows without r, a
+    missing row, a chartsheet first and the worksheet in a folder of its own."""
+    sst = ('<si><t>甲醇</t><rPh sb="0" eb="2"><t>ジャ</t></rPh><phoneticPr fontId="1"/></si>'
+           '<si><r><rPr><b/></rPr><t xml:space="preserve">苯 </t></r><r><t>甲苯</t></r></si>'
+           '<si><t></t></si>')
+    rows = ('<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c>'
+            '<c r="C1" t="s"><v>2</v></c><c r="D1" t="inlineStr"><is><t>内联</t></is></c>'
+            '<c r="E1" t="inlineStr"><is><r><t>a</t></r><r><t>b</t></r></is></c></row>'
+            '<row r="2"><c t="str"><f>A1</f><v>甲醇</v></c><c t="e"><v>#N/A</v></c>'
+            '<c><f>1+1</f></c><c t="e"><f>1/0</f><v>#DIV/0!</v></c><c><v>3</v></c></row>'
+            '<row><c r="C3"><v>0.1</v></c><c><v>1E-3</v></c></row>'
+            '<row r="5"><c r="B5" t="d"><v>2024-03-01T08:30:00</v></c>'
+            '<c r="C5" t="b"><v>0</v></c><c r="D5" t="inlineStr"><is><t></t></is></c></row>')
+    package(path, [("图表", "xl/chartsheets/sheet1.xml", T_CHART, CHART),
+                   ("数据", "/xl/data/points.xml", T_SHEET, sheet_xml(rows))], sst=sst)
+
+
+def handmade_1904(path):
+    styles = ('<numFmts count="2"><numFmt numFmtId="164" formatCode="yyyy\\-mm\\-dd"/>'
+              '<numFmt numFmtId="165" formatCode="h:mm:ss AM/PM"/></numFmts>'
+              '<cellXfs count="4"><xf numFmtId="0"/><xf numFmtId="164"/><xf numFmtId="165"/>'
+              '<xf numFmtId="22"/></cellXfs>')
+    rows = ('<row r="1"><c r="A1" s="1"><v>0</v></c><c r="B1" s="1"><v>43890</v></c>'
+            '<c r="C1" s="2"><v>0.75</v></c><c r="D1" s="3"><v>1.5</v></c>'
+            '<c r="E1" s="0"><v>43890</v></c><c r="F1" s="2"><v>1.25</v></c>'
+            '<c r="G1"><v>1.0</v></c><c r="H1"><v>-0012345678901234567890123</v></c></row>')
+    package(path, [("Sheet1", "xl/worksheets/sheet1.xml", T_SHEET, sheet_xml(rows))],
+            styles=styles, date1904=True)
+
+
+def cfb(path, names):
+    """A compound file's header and first directory sector holding the given names."""
+    header = bytearray(512)
+    header[0:8] = b"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"
+    struct.pack_into("<HHHH", header, 0x18, 0x3E, 3, 0xFFFE, 9)
+    struct.pack_into("<I", header, 0x30, 0)  # first directory sector
+    directory = bytearray(512)
+    for i, name in enumerate(["Root Entry"] + names[:3]):
+        raw = name.encode("utf-16-le")
+        directory[i * 128:i * 128 + len(raw)] = raw
+    with open(path, "wb") as f:
+        f.write(bytes(header) + bytes(directory))
+
+
+def patch_flags(path, member, bit):
+    """Sets a general-purpose flag bit of one member in its local and central headers."""
+    data = bytearray(open(path, "rb").read())
+    with zipfile.ZipFile(path) as z:
+        info = z.getinfo(member)
+    struct.pack_into("<H", data, info.header_offset + 6, info.flag_bits | bit)
+    name = member.encode()
+    pos = 0
+    while True:
+        pos = data.find(b"PK\x01\x02", pos)
+        if pos < 0:
+            break
+        n = struct.unpack_from("<H", data, pos + 28)[0]
+        if data[pos + 46:pos + 46 + n] == name:
+            struct.pack_into("<H", data, pos + 8, info.flag_bits | bit)
+        pos += 4
+    open(path, "wb").write(bytes(data))
+
+
+def corrupt_member(path, member):
+    """Scrambles the middle of one member's deflated data."""
+    data = bytearray(open(path, "rb").read())
+    with zipfile.ZipFile(path) as z:
+        info = z.getinfo(member)
+    n, m = struct.unpack_from("<HH", data, info.header_offset + 26)
+    start = info.header_offset + 30 + n + m
+    for i in range(start + info.compress_size // 3, start + 2 * info.compress_size // 3):
+        data[i] ^= 0x5A
+    open(path, "wb").write(bytes(data))
+
+
+def simple_sheet(rows_xml):
+    return [("Sheet1", "xl/worksheets/sheet1.xml", T_SHEET, sheet_xml(rows_xml))]
+
+
+GOOD_ROWS = '<row r="1"><c r="A1"><v>1</v></c></row>'
+
+
+def reader_fixtures(out):
+    good = {
+        "xw_values.xlsx": xlsxwriter_values,
+        "xw_vertical.xlsx": xlsxwriter_vertical,
+        "xw_horizontal.xlsx": xlsxwriter_horizontal,
+        "zf_strings.xlsx": handmade_strings,
+        "zf_1904.xlsx": handmade_1904,
+    }
+    for name, make in good.items():
+        make(os.path.join(out, name))
+    p = lambda name: os.path.join(out, name)
+
+    with open(p("not_zip.xlsx"), "w") as f:
+        f.write("x,y\n0.1,0.2\n")
+    open(p("empty.xlsx"), "wb").close()
+    cfb(p("old_xls.xlsx"), ["Workbook", "\x05SummaryInformation"])
+    cfb(p("encrypted.xlsx"), ["EncryptionInfo", "EncryptedPackage"])
+    with zipfile.ZipFile(p("binary_xlsb.xlsx"), "w") as z:
+        z.writestr("[Content_Types].xml", content_types([]))
+        z.writestr("xl/workbook.bin", b"\x83\x01\x00")
+    with zipfile.ZipFile(p("word_docx.xlsx"), "w") as z:
+        z.writestr("word/document.xml", "<document/>")
+    package(p("missing_sheet.xlsx"), simple_sheet(GOOD_ROWS), drop=("xl/worksheets/sheet1.xml",))
+    package(p("only_chart.xlsx"), [("图表", "xl/chartsheets/sheet1.xml", T_CHART, CHART)])
+    package(p("dtd.xlsx"), simple_sheet(GOOD_ROWS), workbook_xml=(
+        '<?xml version="1.0"?><!DOCTYPE lolz [<!ENTITY lol "lol"><!ENTITY lol2 '
+        '"&lol;&lol;&lol;&lol;">]><workbook xmlns="%s" xmlns:r="%s"><sheets>'
+        '<sheet name="&lol2;" sheetId="1" r:id="rId1"/></sheets></workbook>' % (MAIN, REL)))
+    package(p("bad_xml.xlsx"), [("Sheet1", "xl/worksheets/sheet1.xml", T_SHEET,
+                                 sheet_xml(GOOD_ROWS).replace("</sheetData>", "<row>"))])
+    package(p("bad_number.xlsx"), simple_sheet('<row r="1"><c r="A1"><v>1e999</v></c></row>'))
+    package(p("bad_string_index.xlsx"),
+            simple_sheet('<row r="1"><c r="A1" t="s"><v>5</v></c></row>'), sst="<si><t>a</t></si>")
+    package(p("rows_backwards.xlsx"), simple_sheet(
+        '<row r="3"><c r="A3"><v>1</v></c></row><row r="2"><c r="A2"><v>2</v></c></row>'))
+    package(p("bad_reference.xlsx"), simple_sheet('<row r="1"><c r="AAAA1"><v>1</v></c></row>'))
+    package(p("deep.xlsx"), simple_sheet(
+        '<row r="1"><c r="A1"><v>1</v></c></row><row r="2">' + "<x>" * 200 + "</x>" * 200 + "</row>"))
+    package(p("long_text.xlsx"), simple_sheet(
+        '<row r="1"><c r="A1" t="str"><v>' + "9" * (2 << 20) + "</v></c></row>"))
+    # Rows 1 and 2 are sound; the sheet breaks after them.
+    package(p("damaged_tail.xlsx"), [("Sheet1", "xl/worksheets/sheet1.xml", T_SHEET,
+        sheet_xml('<row r="1"><c r="A1"><v>1</v></c></row><row r="2"><c r="A2"><v>2</v></c>'
+                  '</row><row r="3"><c r="A3"><v>oops</v></c></row>'))])
+    package(p("zip_encrypted.xlsx"), simple_sheet(GOOD_ROWS))
+    patch_flags(p("zip_encrypted.xlsx"), "xl/worksheets/sheet1.xml", 1)
+    package(p("corrupt_deflate.xlsx"), simple_sheet(
+        "".join('<row r="%d"><c r="A%d"><v>%d</v></c></row>' % (i, i, i) for i in range(1, 400))))
+    corrupt_member(p("corrupt_deflate.xlsx"), "xl/worksheets/sheet1.xml")
+    # Shared strings inflating past 64 MiB from a few hundred kilobytes.
+    package(p("bomb.xlsx"), simple_sheet(GOOD_ROWS),
+            sst="<a/>" * (17 << 20))
+
+    with open(os.path.join(out, "manifest.json"), "w") as f:
+        json.dump(sorted(good), f)
+
+
+FUZZ_SEPARATOR = b"\n\x00\x00SEP\x00\x00\n"
+FUZZ_PARTS = ["sheet", "sharedStrings.xml", "styles.xml", "xl/workbook.xml"]
+
+
+def fuzz_corpus(out):
+    import tempfile
+    os.makedirs(out, exist_ok=True)
+    with tempfile.TemporaryDirectory() as tmp:
+        reader_fixtures(tmp)
+        for name in sorted(os.listdir(tmp)):
+            path = os.path.join(tmp, name)
+            data = open(path, "rb").read()
+            if not name.endswith(".xlsx") or len(data) > 16384:
+                continue
+            stem = name[:-5]
+            open(os.path.join(out, stem + ".raw"), "wb").write(b"\x00" + data)
+            try:
+                z = zipfile.ZipFile(path)
+            except zipfile.BadZipFile:
+                continue
+            names = z.namelist()
+            sheet = next((n for n in names if "worksheets/" in n or "/data/" in n), None)
+            parts = []
+            for want in FUZZ_PARTS:
+                member = sheet if want == "sheet" else next((n for n in names if n.endswith(want)), None)
+                try:
+                    parts.append(z.read(member) if member else b"")
+                except Exception:  # damaged on purpose
+                    parts.append(b"")
+            seed = b"\x01" + FUZZ_SEPARATOR.join(parts)
+            if any(parts) and len(seed) <= 16384:
+                open(os.path.join(out, stem + ".parts"), "wb").write(seed)
+
+
+def main():
+    if sys.argv[1] == "reader":
+        os.makedirs(sys.argv[2], exist_ok=True)
+        reader_fixtures(sys.argv[2])
+    elif sys.argv[1] == "grids":
+        spec = json.load(open(sys.argv[2], encoding="utf-8"))
+        os.makedirs(sys.argv[3], exist_ok=True)
+        for name, rows in spec.items():
+            grid_workbook(os.path.join(sys.argv[3], name), rows)
+    elif sys.argv[1] == "corpus":
+        fuzz_corpus(sys.argv[2])
+    else:
+        sys.exit(__doc__)
+
+
+if __name__ == "__main__":
+    main()
