@@ -29,8 +29,8 @@ bool is_number(const QString &text);
 // The value of a text that is_number accepted; throws CalcError otherwise.
 double to_float(const QString &text);
 
-// Empty, or only the white space that the number grammar strips (str.isspace(): Qt's white
-// space and the four information separators U+001C..U+001F).
+// Empty, or only white space as str.isspace() has it: Qt's white space and the four
+// information separators U+001C..U+001F (which the number grammar does not strip).
 bool is_blank(const QString &text);
 
 // int() grammar: white space, sign, digits of any script, single underscores; any length.

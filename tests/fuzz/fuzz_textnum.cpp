@@ -2,8 +2,9 @@
 // of the float()/int() grammar: a table-driven automaton for the syntax and the C library's
 // correctly rounded strtod/strtoll (in the C locale) for the values. The reference itself is
 // held to the interpreter's answers by tests/core/textnum_reference.tsv (test_textnum).
-// Besides: repr-style texts read back to the same double, "%.nf" texts and round_to agree
-// with snprintf, and round_int/int_of either give the C conversion or fail with Overflow.
+// Besides: is_blank follows str.isspace(), repr-style texts read back to the same double,
+// "%.nf" texts and round_to agree with snprintf, and round_int/int_of either give the C
+// conversion or fail with Overflow.
 #include <QString>
 #include <cerrno>
 #include <clocale>
@@ -197,5 +198,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString text = fuzz_text(data, size);
     check_float(text);
     check_int(text);
+    // Blank as str.isspace() has it: the stripped white space and the information separators.
+    bool blank = true;
+    for (uint c : text.toUcs4()) blank = blank && (strip_space(c) || (c >= 0x1C && c <= 0x1F));
+    if (vm::is_blank(text) != blank) mismatch("is_blank", text);
     return 0;
 }
