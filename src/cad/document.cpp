@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "cad/blockgraph.h"
 #include "cad/dxf.h"
 #include "cad/render.h"
 #include "core/logging.h"
@@ -37,16 +38,6 @@ std::vector<Point> points_of(const std::vector<double> &v, int dims, size_t min_
         pts.push_back(p);
     }
     return pts;
-}
-bool block_uses(const Block *def, const Block *target, int depth)
-{
-    if (def == target) return true;
-    if (depth > 64) return true;
-    for (const auto &e : def->entries())
-        if (!e->erased() && e->kind() == Kind::BlockReference &&
-            block_uses(static_cast<const BlockReference *>(e.get())->block, target, depth + 1))
-            return true;
-    return false;
 }
 }  // namespace
 
@@ -215,17 +206,17 @@ BlockReference *Block::InsertBlock(const Point &at, const QString &name, double 
     for (double s : {xs, ys, zs})
         if (!std::isfinite(s) || s == 0) throw CadError(QStringLiteral("a block scale factor must be a non-zero number"));
     need_finite(rot, "the rotation angle");
-    if (block_uses(def, this, 0))
-        throw CadError(QStringLiteral("the block \"%1\" cannot be inserted into itself").arg(name));
+    if (block_reaches(def, this))
+        throw CadError(def == this ? QStringLiteral("the block \"%1\" cannot be inserted into itself").arg(name)
+                                   : QStringLiteral("the block \"%1\" cannot be inserted into \"%2\": it inserts \"%2\"")
+                                         .arg(name, m_name));
     return add(std::make_unique<BlockReference>(def, at, xs, ys, zs, rot));
 }
 
 Box Block::extents() const
 {
-    Box b;
-    for (const auto &e : m_items)
-        if (!e->m_erased) b.add(e->bbox());
-    return b;
+    BlockExtents boxes;
+    return boxes.of(this);
 }
 
 // ---------------------------------------------------------------- tables
@@ -322,12 +313,7 @@ DimStyle &DimStyleTable::Add(const QString &name)
     return table.add(std::move(s));
 }
 
-Block *BlockTable::find(const QString &name) const
-{
-    for (const auto &b : m_blocks)
-        if (b->Name().compare(name, Qt::CaseInsensitive) == 0) return b.get();
-    return nullptr;
-}
+Block *BlockTable::find(const QString &name) const { return m_by_name.value(name_key(name), nullptr); }
 
 Block &BlockTable::Item(const QString &name) const
 {
@@ -341,6 +327,7 @@ Block &BlockTable::Add(const Point &origin, const QString &name)
     if (name.isEmpty()) throw CadError(QStringLiteral("a block needs a name"));
     if (Block *b = find(name)) return *b;
     m_blocks.push_back(std::make_unique<Block>(m_doc, name, origin));
+    m_by_name.insert(name_key(name), m_blocks.back().get());
     m_doc->touch();
     return *m_blocks.back();
 }

@@ -138,6 +138,7 @@ public:
 private:
     Document *m_doc;
     std::vector<std::unique_ptr<Block>> m_blocks;
+    QHash<QString, Block *> m_by_name;  // name_key → block
 };
 
 // Plot settings of the active layout and the plot itself.

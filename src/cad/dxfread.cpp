@@ -6,8 +6,10 @@
 #include <QMap>
 #include <QStringDecoder>
 #include <charconv>
+#include <limits>
 #include <optional>
 
+#include "cad/blockgraph.h"
 #include "cad/document.h"
 #include "cad/dxf.h"
 #include "core/logging.h"
@@ -131,6 +133,11 @@ public:
             else skip_section();
         }
         if (!eof) m_lx.fail(m_lx.line_no(), QStringLiteral("the file is truncated (no end of file marker)"));
+        try {
+            check_block_cycles(m_doc);
+        } catch (const CadError &e) {
+            throw CadError(QStringLiteral("the drawing \"%1\" is damaged: %2").arg(m_doc.FullName(), e.text()));
+        }
         if (!m_skipped.isEmpty()) {
             QStringList parts;
             for (auto it = m_skipped.begin(); it != m_skipped.end(); ++it)
@@ -185,26 +192,25 @@ private:
         }
         return out;
     }
+    // A real group value: one optional sign, then a decimal number, as DXF writes them.
     double num(const Tok &t) const
     {
         const QByteArray v = t.value.trimmed();
+        const char *p = v.constData(), *end = p + v.size();
+        if (p < end && *p == '+') ++p;  // some writers put a leading '+'
         double d = 0;
-        auto r = std::from_chars(v.constData(), v.constData() + v.size(), d);
-        if (v.isEmpty() || r.ec != std::errc() || r.ptr != v.constData() + v.size() || !std::isfinite(d)) {
-            // Some writers put a leading '+'.
-            if (v.startsWith('+')) {
-                Tok u = t;
-                u.value = v.mid(1);
-                return num(u);
-            }
+        const auto r = std::from_chars(p, end, d);
+        if (p == end || *p == '+' || (p != v.constData() && *p == '-') || r.ec != std::errc() || r.ptr != end ||
+            !std::isfinite(d))
             m_lx.fail(t.line, QStringLiteral("\"%1\" is not a number").arg(QString::fromLatin1(v.left(40))));
-        }
         return d;
     }
+    // An integer group value; anything past the int range marks a damaged file.
     int integer(const Tok &t) const
     {
         const double d = num(t);
-        if (std::fabs(d) > 2e9) m_lx.fail(t.line, QStringLiteral("a whole number is out of range"));
+        if (!(std::fabs(d) <= double(std::numeric_limits<int>::max())))
+            m_lx.fail(t.line, QStringLiteral("a whole number is out of range"));
         return int(d);
     }
 
@@ -474,7 +480,7 @@ private:
             }
             Pending p;
             if (const Tok *h = r.first(5)) p.handle = h->value.trimmed();
-            p.entity = make(r, target, p);
+            p.entity = make(r, p);
             if (p.entity) {
                 apply_common(*p.entity, r);
                 items.push_back(std::move(p));
@@ -541,7 +547,7 @@ private:
                 break;
             }
             case 62: e.set_color_raw(std::clamp(integer(t), 0, 256)); break;
-            case 370: e.set_lineweight_raw(integer(t)); break;
+            case 370: e.set_lineweight_raw(std::clamp(integer(t), kLineweightDefault, 211)); break;
             default: break;
             }
             if (t.code == 1001) break;  // extended data follows
@@ -567,6 +573,14 @@ private:
         }
         return def;
     }
+    int ival(const Record &r, int code, int def) const
+    {
+        for (const Tok &t : r.groups) {
+            if (t.code == 1001) break;
+            if (t.code == code) return integer(t);
+        }
+        return def;
+    }
     bool has(const Record &r, int code) const
     {
         for (const Tok &t : r.groups) {
@@ -583,7 +597,7 @@ private:
     }
     static double rad(double d) { return d * kPi / 180.0; }
 
-    std::unique_ptr<Entity> make(const Record &r, Block *target, Pending &p)
+    std::unique_ptr<Entity> make(const Record &r, Pending &p)
     {
         const QByteArray &ty = r.type;
         if (ty == "LINE") return std::make_unique<Line>(pt(r, 10, *this), pt(r, 11, *this));
@@ -619,7 +633,7 @@ private:
             }
             if (v.size() < 2) { skipped("LWPOLYLINE with fewer than two vertices"); return nullptr; }
             auto pl = std::make_unique<Polyline>(std::move(v), true);
-            pl->closed = int(val(r, 70, 0)) & 1;
+            pl->closed = ival(r, 70, 0) & 1;
             pl->constant_width = val(r, 43, 0);
             if (std::any_of(bulges.begin(), bulges.end(), [](double b) { return b != 0; })) pl->bulges = bulges;
             return pl;
@@ -629,7 +643,7 @@ private:
             auto t = std::make_unique<Text>(text_of(r, 1), pt(r, 10, *this), std::max(val(r, 40, 2.5), 1e-9));
             t->rotation = rad(val(r, 50, 0));
             t->width_factor = val(r, 41, 1);
-            t->halign = int(val(r, 72, 0));
+            t->halign = ival(r, 72, 0);
             t->valign = 0;
             for (const Tok &g : r.groups)
                 if (g.code == 73) t->valign = integer(g);
@@ -646,7 +660,7 @@ private:
             }
             auto t = std::make_unique<MText>(pt(r, 10, *this), val(r, 41, 0), content);
             t->height = std::max(val(r, 40, 2.5), 1e-9);
-            t->attachment = std::clamp(int(val(r, 71, 1)), 1, 9);
+            t->attachment = std::clamp(ival(r, 71, 1), 1, 9);
             if (has(r, 11)) {
                 const Point d = pt(r, 11, *this);
                 t->rotation = normalize_angle(std::atan2(d.y, d.x));
@@ -662,11 +676,11 @@ private:
             if (name.isEmpty()) { skipped("INSERT without a block name"); return nullptr; }
             Block *def = m_doc.Blocks().find(name);
             if (!def) def = &m_doc.Blocks().Add(Point(), name);  // defined later in the file
-            if (def == target) { skipped("INSERT of its own block"); return nullptr; }
-            if (int(val(r, 66, 0))) skip_sequence();  // attributes
+            if (def->IsLayout()) { skipped("INSERT of a layout"); return nullptr; }
+            if (ival(r, 66, 0)) skip_sequence();  // attributes
             const double sx = val(r, 41, 1), sy = val(r, 42, 1), sz = val(r, 43, 1);
             if (sx == 0 || sy == 0 || sz == 0) { skipped("INSERT of scale 0"); return nullptr; }
-            if (int(val(r, 70, 0)) > 1 || int(val(r, 71, 0)) > 1) skipped("INSERT rows/columns (only the first kept)");
+            if (ival(r, 70, 0) > 1 || ival(r, 71, 0) > 1) skipped("INSERT rows/columns (only the first kept)");
             return std::make_unique<BlockReference>(def, pt(r, 10, *this), sx, sy, sz, rad(val(r, 50, 0)));
         }
         if (ty == "DIMENSION") return dimension(r);
@@ -708,7 +722,7 @@ private:
 
     std::unique_ptr<Entity> polyline(const Record &r)
     {
-        const int flags = int(val(r, 70, 0));
+        const int flags = ival(r, 70, 0);
         std::vector<Point> v;
         std::vector<double> bulges;
         while (true) {
@@ -739,7 +753,7 @@ private:
 
     std::unique_ptr<Entity> dimension(const Record &r)
     {
-        const int type = int(val(r, 70, 0)) & 7;
+        const int type = ival(r, 70, 0) & 7;
         if (type != 0 && type != 1) { skipped("DIMENSION of a kind other than linear or aligned"); return nullptr; }
         const Point def = pt(r, 10, *this), mid = pt(r, 11, *this);
         const Point p1 = pt(r, 13, *this), p2 = pt(r, 14, *this);
@@ -794,7 +808,11 @@ void read_dxf(Document &doc, const QString &path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw CadError(QStringLiteral("cannot open the drawing \"%1\": %2").arg(path, f.errorString()));
-    const QByteArray data = f.readAll();
+    read_dxf_data(doc, f.readAll(), path);
+}
+
+void read_dxf_data(Document &doc, const QByteArray &data, const QString &path)
+{
     if (data.startsWith("AutoCAD Binary DXF"))
         throw CadError(QStringLiteral("the drawing \"%1\" is a binary DXF, which is not supported").arg(path));
     if (data.isEmpty()) throw CadError(QStringLiteral("the drawing \"%1\" is empty").arg(path));

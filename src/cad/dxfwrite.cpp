@@ -3,7 +3,6 @@
 // a multileader is stored as a LEADER with its MTEXT, which every DXF reader understands.
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <charconv>
 #include <string>
 #include <unordered_map>
@@ -11,6 +10,7 @@
 #include "cad/dimlayout.h"
 #include "cad/document.h"
 #include "cad/dxf.h"
+#include "core/atomic_file.h"
 
 namespace vm::cad {
 
@@ -20,7 +20,7 @@ const char *kDefpoints = "Defpoints";
 
 class Out {
 public:
-    explicit Out(QSaveFile &f) : m_f(f) { m_buf.reserve(1 << 22); }
+    explicit Out(QIODevice &f) : m_f(f) { m_buf.reserve(1 << 16); }
     void code(int c)
     {
         char tmp[16];
@@ -94,7 +94,7 @@ public:
     }
 
 private:
-    QSaveFile &m_f;
+    QIODevice &m_f;
     std::string m_buf;
     bool m_failed = false;
 };
@@ -866,14 +866,21 @@ void write_dxf(const Document &doc, const QString &path)
     const QFileInfo fi(path);
     if (!fi.dir().exists())
         throw CadError(QStringLiteral("cannot save \"%1\": the folder does not exist").arg(path));
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        throw CadError(QStringLiteral("cannot save \"%1\": %2").arg(path, f.errorString()));
+    vm::AtomicFile f(path);
+    if (!f.open()) throw CadError(QStringLiteral("cannot save \"%1\": %2").arg(path, f.reason()));
     Out out(f);
     Writer(doc, out).run();
     out.flush();
     if (out.failed() || !f.commit())
-        throw CadError(QStringLiteral("cannot save \"%1\": %2").arg(path, f.errorString()));
+        throw CadError(QStringLiteral("cannot save \"%1\": %2").arg(path, f.reason()));
+}
+
+void write_dxf(const Document &doc, QIODevice &device)
+{
+    Out out(device);
+    Writer(doc, out).run();
+    out.flush();
+    if (out.failed()) throw CadError(QStringLiteral("cannot write the drawing: %1").arg(device.errorString()));
 }
 
 }  // namespace vm::cad

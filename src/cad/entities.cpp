@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "cad/blockgraph.h"
 #include "cad/dimlayout.h"
 #include "cad/document.h"
 #include "core/textnum.h"
@@ -134,7 +135,7 @@ void Entity::Linetype(const QString &name)
     const Document *d = document();
     const int i = d ? d->linetypes().table.index_of(name) : -1;
     if (i < 0) throw CadError(QStringLiteral("the line type \"%1\" is not loaded").arg(name));
-    m_linetype = std::int16_t(i);
+    m_linetype = i;
 }
 
 void Entity::Lineweight(int w)
@@ -643,12 +644,8 @@ std::vector<Entity *> BlockReference::Explode()
 
 Box BlockReference::bbox() const
 {
-    Box b;
-    const Affine t = placement();
-    for (const auto &e : block->entries())
-        if (!e->erased() && e.get() != this) b.add(e->bbox().mapped(t));
-    if (b.empty()) b.add(insertion);
-    return b;
+    BlockExtents boxes;
+    return BlockExtents::of_reference(*this, boxes.of(block));
 }
 
 void BlockReference::transform(const Affine &t)

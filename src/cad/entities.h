@@ -67,7 +67,7 @@ public:
     int layer_index() const { return m_layer; }
     void set_layer_index(int i) { m_layer = i; }
     int linetype_index() const { return m_linetype; }  // -1 ByLayer, -2 ByBlock
-    void set_linetype_index(int i) { m_linetype = std::int16_t(i); }
+    void set_linetype_index(int i) { m_linetype = i; }
     void set_color_raw(int c) { m_color = std::int16_t(c); }
     void set_lineweight_raw(int w) { m_lineweight = std::int16_t(w); }
 
@@ -85,7 +85,7 @@ private:
     qint64 m_id = 0;
     std::int32_t m_layer = 0;
     std::int16_t m_color = 256;
-    std::int16_t m_linetype = -1;
+    std::int32_t m_linetype = -1;
     std::int16_t m_lineweight = -1;
     bool m_erased = false;
 };

@@ -8,11 +8,13 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <mutex>
+#include <unordered_set>
 
+#include "cad/blockgraph.h"
 #include "cad/dimlayout.h"
 #include "cad/document.h"
+#include "core/atomic_file.h"
 
 namespace vm::cad {
 
@@ -112,7 +114,7 @@ public:
     {
         m_p.setRenderHint(QPainter::Antialiasing, true);
         m_p.setRenderHint(QPainter::TextAntialiasing, true);
-        walk(m_doc.model_space(), Affine(), 7, -1, 0);
+        walk(m_doc.model_space());
     }
 
 private:
@@ -271,101 +273,142 @@ private:
                  false);
     }
 
-    void walk(const Block &b, const Affine &t, int by_color, int by_lt, int depth)
+    // One block being drawn: where it stands and what ByBlock means inside it.
+    struct Frame {
+        const Block *block;
+        Affine t;
+        int by_color, by_lt;
+        size_t next = 0;
+    };
+
+    // Iterative, so nesting of any depth is drawn without deep recursion; a reference back
+    // into the blocks being drawn and a drawing that expands past the bound fail clearly.
+    void walk(const Block &root)
     {
-        if (depth > 32) return;
-        for (const auto &ptr : b.entries()) {
-            const Entity &e = *ptr;
+        std::vector<Frame> stack;
+        std::unordered_set<const Block *> open;
+        stack.push_back(Frame{&root, Affine(), 7, -1});
+        open.insert(&root);
+        while (!stack.empty()) {
+            Frame &f = stack.back();
+            const auto &items = f.block->entries();
+            if (f.next >= items.size()) {
+                open.erase(f.block);
+                stack.pop_back();
+                continue;
+            }
+            const Entity &e = *items[f.next++];
             if (e.erased()) continue;
             if (e.layer_index() >= 0 && e.layer_index() < m_doc.layers().Count()) {
                 const Layer &l = m_doc.layers().table.at(e.layer_index());
                 if (l.frozen || l.off || !l.plot) continue;
             }
-            const Style st = style_of(e, by_color, by_lt);
-            switch (e.kind()) {
-            case Kind::Line: {
-                const auto &l = static_cast<const Line &>(e);
-                stroke({dev(t.map(l.start)), dev(t.map(l.end))}, st);
-                break;
-            }
-            case Kind::Circle: {
-                const auto &c = static_cast<const Circle &>(e);
-                curve(t, st, c.center, Point(c.radius, 0), Point(0, c.radius), 0, kTwoPi);
-                break;
-            }
-            case Kind::Arc: {
-                const auto &a = static_cast<const Arc &>(e);
-                curve(t, st, a.center, Point(a.radius, 0), Point(0, a.radius), a.start_angle, a.TotalAngle());
-                break;
-            }
-            case Kind::Ellipse: {
-                const auto &el = static_cast<const Ellipse &>(e);
-                curve(t, st, el.center, el.major, perp(el.major) * el.ratio, el.start_param, el.sweep());
-                break;
-            }
-            case Kind::Polyline: {
-                const auto &pl = static_cast<const Polyline &>(e);
-                std::vector<QPointF> pts;
-                const size_t n = pl.vertices.size();
-                const size_t segs = pl.closed ? n : (n ? n - 1 : 0);
-                if (n) pts.push_back(dev(t.map(pl.vertices[0])));
-                for (size_t i = 0; i < segs; ++i) {
-                    const Point a = pl.vertices[i], c = pl.vertices[(i + 1) % n];
-                    const double bu = i < pl.bulges.size() ? pl.bulges[i] : 0.0;
-                    if (std::fabs(bu) > 1e-9) {
-                        // Arc segment: included angle 4·atan(bulge).
-                        const double th = 4 * std::atan(bu);
-                        const double chord = distance(a, c);
-                        const double r = chord / (2 * std::sin(th / 2));
-                        const Point mid = (a + c) * 0.5;
-                        const Point dir = (c - a) * (1.0 / chord);
-                        const double hgt = r * std::cos(th / 2);
-                        const Point ctr = mid + perp(dir) * hgt;
-                        const double a0 = std::atan2(a.y - ctr.y, a.x - ctr.x);
-                        const int k = 16;
-                        for (int j = 1; j <= k; ++j) {
-                            const double ang = a0 + th * j / k;
-                            pts.push_back(dev(t.map(ctr + Point(std::fabs(r) * std::cos(ang), std::fabs(r) * std::sin(ang)))));
-                        }
-                    } else {
-                        pts.push_back(dev(t.map(c)));
-                    }
-                }
-                stroke(pts, st);
-                break;
-            }
-            case Kind::Text: {
-                const auto &tx = static_cast<const Text &>(e);
-                const int col = tx.halign == 1 || tx.halign == 4 ? 1 : (tx.halign == 2 ? 2 : 0);
-                const bool base = tx.valign == 0 && tx.halign != 4;
-                const int row = tx.valign == 3 ? 0 : (tx.valign == 2 || tx.halign == 4 ? 1 : 2);
-                const Point at = (tx.halign || tx.valign) ? tx.align_point : tx.insertion;
-                text(t, {text_plain(tx.text)}, at, tx.height, tx.rotation, row * 3 + col + 1, tx.width_factor, st.color,
-                     base);
-                break;
-            }
-            case Kind::MText: {
-                const auto &mt = static_cast<const MText &>(e);
-                text(t, mtext_plain_lines(mt.text), mt.insertion, mt.height, mt.rotation, mt.attachment, 1.0, st.color,
-                     false);
-                break;
-            }
-            case Kind::DimAligned:
-            case Kind::DimRotated:
-                annotation(t, layout_dimension(static_cast<const Dimension &>(e)), st);
-                break;
-            case Kind::MLeader:
-                annotation(t, layout_mleader(static_cast<const MLeader &>(e)), st);
-                break;
-            case Kind::BlockReference: {
+            if (++m_drawn > m_opt.max_entities)
+                throw CadError(QStringLiteral("the drawing expands to more than %1 entities through its block "
+                                              "references; it is not drawn")
+                                   .arg(m_opt.max_entities));
+            if (e.kind() == Kind::BlockReference) {
                 const auto &br = static_cast<const BlockReference &>(e);
+                if (!br.block) continue;
+                if (open.count(br.block)) {
+                    std::vector<const Block *> path;
+                    for (const Frame &g : stack) path.push_back(g.block);
+                    throw cycle_error(path, br.block);
+                }
                 int c = e.Color();
-                if (c == kColorByLayer) c = e.layer_index() >= 0 ? m_doc.layers().table.at(e.layer_index()).color : 7;
-                else if (c == kColorByBlock) c = by_color;
-                walk(*br.block, t * br.placement(), c, e.linetype_index() == -2 ? by_lt : e.linetype_index(), depth + 1);
-                break;
+                if (c == kColorByLayer)
+                    c = e.layer_index() >= 0 && e.layer_index() < m_doc.layers().Count()
+                            ? m_doc.layers().table.at(e.layer_index()).color
+                            : 7;
+                else if (c == kColorByBlock) c = f.by_color;
+                Frame inner{br.block, f.t * br.placement(), c, e.linetype_index() == -2 ? f.by_lt : e.linetype_index()};
+                open.insert(br.block);
+                stack.push_back(inner);  // f is not used past this point
+                continue;
             }
+            draw_entity(e, f.t, style_of(e, f.by_color, f.by_lt));
+        }
+    }
+
+    void draw_entity(const Entity &e, const Affine &t, const Style &st)
+    {
+        switch (e.kind()) {
+        case Kind::Line: {
+            const auto &l = static_cast<const Line &>(e);
+            stroke({dev(t.map(l.start)), dev(t.map(l.end))}, st);
+            break;
+        }
+        case Kind::Circle: {
+            const auto &c = static_cast<const Circle &>(e);
+            curve(t, st, c.center, Point(c.radius, 0), Point(0, c.radius), 0, kTwoPi);
+            break;
+        }
+        case Kind::Arc: {
+            const auto &a = static_cast<const Arc &>(e);
+            curve(t, st, a.center, Point(a.radius, 0), Point(0, a.radius), a.start_angle, a.TotalAngle());
+            break;
+        }
+        case Kind::Ellipse: {
+            const auto &el = static_cast<const Ellipse &>(e);
+            curve(t, st, el.center, el.major, perp(el.major) * el.ratio, el.start_param, el.sweep());
+            break;
+        }
+        case Kind::Polyline: {
+            const auto &pl = static_cast<const Polyline &>(e);
+            std::vector<QPointF> pts;
+            const size_t n = pl.vertices.size();
+            const size_t segs = pl.closed ? n : (n ? n - 1 : 0);
+            if (n) pts.push_back(dev(t.map(pl.vertices[0])));
+            for (size_t i = 0; i < segs; ++i) {
+                const Point a = pl.vertices[i], c = pl.vertices[(i + 1) % n];
+                const double bu = i < pl.bulges.size() ? pl.bulges[i] : 0.0;
+                if (std::fabs(bu) > 1e-9) {
+                    // Arc segment: included angle 4·atan(bulge).
+                    const double th = 4 * std::atan(bu);
+                    const double chord = distance(a, c);
+                    const double r = chord / (2 * std::sin(th / 2));
+                    const Point mid = (a + c) * 0.5;
+                    const Point dir = (c - a) * (1.0 / chord);
+                    const double hgt = r * std::cos(th / 2);
+                    const Point ctr = mid + perp(dir) * hgt;
+                    const double a0 = std::atan2(a.y - ctr.y, a.x - ctr.x);
+                    const int k = 16;
+                    for (int j = 1; j <= k; ++j) {
+                        const double ang = a0 + th * j / k;
+                        pts.push_back(dev(t.map(ctr + Point(std::fabs(r) * std::cos(ang), std::fabs(r) * std::sin(ang)))));
+                    }
+                } else {
+                    pts.push_back(dev(t.map(c)));
+                }
             }
+            stroke(pts, st);
+            break;
+        }
+        case Kind::Text: {
+            const auto &tx = static_cast<const Text &>(e);
+            const int col = tx.halign == 1 || tx.halign == 4 ? 1 : (tx.halign == 2 ? 2 : 0);
+            const bool base = tx.valign == 0 && tx.halign != 4;
+            const int row = tx.valign == 3 ? 0 : (tx.valign == 2 || tx.halign == 4 ? 1 : 2);
+            const Point at = (tx.halign || tx.valign) ? tx.align_point : tx.insertion;
+            text(t, {text_plain(tx.text)}, at, tx.height, tx.rotation, row * 3 + col + 1, tx.width_factor, st.color,
+                 base);
+            break;
+        }
+        case Kind::MText: {
+            const auto &mt = static_cast<const MText &>(e);
+            text(t, mtext_plain_lines(mt.text), mt.insertion, mt.height, mt.rotation, mt.attachment, 1.0, st.color,
+                 false);
+            break;
+        }
+        case Kind::DimAligned:
+        case Kind::DimRotated:
+            annotation(t, layout_dimension(static_cast<const Dimension &>(e)), st);
+            break;
+        case Kind::MLeader:
+            annotation(t, layout_mleader(static_cast<const MLeader &>(e)), st);
+            break;
+        case Kind::BlockReference:
+            break;  // walk() expands references
         }
     }
 
@@ -375,6 +418,7 @@ private:
     double m_dpmm;
     double m_s = 1, m_ox = 0, m_oy = 0;
     FontChoice m_font;
+    size_t m_drawn = 0;
 };
 
 struct Sheet {
@@ -428,60 +472,31 @@ QImage render_image(const Document &doc, const QSize &size, const PlotOptions &o
 
 bool save_png(const Document &doc, const QString &path, const QSize &size, const PlotOptions &o, QString *why)
 {
-    const QImage img = render_image(doc, size, o);
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || !img.save(&f, "PNG") || !f.commit()) {
-        if (why) *why = f.errorString();
-        return false;
+    try {
+        const QImage img = render_image(doc, size, o);
+        vm::AtomicFile f(path);
+        if (f.open() && img.save(&f, "PNG") && f.commit()) return true;
+        if (why) *why = f.failed() ? f.reason() : QStringLiteral("the picture could not be encoded");
+    } catch (const CadError &e) {
+        if (why) *why = e.text();
     }
-    return true;
+    return false;
 }
 
-bool plot_pdf(const Document &doc, const QString &path, const PlotOptions &o, QString *why)
-{
-    const Box win = plot_window(doc, o.use_limits);
-    const bool turned = o.rotation % 2 == 1;
-    const double ww = turned ? win.height() : win.width();
-    const double wh = turned ? win.width() : win.height();
-    const bool landscape = ww > wh;
-    // Smallest sheet that holds the window at full size; tiny or huge drawings are fitted
-    // to A4 or A0.
-    Sheet sheet = kSheets[0];
-    bool found = false;
-    for (const Sheet &s : kSheets) {
-        const double pw = landscape ? s.h : s.w, ph = landscape ? s.w : s.h;
-        if (ww <= pw * 1.02 && wh <= ph * 1.02) {
-            sheet = s;
-            found = true;
-            break;
-        }
-    }
-    if (!found) sheet = kSheets[4];
-    const double pw = landscape ? sheet.h : sheet.w, ph = landscape ? sheet.w : sheet.h;
+namespace {
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (why) *why = file.errorString();
-        return false;
-    }
-    {
-        QPdfWriter pdf(&file);
-        pdf.setPageSize(QPageSize(QSizeF(pw, ph), QPageSize::Millimeter, QString::fromLatin1(sheet.name)));
-        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-        pdf.setResolution(600);
-        pdf.setTitle(doc.Name());
-        pdf.setCreator(QStringLiteral("Velmora"));
-        QPainter p;
-        if (!p.begin(&pdf)) {
-            if (why) *why = QStringLiteral("the PDF could not be started");
-            file.cancelWriting();
-            return false;
-        }
-        const double dpmm = 600 / 25.4;
-        const double margin = 5 * dpmm;
-        const QRectF full(0, 0, pw * dpmm, ph * dpmm);
-        const QRectF area = full.adjusted(margin, margin, -margin, -margin);
-        p.fillRect(full, o.background);
+// Paints the plot into pdf; fails with CadError when the drawing cannot be drawn.
+void paint_pdf(QPdfWriter &pdf, const QSizeF &page, const Document &doc, const Box &win, const PlotOptions &o)
+{
+    const bool turned = o.rotation % 2 == 1;
+    QPainter p;
+    if (!p.begin(&pdf)) throw CadError(QStringLiteral("the PDF could not be started"));
+    const double dpmm = 600 / 25.4;
+    const double margin = 5 * dpmm;
+    const QRectF full(0, 0, page.width() * dpmm, page.height() * dpmm);
+    const QRectF area = full.adjusted(margin, margin, -margin, -margin);
+    p.fillRect(full, o.background);
+    try {
         if (o.rotation) {
             p.translate(full.center());
             p.rotate(-90.0 * o.rotation);
@@ -491,10 +506,53 @@ bool plot_pdf(const Document &doc, const QString &path, const PlotOptions &o, QS
         } else {
             draw_document(p, doc, win, area, dpmm, o);
         }
+    } catch (...) {
         p.end();
+        throw;
     }
+    p.end();
+}
+
+}  // namespace
+
+bool plot_pdf(const Document &doc, const QString &path, const PlotOptions &o, QString *why)
+{
+    vm::AtomicFile file(path);
+    try {
+        const Box win = plot_window(doc, o.use_limits);
+        const bool turned = o.rotation % 2 == 1;
+        const double ww = turned ? win.height() : win.width();
+        const double wh = turned ? win.width() : win.height();
+        const bool landscape = ww > wh;
+        // Smallest sheet that holds the window at full size; tiny or huge drawings are fitted
+        // to A4 or A0.
+        Sheet sheet = kSheets[4];
+        for (const Sheet &s : kSheets) {
+            const double pw = landscape ? s.h : s.w, ph = landscape ? s.w : s.h;
+            if (ww <= pw * 1.02 && wh <= ph * 1.02) {
+                sheet = s;
+                break;
+            }
+        }
+        const double pw = landscape ? sheet.h : sheet.w, ph = landscape ? sheet.w : sheet.h;
+        if (!file.open()) {
+            if (why) *why = file.reason();
+            return false;
+        }
+        QPdfWriter pdf(&file);
+        pdf.setPageSize(QPageSize(QSizeF(pw, ph), QPageSize::Millimeter, QString::fromLatin1(sheet.name)));
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+        pdf.setResolution(600);
+        pdf.setTitle(doc.Name());
+        pdf.setCreator(QStringLiteral("Velmora"));
+        paint_pdf(pdf, QSizeF(pw, ph), doc, win, o);
+    } catch (const CadError &e) {
+        if (why) *why = file.failed() ? file.reason() : e.text();
+        return false;
+    }
+    // The PDF engine does not look at its writes: the device keeps the first failure.
     if (!file.commit()) {
-        if (why) *why = file.errorString();
+        if (why) *why = file.reason();
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 // Named tables of a drawing: layers, line types, text styles and dimension styles.
 // Names compare case-insensitively, as in the CAD application.
+#include <QHash>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -67,25 +68,25 @@ struct DimStyle {
     QString Name() const { return name; }
 };
 
+// The lookup key of a CAD name: names compare case-insensitively.
+inline QString name_key(const QString &name) { return name.toCaseFolded(); }
+
 // A named table owning its records; records keep their address for the document's life.
+// Names are looked up by hash; iteration and indices keep the creation order.
 template <class T>
 class NamedTable {
 public:
     T *find(const QString &name) const
     {
-        for (const auto &r : m_items)
-            if (r->name.compare(name, Qt::CaseInsensitive) == 0) return r.get();
-        return nullptr;
+        const int i = index_of(name);
+        return i < 0 ? nullptr : m_items[size_t(i)].get();
     }
-    int index_of(const QString &name) const
-    {
-        for (size_t i = 0; i < m_items.size(); ++i)
-            if (m_items[i]->name.compare(name, Qt::CaseInsensitive) == 0) return int(i);
-        return -1;
-    }
+    int index_of(const QString &name) const { return m_index.value(name_key(name), -1); }
     T &add(T value)
     {
-        if (T *old = find(value.name)) return *old;
+        const QString key = name_key(value.name);
+        if (const int i = m_index.value(key, -1); i >= 0) return *m_items[size_t(i)];
+        m_index.insert(key, int(m_items.size()));
         m_items.push_back(std::make_unique<T>(std::move(value)));
         return *m_items.back();
     }
@@ -96,6 +97,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<T>> m_items;
+    QHash<QString, int> m_index;  // name_key → position in m_items
 };
 
 }  // namespace vm::cad

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -11,10 +12,14 @@
 namespace vm {
 namespace {
 
-// Python's str.isspace(): Qt's white space plus the four information separators.
+// The white space the float()/int() grammar strips: the six ASCII blanks (not the
+// information separators U+001C..U+001F) and the Unicode separators (U+0085, U+00A0,
+// U+1680, U+2000..U+200A, U+2028, U+2029, U+202F, U+205F, U+3000), which are Qt's.
 bool is_py_space(char32_t c)
 {
-    return QChar::isSpace(c) || (c >= 0x1c && c <= 0x1f);
+    if (c < 0x80)
+        return c == ' ' || (c >= '\t' && c <= '\r');
+    return QChar::isSpace(c);
 }
 
 // Strips white space and maps decimal digits of any script to ASCII. Any other
@@ -84,6 +89,40 @@ std::string lower(std::string s)
     return s;
 }
 
+// The power of ten of the leading non-zero digit of a literal of digits, one optional
+// point and an optional exponent ("-0.00123e5" → 2), saturating far past the double range.
+// Only asked of literals whose value from_chars found out of range, so never all zeros.
+long long decimal_magnitude(const std::string &lit)
+{
+    size_t i = lit[0] == '-' ? 1 : 0;
+    long long int_digits = 0, leading_zeros = 0;
+    bool seen_nonzero = false, after_point = false;
+    for (; i < lit.size() && lit[i] != 'e'; ++i) {
+        if (lit[i] == '.') {
+            after_point = true;
+        } else if (!seen_nonzero && lit[i] == '0') {
+            if (after_point)
+                ++leading_zeros;
+        } else {
+            seen_nonzero = true;
+            if (!after_point)
+                ++int_digits;
+        }
+    }
+    long long exp10 = 0;
+    if (i < lit.size()) {
+        ++i;
+        const bool neg = i < lit.size() && lit[i] == '-';
+        if (i < lit.size() && (lit[i] == '-' || lit[i] == '+'))
+            ++i;
+        for (; i < lit.size(); ++i)
+            exp10 = std::min(exp10 * 10 + (lit[i] - '0'), 1'000'000'000'000LL);
+        if (neg)
+            exp10 = -exp10;
+    }
+    return (int_digits > 0 ? int_digits - 1 : -leading_zeros - 1) + exp10;
+}
+
 // Parses the float() grammar; returns the value (which may be inf/nan) or nullopt.
 std::optional<double> parse_float(const QString &text)
 {
@@ -133,9 +172,9 @@ std::optional<double> parse_float(const QString &text)
     const char *last = clean.data() + clean.size();
     auto [ptr, ec] = std::from_chars(first, last, v);
     if (ec == std::errc::result_out_of_range) {
-        // from_chars leaves v untouched on range errors: decide overflow vs underflow.
-        const auto epos = clean.find('e');
-        const bool tiny = epos != std::string::npos && clean[epos + 1] == '-';
+        // The correctly rounded value is infinite or zero: which one follows from the
+        // literal's magnitude, not from the sign of its exponent.
+        const bool tiny = decimal_magnitude(clean) < 0;
         if (tiny)
             return neg ? -0.0 : 0.0;
         return neg ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
@@ -160,8 +199,9 @@ std::function<QDateTime()> g_clock;
 
 bool is_blank(const QString &text)
 {
+    // str.isspace() also counts the information separators, which the number grammar keeps.
     for (char32_t c : text.toUcs4())
-        if (!is_py_space(c))
+        if (!is_py_space(c) && !(c >= 0x1c && c <= 0x1f))
             return false;
     return true;
 }
@@ -234,16 +274,25 @@ static void require_finite_for_int(double x)
         throw CalcError(CalcError::Kind::Overflow, "cannot convert float infinity to integer");
 }
 
+// A whole-valued double as long long; past its range there is no such value here.
+static long long whole_to_int(double w)
+{
+    // -2^63 is exact as a double; 2^63 is the first value past the range.
+    if (!(w >= -9223372036854775808.0 && w < 9223372036854775808.0))
+        throw CalcError(CalcError::Kind::Overflow, "int too large to convert to C long");
+    return static_cast<long long>(w);
+}
+
 long long round_int(double x)
 {
     require_finite_for_int(x);
-    return static_cast<long long>(std::nearbyint(x));
+    return whole_to_int(std::nearbyint(x));
 }
 
 long long int_of(double x)
 {
     require_finite_for_int(x);
-    return static_cast<long long>(std::trunc(x));
+    return whole_to_int(std::trunc(x));
 }
 
 QString float_text(double x)

@@ -23,13 +23,14 @@ private:
 
 // True when the text reads as a finite floating-point number (float() grammar:
 // surrounding Unicode white space, sign, digits of any script, single underscores
-// between digits, fraction, exponent). "inf", "nan" and overflowing literals are not numbers.
+// between digits, fraction, exponent). "inf", "nan" and literals whose correctly rounded
+// value overflows are not numbers; one that underflows is (0.0 or a subnormal).
 bool is_number(const QString &text);
 // The value of a text that is_number accepted; throws CalcError otherwise.
 double to_float(const QString &text);
 
-// Empty, or only the white space that the number grammar strips (str.isspace(): Qt's white
-// space and the four information separators U+001C..U+001F).
+// Empty, or only white space as str.isspace() has it: Qt's white space and the four
+// information separators U+001C..U+001F (which the number grammar does not strip).
 bool is_blank(const QString &text);
 
 // int() grammar: white space, sign, digits of any script, single underscores; any length.
@@ -39,9 +40,10 @@ long long to_int(const QString &text);
 
 // Rounds the exact binary value to n decimals, exact ties to even.
 double round_to(double x, int n);
-// Whole-number rounding, ties to even; throws on inf/nan like int conversion does.
+// Whole-number rounding, ties to even; throws CalcError on inf/nan like int conversion
+// does, and on a value past the range of long long (Kind::Overflow).
 long long round_int(double x);
-// Truncation toward zero (int(x)); throws on inf/nan.
+// Truncation toward zero (int(x)); throws as round_int does.
 long long int_of(double x);
 
 // repr() of a float: shortest round-trip digits in the original's layout.

@@ -1,11 +1,11 @@
 #include "office/docx_writer.h"
 
+#include "core/atomic_file.h"
 #include "core/textnum.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QXmlStreamWriter>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
@@ -23,14 +23,6 @@ const QString kW = QStringLiteral("http://schemas.openxmlformats.org/wordprocess
 [[noreturn]] void fail(const QString &reason) { throw std::runtime_error(reason.toStdString()); }
 
 QString quoted(const QString &path) { return QStringLiteral("'%1'").arg(QDir::toNativeSeparators(path)); }
-
-// XML 1.0 cannot carry most C0 controls or the two non-characters; they are dropped.
-bool xml_char(char16_t c)
-{
-    if (c < 0x20)
-        return c == u'\t' || c == u'\n' || c == u'\r';
-    return c != 0xFFFE && c != 0xFFFF;
-}
 
 void write_text_element(QXmlStreamWriter &w, const QString &chunk)
 {
@@ -127,6 +119,8 @@ QByteArray core_xml(const QDateTime &when)
     }
     w.writeEndElement();
     w.writeEndDocument();
+    if (w.hasError())
+        fail(QStringLiteral("无法生成docx文档属性"));
     return out;
 }
 
@@ -167,6 +161,26 @@ QByteArray package(const QString &text)
 
 }  // namespace
 
+QString xml_safe_text(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        const char16_t u = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate()) {
+            out.append(c).append(text[++i]);
+        } else if (c.isSurrogate() || (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0xFFFE ||
+                   u == 0xFFFF) {
+            out.append(QChar(QChar::ReplacementCharacter));
+        } else {
+            out.append(c);
+        }
+    }
+    return out;
+}
+
 QByteArray document_xml(const QString &text)
 {
     QByteArray out;
@@ -194,7 +208,7 @@ QByteArray document_xml(const QString &text)
             write_text_element(w, chunk);
         chunk.clear();
     };
-    for (const QChar qc : text) {
+    for (const QChar qc : xml_safe_text(text)) {
         const char16_t c = qc.unicode();
         if (c == u'\n' || c == u'\r') {
             flush();
@@ -202,7 +216,7 @@ QByteArray document_xml(const QString &text)
         } else if (c == u'\t') {
             flush();
             w.writeEmptyElement(kW, QStringLiteral("tab"));
-        } else if (xml_char(c)) {
+        } else {
             chunk.append(qc);
         }
     }
@@ -229,6 +243,8 @@ QByteArray document_xml(const QString &text)
     w.writeEndElement();  // body
     w.writeEndElement();  // document
     w.writeEndDocument();
+    if (w.hasError())
+        fail(QStringLiteral("无法生成docx文档内容"));
     return out;
 }
 
@@ -238,16 +254,9 @@ void write_docx(const QString &path, const QString &text)
         fail(QStringLiteral("没有指定保存路径"));
     const QByteArray data = package(text);
 
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        fail(QStringLiteral("%1: %2").arg(out.errorString(), quoted(path)));
-    if (out.write(data) != data.size()) {
-        const QString reason = out.errorString();
-        out.cancelWriting();
-        fail(QStringLiteral("%1: %2").arg(reason, quoted(path)));
-    }
-    if (!out.commit())
-        fail(QStringLiteral("%1: %2").arg(out.errorString(), quoted(path)));
+    QString why;
+    if (!save_bytes(path, data, &why))
+        fail(QStringLiteral("%1: %2").arg(why, quoted(path)));
 }
 
 }  // namespace vm::office

@@ -252,10 +252,20 @@ void CustomNavigationToolbar::zoom_to_rect(const QRect &pixels)
 
 bool CustomNavigationToolbar::save_png(const QString &path, QString *error)
 {
-    const bool ok = m_canvas->savePng(path, 0, 0, 1.0, -1, int(kFigureDpi), QCP::ruDotsPerInch);
-    if (!ok && error)
-        *error = QStringLiteral("无法写入文件: ") + QFileInfo(path).absoluteFilePath();
-    return ok;
+    // Written beside and renamed, as every file the program saves: a failed write keeps
+    // the old picture and names the system's reason.
+    QImage image = m_canvas->toPixmap(0, 0, 1.0).toImage();
+    const int per_metre = int(kFigureDpi / 0.0254);
+    image.setDotsPerMeterX(per_metre);
+    image.setDotsPerMeterY(per_metre);
+    try {
+        vm::stages::write_png(image, QFileInfo(path).absoluteFilePath());
+        return true;
+    } catch (const std::exception &e) {
+        if (error)
+            *error = QStringLiteral("无法写入文件: ") + QString::fromUtf8(e.what());
+        return false;
+    }
 }
 
 void CustomNavigationToolbar::save_figure()

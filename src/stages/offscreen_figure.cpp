@@ -1,12 +1,12 @@
 #include "stages/offscreen_figure.h"
 
 #include "widgets/resources_manager.h"
+#include "core/atomic_file.h"
 #include "core/textnum.h"
 
 #include <QFontDatabase>
 #include <QImageWriter>
 #include <QMutex>
-#include <QSaveFile>
 #include <cmath>
 #include <stdexcept>
 
@@ -177,6 +177,16 @@ QImage OffscreenFigure::render(double dpi) const
     return image;
 }
 
+void write_png(const QImage &image, const QString &path)
+{
+    vm::AtomicFile out(path);
+    QImageWriter writer(&out, "png");
+    if (!out.open() || !writer.write(image) || !out.commit()) {
+        const QString reason = out.failed() ? out.reason() : writer.errorString();
+        throw std::runtime_error(QStringLiteral("%1: '%2'").arg(reason, path).toStdString());
+    }
+}
+
 QRect OffscreenFigure::save_png(const QString &path, double dpi, double pad_in) const
 {
     QImage image = render(dpi);
@@ -192,17 +202,7 @@ QRect OffscreenFigure::save_png(const QString &path, double dpi, double pad_in) 
     image.setDotsPerMeterX(per_metre);
     image.setDotsPerMeterY(per_metre);
 
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        throw std::runtime_error(QStringLiteral("%1: '%2'").arg(out.errorString(), path).toStdString());
-    QImageWriter writer(&out, "png");
-    if (!writer.write(image)) {
-        const QString reason = writer.errorString();
-        out.cancelWriting();
-        throw std::runtime_error(QStringLiteral("%1: '%2'").arg(reason, path).toStdString());
-    }
-    if (!out.commit())
-        throw std::runtime_error(QStringLiteral("%1: '%2'").arg(out.errorString(), path).toStdString());
+    write_png(image, path);
     return box;
 }
 

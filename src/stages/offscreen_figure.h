@@ -33,6 +33,10 @@ private:
     int m_decimals;
 };
 
+// Writes image as a PNG beside path and renames it over path, so a failed write leaves an
+// old file as it was. Throws std::runtime_error "<the system's reason>: '<path>'".
+void write_png(const QImage &image, const QString &path);
+
 class OffscreenFigure {
 public:
     // Layout resolution: the figure is laid out at this many pixels per inch and scaled

@@ -25,6 +25,7 @@
 #include "widgets/resources_manager.h"
 #include "widgets/seams.h"
 #include "core/textnum.h"
+#include "core/worker.h"
 
 namespace vm::update {
 
@@ -449,9 +450,14 @@ void UpdateCheckerWindow::shutdown_threads()
     if (network_checker) {
         network_checker->cancel();
         network_checker->wait();
+        delete network_checker.data();
     }
-    if (update_checker && update_checker->isRunning())
-        update_checker->stop();
+    if (update_checker) {
+        if (update_checker->isRunning())
+            update_checker->stop();
+        update_checker->wait();
+        delete update_checker.data();
+    }
 }
 
 void UpdateCheckerWindow::init_ui()
@@ -507,7 +513,7 @@ void UpdateCheckerWindow::start_network_check()
 {
     network_checker = new NetworkChecker(m_settings, m_network_test);
     connect(network_checker, &NetworkChecker::network_result, this, [this](bool ok) { on_network_check_complete(ok); });
-    network_checker->start();
+    vm::jobs::start(network_checker);  // released once finished
 }
 
 void UpdateCheckerWindow::on_network_check_complete(bool network_ok)
@@ -532,7 +538,7 @@ void UpdateCheckerWindow::start_actual_update_check()
     connect(update_checker, &UpdateChecker::update_found, this, [this](const QJsonObject &info) { show_update_dialog(info); });
     connect(update_checker, &UpdateChecker::no_update, this, [this] { show_no_update(); });
     connect(update_checker, &UpdateChecker::error_occurred, this, [this](const QString &m) { show_error(m); });
-    update_checker->start();
+    vm::jobs::start(update_checker);  // released once finished
 }
 
 void UpdateCheckerWindow::stop_update_checker()

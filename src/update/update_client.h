@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QPointer>
 #include <QThread>
 #include <QWidget>
 #include <atomic>
@@ -125,15 +126,17 @@ public:
     ~UpdateCheckerWindow() override;
 
     std::optional<QString> update_result;
-    NetworkChecker *network_checker = nullptr;
-    UpdateChecker *update_checker = nullptr;
+    // The workers while they exist: each is released once it has finished, and
+    // shutdown_threads() stops, waits for and releases a running one (never destroyed running).
+    QPointer<NetworkChecker> network_checker;
+    QPointer<UpdateChecker> update_checker;
     UpdateDialog *update_dialog = nullptr;  // the dialog of an offered update, kept hidden after it ends
 
     QLabel *title_label = nullptr;
     QLabel *status_label = nullptr;
     QProgressBar *progress_bar = nullptr;
 
-    // Stops both workers and waits for them (used before the window goes away).
+    // Stops both workers, waits for them and releases them (used before the window goes away).
     void shutdown_threads();
 
     void show_update_dialog(const QJsonObject &update_info);

@@ -1,9 +1,8 @@
 #include <QtTest>
-#include <csignal>
-#include <sys/resource.h>
 
 #include "cad/cad.h"
 #include "sample.h"
+#include "support/file_limit.h"
 
 using namespace vm::cad;
 
@@ -114,22 +113,15 @@ void TestCadDxf::failedSaveKeepsOldFile()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("old drawing\n");
     }
-    struct rlimit old;
-    getrlimit(RLIMIT_FSIZE, &old);
-    auto prev = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 64 * 1024;
-    setrlimit(RLIMIT_FSIZE, &small);
-    bool threw = false;
+    QString error;
     try {
+        vm_test::FileSizeLimit limit(64 * 1024);
         doc->SaveAs(path);
     } catch (const CadError &e) {
-        threw = true;
-        QVERIFY(e.text().contains(QStringLiteral("old.dxf")));
+        error = e.text();
     }
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, prev);
-    QVERIFY(threw);
+    QVERIFY2(error.contains(QStringLiteral("old.dxf")), qPrintable(error));
+    QVERIFY2(error.contains(vm_test::FileSizeLimit::reason()), qPrintable(error));  // the system's reason
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("old drawing\n"));

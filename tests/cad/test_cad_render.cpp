@@ -2,6 +2,7 @@
 
 #include "cad/cad.h"
 #include "sample.h"
+#include "support/file_limit.h"
 
 using namespace vm::cad;
 
@@ -11,6 +12,8 @@ private slots:
     void pictureShowsTheEntities();
     void monochrome();
     void plotToFile();
+    void failedWriteKeepsOldFile_data();
+    void failedWriteKeepsOldFile();
 
 private:
     QTemporaryDir m_dir;
@@ -116,6 +119,43 @@ void TestCadRender::plotToFile()
     QVERIFY(doc->Plot().PlotToFile(m_dir.filePath(QStringLiteral("limits.pdf"))));
     QVERIFY(!doc->Plot().PlotToFile(m_dir.filePath(QStringLiteral("no/such/folder/x.pdf"))));
     QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("no"))));
+    app->Quit();
+}
+
+void TestCadRender::failedWriteKeepsOldFile_data()
+{
+    QTest::addColumn<bool>("pdf");
+    QTest::newRow("PDF plot") << true;
+    QTest::newRow("PNG picture") << false;
+}
+
+void TestCadRender::failedWriteKeepsOldFile()
+{
+    // The write fails half-way (a file-size limit, as on a full disk).
+    QFETCH(bool, pdf);
+    auto app = Application::attach_or_start();
+    auto doc = app->Documents().Add();
+    sample::build(*doc);
+    const QString dir = m_dir.filePath(pdf ? QStringLiteral("keep pdf") : QStringLiteral("keep png"));
+    QVERIFY(QDir().mkpath(dir));
+    const QString path = dir + (pdf ? QStringLiteral("/old.pdf") : QStringLiteral("/old.png"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("old\n");
+    }
+    QString why;
+    bool ok = true;
+    {
+        vm_test::FileSizeLimit limit(4096);
+        ok = pdf ? plot_pdf(*doc, path, PlotOptions(), &why) : save_png(*doc, path, QSize(1600, 1000), PlotOptions(), &why);
+    }
+    QVERIFY(!ok);
+    QCOMPARE(why, vm_test::FileSizeLimit::reason());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("old\n"));
+    QCOMPARE(QDir(dir).entryList(QDir::Files), QStringList{QFileInfo(path).fileName()});
     app->Quit();
 }
 

@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -11,6 +12,8 @@ class TestTextNum : public QObject {
 private slots:
     void isNumber_data();
     void isNumber();
+    void interpreterReference_data();
+    void interpreterReference();
     void toFloatError();
     void isBlank();
     void toInt_data();
@@ -44,12 +47,19 @@ void TestTextNum::isNumber_data()
     QTest::newRow("exp sign") << "2.5E-2" << true << 0.025;
     QTest::newRow("blanks") << "  42\t\n" << true << 42.0;
     QTest::newRow("ideographic space") << QString::fromUtf8("\u30007\u3000") << true << 7.0;
-    QTest::newRow("info separators") << QString::fromUtf8("\x1c" "8\x1f") << true << 8.0;
+    QTest::newRow("next line") << QString::fromUtf8("\u00858\u2028") << true << 8.0;
+    QTest::newRow("info separator before") << QString::fromUtf8("\x1c" "8") << false << n;
+    QTest::newRow("info separator after") << QString::fromUtf8("8\x1f") << false << n;
+    QTest::newRow("zero-width space") << QString::fromUtf8("\u200b8") << false << n;
     QTest::newRow("full-width digits") << QString::fromUtf8("１２００") << true << 1200.0;
     QTest::newRow("arabic-indic") << QString::fromUtf8("٣.٥") << true << 3.5;
     QTest::newRow("underscore") << "1_000" << true << 1000.0;
     QTest::newRow("underscore frac exp") << "1_0.2_5e1_0" << true << 10.25e10;
     QTest::newRow("underflow") << "1e-400" << true << 0.0;
+    QTest::newRow("underflow, positive exponent") << "0." + QString(400, u'0') + "1e5" << true << 0.0;
+    QTest::newRow("underflow, no exponent") << "0." + QString(400, u'0') + "1" << true << 0.0;
+    QTest::newRow("subnormal") << "3e-324" << true << 5e-324;
+    QTest::newRow("negative underflow") << "-1e-400" << true << -0.0;
     QTest::newRow("empty") << "" << false << n;
     QTest::newRow("blank only") << "   " << false << n;
     QTest::newRow("comma decimal") << "3,5" << false << n;
@@ -71,6 +81,9 @@ void TestTextNum::isNumber_data()
     QTest::newRow("Infinity") << "-Infinity" << false << n;
     QTest::newRow("nan") << "NaN" << false << n;
     QTest::newRow("overflow") << "1e400" << false << n;
+    QTest::newRow("overflow, negative exponent") << "1" + QString(400, u'0') + "e-10" << false << n;
+    QTest::newRow("overflow, huge exponent") << "1e99999999999999999999999" << false << n;
+    QTest::newRow("largest double") << "1.7976931348623157e308" << true << 1.7976931348623157e308;
     QTest::newRow("unit") << "5mm" << false << n;
 }
 
@@ -84,6 +97,51 @@ void TestTextNum::isNumber()
         QCOMPARE(to_float(text), value);
     else
         QVERIFY_THROWS_EXCEPTION(CalcError, to_float(text));
+}
+
+void TestTextNum::interpreterReference_data()
+{
+    // What the interpreter's float() and int() make of texts at the edges of the grammar,
+    // computed by tests/core/textnum_reference.py.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("as_float");  // repr, or "error"
+    QTest::addColumn<QString>("as_int");    // decimal, or "error"
+    QFile f(QStringLiteral(VELMORA_SOURCE_DIR "/tests/core/textnum_reference.tsv"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    int n = 0;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        const QList<QByteArray> col = line.split('\t');
+        if (col.size() != 3)
+            continue;
+        // A leading byte-order mark is a character of the text here, not a mark to drop.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        const QString text = utf8.decode(QByteArray::fromHex(col[0]));
+        QTest::addRow("%d: %s", ++n, col[0].left(24).constData())
+            << text << QString::fromLatin1(col[1]) << QString::fromLatin1(col[2]);
+    }
+    QVERIFY(n > 100);
+}
+
+void TestTextNum::interpreterReference()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, as_float);
+    QFETCH(QString, as_int);
+    // inf and nan read, but are no numbers here.
+    const bool number = as_float != QLatin1String("error") && !as_float.contains(QLatin1String("inf")) &&
+                        !as_float.contains(QLatin1String("nan"));
+    QCOMPARE(is_number(text), number);
+    if (number)
+        QCOMPARE(float_text(to_float(text)), as_float);  // the same double, so the same repr
+    QCOMPARE(is_int(text), as_int != QLatin1String("error"));
+    if (is_int(text)) {
+        // Past the range of long long the value saturates on the right side.
+        const QByteArray d = as_int.toLatin1();
+        long long want = 0;
+        if (std::from_chars(d.constData(), d.constData() + d.size(), want).ec == std::errc::result_out_of_range)
+            want = d.startsWith('-') ? std::numeric_limits<long long>::min() : std::numeric_limits<long long>::max();
+        QCOMPARE(to_int(text), want);
+    }
 }
 
 void TestTextNum::toFloatError()
@@ -166,6 +224,20 @@ void TestTextNum::roundInt()
     QCOMPARE(int_of(-2.9), -2LL);
     QVERIFY_THROWS_EXCEPTION(CalcError, round_int(std::numeric_limits<double>::infinity()));
     QVERIFY_THROWS_EXCEPTION(CalcError, int_of(std::nan("")));
+    // The ends of the integer range: -2^63 exists, 2^63 and beyond do not.
+    QCOMPARE(int_of(-9223372036854775808.0), std::numeric_limits<long long>::min());
+    QCOMPARE(round_int(9223372036854774784.0), 9223372036854774784LL);
+    for (double past : {9223372036854775808.0, 1e300, -1e300, -9223372036854777856.0}) {
+        for (auto f : {&round_int, &int_of}) {
+            try {
+                f(past);
+                QFAIL("no error");
+            } catch (const CalcError &e) {
+                QCOMPARE(e.kind(), CalcError::Kind::Overflow);
+                QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("int too large to convert to C long"));
+            }
+        }
+    }
 }
 
 void TestTextNum::floatText_data()

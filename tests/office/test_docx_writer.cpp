@@ -1,6 +1,7 @@
 // The shared Word report writer, read back by an independent reader (python-docx).
 #include "office/docx_writer.h"
 #include "support/docx_reader.h"
+#include "support/file_limit.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,7 @@ private slots:
     void replacesExistingReport();
     void failuresLeaveNothing_data();
     void failuresLeaveNothing();
+    void failedWriteKeepsOldReport();
 };
 
 void TestDocxWriter::roundTrip_data()
@@ -38,7 +40,14 @@ void TestDocxWriter::roundTrip_data()
     QTest::newRow("tabs") << QStringLiteral("\tR\t1.5\t") << QStringLiteral("\tR\t1.5\t") << "tab t tab t tab";
     QTest::newRow("spaces kept") << QStringLiteral("  lead\ntrail  \n mid dle ")
                                  << QStringLiteral("  lead\ntrail  \n mid dle ") << "t br t br t";
-    QTest::newRow("controls dropped") << QStringLiteral("a\x01" "b\x0b" "c") << QStringLiteral("abc") << "t";
+    // What XML 1.0 cannot carry becomes U+FFFD; the rest of the text stays as it was.
+    const QString bad = QString(QChar(QChar::ReplacementCharacter));
+    QTest::newRow("controls replaced") << QStringLiteral("a\x01" "b\x0b" "c") << "a" + bad + "b" + bad + "c" << "t";
+    QTest::newRow("lone high surrogate") << "x" + QString(QChar(0xD835)) + "<y>&" << "x" + bad + "<y>&" << "t";
+    QTest::newRow("lone low surrogate at the end") << "x\n" + QString(QChar(0xDC65)) << "x\n" + bad << "t br t";
+    QTest::newRow("reversed pair") << QString(QChar(0xDC65)) + QChar(0xD835) + "z" << bad + bad + "z" << "t";
+    QTest::newRow("pair kept") << QStringLiteral("x=\U0001D465") << QStringLiteral("x=\U0001D465") << "t";
+    QTest::newRow("non-characters") << QString(QChar(0xFFFE)) + QChar(0xFFFF) << bad + bad << "t";
     QTest::newRow("empty") << QString() << QString() << "";
 }
 
@@ -116,6 +125,26 @@ void TestDocxWriter::failuresLeaveNothing()
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{"taken"});
     QVERIFY(QDir(dir.filePath("taken")).isEmpty());
+}
+
+void TestDocxWriter::failedWriteKeepsOldReport()
+{
+    // The disk fills half-way through: the old report stays, and the reason is the system's.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report.docx"));
+    vm::office::write_docx(path, QStringLiteral("旧的内容"));
+    QString why;
+    {
+        vm_test::FileSizeLimit limit(1024);
+        try {
+            vm::office::write_docx(path, QStringLiteral("新的内容\n").repeated(2000));
+        } catch (const std::runtime_error &e) {
+            why = QString::fromUtf8(e.what());
+        }
+    }
+    QVERIFY2(why.startsWith(vm_test::FileSizeLimit::reason() + ": '"), qPrintable(why));
+    QCOMPARE(read_docx(path)["text"].toString(), QStringLiteral("旧的内容"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"report.docx"});
 }
 
 QTEST_GUILESS_MAIN(TestDocxWriter)

@@ -4,6 +4,7 @@
 #include "widgets/seams.h"
 #include "core/textnum.h"
 #include "stages/jll_plot_widget.h"
+#include "support/file_limit.h"
 #include "support/seam_fixtures.h"
 
 #include <QImage>
@@ -79,6 +80,7 @@ private slots:
     void zoomAndBack();
     void smallDragIsNoZoom();
     void savePng();
+    void failedSaveKeepsOldPng();
 
     void screenshot();
 };
@@ -517,6 +519,33 @@ void TestTab5Chart::savePng()
     const int files = int(QDir(dir.path()).entryList(QDir::Files).size());
     c.w.toolbar->action("Save")->trigger();
     QCOMPARE(int(QDir(dir.path()).entryList(QDir::Files).size()), files);
+}
+
+void TestTab5Chart::failedSaveKeepsOldPng()
+{
+    // The disk fills half-way through the picture: the old one stays, the reason is told.
+    QTemporaryDir dir;
+    SaveDialog dialog;
+    vm_test::MessageBoxCapture boxes;
+    ShownChart c;
+    dialog.answer = dir.filePath(QStringLiteral("chart.png"));
+    {
+        QFile old(dialog.answer);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old picture");
+    }
+    {
+        vm_test::FileSizeLimit limit(2048);
+        c.w.toolbar->action("Save")->trigger();
+    }
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes[0].title, QStringLiteral("保存图片出错"));
+    QCOMPARE(boxes.boxes[0].text,
+             QStringLiteral("无法写入文件: %1: '%2'").arg(vm_test::FileSizeLimit::reason(), dialog.answer));
+    QFile f(dialog.answer);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("old picture"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"chart.png"});
 }
 
 void TestTab5Chart::screenshot()

@@ -94,6 +94,9 @@ private slots:
     void outcomes_data();
     void outcomes();
     void offlineOutcome();
+    void workersReleasedWhenDone_data();
+    void workersReleasedWhenDone();
+    void windowGoneWhileChecking();
     void optionalUpdateDialog_data();
     void optionalUpdateDialog();
     void forcedUpdateDialog();
@@ -415,6 +418,59 @@ void TestUpdate::offlineOutcome()
                                              [](const std::atomic<bool> &) { return false; }),
              false);
     QVERIFY(failed && !succeeded);
+}
+
+void TestUpdate::workersReleasedWhenDone_data()
+{
+    QTest::addColumn<bool>("online");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("both workers ran") << true << "no_update";
+    QTest::newRow("only the network check ran") << false << "network_error";
+}
+
+void TestUpdate::workersReleasedWhenDone()
+{
+    QFETCH(bool, online);
+    QFETCH(QString, result);
+    FakeService svc;
+    svc.answer("/api/check-update", {200, "OK", R"({"success": true, "has_update": false})"});
+    UpdateCheckerWindow window(loopback_settings(svc), nullptr, [online](const std::atomic<bool> &) { return online; });
+    // Every worker the window started, watched from outside.
+    QList<QPointer<QThread>> seen;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, [&] {
+        for (QThread *t : {static_cast<QThread *>(window.network_checker), static_cast<QThread *>(window.update_checker)})
+            if (t && !seen.contains(t))
+                seen << t;
+    });
+    watch.start(1);
+    QTRY_VERIFY_WITH_TIMEOUT(window.update_result.has_value(), 20000);
+    QCOMPARE(*window.update_result, result);
+    QCOMPARE(seen.size(), online ? 2 : 1);
+    // Each is released once it has finished, while the window is still there.
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(seen.begin(), seen.end(), [](const auto &t) { return t.isNull(); }), 5000);
+}
+
+void TestUpdate::windowGoneWhileChecking()
+{
+    // The network test runs until it is cancelled: the window goes away meanwhile.
+    std::atomic<bool> running{false}, cancelled{false};
+    QPointer<QThread> worker;
+    {
+        UpdateCheckerWindow window(UpdateSettings{}, nullptr, [&](const std::atomic<bool> &cancel) {
+            running = true;
+            while (!cancel)
+                QThread::msleep(1);
+            cancelled = true;
+            return false;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(running.load(), 5000);
+        worker = window.network_checker.data();
+        QVERIFY(worker && worker->isRunning());
+    }
+    // Stopped and waited for before it was released.
+    QVERIFY(cancelled.load());
+    QVERIFY(worker.isNull());
 }
 
 void TestUpdate::optionalUpdateDialog_data()

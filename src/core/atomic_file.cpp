@@ -1,0 +1,109 @@
+#include "core/atomic_file.h"
+
+#include <cerrno>
+
+namespace vm {
+
+namespace {
+constexpr size_t kBufferSize = size_t(1) << 20;
+}
+
+AtomicFile::AtomicFile(const QString &path) : m_path(path), m_file(path) {}
+
+AtomicFile::~AtomicFile()
+{
+    if (m_file.isOpen()) cancel();
+}
+
+bool AtomicFile::open()
+{
+    m_reason.clear();
+    // Unbuffered: every write reaches the system here, so its failure is seen here.
+    errno = 0;
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        fail_with(errno);
+        return false;
+    }
+    m_buffer.clear();
+    m_buffer.reserve(kBufferSize);
+    return QIODevice::open(QIODevice::WriteOnly);
+}
+
+void AtomicFile::fail_with(int saved_errno)
+{
+    if (!m_reason.isEmpty()) return;  // the first failure is the one to tell
+    const QString told = m_file.errorString();
+    if (m_file.error() != QFileDevice::NoError && !told.isEmpty() && told != QLatin1String("Unknown error"))
+        m_reason = told;
+    else if (saved_errno != 0)
+        m_reason = qt_error_string(saved_errno);
+    else
+        m_reason = QStringLiteral("the file could not be written");
+}
+
+bool AtomicFile::flush_buffer()
+{
+    const char *p = m_buffer.data();
+    qint64 left = qint64(m_buffer.size());
+    // A short count is no error of its own (a file-size limit or a full disk lets part of
+    // a write through); writing the rest then fails with the reason.
+    while (left > 0) {
+        errno = 0;
+        const qint64 n = m_file.write(p, left);
+        if (n <= 0) {
+            fail_with(errno);
+            m_buffer.clear();
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    m_buffer.clear();
+    return true;
+}
+
+qint64 AtomicFile::writeData(const char *data, qint64 size)
+{
+    if (failed() || !m_file.isOpen()) return -1;
+    if (m_buffer.size() + size_t(size) > kBufferSize && !flush_buffer()) return -1;
+    m_buffer.append(data, size_t(size));
+    if (m_buffer.size() >= kBufferSize && !flush_buffer()) return -1;
+    return size;
+}
+
+bool AtomicFile::commit()
+{
+    if (!m_file.isOpen()) {
+        if (m_reason.isEmpty()) m_reason = QStringLiteral("the file is not open");
+        return false;
+    }
+    if (failed() || !flush_buffer()) {
+        cancel();
+        return false;
+    }
+    errno = 0;
+    const bool ok = m_file.commit();
+    if (!ok) fail_with(errno);
+    QIODevice::close();
+    return ok;
+}
+
+void AtomicFile::cancel()
+{
+    m_buffer.clear();
+    if (m_file.isOpen()) {
+        m_file.cancelWriting();
+        m_file.commit();  // removes the temporary file; the target is not touched
+    }
+    QIODevice::close();
+}
+
+bool save_bytes(const QString &path, const QByteArray &data, QString *why)
+{
+    AtomicFile f(path);
+    if (f.open() && f.write(data) == data.size() && f.commit()) return true;
+    if (why) *why = f.reason();
+    return false;
+}
+
+}  // namespace vm

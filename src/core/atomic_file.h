@@ -1,0 +1,50 @@
+#pragma once
+// Every file the program saves is written completely or not at all: the bytes go to a
+// temporary file beside the target, which replaces the target only when every byte has
+// been written. A failure gives the system's reason ("No space left on device", "File too
+// large"), never "Unknown error", and leaves an existing target as it was.
+#include <QByteArray>
+#include <QIODevice>
+#include <QSaveFile>
+#include <QString>
+#include <string>
+
+namespace vm {
+
+// A write-only device for any writer (QPdfWriter, QImageWriter, QXmlStreamWriter, …).
+// After the first failed write every further write fails too, so a writer that ignores
+// write results still cannot commit a truncated file: commit() reports the first failure.
+class AtomicFile : public QIODevice {
+public:
+    explicit AtomicFile(const QString &path);
+    ~AtomicFile() override;  // discards the temporary file unless committed
+    AtomicFile(const AtomicFile &) = delete;
+    AtomicFile &operator=(const AtomicFile &) = delete;
+
+    QString path() const { return m_path; }
+    bool open();     // false: reason() says why
+    bool commit();   // true when the target now holds everything written
+    void cancel();   // discards what was written; the target stays as it was
+    bool failed() const { return !m_reason.isEmpty(); }
+    // Why open, a write or commit failed (empty while nothing failed).
+    QString reason() const { return m_reason; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override;
+
+private:
+    bool open(OpenMode) override { return open(); }
+    bool flush_buffer();
+    void fail_with(int saved_errno);
+
+    QString m_path;
+    QSaveFile m_file;
+    std::string m_buffer;  // writers often write a few bytes at a time
+    QString m_reason;
+};
+
+// Writes data to path through AtomicFile; false with the reason in *why.
+bool save_bytes(const QString &path, const QByteArray &data, QString *why = nullptr);
+
+}  // namespace vm

@@ -1,0 +1,88 @@
+// Fuzzing of the DXF reader and what follows opening a drawing: a file is read or refused
+// with CadError; a drawing that was read can be measured, drawn (with a small bound on
+// what block references expand to), saved, read back as the same number of entities, and
+// its references exploded.
+#include <QBuffer>
+#include <QGuiApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "cad/cad.h"
+#include "core/logging.h"
+
+using namespace vm::cad;
+
+namespace {
+
+[[noreturn]] void broken(const char *what, const QString &detail = QString())
+{
+    std::fprintf(stderr, "DXF round: %s %s\n", what, detail.toUtf8().constData());
+    std::abort();
+}
+
+QByteArray saved(const Document &doc)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    write_dxf(doc, buffer);
+    return buffer.data();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int qt_argc = 1;
+    static char *qt_argv[] = {(*argv)[0], nullptr};
+    (void)argc;
+    new QGuiApplication(qt_argc, qt_argv);  // fonts for the texts; lives for the whole run
+    vm::log::Logger::get(QStringLiteral("cad")).set_level(vm::log::Level::Error);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    Document doc(nullptr, QStringLiteral("fuzz.dxf"));
+    try {
+        read_dxf_data(doc, bytes, QStringLiteral("fuzz.dxf"));
+    } catch (const CadError &) {
+        return 0;  // refused clearly
+    }
+    // Cycles were refused while reading, so measuring cannot fail.
+    try {
+        doc.extents();
+    } catch (const CadError &e) {
+        broken("extents failed after reading", e.text());
+    }
+    PlotOptions o;
+    o.max_entities = 20'000;
+    try {
+        render_image(doc, QSize(48, 48), o);
+    } catch (const CadError &) {
+        // past the bound: refused clearly
+    }
+    // What we write, we read back.
+    const QByteArray out = saved(doc);
+    Document back(nullptr, QStringLiteral("back.dxf"));
+    try {
+        read_dxf_data(back, out, QStringLiteral("back.dxf"));
+    } catch (const CadError &e) {
+        broken("a saved drawing does not read back:", e.text());
+    }
+    if (back.model_space().Count() != doc.model_space().Count())
+        broken("a saved drawing reads back with another number of entities");
+    // Exploding puts the block's entities beside the reference, one level at a time.
+    std::vector<Entity *> refs;
+    for (const auto &e : back.model_space().entries())
+        if (!e->erased() && e->kind() == Kind::BlockReference && refs.size() < 20) refs.push_back(e.get());
+    for (Entity *e : refs) e->Explode();
+    try {
+        back.extents();
+    } catch (const CadError &e) {
+        broken("extents failed after exploding", e.text());
+    }
+    return 0;
+}
