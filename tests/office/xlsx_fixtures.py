@@ -5,7 +5,7 @@
                                        XlsxWriter and by hand with zipfile, then damaged and
                                        hostile files; OUTDIR/manifest.json names the
                                        well-formed ones
-  xlsx_fixtures.py grids SPEC OUTDIR   one workbook per entry of the JSON object in SPEC:
+  xlsx_fixtures.py grids GRIDS OUTDIR   one workbook per entry of the JSON object in GRIDS:
                                        name -> rows of cells (null blank, number, text, bool)
   xlsx_fixtures.py corpus OUTDIR       the fuzz target's seeds from the reader's small
                                        fixtures: each file as it is (first byte 0), and the
@@ -338,9 +338,9 @@ def main():
         os.makedirs(sys.argv[2], exist_ok=True)
         reader_fixtures(sys.argv[2])
     elif sys.argv[1] == "grids":
-        spec = json.load(open(sys.argv[2], encoding="utf-8"))
+        grids = json.load(open(sys.argv[2], encoding="utf-8"))
         os.makedirs(sys.argv[3], exist_ok=True)
-        for name, rows in spec.items():
+        for name, rows in grids.items():
             grid_workbook(os.path.join(sys.argv[3], name), rows)
     elif sys.argv[1] == "corpus":
         fuzz_corpus(sys.argv[2])

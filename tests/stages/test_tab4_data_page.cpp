@@ -26,12 +26,12 @@ private slots:
     {
         const QString dir = QDir::current().absoluteFilePath(QStringLiteral("page"));
         QDir().mkpath(dir);
-        QFile spec(dir + QStringLiteral("/spec.json"));
-        QVERIFY(spec.open(QIODevice::WriteOnly));
-        spec.write(R"({"points.xlsx": [["x", "y"], [0, 0], [0.3, 0.55], [1, 1]]})");
-        spec.close();
+        QFile grids(dir + QStringLiteral("/grids.json"));
+        QVERIFY(grids.open(QIODevice::WriteOnly));
+        grids.write(R"({"points.xlsx": [["x", "y"], [0, 0], [0.3, 0.55], [1, 1]]})");
+        grids.close();
         const auto made = vm_test::run_python(QStringLiteral("tests/office/xlsx_fixtures.py"),
-                                              {QStringLiteral("grids"), spec.fileName(), dir});
+                                              {QStringLiteral("grids"), grids.fileName(), dir});
         QVERIFY2(made.ok, qPrintable(made.error));
 
         vm::shell::MainWindow main;

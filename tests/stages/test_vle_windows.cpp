@@ -164,22 +164,22 @@ private slots:
     {
         dir = QDir::current().absoluteFilePath(QStringLiteral("vle"));
         QDir().mkpath(dir);
-        QJsonObject spec;
+        QJsonObject grids;
         for (const ImportCase &c : import_cases()) {
             if (c.sheet == u"text") {
                 QFile f(dir + u'/' + file_name(c.tag));
                 QVERIFY(f.open(QIODevice::WriteOnly));
                 f.write("x;y\n0.1;0.2\n");
             } else {
-                spec.insert(file_name(c.tag), QJsonDocument::fromJson(c.sheet.toUtf8()).array());
+                grids.insert(file_name(c.tag), QJsonDocument::fromJson(c.sheet.toUtf8()).array());
             }
         }
-        QFile spec_file(dir + QStringLiteral("/spec.json"));
-        QVERIFY(spec_file.open(QIODevice::WriteOnly));
-        spec_file.write(QJsonDocument(spec).toJson(QJsonDocument::Compact));
-        spec_file.close();
+        QFile grids_file(dir + QStringLiteral("/grids.json"));
+        QVERIFY(grids_file.open(QIODevice::WriteOnly));
+        grids_file.write(QJsonDocument(grids).toJson(QJsonDocument::Compact));
+        grids_file.close();
         const auto made = vm_test::run_python(QStringLiteral("tests/office/xlsx_fixtures.py"),
-                                              {QStringLiteral("grids"), spec_file.fileName(), dir});
+                                              {QStringLiteral("grids"), grids_file.fileName(), dir});
         QVERIFY2(made.ok, qPrintable(made.error));
         // The form fonts are looked up beside the program.
         QDir::setCurrent(QStringLiteral(VELMORA_RUN_DIR));
