@@ -16,8 +16,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QBuffer>
-#include <QImageWriter>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -284,7 +282,7 @@ void run_render(int holes, int rounds)
     double add_ms = 0;
     auto doc = tray(holes, &add_ms);
     const QString path = QDir::temp().filePath(QStringLiteral("velmora_bench_%1.png").arg(holes));
-    std::vector<double> total, draw, encode;
+    std::vector<double> total, draw;
     qint64 bytes = 0;
     for (int r = 0; r < rounds; ++r) {
         QElapsedTimer t;
@@ -292,20 +290,15 @@ void run_render(int holes, int rounds)
         save_png(*doc, path, QSize(2000, 2000));
         total.push_back(t.nsecsElapsed() / 1e6);
         bytes = QFileInfo(path).size();
-        // The same picture again, drawing and encoding apart.
+        // The drawing alone; the rest of save_png is encoding and writing.
         t.restart();
-        const QImage img = render_image(*doc, QSize(2000, 2000));
+        render_image(*doc, QSize(2000, 2000));
         draw.push_back(t.nsecsElapsed() / 1e6);
-        t.restart();
-        QBuffer sink;
-        sink.open(QIODevice::WriteOnly);
-        QImageWriter(&sink, "PNG").write(img);
-        encode.push_back(t.nsecsElapsed() / 1e6);
     }
     QFile::remove(path);
-    std::printf("%7d circles: save_png 2000x2000 %7.1f ms (drawing %.1f, encoding at the default level %.1f), "
-                "%.0f kB, peak memory %6.1f MB (median of %d rounds)\n",
-                holes, median(total), median(draw), median(encode), bytes / 1024.0, peak_mb(), rounds);
+    std::printf("%7d circles: save_png 2000x2000 %7.1f ms (drawing %.1f of it), %.0f kB, peak memory %6.1f MB "
+                "(median of %d rounds)\n",
+                holes, median(total), median(draw), bytes / 1024.0, peak_mb(), rounds);
     std::fflush(stdout);
 }
 

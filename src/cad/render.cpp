@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QImageWriter>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
@@ -460,7 +461,10 @@ Box plot_window(const Document &doc, bool use_limits)
 
 QImage render_image(const Document &doc, const QSize &size, const PlotOptions &o)
 {
-    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    // On an opaque sheet the picture needs no alpha channel: the PNG then stores three
+    // bytes a pixel, and its encoder takes the rows as they are instead of converting each.
+    const bool opaque = o.background.alpha() == 255;
+    QImage img(size, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     img.fill(o.background);
     QPainter p(&img);
     const Box win = plot_window(doc, o.use_limits);
@@ -475,7 +479,12 @@ bool save_png(const Document &doc, const QString &path, const QSize &size, const
     try {
         const QImage img = render_image(doc, size, o);
         vm::AtomicFile f(path);
-        if (f.open() && img.save(&f, "PNG") && f.commit()) return true;
+        QImageWriter w(&f, "PNG");
+        // zlib's fastest level: a drawing is mostly empty sheet, which it packs about as
+        // tightly as the default level in half the time. Qt takes the level on a 0..100
+        // scale and maps it onto zlib's 0..9 (15 is level 1).
+        w.setCompression(15);
+        if (f.open() && w.write(img) && f.commit()) return true;
         if (why) *why = f.failed() ? f.reason() : QStringLiteral("the picture could not be encoded");
     } catch (const CadError &e) {
         if (why) *why = e.text();
