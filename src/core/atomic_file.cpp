@@ -43,8 +43,13 @@ void AtomicFile::fail_with(int saved_errno)
 
 bool AtomicFile::flush_buffer()
 {
-    const char *p = m_buffer.data();
-    qint64 left = qint64(m_buffer.size());
+    const bool ok = write_through(m_buffer.data(), qint64(m_buffer.size()));
+    m_buffer.clear();
+    return ok;
+}
+
+bool AtomicFile::write_through(const char *p, qint64 left)
+{
     // A short count is no error of its own (a file-size limit or a full disk lets part of
     // a write through); writing the rest then fails with the reason.
     while (left > 0) {
@@ -52,13 +57,11 @@ bool AtomicFile::flush_buffer()
         const qint64 n = m_file.write(p, left);
         if (n <= 0) {
             fail_with(errno);
-            m_buffer.clear();
             return false;
         }
         p += n;
         left -= n;
     }
-    m_buffer.clear();
     return true;
 }
 
@@ -66,6 +69,8 @@ qint64 AtomicFile::writeData(const char *data, qint64 size)
 {
     if (failed() || !m_file.isOpen()) return -1;
     if (m_buffer.size() + size_t(size) > kBufferSize && !flush_buffer()) return -1;
+    // A block as large as the buffer goes out as it is: copying it first gains nothing.
+    if (size_t(size) >= kBufferSize) return write_through(data, size) ? size : -1;
     m_buffer.append(data, size_t(size));
     if (m_buffer.size() >= kBufferSize && !flush_buffer()) return -1;
     return size;

@@ -36,6 +36,7 @@ protected:
 private:
     bool open(OpenMode) override { return open(); }
     bool flush_buffer();
+    bool write_through(const char *p, qint64 size);
     void fail_with(int saved_errno);
 
     QString m_path;
