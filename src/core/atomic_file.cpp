@@ -2,6 +2,10 @@
 
 #include <cerrno>
 
+#ifdef __linux__
+#include <fcntl.h>
+#endif
+
 namespace vm {
 
 namespace {
@@ -25,6 +29,7 @@ bool AtomicFile::open()
         return false;
     }
     m_buffer.clear();
+    m_written = 0;
     m_buffer.reserve(kBufferSize);
     return QIODevice::open(QIODevice::WriteOnly);
 }
@@ -61,8 +66,21 @@ bool AtomicFile::write_through(const char *p, qint64 left)
         }
         p += n;
         left -= n;
+        start_writeback(n);
     }
     return true;
+}
+
+void AtomicFile::start_writeback(qint64 n)
+{
+#ifdef __linux__
+    // The disk starts on what is written while the rest is still being made, so that the
+    // sync in commit() waits for little more than the last block. Only a hint: any
+    // failure shows at the sync.
+    const int fd = m_file.handle();
+    if (fd >= 0) ::sync_file_range(fd, m_written, n, SYNC_FILE_RANGE_WRITE);
+#endif
+    m_written += n;
 }
 
 qint64 AtomicFile::writeData(const char *data, qint64 size)
