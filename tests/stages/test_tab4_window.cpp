@@ -20,6 +20,7 @@
 #include "stages/fig_cad_thread.h"
 #include "stages/fig_main_window.h"
 #include "stages/stage_windows.h"
+#include "stages/vle_windows.h"
 #include "support/seam_fixtures.h"
 #include "tab4_cases.h"
 #include "ui_fig_stage_ui.h"
@@ -626,8 +627,13 @@ void TestTab4Window::contextMenu()
 void TestTab4Window::dataButtons()
 {
     Tab4 t;
+    // Without a stand-in the buttons open the real windows, and say nothing on the board.
     QTest::mouseClick(t.ui().fig_pushButton_upld_vle_by_xlsx, Qt::LeftButton);
-    QCOMPARE(t.board(), QStringLiteral("\n......ℹ️该功能尚未接入......"));
+    QVERIFY(qobject_cast<vm::stages::VLEImportWindow *>(t.w->vle_import_window.data()));
+    QVERIFY(t.w->vle_import_window->isVisible());
+    QCOMPARE(t.w->vle_import_window->parent(), t.w.get());
+    QCOMPARE(t.board(), QString());
+    t.w->vle_import_window->close();
     int made = 0;
     vm::stages::set_vle_window_factories(
         [&](QMainWindow *parent) {
