@@ -943,7 +943,7 @@ void TestTab1Handlers::drawCancelled()
     QCOMPARE(m_save_requests.size(), 1);
     QCOMPARE(m_save_requests[0].parent, &f.window);
     QCOMPARE(m_save_requests[0].caption, QString("选择文件保存位置"));
-    QCOMPARE(m_save_requests[0].path, QString("工艺条件图.dxf"));
+    QCOMPARE(m_save_requests[0].path, vm::dialogs::start_path("工艺条件图.dxf"));
     QCOMPARE(m_save_requests[0].filter, QString("图形文件 (*.dxf)"));
     QVERIFY(ui.conditiondiagram_path.isEmpty());
     QVERIFY(panel_unlocked(ui));

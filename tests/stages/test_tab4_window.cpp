@@ -331,7 +331,7 @@ void TestTab4Window::workedSolve()
     dialog.answer = t.dir.filePath(QStringLiteral("图解理论板数.dxf"));
     t.solve();
     QCOMPARE(dialog.last().caption, QStringLiteral("选择文件保存位置"));
-    QCOMPARE(dialog.last().path, QStringLiteral("图解理论板数.dxf"));
+    QCOMPARE(dialog.last().path, vm::dialogs::start_path(QStringLiteral("图解理论板数.dxf")));
     QCOMPARE(dialog.last().filter, QStringLiteral("图形文件(*.dxf)"));
     QVERIFY(QFile::exists(dialog.answer));
     QVERIFY(QFile::exists(t.dir.filePath(QStringLiteral("图解理论板数.pdf"))));
@@ -353,7 +353,7 @@ void TestTab4Window::workedSolve()
     t.ui().fig_plainTextEdit_display->clear();
     dialog.answer = t.dir.filePath(QStringLiteral("r.docx"));
     QTest::mouseClick(t.ui().fig_pushButton_savefig_data, Qt::LeftButton);
-    QCOMPARE(dialog.last().path, QStringLiteral("塔板组成分布.docx"));
+    QCOMPARE(dialog.last().path, vm::dialogs::start_path(QStringLiteral("塔板组成分布.docx")));
     QCOMPARE(dialog.last().filter, QStringLiteral("WORD文档 (*.docx)"));
     QCOMPARE(t.board(), QStringLiteral("\n......ℹ️选择完成......\n\n......ℹ️塔板分布成功保存......"));
     QCOMPARE(opener.urls.size(), 1);

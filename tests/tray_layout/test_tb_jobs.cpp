@@ -165,7 +165,7 @@ private slots:
         QCOMPARE(dialogs.size(), 2);
         for (const auto &r : dialogs) {
             QCOMPARE(r.caption, QStringLiteral("选择文件保存位置"));
-            QCOMPARE(r.path, QStringLiteral("塔板布置图.dxf"));  // the earlier choice is not offered
+            QCOMPARE(r.path, vm::dialogs::start_path(QStringLiteral("塔板布置图.dxf")));  // the earlier choice is not offered
             QCOMPARE(r.filter, QStringLiteral("图形文件 (*.dxf)"));
             QCOMPARE(r.parent, ui().centralwidget->window());
         }
