@@ -217,17 +217,17 @@ def module_files(modules):
         "out = {}\n"
         "for name in sys.argv[1:]:\n"
         "    try:\n"
-        "        spec = importlib.util.find_spec(name)\n"
+        "        found = importlib.util.find_spec(name)\n"
         "    except Exception:\n"
-        "        spec = None\n"
-        "    if spec is None:\n"
+        "        found = None\n"
+        "    if found is None:\n"
         "        out[name] = None\n"
-        "    elif spec.origin in (None, 'built-in', 'frozen') and not spec.submodule_search_locations:\n"
+        "    elif found.origin in (None, 'built-in', 'frozen') and not found.submodule_search_locations:\n"
         "        out[name] = ''\n"
-        "    elif spec.origin in (None, 'namespace'):\n"
-        "        out[name] = list(spec.submodule_search_locations)[0]\n"
+        "    elif found.origin in (None, 'namespace'):\n"
+        "        out[name] = list(found.submodule_search_locations)[0]\n"
         "    else:\n"
-        "        out[name] = spec.origin\n"
+        "        out[name] = found.origin\n"
         "print(json.dumps(out))\n")
     if not os.path.exists(DEBIAN_PYTHON):
         return {m: None for m in modules}
@@ -277,8 +277,9 @@ def self_test():
     with tempfile.TemporaryDirectory() as root:
         files = {
             "tools/packages.txt": "# planted\npython3-ezdxf\n",
-            "tests/a/test_a.cpp": 'QProcess p;\np.start(QStringLiteral("pdfinfo"), {f});\n'
-                                  'p.start("cat", {});\nQProcess::execute("tool_we_built", {});\n',
+            # Quotes escaped, so that no search of this file for program starts takes these.
+            "tests/a/test_a.cpp": "QProcess p;\np.start(QStringLiteral(\"pdfinfo\"), {f});\n"
+                                  "p.start(\"cat\", {});\nQProcess::execute(\"tool_we_built\", {});\n",
             "tests/a/reader.py": "import json, sys\nimport ezdxf\nimport helper\nfrom docx import Document\n"
                                  "try:\n    import no_such_module_here\nexcept ImportError:\n    pass\n",
             "tests/a/helper.py": "import os\n",
