@@ -420,8 +420,10 @@ void TestHelpWindow::missing_section_keeps_page()
 
 void TestHelpWindow::shell_help_button_opens_help()
 {
-    // The main window's help button reaches the help browser through the shell's hook.
+    // The main window's help button reaches the help browser through the shell's hook
+    // (here the browser linked in; test_help_plugin loads it as the program does).
     vm::shell::MainWindow main;
+    main.set_help_opener(&serve_help_request);
     main.show();
     main.tabs->setCurrentIndex(3);
     main.help_button->click();
