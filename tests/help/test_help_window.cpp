@@ -66,14 +66,7 @@ bool wait_title(QWebEngineView *view, const QString &title, int ms = 15000)
     return false;
 }
 
-bool wait_for(const std::function<bool()> &cond, int ms = 10000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!cond() && t.elapsed() < ms)
-        QTest::qWait(20);
-    return cond();
-}
+using helptest::wait_for;
 
 // The <title> of a help page's source.
 QString source_title(const QString &html)

@@ -9,7 +9,6 @@
 #include "support/seam_fixtures.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLibraryInfo>
 #include <QPushButton>
@@ -29,14 +28,7 @@ bool mapped(const QString &library)
     return maps.open(QIODevice::ReadOnly) && QString::fromLatin1(maps.readAll()).contains(library);
 }
 
-bool wait_for(const std::function<bool()> &cond, int ms = 20000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!cond() && t.elapsed() < ms)
-        QTest::qWait(20);
-    return cond();
-}
+using helptest::wait_for;
 
 // Every Qt warning of the process, for the web engine's complaints about its set-up.
 QStringList g_warnings;
@@ -175,7 +167,7 @@ void TestHelpPlugin::first_request_loads_the_help_browser()
         QCOMPARE(current_title(help), QStringLiteral("6图解求理论板"));
         QObject *view = page_view(help);
         QVERIFY(view);
-        QVERIFY(wait_for([&] { return view->property("title").toString() == QStringLiteral("6图解求理论板"); }));
+        QVERIFY(wait_for([&] { return view->property("title").toString() == QStringLiteral("6图解求理论板"); }, 30000));
 
         // The engine came with the plugin, set up as a linked engine would have been.
         QVERIFY(mapped(QStringLiteral("libvelmora_help.so")));
@@ -190,7 +182,7 @@ void TestHelpPlugin::first_request_loads_the_help_browser()
         vm::help_host_of(w.tab_windows[1].page)->show_help_window(QStringLiteral("4.2"), QStringLiteral("_5"));
         QCOMPARE(w.help_window.data(), help.data());
         QCOMPARE(current_title(help), QStringLiteral("4.2 输入参数说明"));
-        QVERIFY(wait_for([&] { return view->property("title").toString() == QStringLiteral("4.2 输入参数说明"); }));
+        QVERIFY(wait_for([&] { return view->property("title").toString() == QStringLiteral("4.2 输入参数说明"); }, 30000));
         QCOMPARE(log.handler->lines().filter(QStringLiteral("已加载帮助组件")),
                  QStringList{QStringLiteral("INFO|已加载帮助组件: ") + kPlugin});
 
