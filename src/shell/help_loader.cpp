@@ -50,6 +50,27 @@ void without_attribute_warning(QtMsgType type, const QMessageLogContext &context
         g_previous_handler(type, context, message);
 }
 
+void prepare_late_web_engine()
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return;
+    // As Qt does for a linked engine: the shared context in the default format, kept until
+    // the application ends. It is set even when it cannot be created (no OpenGL): the engine
+    // expects one and then renders in software.
+    if (!QOpenGLContext::globalShareContext()) {
+        g_share_context = new QOpenGLContext;
+        g_share_context->setFormat(QSurfaceFormat::defaultFormat());
+        g_share_context->create();
+        qt_gl_set_global_share_context(g_share_context);
+        qAddPostRoutine(delete_share_context);
+    }
+    if (!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts)) {
+        g_previous_handler = qInstallMessageHandler(without_attribute_warning);
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        qInstallMessageHandler(g_previous_handler);
+    }
+}
+
 help::Opener load_help_plugin(const QString &path)
 {
     if (!QFileInfo(path).isFile())
@@ -101,27 +122,6 @@ help::Opener plugin_help_opener(const QString &path)
         }
         (*loaded)(request, window);
     };
-}
-
-void prepare_late_web_engine()
-{
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        return;
-    // As Qt does for a linked engine: the shared context in the default format, kept until
-    // the application ends. It is set even when it cannot be created (no OpenGL): the engine
-    // expects one and then renders in software.
-    if (!QOpenGLContext::globalShareContext()) {
-        g_share_context = new QOpenGLContext;
-        g_share_context->setFormat(QSurfaceFormat::defaultFormat());
-        g_share_context->create();
-        qt_gl_set_global_share_context(g_share_context);
-        qAddPostRoutine(delete_share_context);
-    }
-    if (!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts)) {
-        g_previous_handler = qInstallMessageHandler(without_attribute_warning);
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-        qInstallMessageHandler(g_previous_handler);
-    }
 }
 
 }  // namespace vm::shell

@@ -11,14 +11,11 @@ namespace vm::shell {
 QString help_plugin_path();
 
 // An opener that loads the plugin at `path` on its first request and serves every request
-// through it. A plugin that is missing or cannot be loaded fails the request with the
-// reason (the main window reports it, the application log records it); the next request
-// tries again.
+// through it. Before the plugin brings the web engine in, it sets up what a program that
+// links the engine gets before its application object exists: the application-wide shared
+// OpenGL context and Qt::AA_ShareOpenGLContexts. A plugin that is missing or cannot be
+// loaded fails the request with the reason (the main window reports it, the application
+// log records it); the next request tries again.
 help::Opener plugin_help_opener(const QString &path = help_plugin_path());
-
-// What a program that links the web engine gets before its application object exists,
-// done before the engine's library is loaded into the running application: the
-// application-wide shared OpenGL context and Qt::AA_ShareOpenGLContexts.
-void prepare_late_web_engine();
 
 }  // namespace vm::shell
