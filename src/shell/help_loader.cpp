@@ -94,9 +94,10 @@ help::Opener load_help_plugin(const QString &path)
     help::Opener opener = plugin ? plugin->opener() : help::Opener();
     if (!opener)
         fail(QStringLiteral("帮助组件无效: ") + path);
-    // The loader, and with it the library, stays for the life of the process.
-    static std::vector<QPluginLoader *> kept;
-    kept.push_back(loader.release());
+    // The loader, and with it the library and its root object, stays for the life of the
+    // process, through the static destructors too: none of them ever becomes unreachable.
+    static auto *kept = new std::vector<QPluginLoader *>;
+    kept->push_back(loader.release());
     logger().info(QStringLiteral("已加载帮助组件: ") + path);
     return opener;
 }
