@@ -1,12 +1,15 @@
 // Benchmark of the .xlsx import of tab 4, through the import window's upload button into
-// a stand-in tab-4 table: 1000 points in each arrangement, a sheet of a million rows
-// (refused after 1001 points), a workbook whose shared strings inflate to 1 GiB (refused
-// at 64 MiB), 63 MiB of short shared strings read whole, and the amplification cases of a
-// few kilobytes: one shared string of a million characters referenced by a whole row or by
-// a thousand rows, and a row of millions of cells all named A1. The workbooks are written
-// first; each case then runs in a child process, its address space capped at 6 GiB so that
-// a runaway case ends in bad_alloc instead of exhausting the machine, so that its peak
-// memory is its own. Usage: bench_xlsx [folder for the workbooks]
+// a stand-in tab-4 table on screen: 1000 points in each arrangement, a sheet of a million
+// rows (refused after 1001 points), a workbook whose shared strings inflate to 1 GiB
+// (refused at 64 MiB), 63 MiB of short shared strings read whole, and the amplification
+// cases of a few kilobytes: one shared string of a million characters referenced by two
+// whole rows or by a thousand rows, one of 8000 characters referenced just as often as the
+// import's text limit lets through, and a row of millions of cells all named A1. Each line
+// gives the file's size, the time of the click, the time the table then takes to lay out
+// and paint, and the peak memory. The workbooks are written first; each case then runs in
+// a child process, so that its peak memory is its own, with its address space capped at
+// 6 GiB, so that a runaway case ends in bad_alloc instead of exhausting the machine.
+// Usage: bench_xlsx [folder for the workbooks]
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
