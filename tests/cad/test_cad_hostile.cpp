@@ -93,7 +93,7 @@ private slots:
     void deepNesting();
     void hugeAngles_data();
     void hugeAngles();
-    void nonFiniteAnglesAreNotSaved();
+    void nonFiniteAnglesAreNotDrawnOrSaved();
     void undefinedBlocks_data();
     void undefinedBlocks();
     void byteOrderMark();
@@ -366,7 +366,7 @@ void TestCadHostile::hugeAngles()
                  qPrintable(QStringLiteral("%1 saved as %2").arg(got[i]).arg(again[i])));
 }
 
-void TestCadHostile::nonFiniteAnglesAreNotSaved()
+void TestCadHostile::nonFiniteAnglesAreNotDrawnOrSaved()
 {
     auto app = Application::attach_or_start();
     auto doc = app->Documents().Add();
@@ -377,6 +377,16 @@ void TestCadHostile::nonFiniteAnglesAreNotSaved()
     // The members are public: an angle can be spoilt after all. The save refuses it and the
     // file there stays as it was.
     doc->ModelSpace().AddArc({0, 0}, 5, 0, 1)->start_angle = std::nan("");
+    // Drawn without it (no NaN is turned into a number of chords).
+    QCOMPARE(render_image(*doc, QSize(32, 32)).size(), QSize(32, 32));
+    // Geometry at the ends of the double range maps past it on the sheet.
+    doc->ModelSpace().AddLine({-1.7e308, 0}, {1.7e308, 1});
+    doc->ModelSpace().AddCircle({0, 0}, 1e308);
+    doc->ModelSpace().AddText(QStringLiteral("tall"), {0, 0}, 1e300)->Rotation(1e308);
+    QCOMPARE(render_image(*doc, QSize(32, 32)).size(), QSize(32, 32));
+    QString not_plotted;
+    QVERIFY2(plot_pdf(*doc, m_dir.filePath(QStringLiteral("far.pdf")), PlotOptions(), &not_plotted),
+             qPrintable(not_plotted));
     const QString path = m_dir.filePath(QStringLiteral("nan arc.dxf"));
     write(path, "old\n");
     QString why;
