@@ -93,6 +93,7 @@ private slots:
     void deepNesting();
     void hugeAngles_data();
     void hugeAngles();
+    void hugeAnglesSaved();
     void nonFiniteAnglesAreNotDrawnOrSaved();
     void undefinedBlocks_data();
     void undefinedBlocks();
@@ -364,6 +365,26 @@ void TestCadHostile::hugeAngles()
     for (qsizetype i = 0; i < got.size(); ++i)
         QVERIFY2(std::fabs(std::remainder(again[i] - got[i], kTwoPi)) < 1e-9,
                  qPrintable(QStringLiteral("%1 saved as %2").arg(got[i]).arg(again[i])));
+}
+
+void TestCadHostile::hugeAnglesSaved()
+{
+    Dxf x;
+    x.begin("HEADER").g(9, "$ACADVER").g(1, "AC1021").end().begin("BLOCKS").block("B").line().endblk().end();
+    x.begin("ENTITIES").g(0, "ARC").g(8, "0").g(10, "0").g(20, "0").g(40, "4").g(50, "1e308").g(51, "-1e308");
+    x.g(0, "TEXT").g(8, "0").g(10, "0").g(20, "0").g(40, "2.5").g(1, "t").g(50, "1e300");
+    x.g(0, "INSERT").g(8, "0").g(2, "B").g(10, "0").g(20, "0").g(50, "-1e308");
+    x.g(0, "DIMENSION").g(8, "0").g(70, "0").g(10, "0").g(20, "-5").g(13, "0").g(23, "0").g(14, "9").g(24, "0");
+    x.g(50, "1e308").end();
+    auto doc = read(x.eof());
+    QCOMPARE(doc->model_space().Count(), 4);
+    const QString path = m_dir.filePath(QStringLiteral("angles.dxf"));
+    write_dxf(*doc, path);
+    QString err;
+    const QJsonObject r = sample::ezdxf_read(path, &err);
+    QVERIFY2(!r.isEmpty(), qPrintable(err));
+    QVERIFY2(r.value("errors").toArray().isEmpty(), qPrintable(QJsonDocument(r.value("errors").toArray()).toJson()));
+    QCOMPARE(r.value("counts").toObject().value("ARC").toInt(), 1);
 }
 
 void TestCadHostile::nonFiniteAnglesAreNotDrawnOrSaved()
