@@ -104,7 +104,7 @@ private:
 void need_angle(double rad, const char *entity)
 {
     if (!std::isfinite(rad))
-        throw CadError(QStringLiteral("a %1 has an angle that is not a finite number; the drawing is not saved")
+        throw CadError(QStringLiteral("an angle of the %1 is not a finite number; the drawing is not saved")
                            .arg(QLatin1String(entity)));
 }
 double deg(double rad, const char *entity)
