@@ -6,12 +6,11 @@
 #include "stages/caltn_main_window.h"
 #include "stages/fig_color_manager.h"
 #include "stages/fig_main_window.h"
-#include "stages/vle_windows.h"
 #include "stages/integrated_window.h"
 #include "ui_fig_stage_ui.h"
 #include "ui_theo_stage_ui.h"
 #include "tray_layout/tb_window.h"
-#include "help/help_navigation.h"
+#include "shell/help_loader.h"
 
 #include <QMainWindow>
 
@@ -52,7 +51,6 @@ TabPage make_graphical_stages_page(MainWindow *)
 {
     TabPage p;
     stages::fig_color_manager();
-    stages::install_vle_windows();  // what the two data buttons above the table open
     auto *window = new stages::FigMainWindow;
     p.window.reset(window);
     p.page = window->ui->centralwidget;
@@ -76,7 +74,7 @@ TabFactories default_tab_factories()
 
 help::Opener help_opener()
 {
-    return &vm::help::serve_help_request;
+    return plugin_help_opener();
 }
 
 }  // namespace vm::shell
