@@ -36,17 +36,24 @@ bool is_wide(QChar c)
 
 double text_width_estimate(const QString &line, double height, double width_factor)
 {
-    // Advances in text heights (cap heights) of the font the renderer draws with, so that
-    // a box the layer works out holds what the pictures show; CAD fonts are narrower.
+    // Advances in text heights (cap heights) of the font the renderer draws with (Source
+    // Han Sans / Noto Sans CJK), so that a box the layer works out holds what the pictures
+    // show; CAD fonts are narrower.
+    static constexpr float kAscii[95] = {
+        0.31f, 0.44f, 0.65f, 0.76f, 0.76f, 1.26f, 0.93f, 0.38f, 0.46f, 0.46f, 0.64f, 0.76f, 0.38f, 0.47f, 0.38f, 0.53f,
+        0.76f, 0.76f, 0.76f, 0.76f, 0.76f, 0.76f, 0.76f, 0.76f, 0.76f, 0.76f, 0.38f, 0.38f, 0.76f, 0.76f, 0.76f, 0.65f,
+        1.29f, 0.83f, 0.90f, 0.87f, 0.94f, 0.80f, 0.75f, 0.94f, 0.99f, 0.40f, 0.73f, 0.88f, 0.74f, 1.11f, 0.99f, 1.01f,
+        0.86f, 1.01f, 0.87f, 0.81f, 0.82f, 0.98f, 0.78f, 1.20f, 0.78f, 0.72f, 0.82f, 0.46f, 0.53f, 0.46f, 0.76f, 0.76f,
+        0.83f, 0.77f, 0.84f, 0.70f, 0.85f, 0.76f, 0.44f, 0.77f, 0.83f, 0.38f, 0.38f, 0.75f, 0.39f, 1.26f, 0.83f, 0.83f,
+        0.85f, 0.85f, 0.53f, 0.64f, 0.51f, 0.83f, 0.71f, 1.09f, 0.68f, 0.71f, 0.65f, 0.46f, 0.37f, 0.46f, 0.76f};
     double w = 0;
     for (QChar c : line) {
         if (c.isLowSurrogate()) continue;
         const ushort u = c.unicode();
-        if (is_wide(c) || u >= 0x2000 || u == 0xB1 || u == 0xD7) w += 1.37;
-        else if (c == QLatin1Char(' ')) w += 0.31;
-        else if (c.isDigit() || c.isLower()) w += 0.76;
-        else if (c.isUpper()) w += 0.87;
-        else w += 0.53;
+        if (u >= 0x20 && u < 0x7F) w += kAscii[u - 0x20];
+        else if (is_wide(c) || u >= 0x2000 || u == 0xB1 || u == 0xD7) w += 1.37;  // CJK, ∅, ±, × …
+        else if (c.isUpper()) w += 0.9;
+        else w += 0.8;
     }
     return w * height * width_factor;
 }
@@ -235,25 +242,40 @@ struct LineBox {
 // The chain rule for the dimensions of one dimension line.
 void place_line(const std::vector<const Dimension *> &line, TextPlaces &places)
 {
-    std::vector<DimFrame> frames;
-    frames.reserve(line.size());
-    std::vector<size_t> outside;
-    for (const Dimension *d : line) {
-        frames.push_back(frame_of(*d));
-        if (frames.back().outside) outside.push_back(frames.size() - 1);
-    }
-    if (outside.empty()) return;
     const double a = line_key(*line.front()).angle;
     const Point along(std::cos(a), std::sin(a)), across = perp(along);
+    std::vector<DimFrame> frames;
+    frames.reserve(line.size());
+    for (const Dimension *d : line) frames.push_back(frame_of(*d));
     auto box = [&](const DimFrame &f, TextPlace p) {
         const double m = dot(f.q1 + f.w * f.centre(p), along), h = f.text_w / 2;
         const double q = dot(f.up, across) * text_offset(f, p.far_side);
         return LineBox{m - h, m + h, q - f.txt / 2, q + f.txt / 2};
     };
-    // Texts placed so far, by where they begin along the line.
+    auto finite = [](const LineBox &b) {
+        return std::isfinite(b.a0) && std::isfinite(b.a1) && std::isfinite(b.p0) && std::isfinite(b.p1);
+    };
+    // Texts placed so far, by where they begin along the line; the middle of each
+    // dimension with a text outside.
     std::multimap<double, LineBox> placed;
+    std::vector<size_t> outside;
+    std::vector<double> mid(frames.size());
     double widest = 0;
-    for (const DimFrame &f : frames) widest = std::max(widest, f.text_w);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const DimFrame &f = frames[i];
+        if (!f.outside) {
+            const LineBox b = box(f, {});
+            if (finite(b)) placed.emplace(b.a0, b);
+        } else {
+            // Dimensions far past any drawing (numbers that overflow) are left alone.
+            mid[i] = dot(f.q1, along) / 2 + dot(f.q2, along) / 2;
+            if (std::isfinite(mid[i]) && finite(box(f, {false, false})) && finite(box(f, {true, true})))
+                outside.push_back(i);
+            else continue;
+        }
+        widest = std::max(widest, f.text_w);
+    }
+    if (outside.empty()) return;
     auto clear = [&](const LineBox &q, double gap) {
         for (auto it = placed.lower_bound(q.a0 - gap - widest); it != placed.end(); ++it) {
             const LineBox &b = it->second;
@@ -262,16 +284,9 @@ void place_line(const std::vector<const Dimension *> &line, TextPlaces &places)
         }
         return true;
     };
-    for (size_t i = 0; i < frames.size(); ++i)
-        if (!frames[i].outside) {
-            const LineBox b = box(frames[i], {});
-            placed.emplace(b.a0, b);
-        }
     // One dimension after the other from the end the texts read towards, by the middle of
     // each dimension (not of its text: a drawing read back places its texts the same way).
     const bool forward = dot(frames[outside.front()].tdir, along) > 0;
-    std::vector<double> mid(frames.size());
-    for (size_t i : outside) mid[i] = dot((frames[i].q1 + frames[i].q2) * 0.5, along);
     std::stable_sort(outside.begin(), outside.end(),
                      [&](size_t x, size_t y) { return forward ? mid[x] > mid[y] : mid[x] < mid[y]; });
     bool previous_far = true;
@@ -303,6 +318,7 @@ TextPlaces places_in(const Block &block, const Dimension *only)
         if (e->erased() || !is_dimension(*e)) continue;
         const auto *d = static_cast<const Dimension *>(e.get());
         const LineKey k = line_key(*d);
+        if (!std::isfinite(k.angle) || !std::isfinite(k.offset)) continue;
         if (!only || same_line(k, key)) dims.emplace_back(k, d);
     }
     std::stable_sort(dims.begin(), dims.end(), [](const auto &x, const auto &y) {

@@ -1,6 +1,8 @@
 #pragma once
-// Geometry of dimensions and multileaders, computed from their points and sizes alone.
-// The renderer draws it and the DXF writer stores it as the dimension's geometry block.
+// Geometry of dimensions and multileaders, computed from their points and sizes (and, for
+// a dimension's text, the other dimensions on its dimension line). The renderer draws it,
+// the DXF writer stores it as the dimension's geometry block and the extents measure it,
+// all through layout_dimension with the places chain_places gives.
 #include <QString>
 #include <array>
 #include <unordered_map>
@@ -25,8 +27,8 @@ struct Annotation {
     Box bbox() const;
 };
 
-// Where a dimension's text goes ("best fit"): at its text position, above the dimension
-// line, when it fits between the extension lines (its width and a gap each side) or when
+// Where a dimension's text goes ("best fit"): at its text position (above the dimension
+// line, or on it as the style says) when it fits between the extension lines (its width and a gap each side) or when
 // the position already puts it clear outside them; otherwise outside, beside the nearer
 // extension line, past the arrowhead. On a tie it goes to the end the text reads towards:
 // viewers that lay out dimensions themselves push a text wider than its dimension further
