@@ -102,11 +102,22 @@ bool annotation_meets(const Annotation &a, const Box &box)
 
 bool is_dimension(const Entity *e) { return e->kind() == Kind::DimAligned || e->kind() == Kind::DimRotated; }
 
-// The box of a label's text where it stands now.
+// The box of a label's text where it stands now; a balloon's with its landing, so that no
+// other text sits on the short line that leads into its number.
 Box label_box(const Label &l)
 {
-    if (l.text->kind() == Kind::MLeader) return text_of(vm::cad::layout_mleader(*static_cast<MLeader *>(l.text)));
-    return l.text->bbox();
+    if (l.text->kind() != Kind::MLeader) return l.text->bbox();
+    const auto *m = static_cast<const MLeader *>(l.text);
+    Box b = text_of(vm::cad::layout_mleader(*m));
+    b.add(m->vertices.back());
+    return b;
+}
+
+// Height of a label's text.
+double text_height(const Label &l)
+{
+    if (l.text->kind() == Kind::MLeader) return static_cast<const MLeader *>(l.text)->text_height;
+    return static_cast<const MText *>(l.text)->height;
 }
 
 // The balloon's landing, the point its leader ends in.
@@ -200,6 +211,11 @@ bool arrange_labels(Block &ms, const Elevation &e, const SheetRoom &room)
         if (!items[i]->erased() && is_dimension(items[i].get()))
             taken.push_back(text_of(vm::cad::layout_dimension(*static_cast<vm::cad::Dimension *>(items[i].get()))));
 
+    // No text stands on an opening.
+    std::vector<const vm::cad::Circle *> openings;
+    for (const Label &l : e.labels)
+        if (l.opening) openings.push_back(l.opening);
+
     std::vector<Point> moved(e.labels.size(), Point(0, 0));
     bool all_clear = true;
     for (size_t i = 0; i < e.labels.size(); ++i) {
@@ -215,6 +231,7 @@ bool arrange_labels(Block &ms, const Elevation &e, const SheetRoom &room)
             const auto *t = static_cast<MText *>(l.text);
             base.x = l.opening->center.x + l.opening->radius + kTextClear - t->insertion.x;
         }
+        const double side_clear = std::max(0.0, text_height(l) / 2 - kTextClear);
         const auto clear = [&](const Point &d) {
             Point step = base + d;
             const Box b = shifted(label_box(l), step);
@@ -228,8 +245,13 @@ bool arrange_labels(Block &ms, const Elevation &e, const SheetRoom &room)
                 m->vertices.back() = keep;
                 if (!inside(a.bbox(), free) || annotation_meets(a, tables)) return false;
             }
-            if (l.opening && distance_to(l.opening->center, b) <= l.opening->radius + kTextClear) return false;
-            const Box g = grown(b, kTextClear);
+            for (const vm::cad::Circle *c : openings)
+                if (distance_to(c->center, b) <= c->radius + kTextClear) return false;
+            // Side by side, two texts keep half a text height apart, so that they do not
+            // read as one ("12" beside "M5").
+            Box g = grown(b, kTextClear);
+            g.x0 -= side_clear;
+            g.x1 += side_clear;
             return std::none_of(taken.begin(), taken.end(), [&](const Box &t) { return overlaps(g, t); });
         };
         const std::vector<Slide> slides = slides_of(l);
