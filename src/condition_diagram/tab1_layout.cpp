@@ -52,9 +52,11 @@ Box shifted(const Box &b, const Point &d)
     return s;
 }
 
+// Boxes that share more than a rounding error.
 bool overlaps(const Box &a, const Box &b)
 {
-    return !a.empty() && !b.empty() && a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+    constexpr double e = 1e-9;
+    return !a.empty() && !b.empty() && a.x0 < b.x1 - e && b.x0 < a.x1 - e && a.y0 < b.y1 - e && b.y0 < a.y1 - e;
 }
 
 bool inside(const Box &a, const Box &room)
@@ -246,7 +248,7 @@ bool arrange_labels(Block &ms, const Elevation &e, const SheetRoom &room)
                 if (!inside(a.bbox(), free) || annotation_meets(a, tables)) return false;
             }
             for (const vm::cad::Circle *c : openings)
-                if (distance_to(c->center, b) <= c->radius + kTextClear) return false;
+                if (distance_to(c->center, b) < c->radius + kTextClear - 1e-9) return false;
             // Side by side, two texts keep half a text height apart, so that they do not
             // read as one ("12" beside "M5").
             Box g = grown(b, kTextClear);

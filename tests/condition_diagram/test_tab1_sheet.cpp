@@ -10,7 +10,10 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <cmath>
+
 #include "cad/cad.h"
+#include "cad/dxf.h"
 #include "condition_diagram/tab1_davit_table.h"
 #include "condition_diagram/tab1_drawing.h"
 #include "condition_diagram/tab1_layout.h"
@@ -89,6 +92,52 @@ void apply(Tab1Params &p, const QString &change)
     else QFAIL(qPrintable("unknown change " + change));
 }
 
+// The form a column comes from, so that the check can be asked about it.
+CheckInput form_of(const Tab1Params &p)
+{
+    using vm::float_text;
+    CheckInput in;
+    in.HT1 = float_text(p.HT1);
+    in.HT2 = float_text(p.HT2);
+    in.HD = float_text(p.HD);
+    in.HB = float_text(p.HW);
+    in.H2 = float_text(p.Ha);
+    in.h1 = float_text(p.h1);
+    in.manholes = p.N_RENKONG.join(',');
+    in.D = vm::int_text(qint64(p.D));
+    in.DR = vm::int_text(qint64(2 * p.R_RENKONG));
+    in.HR = vm::int_text(qint64(p.HR));
+    in.HF = vm::int_text(qint64(p.HF));
+    in.NP = p.NP;
+    in.NF = p.N_FEED;
+    in.NR = p.SR;
+    in.manway = p.is_manhole_checked;
+    const auto tubes = p.main_tube_flange.all();
+    for (int n = 0; n < 5; ++n) {
+        in.DO[n] = float_text(tubes[size_t(n)]->DO);
+        in.Th[n] = float_text(tubes[size_t(n)]->Th);
+        in.DN[n] = vm::int_text(qint64(tubes[size_t(n)]->DN));
+    }
+    in.no_tbcc = !p.tbcc;
+    if (p.tbcc) {
+        in.Wd1 = float_text(p.tbcc->Wd1);
+        in.Wd2 = float_text(p.tbcc->Wd2);
+        in.lw1 = in.lw2 = float_text(0.7 * p.D);
+        in.hw1 = float_text(p.tbcc->hw1);
+        in.hw2 = float_text(p.tbcc->hw2);
+        in.h01 = float_text(p.tbcc->h01);
+        in.h02 = float_text(p.tbcc->h02);
+    }
+    in.no_th = !p.bhsj;
+    if (p.bhsj) {
+        in.cylinder_th = float_text(p.bhsj->cylinder_th);
+        in.head_th1 = float_text(p.bhsj->head_th1);
+        in.head_th2 = float_text(p.bhsj->head_th2);
+        in.skirt_th = float_text(p.bhsj->skirt_th);
+    }
+    return in;
+}
+
 }  // namespace
 
 class TestTab1Sheet : public QObject {
@@ -100,6 +149,7 @@ private slots:
     void readBack();
     void factor_data();
     void factor();
+    void arrangement();
 
 private:
     QTemporaryDir dir{"/tmp/i25l_sheet_XXXXXX"};
@@ -135,7 +185,7 @@ void TestTab1Sheet::drawn_data()
     QTest::newRow("slim, handholes, no walls, A2")
         << "A2" << 400 << 30 << L{"DR=200", "HR=400", "no_walls", "HT=300"} << 0;
     QTest::newRow("fat, A3") << "A3" << 3000 << 20 << L{} << 0;
-    QTest::newRow("fat, A2 at a large scale") << "A2" << 5000 << 40 << L{"HT=600", "HR=900"} << 0;
+    QTest::newRow("fat, A2 at a large scale") << "A2" << 5000 << 40 << L{"HT=600", "HR=900", "Ha=5000"} << 0;
     // Balloons 2 and 4 land at the same height on a skirt of 4·(50 + 300).
     QTest::newRow("short skirt, balloons 2 and 4 together")
         << "A2" << 800 << 12 << L{"Ha=1400", "DR=200", "HR=600"} << 0;
@@ -162,6 +212,7 @@ void TestTab1Sheet::drawn()
     Tab1Params p = column(D, NP);
     p.sheet_size = sheet;
     for (const QString &c : changes) apply(p, c);
+    QCOMPARE(run_checks(form_of(p)).problems, QStringList());  // a column the form lets through
     const WorkingValues w = working_values(p);
     const QString path = dir.filePath(QStringLiteral("%1.dxf").arg(saved.size() + 1));
     Quiet quiet;
@@ -241,6 +292,69 @@ void TestTab1Sheet::factor()
     const QByteArray tmpl = condition_template();
     QCOMPARE(fitting_scfactor(tmpl, p, w).value_or(0), factor);
     QCOMPARE(layout_refusal(tmpl, p, w).value_or(QString()), refusal);
+}
+
+// What gives way on a short skirt where balloons 2 and 4 land together: 4 slides along its
+// leader, 2 and every text with room keep the place the drawing gave them, the opening marks
+// stand beside their openings, the feed tray's number moves off the mark above it.
+void TestTab1Sheet::arrangement()
+{
+    Tab1Params p = column(800, 12);
+    p.sheet_size = "A2";
+    for (const char *c : {"Ha=1400", "DR=200", "HR=600"}) apply(p, QString::fromLatin1(c));
+    const WorkingValues w = working_values(p);
+    const int f = 25;
+    vm::cad::Document doc(nullptr, kConditionTemplate);
+    vm::cad::read_dxf_data(doc, condition_template(), kConditionTemplate);
+    doc.ActiveDimStyle(doc.DimStyles().Item("qz1-25"));
+    Quiet quiet;
+    const Elevation e = draw_elevation(doc, p, w, f, quiet);
+    cad_scaling(doc.ModelSpace(), f, vm::cad::Point(0, 0, 0));
+    using vm::cad::MLeader;
+    using vm::cad::MText;
+    std::vector<std::vector<vm::cad::Point>> before;
+    for (const Label &l : e.labels)
+        before.push_back(l.text->kind() == vm::cad::Kind::MLeader ? static_cast<MLeader *>(l.text)->vertices
+                                                                   : std::vector{static_cast<MText *>(l.text)->insertion});
+    QVERIFY(arrange_labels(doc.ModelSpace(), e, sheet_room(doc, p, w, f)));
+
+    int openings = 0;
+    bool saw_4 = false;
+    for (size_t i = 0; i < e.labels.size(); ++i) {
+        const Label &l = e.labels[i];
+        if (l.role == Label::Role::OpeningMark) {
+            const auto *t = static_cast<MText *>(l.text);
+            QCOMPARE(t->insertion.x, l.opening->center.x + l.opening->radius + 1);  // 1 mm right of the rim
+            QCOMPARE(t->insertion.y, before[i][0].y);
+            ++openings;
+        } else if (l.role == Label::Role::TrayNumber || l.role == Label::Role::NozzleMark) {
+            const auto *t = static_cast<MText *>(l.text);
+            if (t->TextString() == u"6") {
+                // The feed tray's number, under the mark of the opening above it, slides left
+                // along its tray.
+                QCOMPARE(t->insertion.y, before[i][0].y);
+                QVERIFY(t->insertion.x < before[i][0].x);
+                continue;
+            }
+            QVERIFY2(t->insertion == before[i][0], qPrintable(QStringLiteral("%1 at (%2, %3), was (%4, %5)")
+                                                                 .arg(t->TextString()).arg(t->insertion.x).arg(t->insertion.y)
+                                                                 .arg(before[i][0].x).arg(before[i][0].y)));
+        } else {
+            const auto *m = static_cast<MLeader *>(l.text);
+            const vm::cad::Point arrow = m->vertices.front(), was = before[i].back(), now = m->vertices.back();
+            if (m->TextString() == u"2") QCOMPARE(now, was);
+            if (m->TextString() == u"4") {
+                saw_4 = true;
+                QVERIFY(vm::cad::distance(now, was) > 1);
+                // Still on the line from its arrow through the landing it had.
+                QVERIFY(std::fabs(vm::cad::cross(now - arrow, was - arrow)) < 1e-6 * vm::cad::length(was - arrow) *
+                                                                               vm::cad::length(now - arrow));
+            }
+            if (l.role == Label::Role::Balloon) QCOMPARE(arrow, before[i].front());
+        }
+    }
+    QCOMPARE(openings, p.SR + 3);
+    QVERIFY(saw_4);
 }
 
 QTEST_MAIN(TestTab1Sheet)
