@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QPdfWriter>
 #include <mutex>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "cad/blockgraph.h"
@@ -401,15 +402,27 @@ private:
             break;
         }
         case Kind::DimAligned:
-        case Kind::DimRotated:
-            annotation(t, layout_dimension(static_cast<const Dimension &>(e)), st);
+        case Kind::DimRotated: {
+            const auto &d = static_cast<const Dimension &>(e);
+            annotation(t, layout_dimension(d, place(d)), st);
             break;
+        }
         case Kind::MLeader:
             annotation(t, layout_mleader(static_cast<const MLeader &>(e)), st);
             break;
         case Kind::BlockReference:
             break;  // walk() expands references
         }
+    }
+
+    // The chain places of a block's dimension texts, found once per block.
+    TextPlace place(const Dimension &d)
+    {
+        const Block *b = d.owner();
+        if (!b) return {};
+        auto it = m_places.find(b);
+        if (it == m_places.end()) it = m_places.emplace(b, chain_places(*b)).first;
+        return place_of(it->second, d);
     }
 
     QPainter &m_p;
@@ -419,6 +432,7 @@ private:
     double m_s = 1, m_ox = 0, m_oy = 0;
     FontChoice m_font;
     size_t m_drawn = 0;
+    std::unordered_map<const Block *, TextPlaces> m_places;
 };
 
 struct Sheet {
