@@ -74,12 +74,26 @@ void label_texts(std::vector<Label> &labels, const Block &ms, size_t from, Label
     }
 }
 
-// The mark of each opening the call since `from` drew, with its circle.
+// The dimensions the call since `from` drew, each alone on its dimension line.
+void label_dimensions(std::vector<Label> &labels, const Block &ms, size_t from)
+{
+    const auto &items = ms.entries();
+    for (size_t i = from; i < items.size(); ++i) {
+        vm::cad::Entity *e = items[i].get();
+        if (!e->erased() && (e->kind() == vm::cad::Kind::DimAligned || e->kind() == vm::cad::Kind::DimRotated))
+            labels.push_back(Label{Label::Role::Dimension, e});
+    }
+}
+
+// The diameter and the mark of each opening the call since `from` drew, with its circle.
 void label_openings(std::vector<Label> &labels, const Block &ms, size_t from)
 {
     const auto circles = added<vm::cad::Circle>(ms, from, vm::cad::Kind::Circle);
+    const auto diameters = added<vm::cad::DimAligned>(ms, from, vm::cad::Kind::DimAligned);
     const auto marks = added<vm::cad::MText>(ms, from, vm::cad::Kind::MText);
     for (size_t i = 0; i < marks.size(); ++i) {
+        if (i < diameters.size())
+            labels.push_back(Label{Label::Role::Dimension, diameters[i]});
         Label l{Label::Role::OpeningMark, marks[i]};
         if (i < circles.size())
             l.opening = circles[i];
@@ -194,10 +208,16 @@ void draw_lower_column(Document &doc, Block &ms, const Tab1Params &p, const Work
     draw_annotation(ms, Point(0, p.H1, 0), Point(0, 0, 0), Point(R + 1000, p.H1 / 2, 0));
     draw_annotation(ms, Point(R, 0, 0), Point(R, -p.HD, 0), Point(R + 1000, -0.5 * p.HD, 0));
     draw_annotation(ms, Point(R, -Hc, 0), Point(R, -Hc + p.HW, 0), Point(R + 1000, -Hc + p.HW / 2, 0));
+    // The bottom head's depth, the diameter and the overall height have a line each; the
+    // others join the chain of the tray spacings.
+    from = ms.entries().size();
     draw_annotation(ms, Point(0, -Hc, 0), Point(0, -Hc - p.H1, 0), Point(R + 500, -Hc - p.H1 / 2, 0));
+    label_dimensions(labels, ms, from);
     draw_annotation(ms, Point(0, -Hc, 0), Point(0, G, 0), Point(R + 1000, -Hc - p.Ha / 2, 0));
+    from = ms.entries().size();
     draw_annotation(ms, Point(-R, G, 0), Point(R, G, 0), Point(0, G - 300, 0));
     draw_annotation(ms, Point(0, p.H1, 0), Point(0, G, 0), Point(R + 1350, p.H1 / 2, 0));
+    label_dimensions(labels, ms, from);
 
     const AnchorBolt bolt = get_anchor_bolt_size(p.anchor_bolt_spec);
     draw_anchor_bolt(ms, Point(-R - ts, G + tb, 0), QStringLiteral("left"), bolt, ts, tb);
@@ -205,8 +225,11 @@ void draw_lower_column(Document &doc, Block &ms, const Tab1Params &p, const Work
     draw_basic_ring_plate(ms, R, Hc, p.Ha, bolt, ts, tb);
     draw_drain_port(ms, Hc, p.Ha, tb);
     const bool davit = !p.checkBox_IF_noDZ_isChecked;
-    if (davit)
+    if (davit) {
+        from = ms.entries().size();
         draw_david(ms, R, p.david_size, p.bhsj);
+        label_dimensions(labels, ms, from);
+    }
 
     // Item balloons; the second balloon of a nozzle stacks on the landing of the first.
     int number = 0;

@@ -38,9 +38,9 @@ WorkingValues working_values(const Tab1Params &p);
 // A text of the elevation that gives way when it would stand on another: what it labels
 // and how it may move (tab1_layout.h arranges them).
 struct Label {
-    enum class Role { TrayNumber, OpeningMark, NozzleMark, Balloon, StackedBalloon };
+    enum class Role { TrayNumber, OpeningMark, NozzleMark, Balloon, StackedBalloon, Dimension };
     Role role;
-    vm::cad::Entity *text;                     // a multiline text, or the balloon's multileader
+    vm::cad::Entity *text;  // a multiline text, the balloon's multileader, a dimension alone on its line
     const vm::cad::Circle *opening = nullptr;  // an opening mark's opening
     vm::cad::Point along{1, 0, 0};             // a nozzle mark's nozzle direction
     int partner = -1;                          // a stacked balloon's first balloon (label index)

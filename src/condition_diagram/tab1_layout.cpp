@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "cad/cad.h"
 #include "condition_diagram/vessel_primitives.h"
@@ -106,8 +107,12 @@ bool is_dimension(const Entity *e) { return e->kind() == Kind::DimAligned || e->
 
 // The box of a label's text where it stands now; a balloon's with its landing, so that no
 // other text sits on the short line that leads into its number.
-Box label_box(const Label &l)
+Box label_box(const Label &l, const vm::cad::TextPlaces &places)
 {
+    if (l.role == Label::Role::Dimension) {
+        const auto &dim = *static_cast<const vm::cad::Dimension *>(l.text);
+        return text_of(vm::cad::layout_dimension(dim, vm::cad::place_of(places, dim)));
+    }
     if (l.text->kind() != Kind::MLeader) return l.text->bbox();
     const auto *m = static_cast<const MLeader *>(l.text);
     Box b = text_of(vm::cad::layout_mleader(*m));
@@ -118,6 +123,7 @@ Box label_box(const Label &l)
 // Height of a label's text.
 double text_height(const Label &l)
 {
+    if (l.role == Label::Role::Dimension) return static_cast<const vm::cad::Dimension *>(l.text)->TextHeight();
     if (l.text->kind() == Kind::MLeader) return static_cast<const MLeader *>(l.text)->text_height;
     return static_cast<const MText *>(l.text)->height;
 }
@@ -130,15 +136,30 @@ bool is_balloon(const Label &l)
     return l.role == Label::Role::Balloon || l.role == Label::Role::StackedBalloon;
 }
 
-// Moves a label's text by d: a balloon by its landing, its arrow staying.
+// Moves a label's text by d: a balloon by its landing, its arrow staying; a dimension by its
+// text position along its own line.
 void move(const Label &l, const Point &d)
 {
+    if (l.role == Label::Role::Dimension) {
+        auto *dim = static_cast<vm::cad::Dimension *>(l.text);
+        dim->line_point = dim->line_point + d;
+        return;
+    }
     if (is_balloon(l)) {
         landing(l) = landing(l) + d;
         return;
     }
     auto *t = static_cast<MText *>(l.text);
     t->insertion = t->insertion + d;
+}
+
+// The point a move shifts: a text's insertion, a balloon's landing, a dimension's text
+// position.
+Point &anchor(const Label &l)
+{
+    if (l.role == Label::Role::Dimension) return static_cast<vm::cad::Dimension *>(l.text)->line_point;
+    if (is_balloon(l)) return landing(l);
+    return static_cast<MText *>(l.text)->insertion;
 }
 
 // Directions a label may slide in, each one way (outwards) or both ways.
@@ -157,6 +178,8 @@ std::vector<Slide> slides_of(const Label &l)
         return {{Point(0, -1), true}, {Point(1, 0), false}};
     case Label::Role::NozzleMark:
         return {{l.along, false}, {vm::cad::perp(l.along), true}};
+    case Label::Role::Dimension:
+        return {{static_cast<const vm::cad::Dimension *>(l.text)->direction(), true}};
     case Label::Role::Balloon:
     case Label::Role::StackedBalloon: {
         const auto *m = static_cast<const MLeader *>(l.text);
@@ -206,12 +229,19 @@ bool arrange_labels(Block &ms, const Elevation &e, const SheetRoom &room)
 {
     const Box free = grown(room.border, -kSheetClear);
     const Box tables = grown(room.tables, kSheetClear);
-    // The dimensions' texts stay; every placed label joins them.
+    // The texts of the dimensions in chains stay where the chains put them; every placed
+    // label joins them.
     std::vector<Box> taken;
+    const vm::cad::TextPlaces places = vm::cad::chain_places(ms);
+    std::unordered_set<const Entity *> alone;
+    for (const Label &l : e.labels)
+        if (l.role == Label::Role::Dimension) alone.insert(l.text);
     const auto &items = ms.entries();
     for (size_t i = e.first; i < items.size(); ++i)
-        if (!items[i]->erased() && is_dimension(items[i].get()))
-            taken.push_back(text_of(vm::cad::layout_dimension(*static_cast<vm::cad::Dimension *>(items[i].get()))));
+        if (!items[i]->erased() && is_dimension(items[i].get()) && !alone.count(items[i].get())) {
+            const auto &dim = *static_cast<vm::cad::Dimension *>(items[i].get());
+            taken.push_back(text_of(vm::cad::layout_dimension(dim, vm::cad::place_of(places, dim))));
+        }
 
     // No text stands on an opening.
     std::vector<const vm::cad::Circle *> openings;
@@ -235,20 +265,22 @@ bool arrange_labels(Block &ms, const Elevation &e, const SheetRoom &room)
         }
         const double side_clear = std::max(0.0, text_height(l) / 2 - kTextClear);
         const auto clear = [&](const Point &d) {
-            Point step = base + d;
-            const Box b = shifted(label_box(l), step);
-            if (!inside(b, free) || overlaps(b, tables)) return false;
-            if (is_balloon(l)) {
-                // The leader, too, must keep off the tables and inside the border.
-                auto *m = static_cast<MLeader *>(l.text);
-                const Point keep = m->vertices.back();
-                m->vertices.back() = keep + step;
-                const Annotation a = vm::cad::layout_mleader(*m);
-                m->vertices.back() = keep;
-                if (!inside(a.bbox(), free) || annotation_meets(a, tables)) return false;
-            }
-            for (const vm::cad::Circle *c : openings)
-                if (distance_to(c->center, b) < c->radius + kTextClear - 1e-9) return false;
+            // Laid out where the move would put it (a dimension's text may change sides).
+            Point &at = anchor(l);
+            const Point keep = at;
+            at = keep + base + d;
+            const Box b = label_box(l, places);
+            const bool balloon_clear =
+                !is_balloon(l) || [&] {
+                    // The leader, too, must keep off the tables and inside the border.
+                    const Annotation a = vm::cad::layout_mleader(*static_cast<MLeader *>(l.text));
+                    return inside(a.bbox(), free) && !annotation_meets(a, tables);
+                }();
+            at = keep;
+            if (!balloon_clear || !inside(b, free) || overlaps(b, tables)) return false;
+            if (l.role != Label::Role::Dimension)  // a diameter stands on its own opening
+                for (const vm::cad::Circle *c : openings)
+                    if (distance_to(c->center, b) < c->radius + kTextClear - 1e-9) return false;
             // Side by side, two texts keep half a text height apart, so that they do not
             // read as one ("12" beside "M5").
             Box g = grown(b, kTextClear);
@@ -279,7 +311,7 @@ bool arrange_labels(Block &ms, const Elevation &e, const SheetRoom &room)
         const Point d = base + *found;
         move(l, d);
         moved[i] = d;
-        taken.push_back(label_box(l));
+        taken.push_back(label_box(l, places));
     }
     return all_clear;
 }
@@ -288,11 +320,14 @@ bool fits_sheet(const Block &ms, const Elevation &e, const SheetRoom &room)
 {
     const Box free = grown(room.border, -kSheetClear);
     const Box tables = grown(room.tables, kSheetClear);
+    const vm::cad::TextPlaces places = vm::cad::chain_places(ms);
     const auto &items = ms.entries();
     for (size_t i = e.first; i < items.size(); ++i) {
         const Entity *x = items[i].get();
         if (x->erased()) continue;
-        const Box b = x->bbox();
+        const bool dimension = is_dimension(x);
+        const auto *dim = static_cast<const vm::cad::Dimension *>(x);
+        const Box b = dimension ? vm::cad::layout_dimension(*dim, vm::cad::place_of(places, *dim)).bbox() : x->bbox();
         if (b.empty()) continue;
         if (!inside(b, free)) return false;
         if (!overlaps(b, tables)) continue;
@@ -308,7 +343,7 @@ bool fits_sheet(const Block &ms, const Elevation &e, const SheetRoom &room)
             break;
         case Kind::DimAligned:
         case Kind::DimRotated:
-            if (annotation_meets(vm::cad::layout_dimension(*static_cast<const vm::cad::Dimension *>(x)), tables))
+            if (annotation_meets(vm::cad::layout_dimension(*dim, vm::cad::place_of(places, *dim)), tables))
                 return false;
             break;
         default:

@@ -8,14 +8,20 @@ what a draftsman would refuse on each sheet:
 - "wrong_values": dimensions whose text is not the true length, the measured length times the
   factor of the title block's "1:<factor>";
 - "audit": the audit's errors.
-Text boxes: the height of a line, and per character a full height for CJK, 0.35 of it for a
-blank and 0.62 for anything else; placed by the attachment point and rotated."""
+Text boxes: the height of a line, and per character at least the advance of the program's
+renderer font (in text heights: CJK and symbols 1.37, capitals 1.11, small letters 0.85,
+digits 0.76, a blank 0.31, other signs 0.5); placed by the attachment point and rotated.
+Dimensions are read as tests/cad/ezdxf_check.py reads them."""
 import json
 import math
+import os
 import re
 import sys
 
 from ezdxf import bbox, recover
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cad"))
+from ezdxf_check import dimension  # noqa: E402
 
 WIDE = ((0x1100, 0x115F), (0x2E80, 0xA4CF), (0xAC00, 0xD7A3), (0xF900, 0xFAFF), (0xFE30, 0xFE4F),
         (0xFF00, 0xFF60), (0xFFE0, 0xFFE6))
@@ -25,12 +31,18 @@ def advance(line, height):
     w = 0.0
     for c in line:
         u = ord(c)
-        if u > 0xFFFF or any(a <= u <= b for a, b in WIDE):
-            w += 1.0
+        if u >= 0x7F or any(a <= u <= b for a, b in WIDE):
+            w += 1.37
+        elif c.isupper():
+            w += 1.11
+        elif c.islower():
+            w += 0.85
+        elif c.isdigit():
+            w += 0.76
         elif c == " ":
-            w += 0.35
+            w += 0.31
         else:
-            w += 0.62
+            w += 0.5
     return w * height
 
 
@@ -177,16 +189,12 @@ def check(path):
                     segments.append(((g.dxf.start[0], g.dxf.start[1]), (g.dxf.end[0], g.dxf.end[1])))
                 elif g.dxftype() == "SOLID":
                     parts.append(extents(g))
-            p1, p2 = e.dxf.defpoint2, e.dxf.defpoint3
-            if e.dimtype == 0:
-                a = math.radians(e.dxf.get("angle", 0.0))
-                measured = abs((p2[0] - p1[0]) * math.cos(a) + (p2[1] - p1[1]) * math.sin(a))
-            else:
-                measured = math.hypot(p2[0] - p1[0], p2[1] - p1[1])
-            true = "%.0f" % (measured * factor)
-            override = e.dxf.get("text", "")
-            if shown != true or override != true:
-                report["wrong_values"].append({"true": true, "shown": shown, "text": override})
+            # The true length: the measured length times the factor of the title block.
+            read = dimension(e)
+            true = "%.0f" % (read["measurement"] * factor)
+            if not (shown == read["text"] == read["shown"] == true):
+                report["wrong_values"].append({"true": true, "drawn": shown, "text": read["text"],
+                                               "style": read["shown"]})
         elif t == "LINE":
             segments.append(((e.dxf.start[0], e.dxf.start[1]), (e.dxf.end[0], e.dxf.end[1])))
         elif t == "LEADER":

@@ -296,7 +296,8 @@ void TestTab1Sheet::factor()
 
 // What gives way on a short skirt where balloons 2 and 4 land together: 4 slides along its
 // leader, 2 and every text with room keep the place the drawing gave them, the opening marks
-// stand beside their openings, the feed tray's number moves off the mark above it.
+// stand beside their openings, the feed tray's number moves off the mark above it, a
+// dimension moves its text along its own line only.
 void TestTab1Sheet::arrangement()
 {
     Tab1Params p = column(800, 12);
@@ -313,16 +314,25 @@ void TestTab1Sheet::arrangement()
     using vm::cad::MLeader;
     using vm::cad::MText;
     std::vector<std::vector<vm::cad::Point>> before;
-    for (const Label &l : e.labels)
-        before.push_back(l.text->kind() == vm::cad::Kind::MLeader ? static_cast<MLeader *>(l.text)->vertices
-                                                                   : std::vector{static_cast<MText *>(l.text)->insertion});
+    for (const Label &l : e.labels) {
+        if (l.role == Label::Role::Dimension)
+            before.push_back({static_cast<vm::cad::Dimension *>(l.text)->line_point});
+        else if (l.text->kind() == vm::cad::Kind::MLeader)
+            before.push_back(static_cast<MLeader *>(l.text)->vertices);
+        else
+            before.push_back({static_cast<MText *>(l.text)->insertion});
+    }
     QVERIFY(arrange_labels(doc.ModelSpace(), e, sheet_room(doc, p, w, f)));
 
     int openings = 0;
     bool saw_4 = false;
     for (size_t i = 0; i < e.labels.size(); ++i) {
         const Label &l = e.labels[i];
-        if (l.role == Label::Role::OpeningMark) {
+        if (l.role == Label::Role::Dimension) {
+            // A dimension alone on its line may only slide its text along that line.
+            const auto *dim = static_cast<vm::cad::Dimension *>(l.text);
+            QVERIFY(std::fabs(vm::cad::cross(dim->line_point - before[i][0], dim->direction())) < 1e-9);
+        } else if (l.role == Label::Role::OpeningMark) {
             const auto *t = static_cast<MText *>(l.text);
             QCOMPARE(t->insertion.x, l.opening->center.x + l.opening->radius + 1);  // 1 mm right of the rim
             QCOMPARE(t->insertion.y, before[i][0].y);
