@@ -325,9 +325,8 @@ bool fits_sheet(const Block &ms, const Elevation &e, const SheetRoom &room)
     for (size_t i = e.first; i < items.size(); ++i) {
         const Entity *x = items[i].get();
         if (x->erased()) continue;
-        const bool dimension = is_dimension(x);
-        const auto *dim = static_cast<const vm::cad::Dimension *>(x);
-        const Box b = dimension ? vm::cad::layout_dimension(*dim, vm::cad::place_of(places, *dim)).bbox() : x->bbox();
+        const auto *dim = is_dimension(x) ? static_cast<const vm::cad::Dimension *>(x) : nullptr;
+        const Box b = dim ? vm::cad::layout_dimension(*dim, vm::cad::place_of(places, *dim)).bbox() : x->bbox();
         if (b.empty()) continue;
         if (!inside(b, free)) return false;
         if (!overlaps(b, tables)) continue;
