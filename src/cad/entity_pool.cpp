@@ -165,11 +165,11 @@ void Entity::operator delete(void *p, std::size_t size) noexcept
 {
     if (!p) return;
     if (size <= kLargest) pool().give(p, size);
-    else ::operator delete(p, size);
+    else ::operator delete(p);
 }
 #else
 void *Entity::operator new(std::size_t size) { return ::operator new(size); }
-void Entity::operator delete(void *p, std::size_t size) noexcept { ::operator delete(p, size); }
+void Entity::operator delete(void *p, std::size_t) noexcept { ::operator delete(p); }
 #endif
 
 }  // namespace vm::cad

@@ -143,6 +143,9 @@ void TestCadModel::entitiesAcrossThreads()
 // no more.
 void TestCadModel::entityMemoryIsReused()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("the sanitizer's allocator holds freed memory back on purpose");
+#endif
     QFile statm(QStringLiteral("/proc/self/statm"));
     if (!statm.exists()) QSKIP("no /proc/self/statm here");
     const auto resident_mb = [&] {
