@@ -4,6 +4,7 @@
 // it, and the reason is the system's.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -50,6 +51,18 @@ int write_pieces(AtomicFile &f, qint64 total, qint64 piece, QByteArray *written 
 
 constexpr qint64 kMiB = 1 << 20;
 
+// A scratch folder and a target in it, with an earlier file there or none.
+struct Target {
+    QTemporaryDir dir;
+    QString path;
+    explicit Target(bool earlier, const QString &name = QStringLiteral("a.dxf")) : path(dir.filePath(name))
+    {
+        if (earlier && !vm::save_bytes(path, kEarlier))
+            qFatal("cannot write the earlier file");
+    }
+    QByteArray before() const { return QFileInfo::exists(path) ? kEarlier : QByteArray("<missing>"); }
+};
+
 }  // namespace
 
 class TestAtomicFile : public QObject {
@@ -86,24 +99,21 @@ void TestAtomicFile::commits()
     QFETCH(qint64, total);
     QFETCH(qint64, piece);
     QFETCH(bool, earlier);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("图.dxf"));
-    if (earlier)
-        QVERIFY(vm::save_bytes(path, kEarlier));
-    AtomicFile f(path);
+    const Target t(earlier, QStringLiteral("图.dxf"));
+    const QByteArray before = t.before();
+    AtomicFile f(t.path);
     QVERIFY(f.open());
     QVERIFY(f.isWritable());
     QByteArray written;
     QCOMPARE(write_pieces(f, total, piece, &written), -1);
-    // Until the commit the target is what it was.
-    QCOMPARE(contents(path), earlier ? kEarlier : QByteArray("<missing>"));
+    QCOMPARE(contents(t.path), before);  // until the commit the target is what it was
     QVERIFY(f.commit());
     QVERIFY(!f.failed());
     QCOMPARE(f.reason(), QString());
     QVERIFY(!f.isOpen());
-    QCOMPARE(contents(path).size(), written.size());
-    QVERIFY(contents(path) == written);
-    QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("图.dxf")});
+    QCOMPARE(contents(t.path).size(), written.size());
+    QVERIFY(contents(t.path) == written);
+    QCOMPARE(entries(t.dir.path()), QStringList{QStringLiteral("图.dxf")});
 }
 
 void TestAtomicFile::failsHalfWay_data()
@@ -124,10 +134,8 @@ void TestAtomicFile::failsHalfWay()
     QFETCH(qint64, total);
     QFETCH(qint64, piece);
     QFETCH(int, failing_write);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("old.dxf"));
-    QVERIFY(vm::save_bytes(path, kEarlier));
-    AtomicFile f(path);
+    const Target t(true);
+    AtomicFile f(t.path);
     QVERIFY(f.open());
     bool committed = true;
     {
@@ -143,8 +151,8 @@ void TestAtomicFile::failsHalfWay()
     }
     QVERIFY(!committed);
     QCOMPARE(f.reason(), QStringLiteral("File too large"));  // the first failure, as the system told it
-    QCOMPARE(contents(path), kEarlier);
-    QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("old.dxf")});
+    QCOMPARE(contents(t.path), kEarlier);
+    QCOMPARE(entries(t.dir.path()), QStringList{QStringLiteral("a.dxf")});
 }
 
 void TestAtomicFile::refusesToOpen_data()
@@ -191,12 +199,10 @@ void TestAtomicFile::leftUncommitted()
 {
     QFETCH(bool, cancel);
     QFETCH(bool, earlier);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("a.dxf"));
-    if (earlier)
-        QVERIFY(vm::save_bytes(path, kEarlier));
+    const Target t(earlier);
+    const QByteArray before = t.before();
     {
-        AtomicFile f(path);
+        AtomicFile f(t.path);
         QVERIFY(f.open());
         QCOMPARE(write_pieces(f, 2 * kMiB, 4096), -1);  // partly on disk already
         if (cancel) {
@@ -205,8 +211,8 @@ void TestAtomicFile::leftUncommitted()
             QVERIFY(!f.commit());  // nothing left to commit
         }
     }
-    QCOMPARE(contents(path), earlier ? kEarlier : QByteArray("<missing>"));
-    QCOMPARE(entries(dir.path()), earlier ? QStringList{QStringLiteral("a.dxf")} : QStringList{});
+    QCOMPARE(contents(t.path), before);
+    QCOMPARE(entries(t.dir.path()), earlier ? QStringList{QStringLiteral("a.dxf")} : QStringList{});
 }
 
 void TestAtomicFile::commitWithoutOpen()

@@ -78,6 +78,14 @@ class Floors:
             return "a sibling folder"
         return None
 
+    def judge(self, user, used, where, what, kind):
+        """The report that folder `user` uses `what` of folder `used` (None: of no floor),
+        or None when it may."""
+        if used is None:
+            return f"{where}: {what}, a {kind} of no floor"
+        why = self.verdict(user, used)
+        return f"{where}: {what} of {used}, {why}" if why else None
+
     def show(self, path):
         return os.path.relpath(path, self.src)
 
@@ -183,16 +191,13 @@ class Includes:
                     target = self.resolve(spelled, path, quoted)
                     if target is None:
                         continue
-                    shown = f'"{spelled}"' if quoted else f"<{spelled}>"
-                    where = f"{fl.show(path)}:{line}"
                     used = fl.folder_of(target)
-                    if used is None:
-                        if os.path.exists(target):
-                            found.append(f"{where}: includes {shown}, a file of no floor")
+                    if used is None and not os.path.exists(target):
                         continue
-                    why = fl.verdict(folder, used)
-                    if why:
-                        found.append(f"{where}: includes {shown} of {used}, {why}")
+                    shown = f'"{spelled}"' if quoted else f"<{spelled}>"
+                    report = fl.judge(folder, used, f"{fl.show(path)}:{line}", f"includes {shown}", "file")
+                    if report:
+                        found.append(report)
         return found
 
 
@@ -365,13 +370,10 @@ class Links:
                 for t, how in linked:
                     if t == args[0]:
                         continue
-                    used = fl.folder_of(self.targets[t])
-                    if used is None:
-                        found.append(f"{where}: {args[0]} links {t}{how}, a target of no floor")
-                        continue
-                    why = fl.verdict(user, used)
-                    if why:
-                        found.append(f"{where}: {args[0]} links {t}{how} of {used}, {why}")
+                    report = fl.judge(user, fl.folder_of(self.targets[t]), where, f"{args[0]} links {t}{how}",
+                                      "target")
+                    if report:
+                        found.append(report)
         return found
 
 
