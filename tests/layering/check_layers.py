@@ -412,7 +412,7 @@ SCRATCH = {
     "src/core/a.h": "#pragma once\n",
     "src/core/direct.cpp": '#include "shell/s.h"\n',
     "src/core/angle.cpp": "#include <shell/s.h>\n#include <vector>\n#include <QtCore/QString>\n",
-    "src/core/relative.cpp": '#include "../shell/s.h"\n#include "a.h"\n',
+    "src/core/relative.cpp": '#include "../shell/s.h"\n#include "a.h"\n#include "../../tests/t.h"\n',
     "src/core/generated.cpp": '#include "ui_panel.h"\n',
     "src/cad/CMakeLists.txt": "lib(lib_cad LIBS lib_core lib_office)\nhost(lib_cad)\n",
     "src/cad/b.cpp": ('#include "office/o.h"\n#include "core/a.h"\n#include <core/a.h>\n'
@@ -438,11 +438,13 @@ SCRATCH = {
     "pictures/pics.cpp": '#include "pics.h"\n#include "forms/f.h"\n#include "core/a.h"\n',
     "pictures/p.qrc": "<RCC/>\n",
     "tests/CMakeLists.txt": "add_library(lib_support STATIC s.cpp)\n",
+    "tests/t.h": "#pragma once\n",
 }
 PLANTED = {
     "quoted include upward": 'core/direct.cpp:1: includes "shell/s.h" of shell, on a higher floor',
     "angle include": "core/angle.cpp:1: includes <shell/s.h> of shell, on a higher floor",
     "relative include": 'core/relative.cpp:1: includes "../shell/s.h" of shell, on a higher floor',
+    "include of a file of no floor": 'core/relative.cpp:3: includes "../../tests/t.h", a file of no floor',
     "generated include": 'core/generated.cpp:1: includes "ui_panel.h" of forms, on a higher floor',
     "sibling include": 'cad/b.cpp:1: includes "office/o.h" of office, a sibling folder',
     "promoted widget of a form": 'forms/panel.ui:1: includes "shell/s.h" of shell, on a higher floor',
