@@ -125,6 +125,10 @@ public:
     NamedTable<DimStyle> table;
 };
 
+// Why a reference to a block the drawing does not define is refused: the same words
+// whether the reference is made through InsertBlock or read from a file.
+QString missing_block_text(const QString &name);
+
 class BlockTable {
 public:
     explicit BlockTable(Document *d) : m_doc(d) {}

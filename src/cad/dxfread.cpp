@@ -1,9 +1,11 @@
 // DXF reader at the group-code level: tables, blocks and entities of the kinds the layer
-// knows. Text is UTF-8 from AutoCAD 2007 on, else in the file's code page; "\U+XXXX" and
-// "\M+nXXXX" escapes are decoded. Anything else is skipped and counted in one log line.
+// knows. Text is UTF-8 from AutoCAD 2007 on or after a byte-order mark, else in the file's
+// code page; "\U+XXXX" and "\M+nXXXX" escapes are decoded. Anything else is skipped and
+// counted in one log line.
 #include <QFile>
 #include <QHash>
 #include <QMap>
+#include <QSet>
 #include <QStringDecoder>
 #include <charconv>
 #include <limits>
@@ -18,6 +20,18 @@ namespace vm::cad {
 
 namespace {
 
+// An offending value as the messages show it: UTF-8 with invalid bytes replaced, at most
+// 40 characters (160 bytes hold 40 of any width, so the cut never shows).
+QString shown(const QByteArray &raw)
+{
+    const QString s = QString::fromUtf8(raw.left(160));
+    qsizetype n = 0;
+    for (int k = 0; n < s.size() && k < 40; ++k) n += (s[n].isHighSurrogate() && n + 1 < s.size()) ? 2 : 1;
+    return s.left(n);
+}
+
+constexpr char kBom[] = "\xEF\xBB\xBF";
+
 struct Tok {
     int code = 0;
     QByteArray value;
@@ -26,7 +40,11 @@ struct Tok {
 
 class Lexer {
 public:
-    Lexer(const QByteArray &data, const QString &path) : m_d(data), m_path(path) {}
+    // A leading UTF-8 byte-order mark is legal and not part of the first group.
+    Lexer(const QByteArray &data, const QString &path)
+        : m_d(data), m_path(path), m_bom(data.startsWith(kBom)), m_pos(m_bom ? 3 : 0)
+    {
+    }
 
     bool next(Tok &t)
     {
@@ -43,7 +61,7 @@ public:
         int code = 0;
         auto r = std::from_chars(c.constData(), c.constData() + c.size(), code);
         if (c.isEmpty() || r.ec != std::errc() || r.ptr != c.constData() + c.size())
-            fail(at, QStringLiteral("a group code was expected, found \"%1\"").arg(QString::fromLatin1(c.left(40))));
+            fail(at, QStringLiteral("a group code was expected, found \"%1\"").arg(shown(c)));
         t.code = code;
         t.value = value_line;
         t.line = at;
@@ -65,6 +83,7 @@ public:
         throw CadError(QStringLiteral("the drawing \"%1\" is damaged (line %2): %3").arg(m_path).arg(line).arg(why));
     }
     int line_no() const { return m_line; }
+    bool bom() const { return m_bom; }
 
 private:
     bool line(QByteArray &out)
@@ -81,7 +100,8 @@ private:
     }
     const QByteArray &m_d;
     QString m_path;
-    qsizetype m_pos = 0;
+    bool m_bom;
+    qsizetype m_pos;
     int m_line = 0;
     Tok m_back;
     bool m_has_back = false;
@@ -121,7 +141,7 @@ public:
             if (t.code != 0) m_lx.fail(t.line, QStringLiteral("a section was expected"));
             const QByteArray v = t.value.trimmed();
             if (v == "EOF") { eof = true; break; }
-            if (v != "SECTION") m_lx.fail(t.line, QStringLiteral("a section was expected, found \"%1\"").arg(str(v)));
+            if (v != "SECTION") m_lx.fail(t.line, QStringLiteral("a section was expected, found \"%1\"").arg(shown(v)));
             Tok name = m_lx.need();
             if (name.code != 2) m_lx.fail(name.line, QStringLiteral("the section has no name"));
             const QByteArray n = name.value.trimmed();
@@ -133,6 +153,18 @@ public:
             else skip_section();
         }
         if (!eof) m_lx.fail(m_lx.line_no(), QStringLiteral("the file is truncated (no end of file marker)"));
+        // An INSERT of a block the file never defines would draw nothing where the block
+        // belongs (a title frame, say): the file is damaged. The first such INSERT is named.
+        const Block *missing = nullptr;
+        int at = 0;
+        for (auto it = m_undefined.begin(); it != m_undefined.end(); ++it)
+            if (!m_not_kept.contains(name_key(it.key()->Name())) && (!missing || it.value() < at)) {
+                missing = it.key();
+                at = it.value();
+            }
+        if (missing)
+            m_lx.fail(at, QStringLiteral("an INSERT names a block that is not defined: %1")
+                              .arg(missing_block_text(missing->Name())));
         try {
             check_block_cycles(m_doc);
         } catch (const CadError &e) {
@@ -193,6 +225,7 @@ private:
         return out;
     }
     // A real group value: one optional sign, then a decimal number, as DXF writes them.
+    // Nothing past the double range: the refusal names the entity being read.
     double num(const Tok &t) const
     {
         const QByteArray v = t.value.trimmed();
@@ -202,7 +235,7 @@ private:
         const auto r = std::from_chars(p, end, d);
         if (p == end || *p == '+' || (p != v.constData() && *p == '-') || r.ec != std::errc() || r.ptr != end ||
             !std::isfinite(d))
-            m_lx.fail(t.line, QStringLiteral("\"%1\" is not a number").arg(QString::fromLatin1(v.left(40))));
+            m_lx.fail(t.line, QStringLiteral("\"%1\" is not a number%2").arg(shown(v), in_entity()));
         return d;
     }
     // An integer group value; anything past the int range marks a damaged file.
@@ -238,7 +271,11 @@ private:
             if (t.code == 0 && t.value.trimmed() == "ENDSEC") return;
         }
     }
-    void skipped(const QByteArray &what) { m_skipped[QString::fromLatin1(what)] += 1; }
+    void skipped(const QByteArray &what) { m_skipped[QString::fromUtf8(what)] += 1; }
+    QString in_entity() const
+    {
+        return m_entity ? QStringLiteral(" (in the %1)").arg(shown(*m_entity)) : QString();
+    }
 
     // ---- HEADER
     void header()
@@ -248,7 +285,7 @@ private:
             Tok t = m_lx.need();
             if (t.code == 0) {
                 if (t.value.trimmed() == "ENDSEC") break;
-                m_lx.fail(t.line, QStringLiteral("unexpected \"%1\" in the header").arg(QString::fromLatin1(t.value)));
+                m_lx.fail(t.line, QStringLiteral("unexpected \"%1\" in the header").arg(shown(t.value)));
             }
             if (t.code == 9) {
                 var = t.value.trimmed();
@@ -256,7 +293,7 @@ private:
             }
             if (var == "$ACADVER") {
                 const QByteArray v = t.value.trimmed();
-                m_utf8 = v.size() == 6 && v.startsWith("AC") && v.mid(2).toInt() >= 1021;
+                m_utf8 = m_lx.bom() || (v.size() == 6 && v.startsWith("AC") && v.mid(2).toInt() >= 1021);
             } else if (var == "$DWGCODEPAGE") {
                 m_codepage = t.value.trimmed().toUpper();
             } else if (var == "$CLAYER") {
@@ -296,10 +333,12 @@ private:
             if (v == "ENDSEC") break;
             if (v == "TABLE" || v == "ENDTAB") continue;
             Record r = record(t);
+            m_entity = &r.type;
             if (r.type == "LAYER") layer(r);
             else if (r.type == "LTYPE") linetype(r);
             else if (r.type == "STYLE") style(r);
             else if (r.type == "DIMSTYLE") dimstyle(r);
+            m_entity = nullptr;
         }
         // Dimension styles refer to text styles by handle.
         for (auto it = m_dimstyle_text.begin(); it != m_dimstyle_text.end(); ++it)
@@ -420,8 +459,10 @@ private:
                 else {
                     target = &m_doc.Blocks().Add(base, name);
                     target->Origin(base);
+                    m_undefined.remove(target);
                 }
             }
+            if (!target && !name.isEmpty()) m_not_kept.insert(name_key(name));
             container(target, "ENDBLK");
         }
     }
@@ -480,11 +521,13 @@ private:
             }
             Pending p;
             if (const Tok *h = r.first(5)) p.handle = h->value.trimmed();
+            m_entity = &r.type;
             p.entity = make(r, p);
             if (p.entity) {
                 apply_common(*p.entity, r);
                 items.push_back(std::move(p));
             }
+            m_entity = nullptr;
         }
         if (!target) return;
         // Leaders take their text; that text is then no entity of its own.
@@ -595,7 +638,9 @@ private:
             if (t.code == code) return str(t.value);
         return QString();
     }
-    static double rad(double d) { return d * kPi / 180.0; }
+    // An angle in degrees as radians. Huge angles are reduced first (exactly): converting
+    // 1e308° directly overflows to infinity.
+    static double rad(double d) { return (std::fabs(d) > 360.0 ? std::fmod(d, 360.0) : d) * kPi / 180.0; }
 
     std::unique_ptr<Entity> make(const Record &r, Pending &p)
     {
@@ -675,7 +720,10 @@ private:
             const QString name = text_of(r, 2);
             if (name.isEmpty()) { skipped("INSERT without a block name"); return nullptr; }
             Block *def = m_doc.Blocks().find(name);
-            if (!def) def = &m_doc.Blocks().Add(Point(), name);  // defined later in the file
+            if (!def) {  // defined later in the file, or the file is damaged
+                def = &m_doc.Blocks().Add(Point(), name);
+                m_undefined.insert(def, r.line);
+            }
             if (def->IsLayout()) { skipped("INSERT of a layout"); return nullptr; }
             if (ival(r, 66, 0)) skip_sequence();  // attributes
             const double sx = val(r, 41, 1), sy = val(r, 42, 1), sz = val(r, 43, 1);
@@ -792,13 +840,16 @@ private:
 
     Document &m_doc;
     Lexer &m_lx;
-    bool m_utf8 = false;
+    bool m_utf8 = m_lx.bom();  // a byte-order mark says UTF-8 whatever the version
+    const QByteArray *m_entity = nullptr;  // type of the entity being converted, for messages
     QByteArray m_codepage;
     mutable std::optional<QStringDecoder> m_decoder;
     QByteArray m_clayer, m_dimstyle;
     QHash<QByteArray, QString> m_style_by_handle;
     QHash<DimStyle *, QByteArray> m_dimstyle_text;
     QMap<QString, int> m_skipped;
+    QHash<const Block *, int> m_undefined;  // inserted before any definition → line of the INSERT
+    QSet<QString> m_not_kept;               // name keys of blocks defined but not kept (layouts, *D…)
 };
 
 }  // namespace

@@ -99,7 +99,19 @@ private:
     bool m_failed = false;
 };
 
-double deg(double rad) { return rad * 180.0 / kPi; }
+// An angle in radians as degrees, huge ones reduced first (exactly). One that is not a
+// finite number would come out as garbage: the save is refused, naming the entity.
+void need_angle(double rad, const char *entity)
+{
+    if (!std::isfinite(rad))
+        throw CadError(QStringLiteral("a %1 has an angle that is not a finite number; the drawing is not saved")
+                           .arg(QLatin1String(entity)));
+}
+double deg(double rad, const char *entity)
+{
+    need_angle(rad, entity);
+    return (std::fabs(rad) > kTwoPi ? std::fmod(rad, kTwoPi) : rad) * 180.0 / kPi;
+}
 
 struct DimRef {
     const Dimension *dim;
@@ -593,8 +605,8 @@ private:
             o.point(10, a.center);
             o.num(40, a.radius);
             o.str(100, "AcDbArc");
-            o.num(50, deg(a.start_angle));
-            o.num(51, deg(a.end_angle));
+            o.num(50, deg(a.start_angle, "ARC"));
+            o.num(51, deg(a.end_angle, "ARC"));
             break;
         }
         case Kind::Ellipse: {
@@ -655,7 +667,7 @@ private:
             o.point(10, t.insertion);
             o.num(40, t.height);
             o.str(1, t.text);
-            if (t.rotation != 0) o.num(50, deg(t.rotation));
+            if (t.rotation != 0) o.num(50, deg(t.rotation, "TEXT"));
             if (t.width_factor != 1) o.num(41, t.width_factor);
             o.str(7, t.style);
             if (t.halign) o.integer(72, t.halign);
@@ -682,7 +694,7 @@ private:
             o.num(41, b.xscale);
             o.num(42, b.yscale);
             o.num(43, b.zscale);
-            o.num(50, deg(b.rotation));
+            o.num(50, deg(b.rotation, "INSERT"));
             break;
         }
         }
@@ -710,6 +722,7 @@ private:
         }
         o.str(1, s);
         o.str(7, style);
+        need_angle(rot, "MTEXT");
         o.num(11, std::cos(rot));
         o.num(21, std::sin(rot));
         o.num(31, 0);
@@ -737,7 +750,7 @@ private:
         o.point(13, d.ext1);
         o.point(14, d.ext2);
         if (rotated) {
-            o.num(50, deg(static_cast<const DimRotated &>(d).rotation));
+            o.num(50, deg(static_cast<const DimRotated &>(d).rotation, "DIMENSION"));
             o.str(100, "AcDbRotatedDimension");
         }
         if (d.text_height_override > 0 || d.arrow_size_override > 0) {

@@ -14,6 +14,11 @@ std::atomic<qint64> g_next_id{1};
 
 bool finite_positive(double v) { return std::isfinite(v) && v > 0; }
 
+void need_finite_rotation(double r)
+{
+    if (!std::isfinite(r)) throw CadError(QStringLiteral("the rotation angle is not a finite number"));
+}
+
 bool similarity(const Affine &t)
 {
     const double s = std::max({std::fabs(t.a), std::fabs(t.b), std::fabs(t.c), std::fabs(t.d), 1e-300});
@@ -422,6 +427,13 @@ void Text::Height(double h)
     height = h;
 }
 
+void Text::Rotation(double r)
+{
+    check_alive();
+    need_finite_rotation(r);
+    rotation = r;
+}
+
 Box Text::bbox() const
 {
     // 72/73 alignment → attachment-like box.
@@ -456,6 +468,13 @@ void MText::Height(double h)
     check_alive();
     if (!finite_positive(h)) throw CadError(QStringLiteral("the text height must be a positive number"));
     height = h;
+}
+
+void MText::Rotation(double r)
+{
+    check_alive();
+    need_finite_rotation(r);
+    rotation = r;
 }
 
 void MText::AttachmentPoint(int a)

@@ -1,6 +1,7 @@
 // Drawings as a hostile sender might make them: reference cycles, nesting that doubles or
-// runs very deep, numbers with many signs or out of range, and very many names. None may
-// crash, hang or recurse without bound; each is read, drawn and saved, or refused clearly.
+// runs very deep, numbers with many signs or out of range, huge angles, references to
+// blocks that are not there, stray bytes, and very many names. None may crash, hang or
+// recurse without bound; each is read, drawn and saved, or refused clearly.
 #include <QtTest>
 
 #include "cad/cad.h"
@@ -89,6 +90,14 @@ private slots:
     void numbers();
     void manyNames();
     void deepNesting();
+    void hugeAngles_data();
+    void hugeAngles();
+    void nonFiniteAnglesAreNotSaved();
+    void undefinedBlocks_data();
+    void undefinedBlocks();
+    void byteOrderMark();
+    void messagesShowUtf8_data();
+    void messagesShowUtf8();
 
 private:
     QTemporaryDir m_dir;
@@ -281,6 +290,188 @@ void TestCadHostile::deepNesting()
     QCOMPARE(parts[0]->Name(), QStringLiteral("N%1").arg(n - 2));
     QVERIFY(same_box(back->extents(), n - 1, 0, n, 1));
     app->Quit();
+}
+
+// The angles of an entity, in radians, as the layer keeps them.
+QList<double> angles_of(const Entity &e)
+{
+    switch (e.kind()) {
+    case Kind::Arc: return {static_cast<const Arc &>(e).start_angle, static_cast<const Arc &>(e).end_angle};
+    case Kind::Text: return {static_cast<const Text &>(e).rotation};
+    case Kind::BlockReference: return {static_cast<const BlockReference &>(e).rotation};
+    case Kind::DimRotated: return {static_cast<const DimRotated &>(e).rotation};
+    default: return {};
+    }
+}
+
+void TestCadHostile::hugeAngles_data()
+{
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QString>("says");  // empty: read, drawn and saved
+    QTest::newRow("arc start 1e308°") << QByteArray("ARC") << 50 << QByteArray("1e308") << QString();
+    QTest::newRow("arc end -1e308°") << QByteArray("ARC") << 51 << QByteArray("-1.7976931348623157e308") << QString();
+    QTest::newRow("text rotation 1e300°") << QByteArray("TEXT") << 50 << QByteArray("1e300") << QString();
+    QTest::newRow("insert rotation -1e308°") << QByteArray("INSERT") << 50 << QByteArray("-1e308") << QString();
+    QTest::newRow("dimension angle 1e308°") << QByteArray("DIMENSION") << 50 << QByteArray("1e308") << QString();
+    QTest::newRow("arc start past the range")
+        << QByteArray("ARC") << 50 << QByteArray("1e309") << "\"1e309\" is not a number (in the ARC)";
+    QTest::newRow("text rotation nan") << QByteArray("TEXT") << 50 << QByteArray("nan") << "(in the TEXT)";
+    QTest::newRow("insert rotation inf") << QByteArray("INSERT") << 50 << QByteArray("-inf") << "(in the INSERT)";
+}
+
+// A finite angle of any size is reduced, drawn and saved as itself; one past the double
+// range is refused, naming the entity.
+void TestCadHostile::hugeAngles()
+{
+    QFETCH(QByteArray, type);
+    QFETCH(int, code);
+    QFETCH(QByteArray, value);
+    QFETCH(QString, says);
+    Dxf x;
+    x.begin("BLOCKS").block("B").line().endblk().end().begin("ENTITIES");
+    x.g(0, type).g(8, "0").g(10, "0").g(20, "0").g(11, "5").g(21, "5").g(13, "0").g(23, "0").g(14, "9").g(24, "3");
+    x.g(40, "4").g(1, "t").g(2, "B").g(70, "0").g(code, value).end();
+    const QByteArray file = x.eof();
+    const QString error = read_error(file);
+    if (!says.isEmpty()) {
+        QVERIFY2(error.contains(QStringLiteral("damaged")) && error.contains(says), qPrintable(error));
+        return;
+    }
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    auto doc = read(file);
+    QCOMPARE(doc->model_space().Count(), 1);
+    const QList<double> got = angles_of(*doc->model_space().Item(0));
+    QVERIFY(!got.isEmpty());
+    // The angle the file means: its value reduced by whole turns.
+    const double meant = std::fmod(value.toDouble(), 360.0) * kPi / 180.0;
+    const double a = got[code == 51 ? 1 : 0];
+    QVERIFY2(std::isfinite(a) && std::fabs(a) <= kTwoPi, qPrintable(QString::number(a)));
+    QVERIFY(std::fabs(std::cos(a) - std::cos(meant)) < 1e-9 && std::fabs(std::sin(a) - std::sin(meant)) < 1e-9);
+    render_image(*doc, QSize(32, 32));
+    // Saved as the same angles, read back again.
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    write_dxf(*doc, out);
+    auto back = read(out.data());
+    const QList<double> again = angles_of(*back->model_space().Item(0));
+    QCOMPARE(again.size(), got.size());
+    for (qsizetype i = 0; i < got.size(); ++i)
+        QVERIFY2(std::fabs(std::remainder(again[i] - got[i], kTwoPi)) < 1e-9,
+                 qPrintable(QStringLiteral("%1 saved as %2").arg(got[i]).arg(again[i])));
+}
+
+void TestCadHostile::nonFiniteAnglesAreNotSaved()
+{
+    auto app = Application::attach_or_start();
+    auto doc = app->Documents().Add();
+    Text *t = doc->ModelSpace().AddText(QStringLiteral("t"), {0, 0}, 2.5);
+    QVERIFY_THROWS_EXCEPTION(CadError, t->Rotation(std::nan("")));
+    QVERIFY_THROWS_EXCEPTION(CadError, doc->ModelSpace().AddMText({0, 0}, 0, QStringLiteral("m"))->Rotation(
+                                           std::numeric_limits<double>::infinity()));
+    // The members are public: an angle can be spoilt after all. The save refuses it and the
+    // file there stays as it was.
+    doc->ModelSpace().AddArc({0, 0}, 5, 0, 1)->start_angle = std::nan("");
+    const QString path = m_dir.filePath(QStringLiteral("nan arc.dxf"));
+    write(path, "old\n");
+    QString why;
+    try {
+        doc->SaveAs(path);
+    } catch (const CadError &e) {
+        why = e.text();
+    }
+    QVERIFY2(why.contains(QStringLiteral("ARC")) && why.contains(QStringLiteral("not a finite number")), qPrintable(why));
+    QCOMPARE(contents(path), QByteArray("old\n"));
+    app->Quit();
+}
+
+void TestCadHostile::undefinedBlocks_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("says");  // empty: read
+    Dxf model;
+    model.begin("HEADER").g(9, "$ACADVER").g(1, "AC1021").end().begin("ENTITIES").line().insert("外框").end();
+    QTest::newRow("in the model space") << model.eof() << QStringLiteral("(line 27): an INSERT names a block that is "
+                                                                         "not defined: the drawing has no block \"外框\"");
+    Dxf inner;
+    inner.begin("BLOCKS").block("frame").line().insert("notes").endblk().end().begin("ENTITIES").insert("frame").end();
+    QTest::newRow("inside a block") << inner.eof() << QStringLiteral("the drawing has no block \"notes\"");
+    Dxf later;
+    later.begin("BLOCKS").block("A").insert("B").endblk().block("b").line().endblk().end();
+    later.begin("ENTITIES").insert("A").end();
+    QTest::newRow("defined later, in another letter case") << later.eof() << QString();
+    Dxf paper;
+    paper.begin("ENTITIES").line().g(0, "INSERT").g(67, "1").g(2, "sheet").g(10, "0").g(20, "0").end();
+    QTest::newRow("in the paper space, which is not kept") << paper.eof() << QString();
+}
+
+// A reference to a block the file never defines makes the file damaged, as InsertBlock
+// refuses such a block; the refusal names the block.
+void TestCadHostile::undefinedBlocks()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, says);
+    const QString error = read_error(file);
+    if (says.isEmpty()) {
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        auto doc = read(file);
+        QVERIFY(doc->extents().width() > 0);
+        return;
+    }
+    QVERIFY2(error.contains(QStringLiteral("damaged")) && error.contains(says), qPrintable(error));
+    auto doc = Application::attach_or_start()->Documents().Add();
+    try {
+        doc->ModelSpace().InsertBlock({0, 0}, QStringLiteral("notes"), 1, 1, 1, 0);
+        QFAIL("an undefined block was inserted");
+    } catch (const CadError &e) {
+        QCOMPARE(e.text(), missing_block_text(QStringLiteral("notes")));
+    }
+}
+
+// A leading byte-order mark is part of no group, and says that the text is UTF-8.
+void TestCadHostile::byteOrderMark()
+{
+    Dxf x;
+    x.begin("HEADER").g(9, "$ACADVER").g(1, "AC1015").end();
+    x.begin("ENTITIES").g(0, "LINE").g(8, "设备轮廓线").g(10, "0").g(20, "0").g(11, "1").g(21, "1").end();
+    for (const QByteArray &line_end : {QByteArray("\n"), QByteArray("\r\n")}) {
+        QByteArray file = "\xEF\xBB\xBF" + x.eof();
+        file.replace("\n", line_end);
+        const QString error = read_error(file);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(read(file)->model_space().Item(0)->Layer(), QStringLiteral("设备轮廓线"));
+    }
+    // Only at the start: anywhere else it is a stray value.
+    const QString error = read_error("0\nSECTION\n2\nENTITIES\n\xEF\xBB\xBF  0\nENDSEC\n0\nEOF\n");
+    QVERIFY2(error.contains(QStringLiteral("(line 5): a group code was expected")), qPrintable(error));
+}
+
+void TestCadHostile::messagesShowUtf8_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("group code") << QByteArray("中\xFF文\n0\n") << QStringLiteral("found \"中\uFFFD文\"");
+    const QByteArray end = "0\nENDSEC\n0\nEOF\n";
+    QTest::newRow("number") << QByteArray("0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n１.5\n") + end
+                            << QStringLiteral("\"１.5\" is not a number (in the LINE)");
+    QTest::newRow("section") << QByteArray("0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nSÉCTION\n")
+                             << QStringLiteral("found \"SÉCTION\"");
+    QTest::newRow("header") << QByteArray("0\nSECTION\n2\nHEADER\n0\nÜBER\xC3\n")
+                            << QStringLiteral("unexpected \"ÜBER\uFFFD\" in the header");
+    QTest::newRow("a long line, cut after 40 characters")
+        << QByteArray("0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n") + QByteArray("中").repeated(100'000) + "\n" + end
+        << "\"" + QStringLiteral("中").repeated(40) + "\" is not";
+}
+
+// The offending text of a message is UTF-8 with invalid bytes replaced, never read as Latin-1.
+void TestCadHostile::messagesShowUtf8()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, says);
+    const QString error = read_error(file);
+    QVERIFY2(error.contains(QStringLiteral("damaged")) && error.contains(says), qPrintable(error));
+    QVERIFY2(!error.contains(QStringLiteral("ä¸")) && !error.contains(QStringLiteral("Ã")), qPrintable(error));
 }
 
 QTEST_MAIN(TestCadHostile)

@@ -326,6 +326,8 @@ void TestTab1Job::failures_data()
     const QString failed = kDrawFailedLine + vm::kCauseHead;
     QTest::newRow("template missing") << "template" << failed << "c - COPY.dxf";
     QTest::newRow("no dimension style for the factor") << "style" << failed << "qz1-25";
+    // The sheets insert the notes block; a template without it is damaged, not drawn.
+    QTest::newRow("template without the notes block") << "block" << failed << "the drawing has no block \"qzt\"";
     QTest::newRow("folder not writable") << "folder" << failed << "cannot save";
     QTest::newRow("A3 too small, A2 holds it")
         << "A3" << "\n......❌绘制失败：塔总高33625.0mm，A3图纸按最小比例1:100仍放不下，请改用A2图纸......"
@@ -361,6 +363,18 @@ void TestTab1Job::failures()
         doc->DimStyles().Item(QStringLiteral("qz1-25")).name = QStringLiteral("qz1-25 old");
         doc->SaveAs(elsewhere.filePath(QStringLiteral("kovex/c - COPY.dxf")));
         app->Quit();
+        QVERIFY(QDir::setCurrent(elsewhere.path()));
+    } else if (kind == u"block") {
+        QFile in(work + QStringLiteral("/kovex/c - COPY.dxf"));
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QByteArray dxf = in.readAll();
+        QCOMPARE(dxf.count("AcDbBlockBegin\n  2\nqzt\n"), 1);
+        dxf.replace("AcDbBlockBegin\n  2\nqzt\n", "AcDbBlockBegin\n  2\nqzt old\n");
+        QVERIFY(QDir().mkpath(elsewhere.filePath(QStringLiteral("kovex"))));
+        QFile f(elsewhere.filePath(QStringLiteral("kovex/c - COPY.dxf")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(dxf);
+        f.close();
         QVERIFY(QDir::setCurrent(elsewhere.path()));
     } else if (kind == u"folder") {
         // The chosen folder is a file.
