@@ -243,12 +243,14 @@ void pushbutton_draw_on_clicked(Tab1Form &ui)
         logger().error(QStringLiteral("工艺条件图：启动绘图出错: ") + e.reason());
         ui.job.on_launch_failed(e.board_line());
     } catch (const std::exception &e) {
-        // No worker runs: report like a failed drawing, so the user can correct and retry.
-        logger().error(QStringLiteral("工艺条件图：启动绘图出错: ") + QString::fromUtf8(e.what()));
-        ui.job.on_launch_failed(kDrawFailedLine);
+        // No worker runs: report like a failed drawing, cause included, so the user can
+        // correct and retry.
+        const QString why = QString::fromUtf8(e.what());
+        logger().error(QStringLiteral("工艺条件图：启动绘图出错: ") + why);
+        ui.job.on_launch_failed(kDrawFailedLine + (why.isEmpty() ? QString() : kCauseHead + why));
     } catch (...) {
         logger().error(QStringLiteral("工艺条件图：启动绘图出错: 未知错误"));
-        ui.job.on_launch_failed(kDrawFailedLine);
+        ui.job.on_launch_failed(kDrawFailedLine + kCauseHead + QStringLiteral("未知错误"));
     }
 }
 

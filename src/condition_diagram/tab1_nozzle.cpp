@@ -84,8 +84,8 @@ Seg segment(Id id, const Shape &f)
     return {};
 }
 
-// AutoCAD's angle pair of each hub fillet, so that the mapped arc is the frame's quarter
-// circle between hub line and back face.
+// The arc angle pair (start to end, counter-clockwise, as a DXF arc holds it) of each hub fillet,
+// so that the mapped arc is the frame's quarter circle between hub line and back face.
 struct Angles {
     double start, end;
 };

@@ -6,7 +6,6 @@
 #include "stages/caltn_main_window.h"
 #include "stages/fig_color_manager.h"
 #include "stages/fig_main_window.h"
-#include "stages/vle_windows.h"
 #include "stages/integrated_window.h"
 #include "ui_fig_stage_ui.h"
 #include "ui_theo_stage_ui.h"
@@ -52,7 +51,6 @@ TabPage make_graphical_stages_page(MainWindow *)
 {
     TabPage p;
     stages::fig_color_manager();
-    stages::install_vle_windows();  // what the two data buttons above the table open
     auto *window = new stages::FigMainWindow;
     p.window.reset(window);
     p.page = window->ui->centralwidget;

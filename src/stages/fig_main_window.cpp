@@ -9,10 +9,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
 #include <QSet>
 #include <QShortcut>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/logging.h"
@@ -68,6 +70,20 @@ QString table_style_sheet()
         QStringLiteral("        "),
     };
     return lines.join(QLatin1Char('\n'));
+}
+
+// Places a window not yet shown over the middle of `over`, kept on over's screen. Only at
+// the first show: later shows keep where the user moved it.
+void centre_over(QWidget *window, const QWidget *over)
+{
+    QRect r(QPoint(0, 0), window->size());
+    r.moveCenter(over->frameGeometry().center());
+    if (const QScreen *screen = over->screen()) {
+        const QRect area = screen->availableGeometry();
+        r.moveLeft(std::max(area.left(), std::min(r.left(), area.right() + 1 - r.width())));
+        r.moveTop(std::max(area.top(), std::min(r.top(), area.bottom() + 1 - r.height())));
+    }
+    window->move(r.topLeft());
 }
 
 }  // namespace
@@ -161,13 +177,11 @@ void FigMainWindow::open_data_window(QPointer<QMainWindow> &slot, VleWindowFacto
 {
     try {
         if (!slot) {
-            if (!factory) {
-                append(framed(u"ℹ️", QStringLiteral("该功能尚未接入")));
-                return;
-            }
             slot = factory(this);
             if (!slot)
                 return;
+            // This window is never on screen itself; the page's window is.
+            centre_over(slot, ui->centralwidget->window());
         }
         slot->show();
     } catch (const std::exception &e) {

@@ -10,19 +10,6 @@
 
 namespace vm::stages {
 
-namespace {
-VleWindowFactory &chooser()
-{
-    static VleWindowFactory f;
-    return f;
-}
-VleWindowFactory &importer()
-{
-    static VleWindowFactory f;
-    return f;
-}
-}  // namespace
-
 QTableWidget *vle_table_of(QObject *parent)
 {
     auto *owner = dynamic_cast<VleTableOwner *>(parent);
@@ -57,14 +44,5 @@ void fill_vle_table(QTableWidget &table, const QStringList &x, const QStringList
     for (int c = 0; c < table.columnCount(); ++c)
         table.horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
 }
-
-void set_vle_window_factories(VleWindowFactory c, VleWindowFactory i)
-{
-    chooser() = std::move(c);
-    importer() = std::move(i);
-}
-
-VleWindowFactory vle_chooser_factory() { return chooser(); }
-VleWindowFactory vle_importer_factory() { return importer(); }
 
 }  // namespace vm::stages

@@ -34,10 +34,12 @@ void check_and_add_column(QTableWidget &table, QTableWidgetItem *item);
 // writing nothing, when there is no point or the two lists differ in length.
 void fill_vle_table(QTableWidget &table, const QStringList &x, const QStringList &y);
 
-// What the two data buttons of tab 4 create at their first click, given the tab-4 window.
+// What the two data buttons of tab 4 create at their first click, given the tab-4 window:
+// the chooser and the import window of vle_windows.h, unless a test set others. An empty
+// factory restores the real one.
 using VleWindowFactory = std::function<QMainWindow *(QMainWindow *)>;
 void set_vle_window_factories(VleWindowFactory chooser, VleWindowFactory importer);
-VleWindowFactory vle_chooser_factory();   // empty while none is set
+VleWindowFactory vle_chooser_factory();
 VleWindowFactory vle_importer_factory();
 
 }  // namespace vm::stages

@@ -350,10 +350,31 @@ void VLEImportWindow::closeEvent(QCloseEvent *event)
     QMainWindow::closeEvent(event);
 }
 
-void install_vle_windows()
+// ------------------------------------------------------------------ what tab 4 opens
+
+namespace {
+QMainWindow *real_chooser(QMainWindow *tab4) { return new VLESystemSelectWindow(tab4); }
+QMainWindow *real_importer(QMainWindow *tab4) { return new VLEImportWindow(tab4); }
+
+VleWindowFactory &chooser()
 {
-    set_vle_window_factories([](QMainWindow *tab4) -> QMainWindow * { return new VLESystemSelectWindow(tab4); },
-                             [](QMainWindow *tab4) -> QMainWindow * { return new VLEImportWindow(tab4); });
+    static VleWindowFactory f = real_chooser;
+    return f;
 }
+VleWindowFactory &importer()
+{
+    static VleWindowFactory f = real_importer;
+    return f;
+}
+}  // namespace
+
+void set_vle_window_factories(VleWindowFactory c, VleWindowFactory i)
+{
+    chooser() = c ? std::move(c) : VleWindowFactory(real_chooser);
+    importer() = i ? std::move(i) : VleWindowFactory(real_importer);
+}
+
+VleWindowFactory vle_chooser_factory() { return chooser(); }
+VleWindowFactory vle_importer_factory() { return importer(); }
 
 }  // namespace vm::stages

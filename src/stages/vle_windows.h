@@ -92,7 +92,4 @@ private:
     void show_failure(const QString &line);
 };
 
-// Makes the tab-4 data buttons create these two windows.
-void install_vle_windows();
-
 }  // namespace vm::stages

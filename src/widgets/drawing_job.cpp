@@ -45,6 +45,12 @@ OpenDrawingThread::OpenDrawingThread(QString p, std::function<void()> prepare, s
 {
 }
 
+QString OpenDrawingThread::failure_reason() const
+{
+    QMutexLocker lock(&m_reason_mutex);
+    return m_reason;
+}
+
 void OpenDrawingThread::run()
 {
     emit open_drawpic_start();
@@ -56,7 +62,13 @@ void OpenDrawingThread::run()
     try {
         if (m_prepare)
             m_prepare();
-        if (!desktop::open_file(info.absoluteFilePath())) {
+        const QString file = info.absoluteFilePath();
+        if (!desktop::open_file(file)) {
+            // Still there, so what is missing is a program for it (no desktop handler).
+            if (QFileInfo::exists(file)) {
+                QMutexLocker lock(&m_reason_mutex);
+                m_reason = kNoOpenerReason + file;
+            }
             emit open_drawpic_failed();
             return;
         }
@@ -207,7 +219,8 @@ void DrawingJob::on_reopen_succeeded()
 
 void DrawingJob::on_reopen_failed()
 {
-    append(time() + kOpenFailedLine);
+    const QString reason = reopen_thread ? reopen_thread->failure_reason() : QString();
+    append(time() + kOpenFailedLine + (reason.isEmpty() ? QString() : kCauseHead + reason));
     unlock();
 }
 

@@ -3,6 +3,7 @@
 // the drawing when it is reopened: preflight outcome, save-path choice, panel lock, the
 // progress dialog, the worker's start and result lines, unlock. Each tab gives its texts,
 // its controls and its worker; its named handlers are thin calls into this. GUI thread only.
+#include <QMutex>
 #include <QPointer>
 #include <QString>
 #include <QThread>
@@ -32,7 +33,7 @@ struct DrawingJobTexts {
     QString check_passed_line;   // timed, before the dialog; "" says nothing
     QString draw_cancelled_line = QStringLiteral("\n......ℹ️取消绘制......");
     QString draw_start_line;     // timed, after a chosen path; "" says nothing
-    QString work_start_line = QStringLiteral("\n......⏳正在打开AutoCAD绘制......\n");
+    QString work_start_line = QStringLiteral("\n......⏳正在绘制......\n");
     QString done_line = QStringLiteral("\n......✅绘制完成......");  // timed
     QString failed_line;         // timed
     bool progress_dialog = true;
@@ -58,6 +59,8 @@ public:
     explicit OpenDrawingThread(QString path, std::function<void()> prepare = {},
                                std::function<void()> settle = {});
     const QString path;
+    // Why the open failed when the file is there but nothing opened it; "" otherwise.
+    QString failure_reason() const;
 
 signals:
     void open_drawpic_start();
@@ -70,6 +73,8 @@ protected:
 
 private:
     std::function<void()> m_prepare, m_settle;
+    mutable QMutex m_reason_mutex;
+    QString m_reason;
 };
 
 // The worker maker of one tab: the real one by default, replaceable in tests.
@@ -152,7 +157,7 @@ public:
     void on_reopen_start();
     void on_reopen_nofile();
     void on_reopen_succeeded();
-    void on_reopen_failed();
+    void on_reopen_failed();  // time + failed line, the cause when the worker knows it, unlock
 
 private:
     DrawingJobControls m_controls;
@@ -164,6 +169,8 @@ inline const QString kOpenNoFileLine = QStringLiteral("\n......❌打开失败:�
 inline const QString kOpenDoneLine = QStringLiteral("\n......✅打开成功......");
 inline const QString kOpenFailedLine =
     QStringLiteral("\n......❌打开失败:可能有其他操作或文件不存在，请稍后或重启应用后再次绘制......");
+// The cause after kOpenFailedLine when the saved file exists and the desktop opened nothing.
+inline const QString kNoOpenerReason = QStringLiteral("系统中没有可以打开该文件的程序: ");
 
 // True when path names the same file as the template (relative to the working folder).
 bool is_template_path(const QString &path, const QString &template_path);

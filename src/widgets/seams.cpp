@@ -1,6 +1,9 @@
 #include "widgets/seams.h"
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QFileDialog>
 #include <mutex>
 
@@ -36,18 +39,30 @@ FileDialog g_save, g_open;
 MessageBoxFn g_box;
 }  // namespace
 
+QString start_path(const QString &proposed)
+{
+    if (!proposed.isEmpty() && QDir::isAbsolutePath(proposed))
+        return proposed;
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    return proposed.isEmpty() ? folder : QDir(folder).filePath(proposed);
+}
+
 QString save_file_name(QWidget *parent, const QString &caption, const QString &path, const QString &filter)
 {
+    const QString start = start_path(path);
     if (g_save)
-        return g_save({parent, caption, path, filter});
-    return QFileDialog::getSaveFileName(parent, caption, path, filter);
+        return g_save({parent, caption, start, filter});
+    return QFileDialog::getSaveFileName(parent, caption, start, filter);
 }
 
 QString open_file_name(QWidget *parent, const QString &caption, const QString &path, const QString &filter)
 {
+    const QString start = start_path(path);
     if (g_open)
-        return g_open({parent, caption, path, filter});
-    return QFileDialog::getOpenFileName(parent, caption, path, filter);
+        return g_open({parent, caption, start, filter});
+    return QFileDialog::getOpenFileName(parent, caption, start, filter);
 }
 
 FileDialog set_save_dialog(FileDialog d)

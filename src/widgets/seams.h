@@ -22,11 +22,15 @@ namespace vm::dialogs {
 struct FileRequest {
     QWidget *parent;
     QString caption;
-    QString path;    // default directory or file name
+    QString path;    // where the dialog starts: start_path() of the caller's proposal
     QString filter;
 };
 using FileDialog = std::function<QString(const FileRequest &)>;
-// Save and open dialogs; "" means the user cancelled.
+// Where a dialog starts for a proposed name: a bare or relative name is taken in the user's
+// documents folder (the home folder when there is none), never in the program's run folder;
+// no name gives the folder itself; an absolute path stays as it is.
+QString start_path(const QString &proposed);
+// Save and open dialogs, started at start_path(path); "" means the user cancelled.
 QString save_file_name(QWidget *parent, const QString &caption, const QString &path, const QString &filter);
 QString open_file_name(QWidget *parent, const QString &caption, const QString &path, const QString &filter);
 FileDialog set_save_dialog(FileDialog d);  // empty restores the real dialog

@@ -943,7 +943,7 @@ void TestTab1Handlers::drawCancelled()
     QCOMPARE(m_save_requests.size(), 1);
     QCOMPARE(m_save_requests[0].parent, &f.window);
     QCOMPARE(m_save_requests[0].caption, QString("选择文件保存位置"));
-    QCOMPARE(m_save_requests[0].path, QString("工艺条件图.dxf"));
+    QCOMPARE(m_save_requests[0].path, vm::dialogs::start_path("工艺条件图.dxf"));
     QCOMPARE(m_save_requests[0].filter, QString("图形文件 (*.dxf)"));
     QVERIFY(ui.conditiondiagram_path.isEmpty());
     QVERIFY(panel_unlocked(ui));
@@ -982,9 +982,11 @@ void TestTab1Handlers::drawLaunchFails()
     ui.pushButton_draw->click();
     QCOMPARE(board(ui), kTime + "\n......ℹ️选择保存位置......\n\n......✅选择完成......\n" + kTime +
                             "\n......✅数据检查通过，正在绘制工艺条件图（约75s，请勿进行其他操作）......\n" +
-                            kTime + kDrawFailedLine);
-    QVERIFY(kDrawFailedLine.startsWith("\n......❌绘制失败："));
-    QVERIFY(kDrawFailedLine.endsWith("......"));
+                            kTime + kDrawFailedLine + vm::kCauseHead +
+                            "could not convert string to float: 'x'");
+    // The hint names no CAD application; it points at the cause below it.
+    QCOMPARE(kDrawFailedLine, QString("\n......❌绘制失败：可能有其他操作干扰了绘图，请稍后再试，"
+                                      "或重启应用并按下方原因处理后再次绘制......"));
     QCOMPARE(ui.conditiondiagram_path, QString("/tmp/out dir/图.dxf"));
     QVERIFY(panel_unlocked(ui));
     QVERIFY(!cad_thread(ui));
@@ -1023,7 +1025,7 @@ void TestTab1Handlers::drawRun()
     QCOMPARE(cad_thread(ui), worker.data());
     QVERIFY(panel_locked(ui));  // locked from the click on
 
-    QTRY_VERIFY(board(ui).endsWith("\n......⏳正在打开AutoCAD绘制......\n"));
+    QTRY_VERIFY(board(ui).endsWith("\n......⏳正在绘制......\n"));
     QVERIFY(panel_locked(ui));
     QVERIFY(ui.job.progress_dialog);
     QVERIFY(ui.job.progress_dialog->isVisible());
@@ -1035,7 +1037,7 @@ void TestTab1Handlers::drawRun()
     QCOMPARE(board(ui),
              kTime + "\n......ℹ️选择保存位置......\n\n......✅选择完成......\n" + kTime +
                  "\n......✅数据检查通过，正在绘制工艺条件图（约75s，请勿进行其他操作）......\n"
-                 "\n......⏳正在打开AutoCAD绘制......\n\n" +
+                 "\n......⏳正在绘制......\n\n" +
                  kTime + result);
     QVERIFY(panel_unlocked(ui));
     QCOMPARE(ui.job.progress_dialog->bar->value(), 40);

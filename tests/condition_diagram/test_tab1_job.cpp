@@ -430,8 +430,12 @@ void TestTab1Job::reopen_data()
     QTest::newRow("no drawing yet") << "none" << vm::kOpenNoFileLine << QList<double>{};
     QTest::newRow("drawing deleted") << "deleted" << vm::kOpenNoFileLine << QList<double>{};
     QTest::newRow("opened") << "true" << vm::kOpenDoneLine << QList<double>{6, 3};
-    QTest::newRow("opener refuses") << "false" << vm::kOpenFailedLine << QList<double>{6};
+    // The file is there and nothing opened it: the cause names the file ("@").
+    QTest::newRow("no program for it")
+        << "false" << vm::kOpenFailedLine + "\n原因：系统中没有可以打开该文件的程序: @" << QList<double>{6};
     QTest::newRow("opener throws") << "throws" << vm::kOpenFailedLine << QList<double>{6};
+    // Gone by the time the desktop looked: the failure line alone.
+    QTest::newRow("gone while opening") << "gone" << vm::kOpenFailedLine << QList<double>{6};
 }
 
 void TestTab1Job::reopen()
@@ -452,6 +456,7 @@ void TestTab1Job::reopen()
         QMutexLocker l(&m);
         opened << u;
         if (case_ == u"throws") throw std::runtime_error("no desktop");
+        if (case_ == u"gone") QFile::remove(path);
         return case_ == u"true";
     });
     QList<double> paced;
@@ -467,7 +472,7 @@ void TestTab1Job::reopen()
     vm::cad::set_pacer({});
     vm::desktop::set_opener({});
 
-    QCOMPARE(board(), kTime + vm::kOpenStartLine + "\n" + kTime + line);
+    QCOMPARE(board(), kTime + vm::kOpenStartLine + "\n" + kTime + line.replace('@', QFileInfo(path).absoluteFilePath()));
     QVERIFY(panel_enabled());
     QCOMPARE(paced, pauses);
     const bool asked = case_ != u"none" && case_ != u"deleted";

@@ -3,6 +3,7 @@
 // picture of the tab after the solve there (tab4_solved.png). Run it in the run folder.
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -39,7 +40,7 @@ int main(int argc, char **argv)
         ui.tableWidget->setItem(1, c, new QTableWidgetItem(QString::fromLatin1(tab4_cases::kWorkedY[c])));
     }
     ui.fig_checkBox_output_pdf->setChecked(true);
-    vm::dialogs::set_save_dialog([&](const vm::dialogs::FileRequest &r) { return out + QLatin1Char('/') + r.path; });
+    vm::dialogs::set_save_dialog([&](const vm::dialogs::FileRequest &r) { return out + QLatin1Char('/') + QFileInfo(r.path).fileName(); });
     QTest::mouseClick(ui.fig_pushButton_fig_solve, Qt::LeftButton);
     for (int i = 0; i < 600 && !ui.fig_pushButton_fig_solve->isEnabled(); ++i)
         QTest::qWait(50);

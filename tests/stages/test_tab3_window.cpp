@@ -363,9 +363,9 @@ void TestTab3Window::cancelledDialogs()
     QCOMPARE(seams.requests.size(), 2);
     QCOMPARE(seams.requests[0].parent, w.ui->centralwidget->window());
     QCOMPARE(seams.requests[0].caption, QStringLiteral("选择文件保存位置"));
-    QCOMPARE(seams.requests[0].path, QStringLiteral("阶梯图.png"));
+    QCOMPARE(seams.requests[0].path, vm::dialogs::start_path(QStringLiteral("阶梯图.png")));
     QCOMPARE(seams.requests[0].filter, QStringLiteral("图形文件 (*.png)"));
-    QCOMPARE(seams.requests[1].path, QStringLiteral("逐板计算过程.docx"));
+    QCOMPARE(seams.requests[1].path, vm::dialogs::start_path(QStringLiteral("逐板计算过程.docx")));
     QCOMPARE(seams.requests[1].filter, QStringLiteral("WORD文档 (*.docx)"));
     QCOMPARE(w.docx_path, std::optional<QString>(QString()));
     QCOMPARE(w.jieti_path, std::optional<QString>(QString()));

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 
@@ -78,6 +79,49 @@ private slots:
         QTest::mouseClick(upload, Qt::LeftButton);
         QCOMPARE(fig->vle_import_window.data(), importer);
         importer->close();
+    }
+
+    // Each data window first shows over the middle of the program's window, kept on its
+    // screen; once the user has moved it, it comes back where they put it.
+    void data_windows_open_over_the_main_window_data()
+    {
+        QTest::addColumn<bool>("import");
+        QTest::addColumn<QPoint>("main_at");
+        QTest::newRow("chooser") << false << QPoint(100, 30);
+        QTest::newRow("import window") << true << QPoint(120, 40);
+        QTest::newRow("chooser, main window half off the screen") << false << QPoint(-500, 30);
+    }
+
+    void data_windows_open_over_the_main_window()
+    {
+        QFETCH(bool, import);
+        QFETCH(QPoint, main_at);
+        vm::shell::MainWindow main;
+        main.tabs->setCurrentIndex(3);
+        main.move(main_at);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        auto *fig = dynamic_cast<FigMainWindow *>(main.tab_windows[3].window.get());
+        QVERIFY(fig);
+        QPushButton *button = import ? fig->ui->fig_pushButton_upld_vle_by_xlsx : fig->ui->fig_pushButton_choose_crt_vle;
+        QTest::mouseClick(button, Qt::LeftButton);
+        QMainWindow *w = import ? fig->vle_import_window.data() : fig->vle_system_select_window.data();
+        QVERIFY(w && w->isVisible());
+        const QRect screen = main.screen()->availableGeometry();
+        QVERIFY(screen.contains(w->frameGeometry()));
+        if (screen.contains(main.frameGeometry())) {
+            // Within the window frame's few pixels, which are unknown before the first show.
+            QVERIFY((w->frameGeometry().center() - main.frameGeometry().center()).manhattanLength() <= 10);
+        } else {
+            QCOMPARE(w->frameGeometry().left(), screen.left());
+        }
+
+        w->move(37, 41);
+        w->close();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->pos(), QPoint(37, 41));
+        w->close();
     }
 };
 

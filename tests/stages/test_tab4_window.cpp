@@ -20,6 +20,7 @@
 #include "stages/fig_cad_thread.h"
 #include "stages/fig_main_window.h"
 #include "stages/stage_windows.h"
+#include "stages/vle_windows.h"
 #include "support/seam_fixtures.h"
 #include "tab4_cases.h"
 #include "ui_fig_stage_ui.h"
@@ -330,7 +331,7 @@ void TestTab4Window::workedSolve()
     dialog.answer = t.dir.filePath(QStringLiteral("图解理论板数.dxf"));
     t.solve();
     QCOMPARE(dialog.last().caption, QStringLiteral("选择文件保存位置"));
-    QCOMPARE(dialog.last().path, QStringLiteral("图解理论板数.dxf"));
+    QCOMPARE(dialog.last().path, vm::dialogs::start_path(QStringLiteral("图解理论板数.dxf")));
     QCOMPARE(dialog.last().filter, QStringLiteral("图形文件(*.dxf)"));
     QVERIFY(QFile::exists(dialog.answer));
     QVERIFY(QFile::exists(t.dir.filePath(QStringLiteral("图解理论板数.pdf"))));
@@ -352,7 +353,7 @@ void TestTab4Window::workedSolve()
     t.ui().fig_plainTextEdit_display->clear();
     dialog.answer = t.dir.filePath(QStringLiteral("r.docx"));
     QTest::mouseClick(t.ui().fig_pushButton_savefig_data, Qt::LeftButton);
-    QCOMPARE(dialog.last().path, QStringLiteral("塔板组成分布.docx"));
+    QCOMPARE(dialog.last().path, vm::dialogs::start_path(QStringLiteral("塔板组成分布.docx")));
     QCOMPARE(dialog.last().filter, QStringLiteral("WORD文档 (*.docx)"));
     QCOMPARE(t.board(), QStringLiteral("\n......ℹ️选择完成......\n\n......ℹ️塔板分布成功保存......"));
     QCOMPARE(opener.urls.size(), 1);
@@ -626,8 +627,13 @@ void TestTab4Window::contextMenu()
 void TestTab4Window::dataButtons()
 {
     Tab4 t;
+    // Without a stand-in the buttons open the real windows, and say nothing on the board.
     QTest::mouseClick(t.ui().fig_pushButton_upld_vle_by_xlsx, Qt::LeftButton);
-    QCOMPARE(t.board(), QStringLiteral("\n......ℹ️该功能尚未接入......"));
+    QVERIFY(qobject_cast<vm::stages::VLEImportWindow *>(t.w->vle_import_window.data()));
+    QVERIFY(t.w->vle_import_window->isVisible());
+    QCOMPARE(t.w->vle_import_window->parent(), t.w.get());
+    QCOMPARE(t.board(), QString());
+    t.w->vle_import_window->close();
     int made = 0;
     vm::stages::set_vle_window_factories(
         [&](QMainWindow *parent) {

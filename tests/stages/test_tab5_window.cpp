@@ -848,7 +848,7 @@ void TestTab5Window::saveOutcomes()
 
     QCOMPARE(dialog.asked.size(), 1);
     QCOMPARE(dialog.asked[0].caption, QStringLiteral("选择文件保存位置"));
-    QCOMPARE(dialog.asked[0].path, QStringLiteral("简洁法计算过程.docx"));
+    QCOMPARE(dialog.asked[0].path, vm::dialogs::start_path(QStringLiteral("简洁法计算过程.docx")));
     QCOMPARE(dialog.asked[0].filter, QStringLiteral("WORD文档 (*.docx)"));
     QVERIFY(t.display().startsWith(before));
     const QString gained = t.display().mid(before.size());
@@ -888,7 +888,7 @@ void TestTab5Window::saveKeepsLastCalculation()
     t.click(t.ui.idc_pushButton_savedocx);
     QCOMPARE(read_docx_text(dir.filePath(QStringLiteral("b.docx"))), first);
     QCOMPARE(dialog.asked.size(), 2);
-    QCOMPARE(dialog.asked[1].path, QStringLiteral("简洁法计算过程.docx"));  // no path remembered
+    QCOMPARE(dialog.asked[1].path, vm::dialogs::start_path(QStringLiteral("简洁法计算过程.docx")));  // no path remembered
 }
 
 // ---------------------------------------------------------------- hosted

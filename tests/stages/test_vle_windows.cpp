@@ -512,7 +512,7 @@ private slots:
         QCOMPARE(dialog.asked.size(), 1);
         QCOMPARE(dialog.asked[0].parent, w);
         QCOMPARE(dialog.asked[0].caption, QStringLiteral("选择Excel文件"));
-        QCOMPARE(dialog.asked[0].path, QString());
+        QCOMPARE(dialog.asked[0].path, vm::dialogs::start_path(QString()));  // no name proposed
         QCOMPARE(dialog.asked[0].filter, QStringLiteral("Excel文件 (*.xlsx)"));
         QVERIFY(w->isVisible());
         QCOMPARE(w->ui->combobox_data_arrangement->currentText(), kHorizontal);

@@ -23,7 +23,6 @@ public:
 
     VleHost()
     {
-        vm::stages::install_vle_windows();
         auto *page = new QWidget;
         auto *layout = new QVBoxLayout(page);
         choose = new QPushButton(QStringLiteral("选择内置数据"));

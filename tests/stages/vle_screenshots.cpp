@@ -1,7 +1,7 @@
 // Not a test: saves pictures of tab 4's data windows over the main window for a look, into
 // the folder given as the first argument (run in the program's run folder, under a real or
-// virtual display): the chooser, the import window, the import window with its
-// arrangement list open, and tab 4 with the filled table.
+// virtual display): the chooser alone and on the screen, the import window, the import
+// window with its arrangement list open, and tab 4 with the filled table.
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -40,9 +40,8 @@ int main(int argc, char **argv)
 
     fig->ui->fig_pushButton_choose_crt_vle->click();
     auto *chooser = static_cast<vm::stages::VLESystemSelectWindow *>(fig->vle_system_select_window.data());
-    chooser->move(200, 60);
     chooser->combobox_system->setCurrentText(QStringLiteral("苯氯苯"));
-    settle();
+    screen(QStringLiteral("vle_chooser_screen.png"));  // where it first shows: over the main window
     chooser->grab().save(out + QStringLiteral("/vle_chooser.png"));
     chooser->pushbutton_confirm->click();
     settle();
@@ -50,7 +49,6 @@ int main(int argc, char **argv)
 
     fig->ui->fig_pushButton_upld_vle_by_xlsx->click();
     auto *importer = static_cast<vm::stages::VLEImportWindow *>(fig->vle_import_window.data());
-    importer->move(200, 60);
     settle();
     importer->grab().save(out + QStringLiteral("/vle_import.png"));
     QComboBox *box = importer->ui->combobox_data_arrangement;

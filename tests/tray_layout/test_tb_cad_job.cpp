@@ -209,7 +209,7 @@ private slots:
         QVERIFY(seen.saved);
         QVERIFY(!seen.session_left);
         QCOMPARE(ui().tb_lineEdit_real_holes->text(), QString::number(holes));
-        QCOMPARE(board().mid(6), (QStringList{"", "......⏳正在打开AutoCAD绘制......", "", tbtest::kTime,
+        QCOMPARE(board().mid(6), (QStringList{"", "......⏳正在绘制......", "", tbtest::kTime,
                                              QStringLiteral("......✅绘制完成，实际孔数为%1个......").arg(holes)}));
         QCOMPARE(progress, kProgress);
         QCOMPARE(recorded_paces(), expected_paces());

@@ -165,7 +165,7 @@ private slots:
         QCOMPARE(dialogs.size(), 2);
         for (const auto &r : dialogs) {
             QCOMPARE(r.caption, QStringLiteral("选择文件保存位置"));
-            QCOMPARE(r.path, QStringLiteral("塔板布置图.dxf"));  // the earlier choice is not offered
+            QCOMPARE(r.path, vm::dialogs::start_path(QStringLiteral("塔板布置图.dxf")));  // the earlier choice is not offered
             QCOMPARE(r.filter, QStringLiteral("图形文件 (*.dxf)"));
             QCOMPARE(r.parent, ui().centralwidget->window());
         }
@@ -367,7 +367,7 @@ private slots:
         QTRY_VERIFY(ui().job.progress_dialog->isVisible());  // shown by the start report
         QTRY_COMPARE(ui().job.progress_dialog->bar->value(), 50);
         QVERIFY(busy());
-        QCOMPARE(board_lines(ui()).mid(6), (QStringList{"", "......⏳正在打开AutoCAD绘制......", ""}));
+        QCOMPARE(board_lines(ui()).mid(6), (QStringList{"", "......⏳正在绘制......", ""}));
 
         gate.release();
         wait_for_jobs();
@@ -443,7 +443,7 @@ private slots:
         tb_on_cad_thread_draw_failed_signal(ui());
         QVERIFY(!busy());
         QCOMPARE(board_lines(ui()), (QStringList{tbtest::kTime, "......✅绘制完成，实际孔数为42个......", "",
-                                                 "......⏳正在打开AutoCAD绘制......", "", tbtest::kTime,
+                                                 "......⏳正在绘制......", "", tbtest::kTime,
                                                  "......❌绘制失败：绘制过程中可能有其他操作，请稍后或重启应用并关闭CAD后再次绘制......"}));
     }
 
@@ -464,8 +464,9 @@ private slots:
         QTest::addColumn<bool>("opens");
         QTest::addColumn<QString>("line");
         QTest::newRow("opened") << true << "......✅打开成功......";
-        QTest::newRow("failed")
-            << false << "......❌打开失败:可能有其他操作或文件不存在，请稍后或重启应用后再次绘制......";
+        QTest::newRow("no program for it")
+            << false << "......❌打开失败:可能有其他操作或文件不存在，请稍后或重启应用后再次绘制......\n"
+                        "原因：系统中没有可以打开该文件的程序: @";
     }
 
     void reopen()
@@ -483,8 +484,9 @@ private slots:
         wait_for_jobs();
         QVERIFY(!busy());
         QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(QFileInfo(f).absoluteFilePath())});
+        line.replace('@', QFileInfo(f).absoluteFilePath());
         QCOMPARE(board_lines(ui()), (QStringList{tbtest::kTime, "......⏳正在打开绘图结果(请勿进行其他操作)......",
-                                                 tbtest::kTime, line}));
+                                                 tbtest::kTime} + line.split('\n')));
     }
 };
 
