@@ -352,67 +352,58 @@ private:
     }
 
     // ---- records
-    void record(const Tok &head, Record &r)
+    // The groups of a record, up to the next record. With v (a lightweight polyline), the
+    // vertex groups (10, 20 and 42 before any extended data) go into v instead.
+    void record(const Tok &head, Record &r, Vertices *v = nullptr)
     {
         r.type = head.trimmed();
         r.line = head.line;
         r.groups.clear();
-        Tok t;
-        while (true) {
-            t = m_lx.need();
-            if (t.code == 0) {
-                m_lx.back(t);
-                break;
-            }
-            r.groups.push_back(t);
-        }
-    }
-    // A lightweight polyline's record: its vertex groups (10, 20, 42 before any extended
-    // data) go straight into v, the rest into r.
-    void lwpolyline_record(const Tok &head, Record &r, Vertices &v)
-    {
-        r.type = head.trimmed();
-        r.line = head.line;
-        r.groups.clear();
-        v.clear();
+        if (v) v->clear();
         bool xdata = false;
         Tok t;
         while (true) {
             t = m_lx.need();
             if (t.code == 0) {
                 m_lx.back(t);
-                break;
+                return;
             }
-            if (t.code == 1001) xdata = true;
-            if (xdata || (t.code != 10 && t.code != 20 && t.code != 42)) {
-                r.groups.push_back(t);
-                if (t.code == 90 && v.points.empty()) {
+            if (v && !xdata) {
+                if (t.code == 10 || t.code == 20 || t.code == 42) {
+                    vertex_group(t, *v);
+                    continue;
+                }
+                xdata = t.code == 1001;
+                if (t.code == 90 && v->points.empty()) {
                     // The vertex count, as far as the rest of the file can hold them.
                     long long n = 0;
                     const View c = t.trimmed();
                     if (std::from_chars(c.data(), c.data() + c.size(), n).ptr == c.data() + c.size() && n > 0)
-                        v.points.reserve(size_t(std::min<unsigned long long>(n, m_lx.left() / 5 + 1)));
+                        v->points.reserve(size_t(std::min<unsigned long long>(n, m_lx.left() / 5 + 1)));
                 }
-                continue;
             }
-            if (v.bad) continue;
-            if (t.code != 10 && v.points.empty()) continue;  // no vertex yet to apply it to
-            double d = 0;
-            if (!parse_num(t.value, &d)) {
-                v.bad = t;
-                continue;
-            }
-            if (t.code == 10) {
-                v.points.push_back(Point(d, 0, 0));
-                if (!v.bulges.empty()) v.bulges.push_back(0);
-            } else if (t.code == 20) {
-                v.points.back().y = d;
-            } else if (!v.bulges.empty()) {
-                v.bulges.back() = d;
-            } else if (d != 0 || std::signbit(d)) {
-                v.bulges.assign(v.points.size(), 0.0);
-                v.bulges.back() = d;
-            }
+            r.groups.push_back(t);
+        }
+    }
+    void vertex_group(const Tok &t, Vertices &v) const
+    {
+        if (v.bad) return;
+        if (t.code != 10 && v.points.empty()) return;  // no vertex yet to apply it to
+        double d = 0;
+        if (!parse_num(t.value, &d)) {
+            v.bad = t;
+            return;
+        }
+        if (t.code == 10) {
+            v.points.push_back(Point(d, 0, 0));
+            if (!v.bulges.empty()) v.bulges.push_back(0);
+        } else if (t.code == 20) {
+            v.points.back().y = d;
+        } else if (!v.bulges.empty()) {
+            v.bulges.back() = d;
+        } else if (d != 0 || std::signbit(d)) {
+            v.bulges.assign(v.points.size(), 0.0);
+            v.bulges.back() = d;
         }
     }
     void skip_section()
@@ -687,8 +678,7 @@ private:
                 m_lx.skip_record();
                 continue;
             }
-            if (v == "LWPOLYLINE") lwpolyline_record(t, r, m_vertices);
-            else record(t, r);
+            record(t, r, v == "LWPOLYLINE" ? &m_vertices : nullptr);
             if (const Tok *ps = r.first(67); ps && integer(*ps) == 1) {
                 if (r.type == "POLYLINE") skip_sequence();
                 continue;  // paper space
