@@ -34,3 +34,14 @@ function(velmora_test name)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${VT_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;LC_ALL=C.UTF-8")
 endfunction()
+
+# A program that loads the help plugin (run/libvelmora_help.so). The plugin holds only the
+# help floor and takes everything of core and widgets from the program: the program holds
+# both libraries whole and exports its symbols, so there is one logger, one font registry
+# and one set of seams in the process.
+function(velmora_help_host target)
+  set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+  target_link_options(${target} PRIVATE
+    "LINKER:--whole-archive" "$<TARGET_FILE:velmora_core>" "$<TARGET_FILE:velmora_widgets>" "LINKER:--no-whole-archive")
+  add_dependencies(${target} velmora_help_plugin)
+endfunction()

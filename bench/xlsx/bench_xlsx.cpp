@@ -1,14 +1,21 @@
 // Benchmark of the .xlsx import of tab 4, through the import window's upload button into
-// a stand-in tab-4 table: 1000 points in each arrangement, a sheet of a million rows
-// (refused after 1001 points), a workbook whose shared strings inflate to 1 GiB (refused
-// at 64 MiB) and, for comparison, 63 MiB of short shared strings read whole. The workbooks
-// are written first; each case then runs in a child process so that its peak memory is
-// its own. Usage: bench_xlsx [folder for the workbooks]
+// a stand-in tab-4 table on screen: 1000 points in each arrangement, a sheet of a million
+// rows (refused after 1001 points), a workbook whose shared strings inflate to 1 GiB
+// (refused at 64 MiB), 63 MiB of short shared strings read whole, and the amplification
+// cases of a few kilobytes: one shared string of a million characters referenced by two
+// whole rows or by a thousand rows, one of 8000 characters referenced just as often as the
+// import's text limit lets through, and a row of millions of cells all named A1. Each line
+// gives the file's size, the time of the click, the time the table then takes to lay out
+// and paint, and the peak memory. The workbooks are written first; each case then runs in
+// a child process, so that its peak memory is its own, with its address space capped at
+// 6 GiB, so that a runaway case ends in bad_alloc instead of exhausting the machine.
+// Usage: bench_xlsx [folder for the workbooks]
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
@@ -132,6 +139,50 @@ void make_workbooks(const QString &dir)
             for (qint64 written = 0; written + chunk.size() < (qint64(63) << 20); written += chunk.size())
                 f.write(chunk);
         });
+    // String 1 is a million characters; every cell refers to it.
+    const auto long_string = [](QuaZipFile &f) {
+        f.write("<si><t>x</t></si><si><t>" + QByteArray(1000000, '7') + "</t></si>");
+    };
+    workbook(
+        dir + "/shared_row.xlsx",
+        [](QuaZipFile &f) {
+            f.write("<row r=\"1\">");
+            for (int c = 0; c < 16384; ++c)
+                f.write("<c t=\"s\"><v>1</v></c>");
+            f.write("</row><row r=\"2\">");
+            for (int c = 0; c < 16384; ++c)
+                f.write("<c t=\"s\"><v>1</v></c>");
+            f.write("</row>");
+        },
+        long_string);
+    // Just within the import's text limit: 30 references to a string of 8000 characters,
+    // 15 in each of the two rows, all of them shown by the table.
+    workbook(
+        dir + "/shared_few.xlsx",
+        [](QuaZipFile &f) {
+            for (int r = 1; r <= 2; ++r) {
+                f.write("<row r=\"" + QByteArray::number(r) + "\">");
+                for (int c = 0; c < 15; ++c)
+                    f.write("<c t=\"s\"><v>1</v></c>");
+                f.write("</row>");
+            }
+        },
+        [](QuaZipFile &f) { f.write("<si><t>x</t></si><si><t>" + QByteArray(8000, '7') + "</t></si>"); });
+    workbook(
+        dir + "/shared_rows.xlsx",
+        [](QuaZipFile &f) {
+            for (int r = 1; r <= 1000; ++r)
+                row(f, r, {str_cell(1), str_cell(1)});
+        },
+        long_string);
+    // 2.4 million cells of one row (57 MiB inflated, under the part limit), each naming A1.
+    workbook(dir + "/same_cell.xlsx", [](QuaZipFile &f) {
+        const QByteArray chunk = QByteArray("<c r=\"A1\"><v>1</v></c>").repeated(1 << 12);
+        f.write("<row r=\"1\">");
+        for (int i = 0; i < 600; ++i)
+            f.write(chunk);
+        f.write("</row>");
+    });
 }
 
 double peak_mb()
@@ -166,6 +217,8 @@ int run_case(const QString &path, const QString &arrangement, const char *label)
     char *argv[] = {name, nullptr};
     QApplication app(argc, argv);
     vm_test::VleHost host;
+    host.resize(1200, 400);
+    host.show();
     host.upload->click();
     auto *importer = static_cast<vm::stages::VLEImportWindow *>(host.importer);
     importer->ui->combobox_data_arrangement->setCurrentText(arrangement);
@@ -182,9 +235,13 @@ int run_case(const QString &path, const QString &arrangement, const char *label)
     t.start();
     importer->ui->pushbutton_upld_xlsx->click();
     const double ms = t.nsecsElapsed() / 1e6;
+    // The table lays out and paints what it was given.
+    QApplication::processEvents();
+    host.repaint();
+    const double shown_ms = t.nsecsElapsed() / 1e6 - ms;
     const double step = hwm_mb();
-    std::printf("%-34s %9.1f ms   peak RSS %6.1f MB (%5.1f MB before the import)   %s\n", label, ms,
-                std::max(step, peak_mb()), before,
+    std::printf("%-44s %7.0f KB %9.1f ms + %7.1f ms shown   peak RSS %6.1f MB (%5.1f MB before)   %s\n", label,
+                QFileInfo(path).size() / 1024.0, ms, shown_ms, std::max(step, peak_mb()), before,
                 shown.isEmpty() ? qPrintable(QStringLiteral("table of %1 columns").arg(host.table->columnCount()))
                                 : qPrintable(shown));
     std::fflush(stdout);
@@ -215,12 +272,20 @@ int main(int argc, char **argv)
         {"million.xlsx", "垂直", "1 000 000 rows, 垂直 (refused)"},
         {"bomb.xlsx", "垂直", "strings inflating to 1 GiB (refused)"},
         {"strings.xlsx", "垂直", "63 MiB of short strings"},
+        {"shared_row.xlsx", "水平", "1M-char string x 16384 cells a row, 水平"},
+        {"shared_row.xlsx", "垂直", "1M-char string x 16384 cells a row, 垂直"},
+        {"shared_rows.xlsx", "垂直", "1M-char string x 1000 rows, 垂直"},
+        {"shared_few.xlsx", "水平", "8000-char string x 15 cells in 2 rows, 水平"},
+        {"same_cell.xlsx", "垂直", "2.4 million cells named A1, 垂直"},
     };
     for (const Case &c : cases) {
         std::fflush(stdout);
         const pid_t pid = fork();
-        if (pid == 0)
+        if (pid == 0) {
+            const rlimit cap{rlim_t(6) << 30, rlim_t(6) << 30};
+            setrlimit(RLIMIT_AS, &cap);
             _exit(run_case(dir + u'/' + QLatin1String(c.file), QString::fromUtf8(c.arrangement), c.label));
+        }
         int status = 0;
         waitpid(pid, &status, 0);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)

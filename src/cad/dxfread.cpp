@@ -1010,8 +1010,10 @@ private:
         const Point line_point = has(r, 11) ? def + u * dot(mid - def, u) : def;
         if (type == 1) d = std::make_unique<DimAligned>(p1, p2, line_point, st);
         else d = std::make_unique<DimRotated>(p1, p2, line_point, rad(val(r, 50, 0)), st);
+        // Our own files write the shown value (see the writer); a text equal to what the
+        // dimension measures keeps it measuring.
         const QString ov = text_of(r, 1);
-        d->text_override = ov == QLatin1String("<>") ? QString() : ov;
+        d->text_override = ov == QLatin1String("<>") || ov == d->DimensionText() ? QString() : ov;
         // Style overrides in the ACAD extended data.
         bool acad = false;
         int pending = -1;

@@ -104,7 +104,7 @@ private:
 void need_angle(double rad, const char *entity)
 {
     if (!std::isfinite(rad))
-        throw CadError(QStringLiteral("a %1 has an angle that is not a finite number; the drawing is not saved")
+        throw CadError(QStringLiteral("an angle of the %1 is not a finite number; the drawing is not saved")
                            .arg(QLatin1String(entity)));
 }
 double deg(double rad, const char *entity)
@@ -156,16 +156,18 @@ private:
         for (int i = 0; i < m_doc.DimStyles().Count(); ++i) m_h_dimstyle.push_back(next());
         // Dimensions anywhere need a geometry block each.
         int n = 1;
-        for (const auto &b : m_doc.blocks())
+        for (const auto &b : m_doc.blocks()) {
+            const TextPlaces places = chain_places(*b);
             for (const auto &e : b->entries())
                 if (!e->erased() && (e->kind() == Kind::DimAligned || e->kind() == Kind::DimRotated)) {
                     DimRef r;
                     r.dim = static_cast<const Dimension *>(e.get());
                     r.block = QStringLiteral("*D%1").arg(n++);
-                    r.geometry = layout_dimension(*r.dim);
+                    r.geometry = layout_dimension(*r.dim, place_of(places, *r.dim));
                     m_dim_index[r.dim] = m_dims.size();
                     m_dims.push_back(std::move(r));
                 }
+        }
         if (!m_dims.empty() && m_doc.layers().table.index_of(QLatin1String(kDefpoints)) < 0) {
             m_need_defpoints = true;
             m_h_defpoints = next();
@@ -743,7 +745,9 @@ private:
         o.point(11, g.text_at);
         const bool rotated = d.kind() == Kind::DimRotated;
         o.integer(70, (rotated ? 0 : 1) | 32 | 128);
-        o.str(1, d.text_override);
+        // The shown value itself, not "<>": viewers that lay out dimensions on their own
+        // ignore the style's linear factor and would show the reduced length.
+        o.str(1, ref->geometry.text);
         o.str(3, d.StyleName());
         o.num(42, d.Measurement());
         o.str(100, "AcDbAlignedDimension");

@@ -36,6 +36,9 @@ namespace {
 constexpr int kMaxRows = 1048576;
 constexpr int kMaxColumns = 16384;
 constexpr qsizetype kMaxValueChars = 1 << 20;  // far above Excel's 32767 per cell
+// A shared string this long is kept as a string of its own and handed out shared; a
+// shorter one is copied into each cell, which costs about what the cell itself does.
+constexpr qsizetype kOwnStringFrom = 64;
 
 [[noreturn]] void fail(const QString &reason) { throw XlsxError(reason); }
 
@@ -46,6 +49,28 @@ QString size_text(qint64 bytes)
     if (bytes % 1024 == 0)
         return vm::int_text(bytes >> 10) + QStringLiteral(" KiB");
     return vm::int_text(bytes) + QStringLiteral(" 字节");
+}
+
+// The type attribute of a cell, kept past its element; the known types without a copy each.
+QString cell_type(QStringView t)
+{
+    static const QString known[] = {QStringLiteral("n"),   QStringLiteral("s"), QStringLiteral("str"),
+                                    QStringLiteral("inlineStr"), QStringLiteral("b"), QStringLiteral("e"),
+                                    QStringLiteral("d")};
+    for (const QString &k : known)
+        if (t == k)
+            return k;
+    return t.toString();
+}
+
+// Part names are equal when they are equal with ASCII letters compared case-blind.
+QString folded(const QString &name)
+{
+    QString key = name;
+    for (QChar &c : key)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + (u'a' - u'A'));
+    return key;
 }
 
 QString cell_name(int column, int row)
@@ -203,17 +228,20 @@ public:
         }
     }
 
-    // The plain attribute of that name on the current start element.
+    // The plain attribute of that name on the current start element. (The attribute list
+    // is held const: walking a non-const copy would detach it, one allocation a call.)
     QStringView attribute(QStringView local) const
     {
-        for (const auto &a : m_xml.attributes())
+        const QXmlStreamAttributes attributes = m_xml.attributes();
+        for (const auto &a : attributes)
             if (a.namespaceUri().isEmpty() && a.name() == local)
                 return a.value();
         return {};
     }
     bool has_attribute(QStringView local) const
     {
-        for (const auto &a : m_xml.attributes())
+        const QXmlStreamAttributes attributes = m_xml.attributes();
+        for (const auto &a : attributes)
             if (a.namespaceUri().isEmpty() && a.name() == local)
                 return true;
         return false;
@@ -221,7 +249,8 @@ public:
     // The relationship id (r:id) on the current start element, in either OOXML flavour.
     QString relationship_id() const
     {
-        for (const auto &a : m_xml.attributes())
+        const QXmlStreamAttributes attributes = m_xml.attributes();
+        for (const auto &a : attributes)
             if (a.name() == u"id" && a.namespaceUri().endsWith(u"relationships"))
                 return a.value().toString();
         return {};
@@ -553,13 +582,14 @@ struct XlsxReader::Impl {
     std::unique_ptr<QIODevice> source;
     QByteArray bytes;
     std::unique_ptr<QuaZip> zip;
-    QHash<QString, QString> entries;  // lower-case name -> stored name
+    QHash<QString, QString> entries;  // folded name -> stored name
 
     bool date1904 = false;
     QString sheet_name;
     std::vector<NumberKind> xf_kinds;
-    QString strings;                   // every shared string, one after the other
+    QString strings;                   // the shorter shared strings, one after the other
     std::vector<quint32> string_at;    // start of each, and the end of the last (parts are < 4 GiB)
+    QHash<qsizetype, QString> own_strings;  // the longer ones, by index (nothing in `strings`)
 
     std::unique_ptr<Part> sheet;
     bool in_sheet_data = false;
@@ -568,11 +598,14 @@ struct XlsxReader::Impl {
     bool have_pending = false;
     int last_row = -1;
     int next_index = 0;
+    int kept_columns = kMaxColumns;
+    qint64 handed_out = 0;  // text of the values handed out so far
     XlsxRow pending;
 
     void open();
-    QString entry(const QString &name) const { return entries.value(name.toLower()); }
-    bool has(const QString &name) const { return entries.contains(name.toLower()); }
+    QString entry(const QString &name) const { return entries.value(folded(name)); }
+    bool has(const QString &name) const { return entries.contains(folded(name)); }
+    QString shared_string(qsizetype i) const;
     QHash<QString, Relationship> relationships(const QString &source_part);
     void read_styles(const QString &part);
     void read_shared_strings(const QString &part);
@@ -634,7 +667,12 @@ void XlsxReader::Impl::read_shared_strings(const QString &part)
     string_at.push_back(0);
     while (p.next() != QXmlStreamReader::EndDocument) {
         if (p.xml().tokenType() == QXmlStreamReader::StartElement && p.xml().name() == u"si") {
-            strings += rich_text(p);
+            QString s = rich_text(p);
+            if (s.size() >= kOwnStringFrom) {
+                s.squeeze();  // held for the reader's life: no room left over from its runs
+                own_strings.insert(qsizetype(string_at.size() - 1), std::move(s));
+            } else
+                strings += s;
             string_at.push_back(quint32(strings.size()));
         }
     }
@@ -660,7 +698,16 @@ void XlsxReader::Impl::open()
         if (++count > limits.zip_entries)
             fail(QStringLiteral("压缩包中的条目过多"));
         const QString name = zip->getCurrentFileName();
-        entries.insert(name.toLower(), name);
+        if (name.endsWith(u'/'))
+            continue;  // a folder entry, no part
+        // Two parts of one name would leave it open which of them is meant.
+        const QString key = folded(name);
+        if (const auto it = entries.constFind(key); it != entries.constEnd()) {
+            if (*it == name)
+                fail(QStringLiteral("压缩包中有两个部件都名为 %1，工作簿已损坏").arg(name));
+            fail(QStringLiteral("压缩包中的部件 %1 与 %2 同名（部件名不区分大小写），工作簿已损坏").arg(*it, name));
+        }
+        entries.insert(key, name);
     }
     if (zip->getZipError() != UNZ_OK)
         fail(QStringLiteral("不是.xlsx工作簿（zip压缩包目录已损坏）"));
@@ -737,11 +784,19 @@ void XlsxReader::Impl::open()
     sheet = std::make_unique<Part>(*zip, entry(sheet_part), limits);
 }
 
+QString XlsxReader::Impl::shared_string(qsizetype i) const
+{
+    if (const auto it = own_strings.constFind(i); it != own_strings.constEnd())
+        return *it;
+    return strings.mid(string_at[size_t(i)], string_at[size_t(i) + 1] - string_at[size_t(i)]);
+}
+
 XlsxValue XlsxReader::Impl::value_of(QStringView t, long long style, bool has_v, const QString &v,
                                      const QString &inline_text, int column)
 {
     using Type = XlsxValue::Type;
-    const QString where = cell_name(column, last_row);
+    // Named only when it fails: most cells never need their name.
+    const auto where = [&] { return cell_name(column, last_row); };
     auto make = [](Type type, const QString &text) {
         return text.isEmpty() ? XlsxValue{} : XlsxValue{type, text};
     };
@@ -752,8 +807,8 @@ XlsxValue XlsxReader::Impl::value_of(QStringView t, long long style, bool has_v,
     if (t == u"s") {
         const auto i = plain_index(QStringView(v).trimmed());
         if (!i || *i + 1 >= qsizetype(string_at.size()))
-            fail(QStringLiteral("单元格 %1 引用了不存在的共享字符串 %2").arg(where, v));
-        return make(Type::Text, strings.mid(string_at[*i], string_at[*i + 1] - string_at[*i]));
+            fail(QStringLiteral("单元格 %1 引用了不存在的共享字符串 %2").arg(where(), v));
+        return make(Type::Text, shared_string(qsizetype(*i)));
     }
     if (t == u"str")
         return make(Type::Text, v);
@@ -761,21 +816,21 @@ XlsxValue XlsxReader::Impl::value_of(QStringView t, long long style, bool has_v,
         return make(Type::Error, v);
     if (t == u"b") {
         if (!vm::is_int(v))
-            fail(QStringLiteral("单元格 %1 的逻辑值无效: %2").arg(where, v));
+            fail(QStringLiteral("单元格 %1 的逻辑值无效: %2").arg(where(), v));
         return {Type::Boolean, integer_text(v) == QLatin1String("0") ? QStringLiteral("False") : QStringLiteral("True")};
     }
     if (t == u"d") {
         const auto text = iso_text(v);
         if (!text)
-            fail(QStringLiteral("单元格 %1 的日期无效: %2").arg(where, v));
+            fail(QStringLiteral("单元格 %1 的日期无效: %2").arg(where(), v));
         return {Type::DateTime, *text};
     }
     if (t != u"n")
-        fail(QStringLiteral("单元格 %1 的类型未知: %2").arg(where, t.toString()));
+        fail(QStringLiteral("单元格 %1 的类型未知: %2").arg(where(), t.toString()));
 
     const bool is_float = looks_float(v);
     if (is_float ? !vm::is_number(v) : !vm::is_int(v))
-        fail(QStringLiteral("单元格 %1 的数值无效: %2").arg(where, v));
+        fail(QStringLiteral("单元格 %1 的数值无效: %2").arg(where(), v));
     const NumberKind kind = style >= 0 && style < qsizetype(xf_kinds.size()) ? xf_kinds[size_t(style)]
                                                                              : NumberKind::Plain;
     if (kind != NumberKind::Plain && vm::is_number(v)) {
@@ -800,7 +855,11 @@ void XlsxReader::Impl::read_cell(XlsxRow &row, int &column, bool &unsorted)
     }
     if (column >= kMaxColumns)
         fail(QStringLiteral("工作表第%1行的单元格超出最后一列").arg(vm::int_text(last_row + 1)));
-    const QString t = p.has_attribute(u"t") ? p.attribute(u"t").toString() : QStringLiteral("n");
+    if (column >= kept_columns) {
+        p.skip();
+        return;
+    }
+    const QString t = p.has_attribute(u"t") ? cell_type(p.attribute(u"t")) : cell_type(u"n");
     long long style = 0;
     if (p.has_attribute(u"s")) {
         const auto s = plain_index(p.attribute(u"s"));
@@ -825,6 +884,10 @@ void XlsxReader::Impl::read_cell(XlsxRow &row, int &column, bool &unsorted)
     XlsxValue value = value_of(t, style, has_v, v, inline_text, column);
     if (value.empty())
         return;
+    handed_out += value.text.size();
+    if (const qint64 most = std::min(limits.text_total, limits.part_bytes); handed_out > most)
+        fail(QStringLiteral("工作表的单元格文本合计超过 %1 个字符（读到单元格 %2），拒绝读取")
+                 .arg(vm::int_text(most), cell_name(column, last_row)));
     if (!row.cells.empty() && row.cells.back().column >= column)
         unsorted = true;
     row.cells.push_back({column, std::move(value)});
@@ -869,12 +932,18 @@ bool XlsxReader::Impl::read_row(XlsxRow &row)
     row.cells.clear();
     bool unsorted = false;
     int column = -1;
+    int count = 0;
     const int level = p.depth();
     while (next_child(p, level)) {
-        if (p.xml().name() == u"c")
-            read_cell(row, column, unsorted);
-        else
+        if (p.xml().name() != u"c") {
             p.skip();
+            continue;
+        }
+        // More cells than columns: some column is named again and again.
+        if (++count > kMaxColumns)
+            fail(QStringLiteral("工作表第%1行的单元格多于 %2 个（单元格引用重复），工作簿已损坏")
+                     .arg(vm::int_text(index + 1), vm::int_text(kMaxColumns)));
+        read_cell(row, column, unsorted);
     }
     if (unsorted) {
         // A column written twice keeps its later value.
@@ -941,6 +1010,8 @@ bool XlsxReader::next_row(XlsxRow &row)
     d->next_index = row.index + 1;
     return true;
 }
+
+void XlsxReader::keep_columns(int count) { d->kept_columns = std::clamp(count, 0, kMaxColumns); }
 
 QString XlsxReader::sheet_name() const { return d->sheet_name; }
 

@@ -37,12 +37,18 @@ struct XlsxCell {
 struct XlsxRow {
     int index = -1;               // 0 is worksheet row 1
     std::vector<XlsxCell> cells;  // non-empty cells only, by column, each column once
+                                  // (a column written twice keeps its later value)
     // The value in that column, or null when the cell is empty.
     const XlsxValue *at(int column) const;
 };
 
 struct XlsxLimits {
     qint64 part_bytes = 64ll << 20;  // inflated size of any one part, counted while inflating
+    // The most text (UTF-16 units) that the values one reader hands out hold together, and
+    // never more than part_bytes: cells that refer to one shared string again and again
+    // yield no more than a sheet holding that text itself could. A caller that shows what
+    // it reads sets less.
+    qint64 text_total = 64ll << 20;
     qint64 text_run = 1ll << 20;     // bytes between two markup starts (Excel cells hold 32767 chars)
     int depth = 128;                 // element nesting
     int zip_entries = 100000;
@@ -61,8 +67,13 @@ public:
 
     // The next worksheet row, in order and without gaps (a row the sheet leaves out comes
     // as a row without cells). False after the last row that the sheet holds. Throws
-    // XlsxError when the sheet turns out damaged; the reader is spent after that.
+    // XlsxError when the sheet turns out damaged (a row of more cells than the sheet has
+    // columns among them) or the values pass the text limit; the reader is spent after that.
     bool next_row(XlsxRow &row);
+
+    // In the rows read after this call, cells from column `count` on (0 is column A) are
+    // passed over: their values are neither looked at nor handed out. All columns by default.
+    void keep_columns(int count);
 
     QString sheet_name() const;
 

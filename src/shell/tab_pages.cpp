@@ -10,7 +10,7 @@
 #include "ui_fig_stage_ui.h"
 #include "ui_theo_stage_ui.h"
 #include "tray_layout/tb_window.h"
-#include "help/help_navigation.h"
+#include "shell/help_loader.h"
 
 #include <QMainWindow>
 
@@ -74,7 +74,7 @@ TabFactories default_tab_factories()
 
 help::Opener help_opener()
 {
-    return &vm::help::serve_help_request;
+    return plugin_help_opener();
 }
 
 }  // namespace vm::shell

@@ -37,7 +37,7 @@ TabPage make_shortcut_page(MainWindow *main_window);
 
 TabFactories default_tab_factories();
 
-// The help browser's opener; empty while the program has none.
+// The help browser's opener: the help plugin beside the program, loaded on first use.
 help::Opener help_opener();
 
 }  // namespace vm::shell

@@ -259,11 +259,14 @@ void VLEImportWindow::on_select_excel_file()
 DataMatrix VLEImportWindow::read_excel_to_matrix(const QString &file_path)
 {
     try {
-        vm::office::XlsxReader reader(file_path);
+        vm::office::XlsxLimits limits;
+        limits.text_total = kMaxTextChars;
+        vm::office::XlsxReader reader(file_path, limits);
         const QString arrangement = ui->combobox_data_arrangement->currentText();
         DataMatrix data_matrix;
         vm::office::XlsxRow row;
-        // Each worksheet row gives its leading run of values, at most `width` of them.
+        // Each worksheet row gives its leading run of values, at most `width` of them; the
+        // reader passes over the columns beyond, so a wide row costs nothing here.
         auto leading = [&row](int width) {
             QList<vm::office::XlsxValue> values;
             for (int c = 0; c < width; ++c) {
@@ -275,6 +278,7 @@ DataMatrix VLEImportWindow::read_excel_to_matrix(const QString &file_path)
             return values;
         };
         if (arrangement == kVertical) {
+            reader.keep_columns(2);
             // The header and one row past the most points allowed, which the check refuses.
             while (data_matrix.size() < kMaxPoints + 2 && reader.next_row(row)) {
                 const auto values = leading(2);
@@ -283,6 +287,7 @@ DataMatrix VLEImportWindow::read_excel_to_matrix(const QString &file_path)
                 data_matrix << values;
             }
         } else if (arrangement == kHorizontal) {
+            reader.keep_columns(kMaxPoints + 2);
             for (int r = 0; r < 2 && reader.next_row(row); ++r) {
                 const auto values = leading(kMaxPoints + 2);
                 if (values.isEmpty())

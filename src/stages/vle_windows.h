@@ -67,6 +67,9 @@ class VLEImportWindow : public QMainWindow {
 public:
     // More points than this are refused; reading stops one past it.
     static constexpr int kMaxPoints = 1000;
+    // What one import may read in texts together (UTF-16 units): far more than the points
+    // and their headers need, and little enough for the table to lay out and paint at once.
+    static constexpr int kMaxTextChars = 1 << 18;
 
     explicit VLEImportWindow(QWidget *parent = nullptr);
     ~VLEImportWindow() override;

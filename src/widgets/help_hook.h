@@ -1,8 +1,10 @@
 #pragma once
 // How the windows of the program reach the help browser: every help request goes through
-// the main window (a HelpHost); the help browser supplies the Opener that serves it.
+// the main window (a HelpHost); the help browser supplies the Opener that serves it. The
+// browser is a plugin library loaded on the first request (help::Plugin is what it offers).
 #include <QPointer>
 #include <QString>
+#include <QtPlugin>
 #include <functional>
 
 class QMainWindow;
@@ -33,6 +35,16 @@ struct Request {
 // shows, raises and activates it. Failures are thrown; the main window reports them. The
 // main window owns the help window stored in `window` (a top-level window without parent).
 using Opener = std::function<void(const Request &request, QPointer<QWidget> &window)>;
+
+// The root object of the help plugin implements this.
+class Plugin {
+public:
+    virtual ~Plugin() = default;
+    virtual Opener opener() = 0;
+};
 }  // namespace help
 
 }  // namespace vm
+
+#define VELMORA_HELP_PLUGIN_IID "org.velmora.HelpPlugin/1"
+Q_DECLARE_INTERFACE(vm::help::Plugin, VELMORA_HELP_PLUGIN_IID)

@@ -11,6 +11,7 @@ class TestCadDxf : public QObject {
 private slots:
     void roundTrip();
     void independentReader();
+    void shownValueWritten();
     void failedSaveKeepsOldFile();
     void damagedFiles_data();
     void damagedFiles();
@@ -98,6 +99,68 @@ void TestCadDxf::independentReader()
     QVERIFY(texts.contains(QStringLiteral("工艺条件图\\P∅219.0×6.0")));
     QVERIFY(texts.contains(QStringLiteral("16")));
     Application::attach()->Quit();
+}
+
+void TestCadDxf::shownValueWritten()
+{
+    // Readers that lay dimensions out themselves ignore the style's linear factor: each
+    // dimension carries the value it shows, in the style's format.
+    struct Case {
+        double factor;
+        int decimals;
+        bool drop_zeros;
+        double length;  // full size, drawn reduced by the factor
+        const char *override_text;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {25, 0, true, 450, "", "450"},  // "18" where the factor is ignored
+        {25, 0, true, 15625, "", "15625"},
+        {8, 0, true, 1000, "", "1000"},
+        {100, 0, true, 450, "", "450"},
+        {50, 1, true, 1234.56, "", "1234.6"},
+        {50, 2, false, 1200, "", "1200.00"},
+        {50, 2, true, 1200, "", "1200"},
+        {1, 3, true, 12.0625, "", "12.062"},  // an exact tie, to even
+        {25, 0, true, 450, "H=<>", "H=450"},
+        {25, 0, true, 450, "见注", "见注"},
+    };
+    auto app = Application::attach_or_start();
+    auto doc = app->Documents().Add();
+    sample::add_layers(*doc);
+    int i = 0;
+    for (const Case &c : cases) {
+        DimStyle &st = doc->DimStyles().Add(QStringLiteral("s%1").arg(i));
+        st.linear_factor = c.factor;
+        st.decimals = c.decimals;
+        st.suppress_trailing_zeros = c.drop_zeros;
+        const double y = -100.0 * i++;
+        DimAligned *d = doc->ModelSpace().AddDimAligned({0, y}, {c.length, y}, {c.length / 2, y - 20});
+        d->StyleName(st.name);
+        d->TextOverride(QString::fromUtf8(c.override_text));
+        d->ScaleEntity({0, 0}, 1.0 / c.factor);
+    }
+    const QString path = m_dir.filePath(QStringLiteral("shown.dxf"));
+    doc->SaveAs(path);
+    QString err;
+    const QJsonArray dims = sample::ezdxf_read(path, &err).value("dimensions").toArray();
+    QVERIFY2(dims.size() == int(std::size(cases)), qPrintable(err));
+    auto back = app->Documents().Open(path);
+    i = 0;
+    for (Entity *e : back->ModelSpace()) {
+        const Case &c = cases[i];
+        const QString shown = QString::fromUtf8(c.shown);
+        const QJsonObject d = dims[i++].toObject();
+        QCOMPARE(d.value("text").toString(), shown);
+        QCOMPARE(d.value("block_texts").toArray().at(0).toObject().value("text").toString(), shown);
+        const bool measured = !*c.override_text;
+        if (measured) QCOMPARE(d.value("shown").toString(), shown);  // ezdxf's measurement × factor
+        // Our reader: the value stays measured where the text is the measurement.
+        auto *dim = static_cast<Dimension *>(e);
+        QCOMPARE(dim->DimensionText(), shown);
+        QCOMPARE(dim->TextOverride().isEmpty(), measured);
+    }
+    app->Quit();
 }
 
 void TestCadDxf::failedSaveKeepsOldFile()

@@ -1,6 +1,7 @@
 // Drawings as a hostile sender might make them: reference cycles, nesting that doubles or
 // runs very deep, numbers with many signs or out of range, huge angles, references to
-// blocks that are not there, stray bytes, and very many names. None may crash, hang or
+// blocks that are not there, stray bytes, line types of very many tiny elements, and very
+// many names. None may crash, hang or
 // recurse without bound; each is read, drawn and saved, or refused clearly.
 #include <QtTest>
 #include <cstring>
@@ -94,12 +95,16 @@ private slots:
     void deepNesting();
     void hugeAngles_data();
     void hugeAngles();
-    void nonFiniteAnglesAreNotSaved();
+    void hugeAnglesSaved();
+    void nonFiniteAnglesAreNotDrawnOrSaved();
     void undefinedBlocks_data();
     void undefinedBlocks();
     void byteOrderMark();
     void messagesShowUtf8_data();
     void messagesShowUtf8();
+    void denseLineTypes_data();
+    void denseLineTypes();
+    void dashingIsCappedPerStroke();
 
 private:
     QTemporaryDir m_dir;
@@ -383,7 +388,27 @@ void TestCadHostile::hugeAngles()
                  qPrintable(QStringLiteral("%1 saved as %2").arg(got[i]).arg(again[i])));
 }
 
-void TestCadHostile::nonFiniteAnglesAreNotSaved()
+void TestCadHostile::hugeAnglesSaved()
+{
+    Dxf x;
+    x.begin("HEADER").g(9, "$ACADVER").g(1, "AC1021").end().begin("BLOCKS").block("B").line().endblk().end();
+    x.begin("ENTITIES").g(0, "ARC").g(8, "0").g(10, "0").g(20, "0").g(40, "4").g(50, "1e308").g(51, "-1e308");
+    x.g(0, "TEXT").g(8, "0").g(10, "0").g(20, "0").g(40, "2.5").g(1, "t").g(50, "1e300");
+    x.g(0, "INSERT").g(8, "0").g(2, "B").g(10, "0").g(20, "0").g(50, "-1e308");
+    x.g(0, "DIMENSION").g(8, "0").g(70, "0").g(10, "0").g(20, "-5").g(13, "0").g(23, "0").g(14, "9").g(24, "0");
+    x.g(50, "1e308").end();
+    auto doc = read(x.eof());
+    QCOMPARE(doc->model_space().Count(), 4);
+    const QString path = m_dir.filePath(QStringLiteral("angles.dxf"));
+    write_dxf(*doc, path);
+    QString err;
+    const QJsonObject r = sample::ezdxf_read(path, &err);
+    QVERIFY2(!r.isEmpty(), qPrintable(err));
+    QVERIFY2(r.value("errors").toArray().isEmpty(), qPrintable(QJsonDocument(r.value("errors").toArray()).toJson()));
+    QCOMPARE(r.value("counts").toObject().value("ARC").toInt(), 1);
+}
+
+void TestCadHostile::nonFiniteAnglesAreNotDrawnOrSaved()
 {
     auto app = Application::attach_or_start();
     auto doc = app->Documents().Add();
@@ -394,6 +419,16 @@ void TestCadHostile::nonFiniteAnglesAreNotSaved()
     // The members are public: an angle can be spoilt after all. The save refuses it and the
     // file there stays as it was.
     doc->ModelSpace().AddArc({0, 0}, 5, 0, 1)->start_angle = std::nan("");
+    // Drawn without it (no NaN is turned into a number of chords).
+    QCOMPARE(render_image(*doc, QSize(32, 32)).size(), QSize(32, 32));
+    // Geometry at the ends of the double range maps past it on the sheet.
+    doc->ModelSpace().AddLine({-1.7e308, 0}, {1.7e308, 1});
+    doc->ModelSpace().AddCircle({0, 0}, 1e308);
+    doc->ModelSpace().AddText(QStringLiteral("tall"), {0, 0}, 1e300)->Rotation(1e308);
+    QCOMPARE(render_image(*doc, QSize(32, 32)).size(), QSize(32, 32));
+    QString not_plotted;
+    QVERIFY2(plot_pdf(*doc, m_dir.filePath(QStringLiteral("far.pdf")), PlotOptions(), &not_plotted),
+             qPrintable(not_plotted));
     const QString path = m_dir.filePath(QStringLiteral("nan arc.dxf"));
     write(path, "old\n");
     QString why;
@@ -493,6 +528,85 @@ void TestCadHostile::messagesShowUtf8()
     const QString error = read_error(file);
     QVERIFY2(error.contains(QStringLiteral("damaged")) && error.contains(says), qPrintable(error));
     QVERIFY2(!error.contains(QStringLiteral("ä¸")) && !error.contains(QStringLiteral("Ã")), qPrintable(error));
+}
+
+// The share of the columns from x0 to x1 that have ink on the rows y-1 … y+1.
+double inked_share(const QImage &img, int y, int x0, int x1)
+{
+    int n = 0;
+    for (int x = x0; x < x1; ++x) {
+        bool ink = false;
+        for (int dy = -1; dy <= 1; ++dy) ink = ink || img.pixelColor(x, y + dy).lightness() < 160;
+        n += ink;
+    }
+    return double(n) / (x1 - x0);
+}
+
+void TestCadHostile::denseLineTypes_data()
+{
+    QTest::addColumn<QList<double>>("pattern");  // drawing units; the picture has 4.9 pixels to one
+    QTest::addColumn<QString>("looks");          // solid, dashed or blank
+    QList<double> dense{10};
+    for (int i = 0; i < 100'000; ++i) dense << (i % 2 ? 1e-4 : -1e-4);
+    QTest::newRow("one dash and 100 000 tiny elements") << dense << "solid";
+    QList<double> fine_dots{4};
+    for (int i = 0; i < 100'000; ++i) fine_dots << (i % 2 ? 0.0 : -1e-3);
+    QTest::newRow("one dash and 100 000 dots closer than a pixel") << fine_dots << "solid";
+    QTest::newRow("gaps below a pixel") << QList<double>{5, -0.1} << "solid";
+    QTest::newRow("dashes") << QList<double>{5, -5} << "dashed";
+    QTest::newRow("dots two pixels apart and more") << QList<double>{0, -0.5, 0, -2} << "dashed";
+    QTest::newRow("tiny gaps that add up to gaps") << QList<double>(2000, -0.0025) + QList<double>{5} << "dashed";
+    QTest::newRow("gaps only") << QList<double>{-5, -1e-4} << "blank";
+}
+
+// Dashing costs what the stroke's length in pixels asks, whatever the number of elements:
+// elements below a pixel are drawn solid, in pictures and in PDF plots.
+void TestCadHostile::denseLineTypes()
+{
+    QFETCH(QList<double>, pattern);
+    QFETCH(QString, looks);
+    auto app = Application::attach_or_start();
+    auto doc = app->Documents().Add();
+    doc->Linetypes().Add(QStringLiteral("HOSTILE"), QString(), std::vector<double>(pattern.begin(), pattern.end()));
+    doc->Layers().Add(QStringLiteral("hostile")).linetype = QStringLiteral("HOSTILE");
+    Block &ms = doc->ModelSpace();
+    ms.AddLine({0, 0}, {100, 0});
+    ms.AddLine({0, 100}, {100, 100});
+    ms.AddLine({0, 50}, {100, 50})->Layer(QStringLiteral("hostile"));
+    ms.AddCircle({50, 50}, 30)->Layer(QStringLiteral("hostile"));
+    const QSize size(500, 500);
+    const QImage img = render_image(*doc, size);
+    const double share = inked_share(img, 250, 60, 440);
+    if (looks == u"solid") QVERIFY2(share > 0.99, qPrintable(QString::number(share)));
+    if (looks == u"dashed") QVERIFY2(share > 0.1 && share < 0.9, qPrintable(QString::number(share)));
+    if (looks == u"blank") QCOMPARE(share, 0.0);
+    QVERIFY(inked_share(img, 5, 60, 440) > 0.99);  // the plain lines are there
+    // The PDF plot goes the same way: a few kilobytes, not hundreds of megabytes.
+    const QString pdf = m_dir.filePath(QStringLiteral("dense.pdf"));
+    QString why;
+    QVERIFY2(plot_pdf(*doc, pdf, PlotOptions(), &why), qPrintable(why));
+    QVERIFY2(QFileInfo(pdf).size() < 200'000, qPrintable(QString::number(QFileInfo(pdf).size())));
+    app->Quit();
+}
+
+// A pattern of a few pixels along a stroke 40 000 pixels long: dashed for 10 000 changes
+// between dash and gap, solid from there on.
+void TestCadHostile::dashingIsCappedPerStroke()
+{
+    auto app = Application::attach_or_start();
+    auto doc = app->Documents().Add();
+    doc->Linetypes().Add(QStringLiteral("FINE"), QString(), {0.0075, -0.0075});  // 3 pixels each
+    doc->Layers().Add(QStringLiteral("fine")).linetype = QStringLiteral("FINE");
+    doc->ModelSpace().AddLine({0, 0}, {100, 0})->Layer(QStringLiteral("fine"));
+    doc->limits_min = Point(0, -0.05);
+    doc->limits_max = Point(100, 0.05);
+    PlotOptions o;
+    o.use_limits = true;
+    const QImage img = render_image(*doc, QSize(40'000, 40), o);  // 400 pixels to a unit
+    const double dashed = inked_share(img, 20, 1'000, 29'000), solid = inked_share(img, 20, 31'000, 39'000);
+    QVERIFY2(dashed > 0.3 && dashed < 0.9, qPrintable(QString::number(dashed)));
+    QVERIFY2(solid > 0.99, qPrintable(QString::number(solid)));
+    app->Quit();
 }
 
 QTEST_MAIN(TestCadHostile)

@@ -53,20 +53,28 @@ const QMap<QString, QString> &messages()
         {"18", "【主要接管】接管N5外径中含有非数字(或空)"},
         {"19", "【主要接管】接管N5壁厚中含有非数字(或空)"},
         {"20", "【塔板尺寸】精馏段降液管宽度Wd1含有非数字(或空)"},
+        {"20z", "【塔板尺寸】精馏段降液管宽度Wd1不能小于等于0"},
         {"20r", "【塔板尺寸】精馏段降液管宽度Wd1不能大于等于塔半径"},
         {"21", "【塔板尺寸】提馏段降液管宽度Wd2含有非数字(或空)"},
+        {"21z", "【塔板尺寸】提馏段降液管宽度Wd2不能小于等于0"},
         {"21r", "【塔板尺寸】提馏段降液管宽度Wd2不能大于等于塔半径"},
         {"22", "【塔板尺寸】精馏段堰长lw1含有非数字(或空)"},
+        {"22z", "【塔板尺寸】精馏段堰长lw1不能小于等于0"},
         {"22r", "【塔板尺寸】精馏段堰长lw1不能大于等于塔径"},
         {"23", "【塔板尺寸】提馏段堰长lw2含有非数字(或空)"},
+        {"23z", "【塔板尺寸】提馏段堰长lw2不能小于等于0"},
         {"23r", "【塔板尺寸】提馏段堰长lw2不能大于等于塔径"},
         {"24", "【塔板尺寸】精馏段堰高hw1含有非数字(或空)"},
+        {"24z", "【塔板尺寸】精馏段堰高hw1不能小于等于0"},
         {"24r", "【塔板尺寸】精馏段堰高hw1不能大于等于精馏段塔板间距"},
         {"25", "【塔板尺寸】提馏段堰高hw2含有非数字(或空)"},
+        {"25z", "【塔板尺寸】提馏段堰高hw2不能小于等于0"},
         {"25r", "【塔板尺寸】提馏段堰高hw2不能大于等于提馏段塔板间距"},
         {"26", "【塔板尺寸】精馏段降液管底隙高度h01含有非数字(或空)"},
+        {"26z", "【塔板尺寸】精馏段降液管底隙高度h01不能小于等于0"},
         {"26r", "【塔板尺寸】精馏段降液管底隙高度h01不能大于等于精馏段塔板间距"},
         {"27", "【塔板尺寸】提馏段降液管底隙高度h02含有非数字(或空)"},
+        {"27z", "【塔板尺寸】提馏段降液管底隙高度h02不能小于等于0"},
         {"27r", "【塔板尺寸】提馏段降液管底隙高度h02不能大于等于提馏段塔板间距"},
         {"28", "【壁厚设计】塔体壁厚含有非数字(或空)"},
         {"28z", "【壁厚设计】塔体壁厚不能小于等于0"},
@@ -234,8 +242,19 @@ void TestTab1Check::report_data()
         << L{"hw1=", "hw2=", "h01=", "h02="} << L{"24", "25", "26", "27"} << false;
     QTest::newRow("HT1 empty skips its comparisons")
         << L{"HT1=", "hw1=999", "h01=999"} << L{"1"} << false;
+    // Each tray size after its number test: 0 or less is refused, besides its range test.
+    QTest::newRow("Wd1 0") << L{"Wd1=0"} << L{"20z"} << false;
+    QTest::newRow("Wd2 negative") << L{"Wd2=-150"} << L{"21z"} << false;
+    QTest::newRow("lw 0 and -0") << L{"lw1=0", "lw2=-0.0"} << L{"22z", "23z"} << false;
+    QTest::newRow("hw 0 and negative") << L{"hw1=0", "hw2=-1e-9"} << L{"24z", "25z"} << false;
+    QTest::newRow("h0 0 and negative") << L{"h01=0", "h02=-40"} << L{"26z", "27z"} << false;
+    QTest::newRow("every tray size 0, in the block's order")
+        << L{"Wd1=0", "Wd2=0", "lw1=0", "lw2=0", "hw1=0", "hw2=0", "h01=0", "h02=0"}
+        << L{"20z", "21z", "22z", "23z", "24z", "25z", "26z", "27z"} << false;
+    QTest::newRow("tiny but positive passes") << L{"Wd1=1e-9", "lw2=0.001", "hw1=１", "h02=0_1"} << L{} << false;
+    QTest::newRow("hw1 below 0 and not below a negative HT1") << L{"HT1=-50", "hw1=-1"} << L{"1r", "24z", "24r", "26r"} << false;
     QTest::newRow("no tray sizes")
-        << L{"no_tbcc=1", "Wd1=x", "Wd2=", "lw1=9999", "hw1=", "h02=x"} << L{} << false;
+        << L{"no_tbcc=1", "Wd1=x", "Wd2=", "lw1=9999", "hw1=", "h02=x", "h01=0", "Wd2=-1"} << L{} << false;
 
     // D: wall thicknesses.
     QTest::newRow("thickness 0") << L{"cyl=0"} << L{"28z"} << false;
@@ -362,6 +381,12 @@ void TestTab1Check::formCheck_data()
            "    ❌5.【壁厚设计】下封头壁厚不能小于等于0\n"
            "    ❌6.【壁厚设计】裙座壁厚不能小于等于0\n"
         << false << L{"e", "r", "e", "r", "e", "r"};
+    // Typed into the form, a downcomer width of 0 gives a weir length of 0.0 as well.
+    QTest::newRow("downcomer width 0")
+        << L{"Wd1=0"}
+        << "    ❌1.【塔板尺寸】精馏段降液管宽度Wd1不能小于等于0\n"
+           "    ❌2.【塔板尺寸】精馏段堰长lw1不能小于等于0\n"
+        << false << L{"r", "r", "e", "r", "r", "r"};
 }
 
 // check_data reads the real form: report on the board, outcome, page icons.

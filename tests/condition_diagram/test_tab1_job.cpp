@@ -274,6 +274,9 @@ void TestTab1Job::wholeJob()
     QVERIFY2(ez.value("errors").toArray().isEmpty(), qPrintable(QJsonDocument(ez.value("errors").toArray()).toJson()));
     QVERIFY(ez.value("texts").toArray().contains(QStringLiteral("1:%1").arg(factor)));
     QVERIFY(!ez.value("counts").toObject().contains(QStringLiteral("INSERT")) || pan.isEmpty());
+    // Every dimension reads its full-size value, also where the style's factor is ignored.
+    QVERIFY(ez.value("dimensions").toArray().size() >= 32);
+    QVERIFY2(vm_test::untrue_dimension(ez).isEmpty(), qPrintable(vm_test::untrue_dimension(ez)));
 
     const Diagram d = read_diagram(save->answer, factor);
     static const char *const kPlaceholders[] = {

@@ -1,25 +1,35 @@
-// Fuzz target of the .xlsx reader. The first byte picks the road:
-//   even: the rest is the file itself (zip, compound file or anything else);
-//   odd:  the rest is up to four parts joined by kSeparator (the sheet, the shared strings,
-//         the styles, the workbook), packed into a sound zip here, so that mutations reach
-//         the XML instead of dying at the deflate stream or the checksum.
+// Fuzz target of the .xlsx reader. Bit 0 of the first byte picks the road:
+//   0: the rest is the file itself (zip, compound file or anything else);
+//   1: the rest is up to four parts joined by kSeparator (the sheet, the shared strings,
+//      the styles, the workbook), packed into a sound zip here, so that mutations reach
+//      the XML instead of dying at the deflate stream or the checksum. Any further piece
+//      is one more entry: its name up to the first line end, then its content, so that
+//      names equal but for case (or equal outright) can be made.
+// Bits 1 and 2 pick the columns kept, as the import keeps them: all, 1, 2 or 1002.
 // Only XlsxError may leave the reader; anything else, a crash, a leak or a slow input is
-// a finding.
+// a finding, and so is a package of two equal part names (ASCII case aside) read without
+// complaint, or rows whose texts together pass the reader's text limit.
 #include <QBuffer>
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <quazip/quazipnewinfo.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 #include "office/xlsx_reader.h"
 
 namespace {
 
-const QByteArray kSeparator("\n\x00\x00SEP\x00\x00\n", 10);
+// Nine bytes: the literal's closing NUL is no part of it.
+const char kSeparatorText[] = "\n\x00\x00SEP\x00\x00\n";
+const QByteArray kSeparator(kSeparatorText, sizeof kSeparatorText - 1);
 
 const char kContentTypes[] =
     R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
@@ -45,7 +55,7 @@ QList<QByteArray> split(const QByteArray &data)
     qsizetype from = 0;
     for (;;) {
         const qsizetype at = data.indexOf(kSeparator, from);
-        if (at < 0 || parts.size() == 3) {
+        if (at < 0 || parts.size() == 64) {
             parts << data.mid(from);
             return parts;
         }
@@ -67,7 +77,7 @@ QByteArray package(const QByteArray &data)
     zip.setAutoClose(false);
     if (!zip.open(QuaZip::mdCreate))
         return {};
-    const std::pair<const char *, QByteArray> entries[] = {
+    QList<std::pair<QString, QByteArray>> entries{
         {"[Content_Types].xml", kContentTypes},
         {"_rels/.rels", kPackageRels},
         {"xl/workbook.xml", part(3, kWorkbook)},
@@ -76,15 +86,53 @@ QByteArray package(const QByteArray &data)
         {"xl/sharedStrings.xml", part(1, "<sst/>")},
         {"xl/styles.xml", part(2, "<styleSheet/>")},
     };
+    for (qsizetype i = 4; i < parts.size(); ++i) {
+        const qsizetype end = parts[i].indexOf('\n');
+        const QString name = QString::fromUtf8(parts[i].left(end < 0 ? parts[i].size() : end));
+        if (!name.isEmpty())
+            entries.append({name, end < 0 ? QByteArray() : parts[i].mid(end + 1)});
+    }
     for (const auto &[name, text] : entries) {
         QuaZipFile f(&zip);
-        if (!f.open(QIODevice::WriteOnly, QuaZipNewInfo(QString::fromLatin1(name)), nullptr, 0, 0, 0))
+        if (!f.open(QIODevice::WriteOnly, QuaZipNewInfo(name), nullptr, 0, 0, 0))
             return {};
         f.write(text);
         f.close();
     }
     zip.close();
     return zipped;
+}
+
+// Whether the zip lists two entries (folders aside) whose names are equal when ASCII
+// letters are compared case-blind.
+bool has_equal_names(const QByteArray &file)
+{
+    QByteArray bytes = file;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QuaZip zip(&buffer);
+    zip.setAutoClose(false);
+    if (!zip.open(QuaZip::mdUnzip))
+        return false;
+    QSet<QByteArray> seen;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        QByteArray key = zip.getCurrentFileName().toUtf8();
+        if (key.endsWith('/'))
+            continue;
+        for (char &c : key)
+            if (c >= 'A' && c <= 'Z')
+                c = char(c - 'A' + 'a');
+        if (seen.contains(key))
+            return true;
+        seen.insert(key);
+    }
+    return false;
+}
+
+[[noreturn]] void finding(const char *what)
+{
+    std::fprintf(stderr, "fuzz_xlsx_reader: %s\n", what);
+    std::abort();
 }
 
 }  // namespace
@@ -102,11 +150,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const QByteArray rest(reinterpret_cast<const char *>(data) + 1, qsizetype(size - 1));
     const QByteArray file = (data[0] & 1) ? package(rest) : rest;
+    static const int kColumns[] = {16384, 1, 2, 1002};
+    const bool equal_names = has_equal_names(file);
+    const vm::office::XlsxLimits limits;
     try {
-        vm::office::XlsxReader reader(file);
+        vm::office::XlsxReader reader(file, limits);
+        reader.keep_columns(kColumns[(data[0] >> 1) & 3]);
         vm::office::XlsxRow row;
+        qint64 text = 0;
         for (int n = 0; n < 1 << 20 && reader.next_row(row); ++n) {
+            for (const auto &cell : row.cells)
+                text += cell.value.text.size();
+            if (text > std::min(limits.text_total, limits.part_bytes))
+                finding("rows past the text limit");
         }
+        if (equal_names)
+            finding("equal part names read");
     } catch (const vm::office::XlsxError &) {
     }
     return 0;

@@ -3,9 +3,12 @@
 #include "core/logging.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QTest>
+#include <functional>
 #include <memory>
 
 namespace helptest {
@@ -80,6 +83,16 @@ inline bool copy_tree(const QString &from, const QString &to)
         }
     }
     return true;
+}
+
+// Lets the event loop run until cond holds or ms have passed; true when it holds.
+inline bool wait_for(const std::function<bool()> &cond, int ms = 10000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!cond() && t.elapsed() < ms)
+        QTest::qWait(20);
+    return cond();
 }
 
 }  // namespace helptest

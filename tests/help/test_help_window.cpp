@@ -66,14 +66,7 @@ bool wait_title(QWebEngineView *view, const QString &title, int ms = 15000)
     return false;
 }
 
-bool wait_for(const std::function<bool()> &cond, int ms = 10000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!cond() && t.elapsed() < ms)
-        QTest::qWait(20);
-    return cond();
-}
+using helptest::wait_for;
 
 // The <title> of a help page's source.
 QString source_title(const QString &html)
@@ -420,8 +413,10 @@ void TestHelpWindow::missing_section_keeps_page()
 
 void TestHelpWindow::shell_help_button_opens_help()
 {
-    // The main window's help button reaches the help browser through the shell's hook.
+    // The main window's help button reaches the help browser through the shell's hook
+    // (here the browser linked in; test_help_plugin loads it as the program does).
     vm::shell::MainWindow main;
+    main.set_help_opener(&serve_help_request);
     main.show();
     main.tabs->setCurrentIndex(3);
     main.help_button->click();

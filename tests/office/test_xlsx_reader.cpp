@@ -143,6 +143,8 @@ private slots:
         QTest::newRow("time-only format past a day") << "zf_1904.xlsx" << 0 << 5 << "06:00:00";
         QTest::newRow("integral float") << "zf_1904.xlsx" << 0 << 6 << "1.0";
         QTest::newRow("integer past 64 bits") << "zf_1904.xlsx" << 0 << 7 << "-12345678901234567890123";
+        QTest::newRow("column written twice") << "zf_repeated.xlsx" << 0 << 0 << "3";
+        QTest::newRow("as many cells as columns") << "zf_repeated.xlsx" << 1 << 0 << "2";
     }
     void values()
     {
@@ -177,6 +179,18 @@ private slots:
         QTest::newRow("zip entry encrypted") << "zip_encrypted.xlsx" << "文件已加密";
         QTest::newRow("deflate damaged") << "corrupt_deflate.xlsx" << "xl/worksheets/sheet1.xml";
         QTest::newRow("inflates past 64 MiB") << "bomb.xlsx" << "解压后超过 64 MiB";
+        QTest::newRow("one long shared string in every cell")
+            << "shared_amplified.xlsx" << "单元格文本合计超过 67108864 个字符（读到单元格 BP1），拒绝读取";
+        QTest::newRow("more cells than columns")
+            << "repeated_reference.xlsx" << "工作表第1行的单元格多于 16384 个（单元格引用重复），工作簿已损坏";
+        QTest::newRow("part names differing in case")
+            << "names_differ_in_case.xlsx"
+            << "部件 xl/worksheets/sheet1.xml 与 XL/WORKSHEETS/SHEET1.XML 同名（部件名不区分大小写），工作簿已损坏";
+        QTest::newRow("one part name twice")
+            << "name_twice.xlsx" << "压缩包中有两个部件都名为 xl/worksheets/sheet1.xml，工作簿已损坏";
+        QTest::newRow("equal names of parts not read")
+            << "unread_names_equal.xlsx" << "部件 docProps/app.xml 与 DOCPROPS/App.xml 同名";
+        QTest::newRow("damage past column B") << "damage_past_b.xlsx" << "单元格 C1 的数值无效: oops";
     }
     void refuses()
     {
@@ -215,6 +229,59 @@ private slots:
             QFAIL("no failure");
         } catch (const XlsxError &e) {
             QVERIFY2(e.reason().contains(QStringLiteral("解压后超过 1 KiB")), qPrintable(e.reason()));
+        }
+    }
+
+    // A long shared string is handed out as the table's own string, however often and
+    // wherever it is referenced; nothing is copied per cell.
+    void shares_long_strings()
+    {
+        XlsxReader reader(fixture(QStringLiteral("zf_shared_long.xlsx")));
+        XlsxRow first, second;
+        QVERIFY(reader.next_row(first));
+        QVERIFY(reader.next_row(second));
+        QCOMPARE(first.at(1)->text, QString(100, u'L'));
+        QVERIFY(first.at(1)->text.isSharedWith(first.at(2)->text));
+        QVERIFY(first.at(1)->text.isSharedWith(second.at(1)->text));
+        QCOMPARE(first.at(3)->text.size(), 5000);
+        QVERIFY(first.at(3)->text.isSharedWith(second.at(0)->text));
+    }
+
+    // Columns a caller does not keep are passed over, damaged or not; the rows still come
+    // whole, without gaps.
+    void keeps_only_the_columns_asked()
+    {
+        XlsxReader reader(fixture(QStringLiteral("damage_past_b.xlsx")));
+        reader.keep_columns(2);
+        QCOMPARE(read_cells(reader), QStringList({"0,0,i,1", "0,1,i,2", "1,0,i,3", "1,1,s,y"}));
+    }
+
+    // What the values of one read hold together is bounded: by the caller's limit, never
+    // above what one part may inflate to.
+    void text_total_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<qint64>("text_total");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("the caller's limit") << "zf_shared_long.xlsx" << qint64(5000)
+                                            << "单元格文本合计超过 5000 个字符（读到单元格 D1）";
+        QTest::newRow("all of the caller's limit") << "zf_shared_long.xlsx" << qint64(10301) << "";
+        QTest::newRow("never above the part limit") << "shared_amplified.xlsx" << (qint64(1) << 40)
+                                                    << "单元格文本合计超过 67108864 个字符（读到单元格 BP1）";
+    }
+    void text_total()
+    {
+        QFETCH(QString, file);
+        QFETCH(qint64, text_total);
+        QFETCH(QString, reason);
+        XlsxLimits limits;
+        limits.text_total = text_total;
+        try {
+            XlsxReader reader(fixture(file), limits);
+            read_cells(reader);
+            QVERIFY2(reason.isEmpty(), "no failure");
+        } catch (const XlsxError &e) {
+            QVERIFY2(!reason.isEmpty() && e.reason().contains(reason), qPrintable(e.reason()));
         }
     }
 

@@ -7,6 +7,9 @@
                                        well-formed ones
   xlsx_fixtures.py grids GRIDS OUTDIR   one workbook per entry of the JSON object in GRIDS:
                                        name -> rows of cells (null blank, number, text, bool)
+  xlsx_fixtures.py sheets SPEC OUTDIR   one workbook by hand per entry of the JSON object in
+                                       SPEC: name -> {"rows": the sheetData XML,
+                                       "strings": the shared strings}
   xlsx_fixtures.py corpus OUTDIR       the fuzz target's seeds from the reader's small
                                        fixtures: each file as it is (first byte 0), and the
                                        parts of each workbook joined for the target's own
@@ -16,7 +19,9 @@ import json
 import os
 import struct
 import sys
+import warnings
 import zipfile
+from xml.sax.saxutils import escape
 from datetime import datetime, time
 
 import xlsxwriter
@@ -114,8 +119,9 @@ def sheet_xml(rows_xml, root="worksheet"):
 
 
 def package(path, sheets, sst=None, styles=None, date1904=False, workbook_xml=None,
-            extra=None, drop=()):
-    """A workbook by hand. sheets: (name, part, rel type, xml) in workbook order."""
+            extra=None, drop=(), also=()):
+    """A workbook by hand. sheets: (name, part, rel type, xml) in workbook order; also:
+    (name, data) entries written after the others, even under a name already used."""
     parts = [("xl/workbook.xml", CT_MAIN + ".sheet.main+xml")]
     wb_rels = []
     sheet_list = ""
@@ -149,8 +155,9 @@ def package(path, sheets, sst=None, styles=None, date1904=False, workbook_xml=No
             folder, leaf = part.lstrip("/").rsplit("/", 1)
             files["%s/_rels/%s.rels" % (folder, leaf)] = rels([])
     files.update(extra or {})
-    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
-        for name, data in files.items():
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z, warnings.catch_warnings():
+        warnings.simplefilter("ignore")  # zipfile warns of a name written twice
+        for name, data in list(files.items()) + list(also):
             if name not in drop:
                 z.writestr(name, data)
 
@@ -188,6 +195,23 @@ def handmade_1904(path):
             '<c r="G1"><v>1.0</v></c><c r="H1"><v>-0012345678901234567890123</v></c></row>')
     package(path, [("Sheet1", "xl/worksheets/sheet1.xml", T_SHEET, sheet_xml(rows))],
             styles=styles, date1904=True)
+
+
+def handmade_shared_long(path):
+    """Shared strings long enough to be handed out shared, referenced from two rows."""
+    sst = "<si><t>短</t></si><si><t>%s</t></si><si><t>%s</t></si>" % ("L" * 100, "长" * 5000)
+    rows = ('<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c>'
+            '<c r="C1" t="s"><v>1</v></c><c r="D1" t="s"><v>2</v></c></row>'
+            '<row r="2"><c r="A2" t="s"><v>2</v></c><c r="B2" t="s"><v>1</v></c></row>')
+    package(path, simple_sheet(rows), sst=sst)
+
+
+def handmade_repeated(path):
+    """A column written twice keeps its later value; a row of as many cells as the sheet
+    has columns, all of them A2, is still read."""
+    rows = ('<row r="1"><c r="A1"><v>1</v></c><c r="B1"><v>2</v></c><c r="A1"><v>3</v></c></row>'
+            '<row r="2">' + '<c r="A2"><v>1</v></c>' * 16383 + '<c r="A2"><v>2</v></c></row>')
+    package(path, simple_sheet(rows))
 
 
 def cfb(path, names):
@@ -249,6 +273,8 @@ def reader_fixtures(out):
         "xw_horizontal.xlsx": xlsxwriter_horizontal,
         "zf_strings.xlsx": handmade_strings,
         "zf_1904.xlsx": handmade_1904,
+        "zf_shared_long.xlsx": handmade_shared_long,
+        "zf_repeated.xlsx": handmade_repeated,
     }
     for name, make in good.items():
         make(os.path.join(out, name))
@@ -291,6 +317,25 @@ def reader_fixtures(out):
     package(p("corrupt_deflate.xlsx"), simple_sheet(
         "".join('<row r="%d"><c r="A%d"><v>%d</v></c></row>' % (i, i, i) for i in range(1, 400))))
     corrupt_member(p("corrupt_deflate.xlsx"), "xl/worksheets/sheet1.xml")
+    # A few kilobytes of zip: a row of 16 384 cells, each the same string of a million
+    # characters.
+    package(p("shared_amplified.xlsx"),
+            simple_sheet('<row r="1">' + '<c t="s"><v>1</v></c>' * 16384 + "</row>"),
+            sst="<si><t>x</t></si><si><t>%s</t></si>" % ("7" * 1000000))
+    package(p("repeated_reference.xlsx"),
+            simple_sheet('<row r="1">' + '<c r="A1"><v>1</v></c>' * 16385 + "</row>"))
+    sheet_part = sheet_xml(GOOD_ROWS)
+    package(p("names_differ_in_case.xlsx"), simple_sheet(GOOD_ROWS),
+            also=[("XL/WORKSHEETS/SHEET1.XML", sheet_part.replace("<v>1</v>", "<v>2</v>"))])
+    package(p("name_twice.xlsx"), simple_sheet(GOOD_ROWS),
+            also=[("xl/worksheets/sheet1.xml", sheet_part.replace("<v>1</v>", "<v>2</v>"))])
+    package(p("unread_names_equal.xlsx"), simple_sheet(GOOD_ROWS),
+            also=[("docProps/app.xml", "<Properties/>"), ("DOCPROPS/App.xml", "<Properties/>")])
+    # Sound in columns A and B, damaged past them.
+    package(p("damage_past_b.xlsx"), simple_sheet(
+        '<row r="1"><c r="A1"><v>1</v></c><c r="B1"><v>2</v></c><c r="C1"><v>oops</v></c></row>'
+        '<row r="2"><c r="A2"><v>3</v></c><c r="B2" t="s"><v>0</v></c><c r="C2" t="s"><v>9</v></c>'
+        '</row>'), sst="<si><t>y</t></si>")
     # Shared strings inflating past 64 MiB from a few hundred kilobytes.
     package(p("bomb.xlsx"), simple_sheet(GOOD_ROWS),
             sst="<a/>" * (17 << 20))
@@ -319,15 +364,23 @@ def fuzz_corpus(out):
                 z = zipfile.ZipFile(path)
             except zipfile.BadZipFile:
                 continue
-            names = z.namelist()
-            sheet = next((n for n in names if "worksheets/" in n or "/data/" in n), None)
+            infos = z.infolist()
+            sheet = next((i for i in infos if "worksheets/" in i.filename or "/data/" in i.filename), None)
             parts = []
+            picked = []
             for want in FUZZ_PARTS:
-                member = sheet if want == "sheet" else next((n for n in names if n.endswith(want)), None)
+                member = sheet if want == "sheet" else next((i for i in infos if i.filename.endswith(want)), None)
+                picked.append(member)
                 try:
                     parts.append(z.read(member) if member else b"")
                 except Exception:  # damaged on purpose
                     parts.append(b"")
+            # Entries whose names are equal but for case, or equal outright, go along as
+            # the target's further entries: name, line end, content.
+            folded = [i.filename.lower() for i in infos]
+            for i, info in enumerate(infos):
+                if folded.count(folded[i]) > 1 and info not in picked:
+                    parts.append(info.filename.encode() + b"\n" + z.read(info))
             seed = b"\x01" + FUZZ_SEPARATOR.join(parts)
             if any(parts) and len(seed) <= 16384:
                 open(os.path.join(out, stem + ".parts"), "wb").write(seed)
@@ -342,6 +395,13 @@ def main():
         os.makedirs(sys.argv[3], exist_ok=True)
         for name, rows in grids.items():
             grid_workbook(os.path.join(sys.argv[3], name), rows)
+    elif sys.argv[1] == "sheets":
+        spec = json.load(open(sys.argv[2], encoding="utf-8"))
+        os.makedirs(sys.argv[3], exist_ok=True)
+        for name, sheet in spec.items():
+            strings = sheet.get("strings") or []
+            sst = "".join("<si><t>%s</t></si>" % escape(t) for t in strings) if strings else None
+            package(os.path.join(sys.argv[3], name), simple_sheet(sheet["rows"]), sst=sst)
     elif sys.argv[1] == "corpus":
         fuzz_corpus(sys.argv[2])
     else:

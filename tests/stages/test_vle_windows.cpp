@@ -66,10 +66,18 @@ QStringList repeated(const QString &text, int n)
 struct ImportCase {
     const char *tag;
     QString arrangement;
-    QString sheet;    // JSON rows; null is a blank cell
+    QString sheet;    // JSON rows (null is a blank cell), or the sheet's rows as XML
     QStringList x, y;  // the table's rows after a good import
     QString message;   // the check's message when the import is refused
+    QStringList strings = {};  // the shared strings of a sheet given as XML
 };
+
+// A row of `cells` cells that all refer to shared string `index`.
+QString shared_row(int row, int cells, int index)
+{
+    const QString cell = QStringLiteral("<c t=\"s\"><v>%1</v></c>").arg(index);
+    return QStringLiteral("<row r=\"%1\">").arg(row) + cell.repeated(cells) + QStringLiteral("</row>");
+}
 
 const QString kNoData = QStringLiteral("Excel文件中没有有效数据");
 const QString kOneRow = QStringLiteral("数据行数不足，至少需要2行数据");
@@ -118,6 +126,22 @@ const std::vector<ImportCase> &import_cases()
         {"1001 points across", kHorizontal, long_sheet(1001, false), {}, {}, kTooMany},
         {"no workbook", kVertical, QStringLiteral("text"), {}, {},
          QStringLiteral("读取Excel文件失败: 不是.xlsx工作簿（文件内容不是zip压缩包）")},
+
+        // Columns past those the arrangement reads are never looked at, sound or not.
+        {"vertical damage past B not read", kVertical,
+         R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c><c r="C1"><v>oops</v></c></row>)"
+         R"(<row r="2"><c r="A2"><v>0.1</v></c><c r="B2"><v>0.2</v></c><c r="C2" t="s"><v>99</v></c></row>)",
+         {"0.1"}, {"0.2"}, {}, {"x", "y"}},
+        // Two rows of one long shared string in every cell: the import stops at its text limit.
+        {"horizontal long shared string everywhere", kHorizontal,
+         shared_row(1, 16384, 0) + shared_row(2, 16384, 0), {}, {},
+         QStringLiteral("读取Excel文件失败: 工作表的单元格文本合计超过 262144 个字符（读到单元格 JC1），拒绝读取"),
+         {QString(1000, u'7')}},
+        // A header row of that string across the sheet: only its first two cells count.
+        {"vertical long shared string across the header", kVertical,
+         shared_row(1, 16384, 0) + R"(<row r="2"><c><v>0.1</v></c><c><v>0.2</v></c></row>)"
+                                   R"(<row r="3"><c><v>0.3</v></c><c><v>0.4</v></c></row>)",
+         {"0.1", "0.3"}, {"0.2", "0.4"}, {}, {QString(1000, u'7')}},
     };
     return cases;
 }
@@ -164,23 +188,28 @@ private slots:
     {
         dir = QDir::current().absoluteFilePath(QStringLiteral("vle"));
         QDir().mkpath(dir);
-        QJsonObject grids;
+        QJsonObject grids, sheets;
         for (const ImportCase &c : import_cases()) {
             if (c.sheet == u"text") {
                 QFile f(dir + u'/' + file_name(c.tag));
                 QVERIFY(f.open(QIODevice::WriteOnly));
                 f.write("x;y\n0.1;0.2\n");
+            } else if (c.sheet.startsWith(u'<')) {
+                sheets.insert(file_name(c.tag), QJsonObject{{"rows", c.sheet},
+                                                            {"strings", QJsonArray::fromStringList(c.strings)}});
             } else {
                 grids.insert(file_name(c.tag), QJsonDocument::fromJson(c.sheet.toUtf8()).array());
             }
         }
-        QFile grids_file(dir + QStringLiteral("/grids.json"));
-        QVERIFY(grids_file.open(QIODevice::WriteOnly));
-        grids_file.write(QJsonDocument(grids).toJson(QJsonDocument::Compact));
-        grids_file.close();
-        const auto made = vm_test::run_python(QStringLiteral("tests/office/xlsx_fixtures.py"),
-                                              {QStringLiteral("grids"), grids_file.fileName(), dir});
-        QVERIFY2(made.ok, qPrintable(made.error));
+        for (const auto &[command, spec] : {std::pair{QStringLiteral("grids"), grids}, {QStringLiteral("sheets"), sheets}}) {
+            QFile spec_file(dir + u'/' + command + QStringLiteral(".json"));
+            QVERIFY(spec_file.open(QIODevice::WriteOnly));
+            spec_file.write(QJsonDocument(spec).toJson(QJsonDocument::Compact));
+            spec_file.close();
+            const auto made = vm_test::run_python(QStringLiteral("tests/office/xlsx_fixtures.py"),
+                                                  {command, spec_file.fileName(), dir});
+            QVERIFY2(made.ok, qPrintable(made.error));
+        }
         // The form fonts are looked up beside the program.
         QDir::setCurrent(QStringLiteral(VELMORA_RUN_DIR));
     }
