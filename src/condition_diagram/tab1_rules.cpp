@@ -50,9 +50,10 @@ std::optional<SkirtRoom> skirt_room(const CheckInput &in)
     SkirtRoom room;
     const double outlet_axis = outlet_axis_y(R, 0, h1, N1_DO, head_th2);
     room.outlet = outlet_axis - sleeve->first / 2 > ring_top;
-    const double r = to_float(in.DR) / 2, centre = -3 * Ha / 4;
+    const double r = to_float(in.DR) / 2, centre = skirt_manhole_y(0, Ha);
     const double head_bottom = -h1 - R / 2 - head_th2;
     room.manhole = centre + r < head_bottom && centre - r > ring_top;
+    room.both = !skirt_manhole_meets_fittings(R, h1, Ha, r, N1_DO, *sleeve, skirt_th, head_th2);
     return room;
 }
 
@@ -486,6 +487,9 @@ CheckResult run_checks(const CheckInput &in)
         add("【主要尺寸】裙座高度H2不足以引出塔釜出料管N1");
     if (skirt_fits && !skirt_fits->manhole)
         add("【主要尺寸】裙座高度H2不足以布置裙座检修孔");
+    // Each may fit alone while the manhole runs into the outlet pipe, its sleeve or the drain.
+    if (skirt_fits && skirt_fits->outlet && skirt_fits->manhole && !skirt_fits->both)
+        add("【主要尺寸】裙座高度H2不足以同时布置裙座检修孔和塔釜出料管");
 
     // G: pipe walls against the outside radius.
     static const char *const kThTooBig[5] = {

@@ -108,6 +108,7 @@ const QMap<QString, QString> &messages()
         {"46", "【主要接管】接管N5的壁厚不能大于外半径"},
         {"skirtN1", "【主要尺寸】裙座高度H2不足以引出塔釜出料管N1"},
         {"skirtM", "【主要尺寸】裙座高度H2不足以布置裙座检修孔"},
+        {"skirtMN1", "【主要尺寸】裙座高度H2不足以同时布置裙座检修孔和塔釜出料管"},
     };
     return m;
 }
@@ -299,7 +300,7 @@ void TestTab1Check::report_data()
     // The skirt holds the outlet sleeve (219 for DN 50, its axis 934.6 below the bottom
     // tangent line with a 10 mm head) above the base ring, and the skirt manhole (R 225,
     // centred 3·H2/4 down) between the bottom head and the base ring.
-    QTest::newRow("skirt just holds both") << L{"H2=1100.5"} << L{} << false;
+    QTest::newRow("skirt holds each, the manhole meets the outlet bend") << L{"H2=1100.5"} << L{"skirtMN1"} << false;
     QTest::newRow("skirt manhole touches the ring") << L{"H2=1100"} << L{"skirtM"} << false;
     QTest::newRow("outlet sleeve below the ring") << L{"H2=1094"} << L{"skirtN1", "skirtM"} << false;
     QTest::newRow("outlet sleeve just clear") << L{"H2=1095"} << L{"skirtM"} << false;
@@ -307,6 +308,12 @@ void TestTab1Check::report_data()
     QTest::newRow("large outlet needs a taller skirt")
         << L{"H2=1250", "DN1=400", "DO1=406.4", "Th1=8"} << L{"skirtN1"} << false;
     QTest::newRow("skirt rules wait for their values") << L{"H2=1000", "h1="} << L{} << false;
+    // Both at once: the manhole's rim clear of the outlet pipe's bend (its outer wall, radius
+    // 330.15 about (300, -634.62), comes nearest) and of the drain's crown (75 above the ring).
+    QTest::newRow("manhole just meets the bend") << L{"H2=1468"} << L{"skirtMN1"} << false;
+    QTest::newRow("manhole just clear of the bend") << L{"H2=1470"} << L{} << false;
+    QTest::newRow("slim column: the manhole meets the drain") << L{"D=800", "H2=1300"} << L{"skirtMN1"} << false;
+    QTest::newRow("slim column: clear of the drain") << L{"D=800", "H2=1401"} << L{} << false;
 
     // G: pipe walls.
     QTest::newRow("walls beyond radius")
