@@ -209,16 +209,27 @@ Box Circle::bbox() const
     return b;
 }
 
+namespace {
+// A circle or an arc under a transform that is not a similarity is an ellipse (or an arc of
+// one) with the source's layer, colour, line type and weight.
+std::unique_ptr<Entity> ellipse_of(const Entity &source, const Point &center, double radius, const Affine &t,
+                                   const double *start = nullptr, const double *end = nullptr)
+{
+    auto e = std::make_unique<Ellipse>(center, Point(radius, 0), 1.0);
+    e->set_layer_index(source.layer_index());
+    e->set_color_raw(source.Color());
+    e->set_linetype_index(source.linetype_index());
+    e->set_lineweight_raw(source.Lineweight());
+    if (start && end) e->set_parameters(*start, *end);
+    e->transform(t);
+    return e;
+}
+}  // namespace
+
 std::unique_ptr<Entity> Circle::transformed(const Affine &t) const
 {
     if (similarity(t)) return Entity::transformed(t);
-    auto e = std::make_unique<Ellipse>(center, Point(radius, 0), 1.0);
-    e->set_layer_index(layer_index());
-    e->set_color_raw(Color());
-    e->set_linetype_index(linetype_index());
-    e->set_lineweight_raw(Lineweight());
-    e->transform(t);
-    return e;
+    return ellipse_of(*this, center, radius, t);
 }
 
 void Circle::transform(const Affine &t)
@@ -263,14 +274,7 @@ Box Arc::bbox() const
 std::unique_ptr<Entity> Arc::transformed(const Affine &t) const
 {
     if (similarity(t)) return Entity::transformed(t);
-    auto e = std::make_unique<Ellipse>(center, Point(radius, 0), 1.0);
-    e->set_layer_index(layer_index());
-    e->set_color_raw(Color());
-    e->set_linetype_index(linetype_index());
-    e->set_lineweight_raw(Lineweight());
-    e->set_parameters(start_angle, end_angle);
-    e->transform(t);
-    return e;
+    return ellipse_of(*this, center, radius, t, &start_angle, &end_angle);
 }
 
 void Arc::transform(const Affine &t)
