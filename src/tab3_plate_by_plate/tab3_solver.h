@@ -1,6 +1,7 @@
 #pragma once
 // Tab 3 solver: plate-by-plate stepping between two operating lines and an equilibrium
-// curve of constant relative volatility, with the staircase picture and the Word report.
+// curve of constant relative volatility. Its two outputs, the staircase picture and the Word
+// report, are defined with the tab's other output in tab3_job.cpp.
 #include <QString>
 #include <utility>
 #include <vector>
@@ -38,12 +39,5 @@ public:
 
 // Subscript digits of a plate number, "₀" to "₁₀₀"; throws vm::CalcError (Index) beyond 100.
 QString plate_subscript(int n);
-
-// The figure of the staircase picture, drawn but not saved (for the picture and its tests).
-class OffscreenFigure;
-void draw_staircase(const CalSolution &s, OffscreenFigure &figure);
-
-// 100 evenly spaced values from a to b, both ends included.
-std::vector<double> linspace(double a, double b, int count = 100);
 
 }  // namespace vm::stages

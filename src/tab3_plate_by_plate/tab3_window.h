@@ -1,6 +1,7 @@
 #pragma once
-// Tab 3, "逐板计算理论板": the input check, the calculate run and the two outputs
-// (staircase picture, Word report) of the last accepted calculation.
+// Tab 3, "逐板计算理论板": the window that owns the form and the last accepted calculation.
+// Its handlers (the input check, the calculate run, the two outputs) are defined in
+// tab3_handlers.cpp, the check itself in tab3_check.h, the outputs in tab3_job.h.
 #include "tab3_plate_by_plate/tab3_solver.h"
 
 #include <QMainWindow>
@@ -38,7 +39,11 @@ public:
     std::unique_ptr<theo_stage_ui::Ui_MainWindow> ui;
 
 private:
+    void calculate();
+    void calculation_failed(const QString &reason);
     bool has_result() const;
+    // A chosen path and a result to write: else false, with the no-result line when a path was chosen.
+    bool ready_to_write(const std::optional<QString> &path, const QString &no_result_line);
     void append(const QString &text);
 };
 
