@@ -60,9 +60,9 @@ bool near_any(double v, const QVector<double> &values)
 }
 
 // The figure and its canvas: asks for the figure's size in pixels.
-class JllCanvas : public QCustomPlot {
+class GillilandCanvas : public QCustomPlot {
 public:
-    JllCanvas(QSizeF figsize, QWidget *parent) : QCustomPlot(parent), m_figsize(figsize) {}
+    GillilandCanvas(QSizeF figsize, QWidget *parent) : QCustomPlot(parent), m_figsize(figsize) {}
     QSize sizeHint() const override
     {
         return QSize(int(m_figsize.width() * kFigureDpi), int(m_figsize.height() * kFigureDpi));
@@ -420,7 +420,7 @@ QFont JililanPlotWidget::chart_font(double size_pt, bool bold)
 void JililanPlotWidget::init_ui()
 {
     setup_chart_config();
-    auto *c = new JllCanvas(figsize, this);
+    auto *c = new GillilandCanvas(figsize, this);
     c->setObjectName(QStringLiteral("canvas"));
     fig = canvas = c;
     ax = canvas->axisRect();

@@ -1,10 +1,6 @@
 #include "tab5_shortcut/tab5_solver.h"
 
-#include "office/docx_writer.h"
-#include "widgets/reports.h"
-
 #include <cmath>
-#include <exception>
 
 namespace vm::jll {
 namespace {
@@ -66,12 +62,12 @@ double gilliland_polynomial(double x)
            + 0.7339;
 }
 
-JllStepError::JllStepError(const QString &step, const vm::CalcError &cause)
+ShortcutStepError::ShortcutStepError(const QString &step, const vm::CalcError &cause)
     : vm::CalcError(cause.kind(), cause.what()), m_step(step)
 {
 }
 
-JllStepError::JllStepError(const QString &step, Kind kind, const std::string &reason)
+ShortcutStepError::ShortcutStepError(const QString &step, Kind kind, const std::string &reason)
     : vm::CalcError(kind, reason), m_step(step)
 {
 }
@@ -158,14 +154,14 @@ void JllSololution::cal_jll()
         try {
             fn();
         } catch (const vm::CalcError &e) {
-            throw JllStepError(name, e);
+            throw ShortcutStepError(name, e);
         }
     };
     step(kStepNmin, [this] { cal_Nmin(); });
     step(kStepQline, [this] { cal_xq_yq(); });
     if (xq == -1 && yq == -1) {
         // The minimum reflux divides by yq - xq = 0 here; say why instead.
-        throw JllStepError(kStepRmin, vm::CalcError::Kind::ZeroDivision,
+        throw ShortcutStepError(kStepRmin, vm::CalcError::Kind::ZeroDivision,
                            QStringLiteral("q线与平衡线无交点").toStdString());
     }
     step(kStepRmin, [this] { cal_Rmin(); });
@@ -226,35 +222,6 @@ void JllSololution::create_cal_text()
                  + QStringLiteral("×(") + n(Nmin_1) + QStringLiteral("/") + n(Nmin)
                  + QStringLiteral(") = ") + n(NF_source) + QStringLiteral(" ≈ ") + int_digits(NF_round);
     cal_text += s4;
-}
-
-ReportResult JllSololution::write_to_docx(const QString &file_path) const
-{
-    ReportResult result;
-    try {
-        office::write_docx(file_path, cal_text);
-    } catch (const std::exception &e) {
-        result.status = ReportResult::Status::WriteFailed;
-        result.message = QStringLiteral("保存docx文件时出错: ") + QString::fromUtf8(e.what());
-        return result;
-    } catch (...) {
-        result.status = ReportResult::Status::WriteFailed;
-        result.message = QStringLiteral("保存docx文件时出错: 未知错误");
-        return result;
-    }
-    try {
-        vm::open_with_desktop(file_path);
-    } catch (const std::exception &e) {
-        result.status = ReportResult::Status::OpenFailed;
-        result.message = QStringLiteral("保存docx文件时出错: ") + QString::fromUtf8(e.what());
-        return result;
-    } catch (...) {
-        result.status = ReportResult::Status::OpenFailed;
-        result.message = QStringLiteral("保存docx文件时出错: 未知错误");
-        return result;
-    }
-    result.message = QStringLiteral("计算过程成功保存");
-    return result;
 }
 
 }  // namespace vm::jll

@@ -1,7 +1,8 @@
 #pragma once
 // Shortcut method of tab 5: Fenske minimum stages, the q-line intersection, minimum
 // reflux, the Gilliland correlation, the stage count and the feed stage, with the
-// step-by-step calculation text and its Word report.
+// step-by-step calculation text. Its Word report is defined with the tab's output in
+// tab5_job.cpp.
 #include "core/textnum.h"
 
 #include <QString>
@@ -15,22 +16,18 @@ double gilliland_polynomial(double x);
 
 // A step of the calculation run that could not be completed. step() names the step as the
 // calculation text heads it; what() is the arithmetic error (or why there is no result).
-class JllStepError : public vm::CalcError {
+class ShortcutStepError : public vm::CalcError {
 public:
-    JllStepError(const QString &step, const vm::CalcError &cause);
-    JllStepError(const QString &step, Kind kind, const std::string &reason);
+    ShortcutStepError(const QString &step, const vm::CalcError &cause);
+    ShortcutStepError(const QString &step, Kind kind, const std::string &reason);
     const QString &step() const { return m_step; }
 
 private:
     QString m_step;
 };
 
-// What writing the Word report came to. The file can be written and still not open.
-struct ReportResult {
-    enum class Status { Saved, WriteFailed, OpenFailed };
-    Status status = Status::Saved;
-    QString message;
-};
+// What writing the Word report came to (tab5_job.h).
+struct ReportResult;
 
 // The solver record: inputs of one calculation, every result and the calculation text.
 // Integer results (NT_round, NF_round) are held as whole-valued doubles so that any
@@ -46,11 +43,11 @@ public:
     void cal_Rmin();
     void cal_NT();
     void cal_NF();
-    // The five steps in order; a failing step throws JllStepError and the later ones keep
+    // The five steps in order; a failing step throws ShortcutStepError and the later ones keep
     // their previous values.
     void cal_jll();
     void create_cal_text();
-    // Writes cal_text as the Word report at file_path and opens it; never throws.
+    // Writes cal_text as the Word report at file_path and opens it; never throws (tab5_job.cpp).
     ReportResult write_to_docx(const QString &file_path) const;
     double cal_y_from_phase_equilibrium_curve(double current_x) const;
 

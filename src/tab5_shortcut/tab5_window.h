@@ -1,6 +1,7 @@
 #pragma once
 // Tab 5 "简洁计算理论板": the shortcut-method form beside the live Gilliland chart.
 // The window itself is never shown; the main window takes central_widget as its page.
+// Its handlers are defined in tab5_handlers.cpp, the input check in tab5_check.h.
 #include "tab5_shortcut/tab5_chart.h"
 #include "tab5_shortcut/tab5_solver.h"
 
@@ -62,9 +63,6 @@ public:
     static constexpr int kDebounceMs = 500;
 
 private:
-    // Runs a handler at the boundary of the event loop: nothing it throws gets further.
-    template <typename F>
-    void guarded(F &&f) noexcept;
     void append_line(const QString &text);
     void load_solver_inputs();
 };

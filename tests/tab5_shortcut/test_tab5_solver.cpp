@@ -3,6 +3,7 @@
 #include "widgets/seams.h"
 #include "core/textnum.h"
 #include "tab5_shortcut/tab5_chart.h"
+#include "tab5_shortcut/tab5_job.h"
 #include "tab5_shortcut/tab5_solver.h"
 #include "support/docx_reader.h"
 #include "support/seam_fixtures.h"
@@ -18,7 +19,7 @@
 #include <limits>
 
 using vm::jll::JllSololution;
-using vm::jll::JllStepError;
+using vm::jll::ShortcutStepError;
 using vm::jll::num_text;
 using vm_test::OpenerCapture;
 using vm_test::read_docx;
@@ -366,7 +367,7 @@ void TestTab5Solver::chainFailures()
     try {
         s.cal_jll();
         QFAIL("the run completed");
-    } catch (const JllStepError &e) {
+    } catch (const ShortcutStepError &e) {
         QCOMPARE(e.step(), step);
         QCOMPARE(QString::fromUtf8(e.what()), error);
     }
