@@ -1,6 +1,5 @@
 #include "tab4_graphical/tab4_solver.h"
 
-#include "widgets/reports.h"
 #include "core/textnum.h"
 
 namespace vm::stages {
@@ -128,11 +127,6 @@ QString FigCalSolution::distribution_text() const
             out += QStringLiteral("理论塔板") + vm::int_text(c) + tail;
     }
     return out;
-}
-
-QString FigCalSolution::fig_write_to_docx(const QString &file_path) const
-{
-    return vm::save_docx_report(file_path, distribution, QStringLiteral("塔板分布成功保存"));
 }
 
 }  // namespace vm::stages

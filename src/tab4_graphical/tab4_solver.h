@@ -8,22 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "tab4_graphical/tab4_params.h"
+
 namespace vm::stages {
-
-// (x, y) light-component mole fractions of liquid and vapour, in table column order.
-using EquilPoint = std::pair<double, double>;
-using EquilData = std::vector<EquilPoint>;
-
-// What the solve command reads from the form and the accepted table.
-struct FigParams {
-    double xd = 0;
-    double xw = 0;
-    EquilData equil_data;
-    double distill_k = 0;
-    double distill_b = 0;
-    double strip_k = 0;
-    double strip_b = 0;
-};
 
 // Why a stepping stopped; what() is the text shown after "图解失败：".
 class FigStepError : public std::runtime_error {
@@ -49,7 +36,8 @@ public:
     // Throws FigStepError when a step finds no table segment or the bound is reached.
     int fig_cal();
 
-    // Writes distribution as the Word report and opens it; the outcome text, never throws.
+    // Writes distribution as the Word report and opens it; the outcome text, never throws
+    // (defined with the job's output, tab4_job.cpp).
     QString fig_write_to_docx(const QString &file_path) const;
 
     double fig_cal_y_from_distill_eq(double current_x) const;

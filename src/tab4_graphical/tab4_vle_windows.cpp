@@ -1,9 +1,9 @@
 #include "tab4_graphical/tab4_vle_windows.h"
 
 #include "UI/vle_import_ui.h"
-#include "core/logging.h"
 #include "widgets/seams.h"
 #include "core/textnum.h"
+#include "tab4_graphical/tab4_log.h"
 #include "tab4_graphical/tab4_vle_table.h"
 
 #include <QCloseEvent>
@@ -21,8 +21,6 @@
 namespace vm::stages {
 
 namespace {
-
-vm::log::Logger &logger() { return vm::log::Logger::get(QStringLiteral("moudule_fig")); }
 
 const QString kVertical = QStringLiteral("垂直");
 const QString kHorizontal = QStringLiteral("水平");

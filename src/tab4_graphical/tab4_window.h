@@ -1,7 +1,8 @@
 #pragma once
-// Tab 4, "图解求理论板": the window with its two-row equilibrium table, the numbered input
-// check, the solve road that steps the stages and starts the diagram job, the job's
-// messages and result report, and the Word report of the stage distribution.
+// Tab 4, "图解求理论板": the window that owns the form, its two-row equilibrium table with
+// its editing, the last solver and the drawing job. Its handlers (the data buttons, the input
+// check, the solve, the Word report) are defined in tab4_handlers.cpp, the job's start and
+// result handlers in tab4_job.cpp; the check itself is tab4_check.h.
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "tab4_graphical/tab4_check.h"
 #include "tab4_graphical/tab4_solver.h"
 #include "tab4_graphical/tab4_vle_table.h"
 #include "widgets/drawing_job.h"
@@ -24,13 +26,6 @@ class Ui_MainWindow;
 namespace vm::stages {
 
 class FigCADThread;
-
-// The board lines and save dialog of the tab-4 drawing road.
-vm::DrawingJobTexts fig_job_texts();
-
-// The table read as rows of cell texts (row 0 x, row 1 y), untrimmed; "" for a cell
-// without an item.
-using TextMatrix = std::vector<QStringList>;
 
 class FigMainWindow : public QMainWindow, public VleTableOwner {
     Q_OBJECT
@@ -48,6 +43,7 @@ public:
     void on_upload_vle_by_xlsx();
     void on_choose_crt_vle();
     TextMatrix get_table_raw_data() const;
+    // The table's steps of the input check (tab4_check.h), under the window's names.
     static TextMatrix process_table_data(const TextMatrix &raw_data);
     void set_btn_is_disable(int mode);
     static bool has_duplicates_except(const QStringList &lst, const QString &exclude_element = QString());
@@ -97,8 +93,5 @@ private:
     void solve_failed(const QString &reason);
     void open_data_window(QPointer<QMainWindow> &slot, VleWindowFactory factory);
 };
-
-// Creates the "Log" folder and configures the process-wide log when nothing has yet.
-void setup_fig_logging();
 
 }  // namespace vm::stages

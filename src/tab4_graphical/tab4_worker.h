@@ -1,7 +1,8 @@
 #pragma once
-// The tab-4 diagram job: the equilibrium curve, both operating lines and the staircase of
-// stages drawn into the template "kovex//fig.dxf" on a worker thread, saved as DXF and,
-// when asked, plotted to a PDF beside it. The worker reports through its signals only.
+// The tab-4 diagram job, the whole of it on the worker thread: the equilibrium curve, both
+// operating lines and the staircase of stages drawn (tab4_drawing.h) into the template
+// "kovex//fig.dxf", saved as DXF and, when asked, plotted to a PDF beside it. The worker
+// takes the stepped solver by value and reports through its signals only.
 #include <QString>
 
 #include <functional>
@@ -9,45 +10,20 @@
 #include <optional>
 #include <vector>
 
-#include "cad/geom.h"
 #include "core/worker.h"
 #include "tab4_graphical/tab4_solver.h"
 
 namespace vm::cad {
-class Application;
-class Block;
 class Document;
-class Line;
-class Polyline;
 }  // namespace vm::cad
 
 namespace vm::stages {
-
-// ---- drawing primitives (worker thread)
-
-// One point exactly as given (three numbers: x, y, z).
-vm::cad::Point fig_to_point_variant(const std::vector<double> &pt);
-// x, y, z of every point in turn; only items 0 and 1 of a point are read.
-std::vector<double> fig_to_points_variant(const std::vector<EquilPoint> &points, double z = 0);
-// One open polyline through the points; a colour of 0 or none keeps the default.
-vm::cad::Polyline *fig_draw_polyline(vm::cad::Document &doc, const std::vector<EquilPoint> &points,
-                                     std::optional<int> color = std::nullopt);
-vm::cad::Line *fig_draw_line(vm::cad::Document &doc, const EquilPoint &pt1, const EquilPoint &pt2,
-                             std::optional<int> color = std::nullopt);
-// Scales every entity of a model space about the base point (x, y, z). Nothing calls it:
-// the diagram keeps the coordinates it was drawn with.
-void cad_scaling(vm::cad::Block &model_space, double SCfactor, const std::vector<double> &base_point);
-// ZoomExtents of the application, else the ZOOM command; fails only when both fail.
-void zoom_extents(vm::cad::Application &acad, vm::cad::Document &doc);
-
-// The corners of the staircase: (xd, xd), (x0, xd), then per further stage (x of the last
-// corner, yi), (xi, yi), and last (x(N-1), x(N-1)): 2N + 1 corners. Throws without a stage.
-std::vector<EquilPoint> staircase_corners(const FigCalSolution &s);
 
 // Where the PDF of a drawing goes: a trailing ".dxf" (any case) becomes ".pdf", any other
 // name gets ".pdf" appended, so the plot never replaces the drawing itself.
 QString pdf_path_for(const QString &drawing_path);
 
+// The one template of the diagram (drawn into, never saved over).
 inline const QString kFigTemplate = QStringLiteral("kovex//fig.dxf");
 
 class FigCADThread : public vm::DrawThread {

@@ -150,7 +150,7 @@ void TestTab4Solver::stepFailures_data()
     aboveTable.equil_data = {{0, 0}, {0.5, 0.7}, {0.9, 0.9}};  // nothing at y(0.95) = 0.95
     QTest::newRow("first step finds no segment") << aboveTable << int(FigStepError::Kind::NoValue) << 0;
     QTest::newRow("tangent line hits the bound") << tab4_cases::tangent() << int(FigStepError::Kind::Bound)
-                                                 << FigCalSolution::kMaxSteps;
+                                                 << 1000;
 }
 
 void TestTab4Solver::stepFailures()

@@ -386,7 +386,7 @@ void TestTab5Chart::tagInsideAxes()
 
     const QPointF p = w.coord_text->position->pixelPosition();
     const double off = w.coord_text->offset;
-    QCOMPARE(off, vm::jll::pt_to_px(10));
+    QCOMPARE(off, 10 * 100 / 72.0);  // 10 pt at the layout resolution of 100 dpi
     if (side.contains(QLatin1String("right")))
         QCOMPARE(box.left(), p.x() + off);
     if (side.contains(QLatin1String("left")))
