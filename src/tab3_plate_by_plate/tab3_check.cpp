@@ -11,10 +11,12 @@ vm::Problems check_tab3(const Tab3Inputs &in)
     auto num = [](const QString &t) { return vm::is_number(t); };
     auto val = [](const QString &t) { return vm::to_float(t); };
 
-    const struct {
+    // A field and the message when its rule fails.
+    struct Rule {
         const QString &text;
         const char16_t *message;
-    } fields[] = {
+    };
+    const Rule fields[] = {
         {in.xf, u"进料组成中含有非数字(或空)"},
         {in.xd, u"塔顶组成中含有非数字(或空)"},
         {in.xw, u"塔底组成中含有非数字(或空)"},
@@ -30,10 +32,7 @@ vm::Problems check_tab3(const Tab3Inputs &in)
     }
 
     // Mole fractions lie in 0..1; each composition that is a number is tested on its own.
-    const struct {
-        const QString &text;
-        const char16_t *message;
-    } compositions[] = {
+    const Rule compositions[] = {
         {in.xf, u"进料组成xf必须在0到1之间"},
         {in.xd, u"塔顶组成xd必须在0到1之间"},
         {in.xw, u"塔底组成xw必须在0到1之间"},

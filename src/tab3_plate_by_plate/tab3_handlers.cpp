@@ -4,6 +4,7 @@
 
 #include "core/guard.h"
 #include "core/textnum.h"
+#include "stages/stage_windows.h"
 #include "tab3_plate_by_plate/tab3_check.h"
 #include "widgets/seams.h"
 #include "ui_theo_stage_ui.h"
@@ -103,52 +104,46 @@ void caltnMainWindow::choose_docx_save_path()
                                 : QStringLiteral("\n......ℹ️选择完成......"));
 }
 
-bool caltnMainWindow::ready_to_write(const std::optional<QString> &path, const QString &no_result_line)
-{
-    if (!path || path->isEmpty())
-        return false;
-    if (!has_result()) {
-        append(vm::asctime_now() + no_result_line);
-        return false;
-    }
-    return true;
-}
-
 void caltnMainWindow::on_savedocx()
 {
-    vm::guarded(
-        [this] {
-            choose_docx_save_path();
-            if (!ready_to_write(docx_path, QStringLiteral("\n......ℹ️无计算结果可以保存......")))
-                return;
-            const QString mes = calsloution->write_to_docx(*docx_path);
-            docx_path.reset();
-            append(vm::asctime_now() + framed_info(mes));
-        },
-        // write_to_docx reports its own failures; nothing else here can fail.
-        [](const QString &) {});
+    // write_to_docx reports its own failures; nothing else here can fail.
+    vm::guarded([this] { save_report(); }, [](const QString &) {});
+}
+
+void caltnMainWindow::save_report()
+{
+    choose_docx_save_path();
+    if (!ready_to_write(docx_path, has_result(), ui->plainTextEdit_display,
+                        QStringLiteral("\n......ℹ️无计算结果可以保存......"), true))
+        return;
+    const QString mes = calsloution->write_to_docx(*docx_path);
+    docx_path.reset();
+    append(vm::asctime_now() + framed_info(mes));
 }
 
 void caltnMainWindow::on_plot()
 {
-    vm::guarded(
-        [this] {
-            choose_jieti_save_path();
-            if (!ready_to_write(jieti_path, QStringLiteral("\n......ℹ️无法绘制：无计算结果......")))
-                return;
-            QString mes;
-            try {
-                mes = calsloution->plot_curve(*jieti_path);
-            } catch (const std::exception &e) {
-                append(vm::asctime_now() + QStringLiteral("\n......❌绘制失败：") + QString::fromUtf8(e.what()) +
-                       "......");
-                return;
-            }
-            jieti_path.reset();
-            append(vm::asctime_now() + QStringLiteral("\n......✅绘制完成......"));
-            append(framed_info(mes));
-        },
-        [this](const QString &) { append(vm::asctime_now() + QStringLiteral("\n......❌绘制失败......")); });
+    vm::guarded([this] { save_picture(); },
+                [this](const QString &) { append(vm::asctime_now() + QStringLiteral("\n......❌绘制失败......")); });
+}
+
+void caltnMainWindow::save_picture()
+{
+    choose_jieti_save_path();
+    if (!ready_to_write(jieti_path, has_result(), ui->plainTextEdit_display,
+                        QStringLiteral("\n......ℹ️无法绘制：无计算结果......"), true))
+        return;
+    QString mes;
+    try {
+        mes = calsloution->plot_curve(*jieti_path);
+    } catch (const std::exception &e) {
+        // The picture could not be drawn or written: the reason, and no completion line.
+        append(vm::asctime_now() + QStringLiteral("\n......❌绘制失败：") + QString::fromUtf8(e.what()) + "......");
+        return;
+    }
+    jieti_path.reset();
+    append(vm::asctime_now() + QStringLiteral("\n......✅绘制完成......"));
+    append(framed_info(mes));
 }
 
 }  // namespace vm::stages

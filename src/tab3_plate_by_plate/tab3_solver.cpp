@@ -71,6 +71,14 @@ int CalSolution::cal()
                f(alpha) + "-1)x" + s + ")⇒x" + s + "=" + f(x_next);
     };
 
+    // A plate's text and its (x, y) are stored together; the stepping goes on from its x.
+    auto next_plate = [&](const QString &text, double x_next, double y_current) {
+        cal_text += text;
+        ++steps;
+        x_current = x_next;
+        theoretical_steps.emplace_back(x_next, y_current);
+    };
+
     while (x_current >= xe) {
         const double y_current = cal_y_from_distill_eq(x_current);
         const double x_next = cal_x_from_phase_equilibrium_curve(y_current);
@@ -89,10 +97,7 @@ int CalSolution::cal()
             else
                 text += QStringLiteral("。\n");
         }
-        cal_text += text;
-        ++steps;
-        x_current = x_next;
-        theoretical_steps.emplace_back(x_next, y_current);
+        next_plate(text, x_next, y_current);
     }
     distill_stages = steps - 1;
 
@@ -110,10 +115,7 @@ int CalSolution::cal()
             text += QStringLiteral("<=") + f(xw) + "。\n\n故理论板数为" + vm::int_text(steps) + "块（不包括再沸器）。\n";
         else
             text += QStringLiteral("。\n");
-        cal_text += text;
-        ++steps;
-        x_current = x_next;
-        theoretical_steps.emplace_back(x_next, y_current);
+        next_plate(text, x_next, y_current);
     }
     strip_stages = steps - distill_stages - 1;
     return distill_stages + strip_stages;

@@ -41,9 +41,9 @@ public:
 private:
     void calculate();
     void calculation_failed(const QString &reason);
+    void save_report();
+    void save_picture();
     bool has_result() const;
-    // A chosen path and a result to write: else false, with the no-result line when a path was chosen.
-    bool ready_to_write(const std::optional<QString> &path, const QString &no_result_line);
     void append(const QString &text);
 };
 

@@ -8,6 +8,7 @@
 
 #include "core/guard.h"
 #include "core/textnum.h"
+#include "stages/stage_windows.h"
 #include "tab4_graphical/tab4_check.h"
 #include "tab4_graphical/tab4_job.h"
 #include "tab4_graphical/tab4_log.h"
@@ -119,15 +120,13 @@ void FigMainWindow::on_savedocx()
     vm::guarded(
         [this] {
             choose_docx_save_path();
-            if (!docx_path || docx_path->isEmpty())
+            if (!ready_to_write(docx_path, calsloution && !calsloution->distribution.isEmpty(),
+                                ui->fig_plainTextEdit_display,
+                                fig_board_line(u"ℹ️", QStringLiteral("无计算结果可以保存")), false))
                 return;
-            if (calsloution && !calsloution->distribution.isEmpty()) {
-                const QString mes = calsloution->fig_write_to_docx(*docx_path);
-                docx_path.reset();
-                append(fig_board_line(u"ℹ️", mes));
-            } else {
-                append(fig_board_line(u"ℹ️", QStringLiteral("无计算结果可以保存")));
-            }
+            const QString mes = calsloution->fig_write_to_docx(*docx_path);
+            docx_path.reset();
+            append(fig_board_line(u"ℹ️", mes));
         },
         // fig_write_to_docx reports its own failures; nothing else here can fail.
         [](const QString &) {});

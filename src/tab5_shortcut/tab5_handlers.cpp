@@ -3,6 +3,7 @@
 #include "tab5_shortcut/tab5_window.h"
 
 #include "core/textnum.h"
+#include "stages/stage_windows.h"
 #include "tab5_shortcut/tab5_check.h"
 #include "tab5_shortcut/tab5_job.h"
 #include "widgets/seams.h"
@@ -158,16 +159,13 @@ void IntegratedMainWindow::choose_docx_save_path()
 void IntegratedMainWindow::on_savedocx()
 {
     choose_docx_save_path();
-    if (!docx_path || docx_path->isEmpty())
+    if (!stages::ready_to_write(docx_path, jllsol && !jllsol->cal_text.isEmpty(), ui->idc_plainTextEdit_display,
+                                QStringLiteral("\n......ℹ️无计算结果可以保存......"), true))
         return;
-    if (jllsol && !jllsol->cal_text.isEmpty()) {
-        const ReportResult result = jllsol->write_to_docx(*docx_path);
-        docx_path.reset();
-        // Success and failure share the information frame; the message tells them apart.
-        append_line(vm::asctime_now() + QStringLiteral("\n......ℹ️") + result.message + QStringLiteral("......"));
-    } else {
-        append_line(vm::asctime_now() + QStringLiteral("\n......ℹ️无计算结果可以保存......"));
-    }
+    const ReportResult result = jllsol->write_to_docx(*docx_path);
+    docx_path.reset();
+    // Success and failure share the information frame; the message tells them apart.
+    append_line(vm::asctime_now() + QStringLiteral("\n......ℹ️") + result.message + QStringLiteral("......"));
 }
 
 }  // namespace vm::jll
