@@ -1,6 +1,7 @@
 #include "tab4_graphical/tab4_vle_windows.h"
 
 #include "UI/vle_import_ui.h"
+#include "core/guard.h"
 #include "widgets/seams.h"
 #include "core/textnum.h"
 #include "tab4_graphical/tab4_log.h"
@@ -150,18 +151,19 @@ void VLESystemSelectWindow::bind_signals()
 
 void VLESystemSelectWindow::on_confirm_clicked()
 {
-    try {
-        const QString name = combobox_system->currentText();
-        const auto it = vle_data.constFind(name);
-        if (it == vle_data.constEnd()) {
-            logger().warning(QStringLiteral("未找到系统 ") + name + QStringLiteral(" 的数据"));
-            return;
-        }
-        set_vle_data_to_main_table(it->first);
-        close();
-    } catch (...) {
+    vm::guarded(
+        [this] {
+            const QString name = combobox_system->currentText();
+            const auto it = vle_data.constFind(name);
+            if (it == vle_data.constEnd()) {
+                logger().warning(QStringLiteral("未找到系统 ") + name + QStringLiteral(" 的数据"));
+                return;
+            }
+            set_vle_data_to_main_table(it->first);
+            close();
+        },
         // Nothing above is expected to throw; the event loop must never see it.
-    }
+        [](const QString &) {});
 }
 
 void VLESystemSelectWindow::on_system_changed(const QString &) { update_source_display(); }
@@ -178,25 +180,23 @@ QString VLESystemSelectWindow::get_selected_system() const { return combobox_sys
 
 void VLESystemSelectWindow::set_vle_data_to_main_table(const EquilibriumPoints &equilibrium_data)
 {
-    try {
-        QTableWidget *table = vle_table_of(parent());
-        if (!table)
-            return;
-        if (equilibrium_data.empty()) {
-            table->clearContents();
-            return;
-        }
-        QStringList x, y;
-        for (const auto &[xi, yi] : equilibrium_data) {
-            x << vm::float_text(xi);
-            y << vm::float_text(yi);
-        }
-        fill_vle_table(*table, x, y);
-    } catch (const std::exception &e) {
-        logger().error(QStringLiteral("设置VLE数据到表格时出错: ") + what_text(e));
-    } catch (...) {
-        logger().error(QStringLiteral("设置VLE数据到表格时出错: 未知错误"));
-    }
+    vm::guarded(
+        [&] {
+            QTableWidget *table = vle_table_of(parent());
+            if (!table)
+                return;
+            if (equilibrium_data.empty()) {
+                table->clearContents();
+                return;
+            }
+            QStringList x, y;
+            for (const auto &[xi, yi] : equilibrium_data) {
+                x << vm::float_text(xi);
+                y << vm::float_text(yi);
+            }
+            fill_vle_table(*table, x, y);
+        },
+        [](const QString &reason) { logger().error(QStringLiteral("设置VLE数据到表格时出错: ") + reason); });
 }
 
 // ------------------------------------------------------------------ import window
@@ -222,36 +222,35 @@ void VLEImportWindow::bind_signals()
 void VLEImportWindow::on_select_excel_file()
 {
     DataMatrix rows;
-    try {
-        const QString file_path = vm::dialogs::open_file_name(this, QStringLiteral("选择Excel文件"), QString(),
-                                                              QStringLiteral("Excel文件 (*.xlsx)"));
-        if (file_path.isEmpty())
-            return;
-        DataMatrix data_matrix = read_excel_to_matrix(file_path);
-        validate_data_matrix(data_matrix);
-        const QString arrangement = ui->combobox_data_arrangement->currentText();
-        if (arrangement == kVertical) {
-            data_matrix.removeFirst();  // the header row
-            for (qsizetype k = 0; k < data_matrix.first().size(); ++k) {
-                QList<vm::office::XlsxValue> line;
-                for (const auto &r : data_matrix)
-                    line << r[k];
-                rows << line;
+    bool read = false;
+    vm::guarded(
+        [&] {
+            const QString file_path = vm::dialogs::open_file_name(this, QStringLiteral("选择Excel文件"), QString(),
+                                                                  QStringLiteral("Excel文件 (*.xlsx)"));
+            if (file_path.isEmpty())
+                return;
+            DataMatrix data_matrix = read_excel_to_matrix(file_path);
+            validate_data_matrix(data_matrix);
+            const QString arrangement = ui->combobox_data_arrangement->currentText();
+            if (arrangement == kVertical) {
+                data_matrix.removeFirst();  // the header row
+                for (qsizetype k = 0; k < data_matrix.first().size(); ++k) {
+                    QList<vm::office::XlsxValue> line;
+                    for (const auto &r : data_matrix)
+                        line << r[k];
+                    rows << line;
+                }
+            } else {
+                rows = data_matrix;
+                if (rows.first().size() > 1)
+                    for (auto &r : rows)
+                        r.removeFirst();  // the labels
             }
-        } else {
-            rows = data_matrix;
-            if (rows.first().size() > 1)
-                for (auto &r : rows)
-                    r.removeFirst();  // the labels
-        }
-    } catch (const std::exception &e) {
-        show_failure(QStringLiteral("处理Excel文件时出错: ") + what_text(e));
-        return;
-    } catch (...) {
-        show_failure(QStringLiteral("处理Excel文件时出错: 未知错误"));
-        return;
-    }
-    set_data_to_tablewidget_matrix(rows);
+            read = true;
+        },
+        [this](const QString &reason) { show_failure(QStringLiteral("处理Excel文件时出错: ") + reason); });
+    if (read)
+        set_data_to_tablewidget_matrix(rows);
 }
 
 DataMatrix VLEImportWindow::read_excel_to_matrix(const QString &file_path)
@@ -326,18 +325,16 @@ QString VLEImportWindow::get_data_arrangement() const
 
 void VLEImportWindow::set_data_to_tablewidget_matrix(const DataMatrix &data_matrix)
 {
-    try {
-        QTableWidget *table = vle_table_of(parent());
-        if (!table)
-            refuse(QStringLiteral("未找到主窗口的tableWidget"));
-        if (data_matrix.size() != 2)
-            throw std::invalid_argument("需要x、y两行数据");
-        fill_vle_table(*table, texts(data_matrix[0]), texts(data_matrix[1]));
-    } catch (const std::exception &e) {
-        show_failure(QStringLiteral("设置数据到tableWidget时出错: ") + what_text(e));
-    } catch (...) {
-        show_failure(QStringLiteral("设置数据到tableWidget时出错: 未知错误"));
-    }
+    vm::guarded(
+        [&] {
+            QTableWidget *table = vle_table_of(parent());
+            if (!table)
+                refuse(QStringLiteral("未找到主窗口的tableWidget"));
+            if (data_matrix.size() != 2)
+                throw std::invalid_argument("需要x、y两行数据");
+            fill_vle_table(*table, texts(data_matrix[0]), texts(data_matrix[1]));
+        },
+        [this](const QString &reason) { show_failure(QStringLiteral("设置数据到tableWidget时出错: ") + reason); });
     close();
 }
 

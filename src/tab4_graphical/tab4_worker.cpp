@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "cad/cad.h"
+#include "core/guard.h"
 #include "core/textnum.h"
 #include "tab4_graphical/tab4_colors.h"
 #include "tab4_graphical/tab4_drawing.h"
@@ -116,14 +117,14 @@ FigCADThread::WallClock FigCADThread::set_wall_clock(WallClock c)
 void FigCADThread::run()
 {
     signal_start();
-    try {
-        if (!solution)
-            throw std::logic_error("no solution to draw");
-        fig_draw(*solution, pdf_path, if_print);
-    } catch (...) {
-        // fig_draw reports every failure itself; this only keeps the thread alive.
-        signal_failure();
-    }
+    // fig_draw reports every failure itself; this only keeps the thread alive.
+    vm::guarded(
+        [this] {
+            if (!solution)
+                throw std::logic_error("no solution to draw");
+            fig_draw(*solution, pdf_path, if_print);
+        },
+        [this](const QString &) { signal_failure(); });
 }
 
 bool FigCADThread::fail_early(const QString &log_line)
@@ -218,59 +219,60 @@ void FigCADThread::pdf_stage(Document &doc, const QString &fig_path)
     const QString pdf = pdf_path_for(fig_path);
     if (pdf.isEmpty())
         return;
+    // A failed PDF is logged; the job goes on to its end.
+    vm::guarded([&] { plot_pdf(doc, pdf); },
+                [](const QString &reason) { logger().error(QStringLiteral("PDF导出错误: ") + reason); });
+}
+
+void FigCADThread::plot_pdf(Document &doc, const QString &pdf)
+{
+    vm::cad::Layout &layout = doc.ActiveLayout();
+    layout.ConfigName(QStringLiteral("DWG To PDF.pc3"));
+    layout.StyleSheet(QStringLiteral("monochrome.ctb"));
+    layout.PlotWithLineweights(true);
+    layout.PlotRotation(0);
     try {
-        vm::cad::Layout &layout = doc.ActiveLayout();
-        layout.ConfigName(QStringLiteral("DWG To PDF.pc3"));
-        layout.StyleSheet(QStringLiteral("monochrome.ctb"));
-        layout.PlotWithLineweights(true);
         layout.PlotRotation(0);
-        try {
-            layout.PlotRotation(0);
-        } catch (const std::exception &e) {
-            logger().error(QStringLiteral("设置打印参数失败: ") + what(e));
-        }
-        try {
-            layout.PlotType(1);
-            layout.CenterPlot(true);
-        } catch (const std::exception &e) {
-            logger().error(QStringLiteral("设置打印范围失败: ") + what(e));
-            layout.PlotType(2);
-        }
-        const QString pdf_abs_path = absolute(pdf);
-        // Taken before the plot, less the coarseness of file times, so that a file the plot
-        // writes at once still counts as new.
-        const double start_time = now_seconds() - 2.0;
-        if (!plot_to_file(doc, pdf_abs_path)) {
-            logger().error(QStringLiteral("PDF导出失败: 打印命令返回False"));
-            return;
-        }
-        const int max_wait_time = 60;
-        const int wait_interval = 5;
-        int waited_time = 0;
-        auto progress = [&] { return vm::int_text(waited_time) + "/" + vm::int_text(max_wait_time) + "秒)"; };
-        while (waited_time < max_wait_time) {
-            if (!QFileInfo::exists(pdf_abs_path)) {
-                logger().info(QStringLiteral("等待PDF文件生成... (") + progress());
-            } else if (mtime_of(pdf_abs_path) < start_time) {
-                logger().info(QStringLiteral("检测到已存在的PDF文件，等待新文件生成... (") + progress());
-            } else {
-                const qint64 initial_size = size_of(pdf_abs_path);
-                vm::cad::pace(2);
-                const qint64 final_size = size_of(pdf_abs_path);
-                if (initial_size == final_size)
-                    break;
-            }
-            vm::cad::pace(wait_interval);
-            waited_time += wait_interval;
-        }
-        if (waited_time >= max_wait_time)
-            emit pdf_timeout();
-        vm::cad::pace(8);
     } catch (const std::exception &e) {
-        logger().error(QStringLiteral("PDF导出错误: ") + what(e));
-    } catch (...) {
-        logger().error(QStringLiteral("PDF导出错误: 未知错误"));
+        logger().error(QStringLiteral("设置打印参数失败: ") + what(e));
     }
+    try {
+        layout.PlotType(1);
+        layout.CenterPlot(true);
+    } catch (const std::exception &e) {
+        logger().error(QStringLiteral("设置打印范围失败: ") + what(e));
+        layout.PlotType(2);
+    }
+    const QString pdf_abs_path = absolute(pdf);
+    // Taken before the plot, less the coarseness of file times, so that a file the plot
+    // writes at once still counts as new.
+    const double start_time = now_seconds() - 2.0;
+    if (!plot_to_file(doc, pdf_abs_path)) {
+        logger().error(QStringLiteral("PDF导出失败: 打印命令返回False"));
+        return;
+    }
+    const int max_wait_time = 60;
+    const int wait_interval = 5;
+    int waited_time = 0;
+    auto progress = [&] { return vm::int_text(waited_time) + "/" + vm::int_text(max_wait_time) + "秒)"; };
+    while (waited_time < max_wait_time) {
+        if (!QFileInfo::exists(pdf_abs_path)) {
+            logger().info(QStringLiteral("等待PDF文件生成... (") + progress());
+        } else if (mtime_of(pdf_abs_path) < start_time) {
+            logger().info(QStringLiteral("检测到已存在的PDF文件，等待新文件生成... (") + progress());
+        } else {
+            const qint64 initial_size = size_of(pdf_abs_path);
+            vm::cad::pace(2);
+            const qint64 final_size = size_of(pdf_abs_path);
+            if (initial_size == final_size)
+                break;
+        }
+        vm::cad::pace(wait_interval);
+        waited_time += wait_interval;
+    }
+    if (waited_time >= max_wait_time)
+        emit pdf_timeout();
+    vm::cad::pace(8);
 }
 
 }  // namespace vm::stages

@@ -62,6 +62,7 @@ private:
     void signal_success();
     void signal_failure(const QString &reason = QString());
     void pdf_stage(vm::cad::Document &doc, const QString &fig_path);
+    void plot_pdf(vm::cad::Document &doc, const QString &pdf);
     bool fail_early(const QString &log_line);
     bool fail_and_clean_up();
 };
