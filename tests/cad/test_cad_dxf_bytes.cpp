@@ -18,10 +18,11 @@
 #include "cad/cad.h"
 #include "core/textnum.h"
 #include "sample.h"
+#include "support/saved_bytes.h"
 
 #ifdef VELMORA_TAB_DRAWINGS
 #include "condition_diagram/tab1_drawing.h"
-#include "condition_diagram/tab1_davit_table.h"
+#include "condition_diagram/tab1_fixture.h"
 #include "tray_layout/tb_cad_job.h"
 #include "tray_layout/tb_holes.h"
 #endif
@@ -189,26 +190,6 @@ QByteArray sha256(const QByteArray &bytes)
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() + '\n';
 }
 
-QByteArray read_all(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// The first differing line of two files, for the failure message.
-QString first_difference(const QByteArray &got, const QByteArray &want)
-{
-    const QList<QByteArray> a = got.split('\n'), b = want.split('\n');
-    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i) {
-        const QByteArray x = i < a.size() ? a[i] : QByteArray("<end>"), y = i < b.size() ? b[i] : QByteArray("<end>");
-        if (x != y)
-            return QStringLiteral("line %1: got \"%2\", the reference has \"%3\"")
-                .arg(i + 1)
-                .arg(QString::fromUtf8(x), QString::fromUtf8(y));
-    }
-    return QStringLiteral("the files are equal");
-}
-
 #ifdef VELMORA_TAB_DRAWINGS
 struct Quiet : vm::tab1::DrawProgress {
     void drawing_started() override {}
@@ -216,31 +197,15 @@ struct Quiet : vm::tab1::DrawProgress {
     void progress_in_time(int, int) override {}
 };
 
-// The worked column of tab 1, short: D 1200 with 6 trays, feed on 3, openings at 2 and 5.
+// The worked column of tab 1, short: 6 trays, feed on 3, openings at 2 and 5.
 bool draw_tab1(const QString &path, QString *why)
 {
     using namespace vm::tab1;
-    Tab1Params p;
-    p.D = 1200;
-    p.HT1 = p.HT2 = 450;
-    p.HD = 1200;
-    p.HW = 1500;
+    Tab1Params p = tab1_test::fixture_params();
     p.NP = 6;
     p.SR = 2;
-    p.HF = 800;
     p.N_FEED = 3;
-    p.HR = 800;
-    p.R_RENKONG = 225;
-    p.Ha = 3000;
-    p.H1 = 325;
-    p.h1 = 25;
     p.N_RENKONG = {"2", "5"};
-    TubeSize t{50, 60.3, 4.0, "2.5", "PL", "FF"};
-    p.main_tube_flange = {t, t, t, t, t};
-    p.sheet_size = "A1";
-    p.anchor_bolt_spec = "M48X5";
-    p.bhsj = WallSet{10, 10, 10, 10};
-    p.david_size = davit_row(davit_key(500, 800));
     Quiet quiet;
     return draw_conditiondiagram(p, path, quiet, why);
 }
@@ -333,7 +298,7 @@ void TestCadDxfBytes::savedBytes()
     }
 #endif
     QVERIFY2(saved, qPrintable(why));
-    const QByteArray got = read_all(path);
+    const QByteArray got = vm_test::file_bytes(path);
     QVERIFY(!got.isEmpty());
     const bool hashed = name == QLatin1String("large");
     if (!m_out.isEmpty()) {
@@ -343,10 +308,10 @@ void TestCadDxfBytes::savedBytes()
         return;
     }
     const QString ref = fixture_path(name, hashed ? ".sha256" : ".dxf");
-    const QByteArray want = read_all(ref);
+    const QByteArray want = vm_test::file_bytes(ref);
     QVERIFY2(!want.isEmpty(), qPrintable(QStringLiteral("no reference file %1").arg(ref)));
     if (hashed) QCOMPARE(sha256(got), want);
-    else QVERIFY2(got == want, qPrintable(first_difference(got, want)));
+    else QVERIFY2(got == want, qPrintable(vm_test::first_difference(got, want)));
     if (!in_memory.isNull()) QVERIFY2(in_memory == got, "written to memory, the drawing has other bytes");
     // The independent reader takes the file as it is.
     QString err;
