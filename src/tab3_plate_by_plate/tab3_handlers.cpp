@@ -54,7 +54,11 @@ void caltnMainWindow::on_cal_start()
                 calculation_failed(stepping_failure(e));
             }
         },
-        [this](const QString &reason) { calculation_failed(reason); });
+        [this](const QString &reason) { calculation_failed(reason); },
+        [this] {
+            calsloution.reset();
+            append(vm::asctime_now() + QStringLiteral("\n......❌计算失败......"));
+        });
     set_btn_is_disable(0);
 }
 

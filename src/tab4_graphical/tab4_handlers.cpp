@@ -50,7 +50,8 @@ void FigMainWindow::open_data_window(QPointer<QMainWindow> &slot, VleWindowFacto
             }
             slot->show();
         },
-        [](const QString &reason) { logger().error(QStringLiteral("打开VLE数据窗口时出错: ") + reason); });
+        [](const QString &reason) { logger().error(QStringLiteral("打开VLE数据窗口时出错: ") + reason); },
+        [] {});
 }
 
 void FigMainWindow::on_upload_vle_by_xlsx() { open_data_window(vle_import_window, vle_importer_factory()); }
