@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "cad/cad.h"
-#include "condition_diagram/tab1_davit_table.h"
-#include "condition_diagram/tab1_flange_table.h"
+#include "tab1_condition_diagram/tab1_davit_table.h"
+#include "tab1_condition_diagram/tab1_flange_table.h"
 
 using namespace vm::cad;
 using vm::tab1::TubeSize;

@@ -9,8 +9,8 @@
 #include <functional>
 #include <memory>
 
-#include "condition_diagram/tab1_form.h"
-#include "condition_diagram/tab1_job.h"
+#include "tab1_condition_diagram/tab1_form.h"
+#include "tab1_condition_diagram/tab1_job.h"
 #include "stages/caltn_main_window.h"
 #include "stages/fig_main_window.h"
 #include "stages/integrated_window.h"

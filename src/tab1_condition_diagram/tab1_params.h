@@ -1,0 +1,63 @@
+#pragma once
+// The drawing parameter set of tab 1: everything the condition diagram needs of the form,
+// read once when a drawing starts and handed to the drawing worker by value. Nothing of
+// the drawing looks at the form again.
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "tab1_condition_diagram/tab1_fittings.h"
+#include "tab1_condition_diagram/tab1_form.h"
+
+namespace vm::tab1 {
+
+// The five main nozzles: N1 bottom outlet, N2 feed, N3 reflux, N4 top vapour outlet,
+// N5 bottom vapour inlet.
+struct MainTubes {
+    TubeSize N1, N2, N3, N4, N5;
+    std::array<const TubeSize *, 5> all() const { return {&N1, &N2, &N3, &N4, &N5}; }
+};
+
+// Tray sizes; suffix 1 the rectifying section (above the feed tray), 2 the stripping one.
+struct TraySizes {
+    bool IF_no_tbcc = false;
+    QString yiliushu;
+    bool base_wd = true, base_lw = false;
+    QString jyglx, syplx;
+    bool IF_jky = false;
+    double Wd1 = 0, Wd2 = 0, lw1 = 0, lw2 = 0, hw1 = 0, hw2 = 0, h01 = 0, h02 = 0;
+
+    // An entry by its stem ("Wd", "lw", "hw", "h0") and section key ("1", "2"); throws on
+    // any other key, as the tray drawing must not go on with a made-up size.
+    double size(const QString &stem, const QString &section) const;
+};
+using Tbcc = std::optional<TraySizes>;  // empty: the trays are drawn from the template blocks
+
+struct Tab1Params {
+    double D = 0, HT1 = 0, HT2 = 0, HD = 0, HW = 0;
+    int NP = 0, SR = 0;
+    double HF = 0;
+    int N_FEED = 0;
+    double HR = 0, R_RENKONG = 0, Ha = 0, H1 = 0, h1 = 0;
+    QStringList N_RENKONG;  // tray numbers of the openings as typed
+    bool is_manhole_checked = true;
+    MainTubes main_tube_flange;
+    bool checkBox_IF_noDZ_isChecked = false;
+    DavitSize david_size;
+    QString sheet_size, anchor_bolt_spec;
+    Tbcc tbcc;
+    Bhsj bhsj;
+};
+
+// Reads the form in the order of the set. A numeric text that does not convert, or a davit
+// the davit table lacks, throws before anything is returned; a ticked "no tray sizes" or
+// "no wall thicknesses" box leaves those texts unread.
+Tab1Params read_tab1_params(const Tab1Form &ui);
+
+// The worker's tray numbers: each text of the opening list as an integer (blanks around
+// the digits allowed), sorted ascending. Throws vm::CalcError on a text that is no integer.
+std::vector<long long> renkong_ints(const QStringList &N_RENKONG);
+
+}  // namespace vm::tab1
