@@ -1,29 +1,18 @@
 #include "tab1_condition_diagram/tab1_check.h"
 
-#include "tab1_condition_diagram/tab1_tables.h"
-#include "tab1_condition_diagram/tab1_vessel_primitives.h"
-#include "core/textnum.h"
-
 #include <QSet>
+#include <QStringList>
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 #include <set>
+#include <vector>
+
+#include "core/textnum.h"
+#include "tab1_condition_diagram/tab1_derived.h"
+#include "tab1_condition_diagram/tab1_vessel_primitives.h"
 
 namespace vm::tab1 {
-
-namespace {
-const QChar kComma = QLatin1Char(',');
-const QChar kWideComma = QChar(0xFF0C);  // "，"
-
-bool is_comma(QChar c) { return c == kComma || c == kWideComma; }
-
-CalcError value_error(const QString &what)
-{
-    return CalcError(CalcError::Kind::Value, what.toStdString());
-}
-}  // namespace
 
 std::optional<SkirtRoom> skirt_room(const CheckInput &in)
 {
@@ -57,210 +46,15 @@ std::optional<SkirtRoom> skirt_room(const CheckInput &in)
     return room;
 }
 
-QStringList manhole_items(const QString &text)
-{
-    qsizetype begin = 0, end = text.size();
-    while (begin < end && is_comma(text[begin]))
-        ++begin;
-    while (end > begin && is_comma(text[end - 1]))
-        --end;
-    QString core = text.mid(begin, end - begin);
-    core.replace(kWideComma, kComma);
-    return core.split(kComma);
-}
-
-QString without_commas(const QString &text)
-{
-    QString s = text;
-    s.remove(kComma);
-    s.remove(kWideComma);
-    return s;
-}
-
-HeadSize standard_head(int D)
-{
-    const int h1 = D <= 2000 ? 25 : 40;
-    return {h1, h1 + D / 4};
-}
-
-std::vector<int> cal_rk_trays(int NP, int NF)
-{
-    std::vector<int> trays;
-    for (int n = NF; n >= 1; n -= 8)
-        trays.push_back(n);
-    for (int n = NF + 8; n <= NP; n += 8)
-        trays.push_back(n);
-    std::sort(trays.begin(), trays.end());
-    // Tray 1 carries no main manhole: the one of the top tray moves to tray 2.
-    if (!trays.empty() && trays.front() == 1 && NP >= 2)
-        trays.front() = 2;
-    return trays;
-}
-
-QString tray_list_text(const std::vector<int> &trays)
-{
-    QStringList parts;
-    for (int n : trays)
-        parts << int_text(n);
-    return parts.join(kComma);
-}
-
-QString cal_total_h(const TotalHeightInput &in)
-{
-    for (const QString *f : {&in.HT1, &in.HT2, &in.HD, &in.HB, &in.H2, &in.H1, &in.h1})
-        if (!is_number(*f))
-            return kIncomplete;
-    if (!is_number(without_commas(in.manholes)))
-        return kIncomplete;
-    const QStringList items = manhole_items(in.manholes);
-    if (items.size() != in.NR)
-        return kIncomplete;
-    if (items.contains(QStringLiteral("1")))
-        return kIncomplete;
-
-    const double HT1 = to_float(in.HT1), HT2 = to_float(in.HT2);
-    const long long N1 = in.NF - 1;
-    const long long N2 = in.NP - N1;
-
-    std::vector<long long> trays;
-    for (const QString &item : items) {
-        if (!is_int(item))
-            throw value_error(QStringLiteral("invalid literal for int() with base 10: '%1'").arg(item));
-        trays.push_back(to_int(item));
-    }
-    std::sort(trays.begin(), trays.end());
-    long long SR1 = 0;
-    for (long long t : trays) {
-        if (t >= in.NF)
-            break;
-        ++SR1;
-    }
-    const long long SR2 = in.NR - SR1;
-    // Textual on purpose: the feed tray counts only when it is written as the list writes it.
-    const bool feed_has_manhole = items.contains(int_text(in.NF));
-
-    const double HF = to_float(in.HF), H1 = to_float(in.H1), HR = to_float(in.HR);
-    const double HD = to_float(in.HD), HB = to_float(in.HB), H2 = to_float(in.H2);
-    double H;
-    if (feed_has_manhole) {
-        H = double(N1 - 1 - SR1) * HT1;
-        H += double(N2 - SR2) * HT2;
-        H += HF;
-        H += H1;
-        H += double(in.NR - 1) * HR;
-    } else {
-        H = double(N1 - 1 - SR1) * HT1;
-        H += double(N2 - SR2 - 1) * HT2;
-        H += HF;
-        H += H1;
-        H += double(in.NR) * HR;
-    }
-    H += HD;
-    H += HB;
-    H += H2;
-    return float_text(H);
-}
-
-std::optional<double> plain_decimal(const QString &text)
-{
-    const auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\f'; };
-    qsizetype begin = 0, end = text.size();
-    while (begin < end && blank(text[begin]))
-        ++begin;
-    while (end > begin && blank(text[end - 1]))
-        --end;
-    const QString s = text.mid(begin, end - begin);
-    for (QChar c : s) {
-        const bool ok = (c >= u'0' && c <= u'9') || c == u'.' || c == u'_' || c == u'e' ||
-                        c == u'E' || c == u'+' || c == u'-';
-        if (!ok)
-            return std::nullopt;
-    }
-    if (!is_number(s))
-        return std::nullopt;
-    if (!s.contains(u'.') && !s.contains(u'e') && !s.contains(u'E')) {
-        // A whole number: a leading zero is allowed only in zero itself.
-        QString digits = s;
-        digits.remove(u'_');
-        if (digits.startsWith(u'+') || digits.startsWith(u'-'))
-            digits.remove(0, 1);
-        if (digits.size() > 1 && digits[0] == u'0' &&
-            std::any_of(digits.begin(), digits.end(), [](QChar c) { return c != u'0'; }))
-            return std::nullopt;
-    }
-    return to_float(s);
-}
-
-namespace {
-double typed_value(const QString &text)
-{
-    const auto v = plain_decimal(text);
-    if (!v)
-        throw value_error(QStringLiteral("invalid syntax: '%1'").arg(text));
-    return *v;
-}
-
-double square(double x)
-{
-    const double y = x * x;
-    if (std::isinf(y))
-        throw CalcError(CalcError::Kind::Overflow, "(34, 'Numerical result out of range')");
-    return y;
-}
-
-QString rounded_text(double x) { return float_text(round_to(x, 3)); }
-}  // namespace
-
-QString chord_lw_text(double D, const QString &Wd)
-{
-    const double wd = typed_value(Wd);
-    const double R = D / 2;
-    const double radicand = square(R) - square(R - wd);
-    if (radicand < 0)
-        return kNoRealRoot;
-    return rounded_text(2 * std::sqrt(radicand));
-}
-
-QString chord_wd_text(double D, const QString &lw)
-{
-    const double l = typed_value(lw);
-    const double R = D / 2;
-    const double radicand = square(R) - square(l / 2);
-    if (radicand < 0)
-        return kNoRealRoot;
-    return rounded_text(R - std::sqrt(radicand));
-}
-
-DavitChoice auto_davit(int D)
-{
-    int S = D >= 1600 ? D / 2 : 800;
-    const int W = D >= 2000 ? 1000 : 500;
-    const double low = 0.45 * double(D), high = 0.55 * double(D);
-    for (const DavitRow &row : davit_table()) {
-        const double reach = double(row.S) - double(row.e);
-        if (row.W == W && low <= reach && reach <= high)
-            S = row.S;  // no early exit: the last fitting row wins
-    }
-    return {W, S};
-}
-
-// ---------------------------------------------------------------- input check
-
 QString CheckResult::body() const
 {
-    if (problems.isEmpty())
-        return QStringLiteral("       ✅数据合理\n");
-    QString s;
-    for (qsizetype i = 0; i < problems.size(); ++i)
-        s += QStringLiteral("    ❌") + int_text(i + 1) + QLatin1Char('.') + problems[i] +
-             QLatin1Char('\n');
-    return s;
+    return problems.empty() ? QStringLiteral("       ✅数据合理\n") : problems.lines();
 }
 
 CheckResult run_checks(const CheckInput &in)
 {
     CheckResult r;
-    auto add = [&r](const char *message) { r.problems << QString::fromUtf8(message); };
+    auto add = [&r](const char *message) { r.problems.add(QString::fromUtf8(message)); };
 
     const double D = to_float(in.D), DR = to_float(in.DR), HR = to_float(in.HR),
                  HF = to_float(in.HF);
@@ -326,72 +120,44 @@ CheckResult run_checks(const CheckInput &in)
     if (!in.no_tbcc) {
         struct Tray {
             const QString *text;
+            double limit;            // the bound of a width or a weir length
+            const QString *spacing;  // a height's bound instead, tested when it is a number
             const char *not_number;
             const char *not_positive;
             const char *too_big;
         };
-        const Tray widths[] = {
-            {&in.Wd1, "【塔板尺寸】精馏段降液管宽度Wd1含有非数字(或空)",
+        const Tray sizes[] = {
+            {&in.Wd1, D / 2, nullptr, "【塔板尺寸】精馏段降液管宽度Wd1含有非数字(或空)",
              "【塔板尺寸】精馏段降液管宽度Wd1不能小于等于0",
              "【塔板尺寸】精馏段降液管宽度Wd1不能大于等于塔半径"},
-            {&in.Wd2, "【塔板尺寸】提馏段降液管宽度Wd2含有非数字(或空)",
+            {&in.Wd2, D / 2, nullptr, "【塔板尺寸】提馏段降液管宽度Wd2含有非数字(或空)",
              "【塔板尺寸】提馏段降液管宽度Wd2不能小于等于0",
              "【塔板尺寸】提馏段降液管宽度Wd2不能大于等于塔半径"},
-        };
-        for (const Tray &t : widths) {
-            if (!is_number(*t.text)) {
-                add(t.not_number);
-                continue;
-            }
-            if (to_float(*t.text) <= 0)
-                add(t.not_positive);
-            if (to_float(*t.text) >= D / 2)
-                add(t.too_big);
-        }
-        const Tray weirs[] = {
-            {&in.lw1, "【塔板尺寸】精馏段堰长lw1含有非数字(或空)", "【塔板尺寸】精馏段堰长lw1不能小于等于0",
+            {&in.lw1, D, nullptr, "【塔板尺寸】精馏段堰长lw1含有非数字(或空)", "【塔板尺寸】精馏段堰长lw1不能小于等于0",
              "【塔板尺寸】精馏段堰长lw1不能大于等于塔径"},
-            {&in.lw2, "【塔板尺寸】提馏段堰长lw2含有非数字(或空)", "【塔板尺寸】提馏段堰长lw2不能小于等于0",
+            {&in.lw2, D, nullptr, "【塔板尺寸】提馏段堰长lw2含有非数字(或空)", "【塔板尺寸】提馏段堰长lw2不能小于等于0",
              "【塔板尺寸】提馏段堰长lw2不能大于等于塔径"},
-        };
-        for (const Tray &t : weirs) {
-            if (!is_number(*t.text)) {
-                add(t.not_number);
-                continue;
-            }
-            if (to_float(*t.text) <= 0)
-                add(t.not_positive);
-            if (to_float(*t.text) >= D)
-                add(t.too_big);
-        }
-        struct Height {
-            const QString *text;
-            const QString *spacing;
-            const char *not_number;
-            const char *not_positive;
-            const char *too_big;
-        };
-        const Height heights[] = {
-            {&in.hw1, &in.HT1, "【塔板尺寸】精馏段堰高hw1含有非数字(或空)", "【塔板尺寸】精馏段堰高hw1不能小于等于0",
+            {&in.hw1, 0, &in.HT1, "【塔板尺寸】精馏段堰高hw1含有非数字(或空)", "【塔板尺寸】精馏段堰高hw1不能小于等于0",
              "【塔板尺寸】精馏段堰高hw1不能大于等于精馏段塔板间距"},
-            {&in.hw2, &in.HT2, "【塔板尺寸】提馏段堰高hw2含有非数字(或空)", "【塔板尺寸】提馏段堰高hw2不能小于等于0",
+            {&in.hw2, 0, &in.HT2, "【塔板尺寸】提馏段堰高hw2含有非数字(或空)", "【塔板尺寸】提馏段堰高hw2不能小于等于0",
              "【塔板尺寸】提馏段堰高hw2不能大于等于提馏段塔板间距"},
-            {&in.h01, &in.HT1, "【塔板尺寸】精馏段降液管底隙高度h01含有非数字(或空)",
+            {&in.h01, 0, &in.HT1, "【塔板尺寸】精馏段降液管底隙高度h01含有非数字(或空)",
              "【塔板尺寸】精馏段降液管底隙高度h01不能小于等于0",
              "【塔板尺寸】精馏段降液管底隙高度h01不能大于等于精馏段塔板间距"},
-            {&in.h02, &in.HT2, "【塔板尺寸】提馏段降液管底隙高度h02含有非数字(或空)",
+            {&in.h02, 0, &in.HT2, "【塔板尺寸】提馏段降液管底隙高度h02含有非数字(或空)",
              "【塔板尺寸】提馏段降液管底隙高度h02不能小于等于0",
              "【塔板尺寸】提馏段降液管底隙高度h02不能大于等于提馏段塔板间距"},
         };
-        for (const Height &h : heights) {
-            if (!is_number(*h.text)) {
-                add(h.not_number);
+        for (const Tray &t : sizes) {
+            if (!is_number(*t.text)) {
+                add(t.not_number);
                 continue;
             }
-            if (to_float(*h.text) <= 0)
-                add(h.not_positive);
-            if (is_number(*h.spacing) && to_float(*h.text) >= to_float(*h.spacing))
-                add(h.too_big);
+            const double v = to_float(*t.text);
+            if (v <= 0)
+                add(t.not_positive);
+            if (t.spacing ? is_number(*t.spacing) && v >= to_float(*t.spacing) : v >= t.limit)
+                add(t.too_big);
         }
     }
 
@@ -408,14 +174,14 @@ CheckResult run_checks(const CheckInput &in)
         for (const Wall &w : walls) {
             const QString tag = QStringLiteral("【壁厚设计】") + QString::fromUtf8(w.name);
             if (!is_number(*w.text)) {
-                r.problems << tag + QStringLiteral("壁厚含有非数字(或空)");
+                r.problems.add(tag + QStringLiteral("壁厚含有非数字(或空)"));
                 continue;
             }
             const double t = to_float(*w.text);
             if (t <= 0)
-                r.problems << tag + QStringLiteral("壁厚不能小于等于0");
+                r.problems.add(tag + QStringLiteral("壁厚不能小于等于0"));
             if (t >= D / 2)
-                r.problems << tag + QStringLiteral("壁厚不能大于等于塔的半径");
+                r.problems.add(tag + QStringLiteral("壁厚不能大于等于塔的半径"));
         }
     }
 

@@ -1,66 +1,14 @@
 #pragma once
-// The rules behind the tab-1 form, free of widgets: the standard head, the automatic
-// manhole trays, the total height, the downcomer chord relation, the davit choice and the
-// input check. The form handlers read the widgets and call these.
+// The input check of the tab-1 form, free of widgets: the form's texts and states in, the
+// problems found (in the order the tests run) and the default-size warning out. The handlers
+// read the widgets into the input and write the report to the board.
 #include <QString>
-#include <QStringList>
 #include <array>
 #include <optional>
-#include <vector>
+
+#include "core/problems.h"
 
 namespace vm::tab1 {
-
-inline const QString kIncomplete = QStringLiteral("输入不完整");
-inline const QString kNoRealRoot = QStringLiteral("无实数解");
-
-// Items of a manhole list: "," and "，" stripped at both ends, "，" read as ",", split at
-// every ","; items are not trimmed, adjacent commas give an empty item, "" gives one item "".
-QStringList manhole_items(const QString &text);
-// The list text with every "," and "，" removed.
-QString without_commas(const QString &text);
-
-// Standard 2:1 elliptical head for a column diameter: straight flange h1 and total depth H1.
-struct HeadSize {
-    int h1;
-    int H1;
-};
-HeadSize standard_head(int D);
-
-// Trays that carry a main manhole when they are placed automatically, ascending.
-std::vector<int> cal_rk_trays(int NP, int NF);
-// The list as the form shows it: "2,10,18".
-QString tray_list_text(const std::vector<int> &trays);
-
-// Everything the total height is made of, as the form holds it.
-struct TotalHeightInput {
-    QString HT1, HT2, HD, HB, H2, H1, h1;
-    QString manholes;
-    int NP = 0, NF = 0, NR = 0;
-    QString HF, HR;  // combo texts
-};
-// The total column height as text, or kIncomplete. Throws vm::CalcError when an item passes
-// the completeness test but is no whole number (the display then keeps its old text).
-QString cal_total_h(const TotalHeightInput &in);
-
-// A typed length in plain decimal notation (ASCII digits, no leading zero on a whole
-// number, blanks or tabs around): its value; no value for any other text, including texts
-// that is_number accepts.
-std::optional<double> plain_decimal(const QString &text);
-// Weir length from downcomer width, and downcomer width from weir length, for a segmental
-// downcomer in a column of diameter D: the value rounded to three decimals as text, or
-// kNoRealRoot. The typed text must have passed is_number; throws vm::CalcError when it is
-// not plain decimal notation or its square overflows (the derived field keeps its text).
-QString chord_lw_text(double D, const QString &Wd);
-QString chord_wd_text(double D, const QString &lw);
-
-// Automatic davit for a column diameter: lifting mass W and reach S.
-struct DavitChoice {
-    int W;
-    int S;
-};
-DavitChoice auto_davit(int D);
-
-// ---- input check
 
 struct CheckInput {
     QString HT1, HT2, HD, HB, H2;
@@ -77,11 +25,11 @@ struct CheckInput {
 };
 
 struct CheckResult {
-    QStringList problems;  // in the order found; numbered from 1 in the report
-    QString prompt;        // the default-size warning, or empty
+    vm::Problems problems;  // in the order found; numbered from 1 in the report
+    QString prompt;         // the default-size warning, or empty
 
-    bool ok() const { return problems.isEmpty(); }
-    // "       ✅数据合理\n", or one "    ❌<n>.<message>\n" line per problem.
+    bool ok() const { return problems.empty(); }
+    // "       ✅数据合理\n", or the problems' numbered lines.
     QString body() const;
 };
 

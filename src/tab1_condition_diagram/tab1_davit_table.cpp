@@ -1,7 +1,5 @@
 #include "tab1_condition_diagram/tab1_davit_table.h"
 
-#include <QComboBox>
-
 #include "core/textnum.h"
 
 namespace vm::tab1 {
@@ -118,11 +116,10 @@ const DavitSize &davit_row(const QString &key)
     throw CalcError(CalcError::Kind::Index, (QStringLiteral("吊柱尺寸表中没有该吊柱: ") + key).toStdString());
 }
 
-DavitSize get_david_size(const Tab1Form &ui)
+const DavitSize &davit_row(const QString &lifting_mass, const QString &reach)
 {
-    // The key comes from the integers, so "0800" or full-width digits name the same davit.
-    const long long W = to_int(ui.comboBox_DZ_W->currentText());
-    const long long S = to_int(ui.comboBox_DZ_S->currentText());
+    const long long W = to_int(lifting_mass);
+    const long long S = to_int(reach);
     return davit_row(davit_key(W, S));
 }
 

@@ -16,5 +16,9 @@ QString davit_key(long long W, long long S);
 // The row stored under a key; CalcError "吊柱尺寸表中没有该吊柱: <key>" for a key the
 // table lacks (no nearest match).
 const DavitSize &davit_row(const QString &key);
+// The row of a lifting mass and reach as the form's texts: read as integers, so "0800" or
+// full-width digits name the same davit. Fails like davit_row, or with CalcError on a text
+// that is no integer.
+const DavitSize &davit_row(const QString &lifting_mass, const QString &reach);
 
 }  // namespace vm::tab1

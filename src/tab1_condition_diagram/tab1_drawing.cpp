@@ -8,7 +8,7 @@
 
 #include "tab1_condition_diagram/tab1_layout.h"
 #include "tab1_condition_diagram/tab1_vessel_primitives.h"
-#include "core/logging.h"
+#include "tab1_condition_diagram/tab1_log.h"
 #include "core/textnum.h"
 
 namespace vm::tab1 {
@@ -41,8 +41,6 @@ WorkingValues working_values(const Tab1Params &p)
 }
 
 namespace {
-
-vm::log::Logger &module_log() { return vm::log::Logger::get(QStringLiteral("module")); }
 
 double delta_y_mlead(const QString &sheet_size)
 {
@@ -320,7 +318,7 @@ bool draw_conditiondiagram(const Tab1Params &p, const QString &save_path, DrawPr
                 for (const auto &d : acad->Documents().all())
                     d->Close(false);
             } catch (const std::exception &e) {
-                module_log().error(QStringLiteral("工艺条件图：关闭cad现有文档时出错: ") + QString::fromUtf8(e.what()));
+                logger().error(QStringLiteral("工艺条件图：关闭cad现有文档时出错: ") + QString::fromUtf8(e.what()));
             }
         }
         progress.progress_in_time(3, 20);
@@ -356,11 +354,11 @@ bool draw_conditiondiagram(const Tab1Params &p, const QString &save_path, DrawPr
         return true;
     } catch (const std::exception &e) {
         const QString why = QString::fromUtf8(e.what());
-        module_log().error(QStringLiteral("工艺条件图：绘制过程出错: ") + why);
+        logger().error(QStringLiteral("工艺条件图：绘制过程出错: ") + why);
         if (cause)
             *cause = why;
     } catch (...) {
-        module_log().error(QStringLiteral("工艺条件图：绘制过程出错: 未知错误"));
+        logger().error(QStringLiteral("工艺条件图：绘制过程出错: 未知错误"));
         if (cause)
             *cause = QStringLiteral("未知错误");
     }

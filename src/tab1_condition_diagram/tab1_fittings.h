@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "cad/cad.h"
-#include "tab1_condition_diagram/tab1_form.h"
 
 namespace vm::tab1 {
 
@@ -16,7 +15,6 @@ struct WallSet { double cylinder_th = 0, head_th1 = 0, head_th2 = 0, skirt_th = 
 using Bhsj = std::optional<WallSet>;                 // empty: walls drawn without thickness
 struct DavitSize { double W = 0, S = 0, L = 0, H = 0, OD = 0, Th = 0, R = 0, e = 0, l = 0, mass = 0;
                    QString No; std::array<double, 35> A{}; };   // A[0] is A1
-DavitSize get_david_size(const Tab1Form &ui);
 void draw_tube_fl(vm::cad::Block &model_space, const TubeSize &tube_size, const vm::cad::Point &pos,
                   const QString &direction, const QString &tube_num, double ktbh, double offset = 0);
 void draw_david(vm::cad::Block &model_space, double R, const DavitSize &david, const Bhsj &bhsj);

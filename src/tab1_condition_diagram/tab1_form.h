@@ -1,5 +1,6 @@
 #pragma once
-#include <QtCore/QString>
+// The tab-1 form object: the generated widgets and the state the handlers share.
+#include <QString>
 
 #include <array>
 
@@ -31,7 +32,19 @@ public:
     static Tab1Form *setup_on(QMainWindow *window);
 
     // The five main-nozzle rows, N1 first.
-    std::array<NozzleRow, 5> nozzle_rows() const;
+    std::array<NozzleRow, 5> nozzle_rows() const
+    {
+        return {{{comboBox_tubeN1_fllx, comboBox_tubeN1_PN, comboBox_tubeN1_mfmlx, comboBox_tubeN1_DN,
+                  lineEdit_tubeN1_DO, lineEdit_tubeN1_Th},
+                 {comboBox_tubeN2_fllx, comboBox_tubeN2_PN, comboBox_tubeN2_mfmlx, comboBox_tubeN2_DN,
+                  lineEdit_tubeN2_DO, lineEdit_tubeN2_Th},
+                 {comboBox_tubeN3_fllx, comboBox_tubeN3_PN, comboBox_tubeN3_mfmlx, comboBox_tubeN3_DN,
+                  lineEdit_tubeN3_DO, lineEdit_tubeN3_Th},
+                 {comboBox_tubeN4_fllx, comboBox_tubeN4_PN, comboBox_tubeN4_mfmlx, comboBox_tubeN4_DN,
+                  lineEdit_tubeN4_DO, lineEdit_tubeN4_Th},
+                 {comboBox_tubeN5_fllx, comboBox_tubeN5_PN, comboBox_tubeN5_mfmlx, comboBox_tubeN5_DN,
+                  lineEdit_tubeN5_DO, lineEdit_tubeN5_Th}}};
+    }
 
     // Outcome of the latest input check; false until the first one.
     bool is_data_right = false;

@@ -12,54 +12,48 @@
 #include <QTabWidget>
 
 #include <array>
-#include <exception>
 
-#include "tab1_condition_diagram/tab1_worker.h"
+#include "core/guard.h"
+#include "core/textnum.h"
+#include "core/tube_def_db.h"
+#include "tab1_condition_diagram/tab1_derived.h"
+#include "tab1_condition_diagram/tab1_drawing.h"
 #include "tab1_condition_diagram/tab1_job.h"
 #include "tab1_condition_diagram/tab1_layout.h"
+#include "tab1_condition_diagram/tab1_log.h"
+#include "tab1_condition_diagram/tab1_params.h"
 #include "tab1_condition_diagram/tab1_tables.h"
 #include "widgets/app.h"
 #include "widgets/help_hook.h"
 #include "widgets/resources_manager.h"
 #include "widgets/seams.h"
-#include "core/textnum.h"
-#include "core/tube_def_db.h"
 
 namespace vm::tab1 {
 
-vm::log::Logger &logger()
-{
-    return vm::log::Logger::get(QStringLiteral("module"));
-}
-
 namespace {
 
-// A slot's boundary: a failure ends this handler call only; the form stays usable.
-template <class F>
-void guarded(F &&f)
+// The report of a slot's boundary (vm::guarded): a failure ends this handler call only and
+// is logged; the form stays usable.
+void log_handler_failure(const QString &why)
 {
-    try {
-        f();
-    } catch (const std::exception &e) {
-        logger().error(QStringLiteral("工艺条件图：界面操作出错: ") + QString::fromUtf8(e.what()));
-    } catch (...) {
-        logger().error(QStringLiteral("工艺条件图：界面操作出错: 未知错误"));
-    }
+    logger().error(QStringLiteral("工艺条件图：界面操作出错: ") + why);
 }
 
 // Connects a widget's signal to a handler of the form; the value the signal carries is not used.
 template <class W, class Signal, class F>
 void wire(Tab1Form &ui, W *widget, Signal signal, F handler)
 {
-    QObject::connect(widget, signal, widget, [&ui, handler] { guarded([&] { handler(ui); }); });
+    QObject::connect(widget, signal, widget,
+                     [&ui, handler] { vm::guarded([&] { handler(ui); }, log_handler_failure); });
 }
 
 // The same for the handlers that take the box's checked state, read when the slot runs.
 template <class W, class Signal>
 void wire_state(Tab1Form &ui, W *box, Signal signal, void (*handler)(Tab1Form &, bool))
 {
-    QObject::connect(box, signal, box,
-                     [&ui, box, handler] { guarded([&] { handler(ui, box->isChecked()); }); });
+    QObject::connect(box, signal, box, [&ui, box, handler] {
+        vm::guarded([&] { handler(ui, box->isChecked()); }, log_handler_failure);
+    });
 }
 
 void show_help(Tab1Form &ui, const QString &section, const QString &anchor)
@@ -121,7 +115,8 @@ void load_svg(QSvgWidget *widget, const QString &path)
 
 void init_main_ui(Tab1Form &ui)
 {
-    try {
+    bool failed = false;
+    vm::guarded([&ui] {
         ui.checkBox_sta_FT->setDisabled(true);
         if (ui.checkBox_sta_FT->isChecked()) {
             ui.lineEdit_H1->setDisabled(true);
@@ -143,13 +138,13 @@ void init_main_ui(Tab1Form &ui)
         update_david(ui);
         load_svg(ui.label_tbsvg, PicManager::taban_lw_wd);
         load_svg(ui.label_jygsvg, PicManager::taban_jyg2);
-    } catch (const std::exception &e) {
-        logger().error(QStringLiteral("错误: ") + QString::fromUtf8(e.what()));
+    }, [&failed](const QString &why) {
+        failed = true;
+        logger().error(QStringLiteral("错误: ") + why);
+    });
+    // The one handler whose failure ends the program.
+    if (failed)
         throw vm::ExitRequest(1);
-    } catch (...) {
-        logger().error(QStringLiteral("错误: 未知错误"));
-        throw vm::ExitRequest(1);
-    }
 }
 
 void bind_control(Tab1Form &ui)
@@ -234,25 +229,29 @@ void lineEdit_RK_FBU_on_changed(Tab1Form &ui) { update_total_h(ui); }
 void pushbutton_draw_on_clicked(Tab1Form &ui)
 {
     set_control_ifdisabled(ui, 2);
-    try {
-        if (check_before_draw(ui))
-            start_cad_thread(ui);
-        else
-            set_control_ifdisabled(ui, 0);
-    } catch (const DrawRefused &e) {
-        // Refused before any worker exists: the reason in place of the generic line.
-        logger().error(QStringLiteral("工艺条件图：启动绘图出错: ") + e.reason());
-        ui.job.on_launch_failed(e.board_line());
-    } catch (const std::exception &e) {
-        // No worker runs: report like a failed drawing, cause included, so the user can
-        // correct and retry.
-        const QString why = QString::fromUtf8(e.what());
-        logger().error(QStringLiteral("工艺条件图：启动绘图出错: ") + why);
-        ui.job.on_launch_failed(kDrawFailedLine + (why.isEmpty() ? QString() : kCauseHead + why));
-    } catch (...) {
-        logger().error(QStringLiteral("工艺条件图：启动绘图出错: 未知错误"));
-        ui.job.on_launch_failed(kDrawFailedLine + kCauseHead + QStringLiteral("未知错误"));
-    }
+    const QString launch_failed = QStringLiteral("工艺条件图：启动绘图出错: ");
+    QString failure_line;  // set when no worker could be started
+    vm::guarded(
+        [&] {
+            try {
+                if (check_before_draw(ui))
+                    start_cad_thread(ui);
+                else
+                    set_control_ifdisabled(ui, 0);
+            } catch (const DrawRefused &e) {
+                // Refused before any worker exists: the reason in place of the generic line.
+                logger().error(launch_failed + e.reason());
+                failure_line = e.board_line();
+            }
+        },
+        [&](const QString &why) {
+            // No worker runs: report like a failed drawing, cause included, so the user can
+            // correct and retry.
+            logger().error(launch_failed + why);
+            failure_line = kDrawFailedLine + (why.isEmpty() ? QString() : kCauseHead + why);
+        });
+    if (!failure_line.isEmpty())
+        ui.job.on_launch_failed(failure_line);
 }
 
 void pushbutton_check_on_clicked(Tab1Form &ui) { check_data(ui); }
@@ -566,7 +565,7 @@ void setup_DN_updaters(Tab1Form &ui)
 {
     for (const NozzleRow &r : ui.nozzle_rows()) {
         QObject::connect(r.dn, &QComboBox::activated, r.dn, [r] {
-            guarded([&] { update_tube(r.dn, r.outside, r.wall); });
+            vm::guarded([&] { update_tube(r.dn, r.outside, r.wall); }, log_handler_failure);
         });
     }
 }
@@ -574,20 +573,24 @@ void setup_DN_updaters(Tab1Form &ui)
 void setup_PN_updaters(Tab1Form &ui)
 {
     for (const NozzleRow &r : ui.nozzle_rows()) {
-        QObject::connect(r.pn, &QComboBox::currentTextChanged, r.pn,
-                         [r] { guarded([&] { update_dn(r.pn, r.fllx, r.dn); }); });
+        QObject::connect(r.pn, &QComboBox::currentTextChanged, r.pn, [r] {
+            vm::guarded([&] { update_dn(r.pn, r.fllx, r.dn); }, log_handler_failure);
+        });
     }
 }
 
 void setup_fllx_pn_updaters(Tab1Form &ui)
 {
     for (const NozzleRow &r : ui.nozzle_rows()) {
-        QObject::connect(r.fllx, &QComboBox::currentTextChanged, r.fllx,
-                         [r] { guarded([&] { update_mfmlx(r.fllx, r.pn, r.mfmlx); }); });
-        QObject::connect(r.pn, &QComboBox::currentTextChanged, r.pn,
-                         [r] { guarded([&] { update_mfmlx(r.fllx, r.pn, r.mfmlx); }); });
-        QObject::connect(r.fllx, &QComboBox::currentTextChanged, r.fllx,
-                         [r] { guarded([&] { update_pn(r.fllx, r.pn); }); });
+        QObject::connect(r.fllx, &QComboBox::currentTextChanged, r.fllx, [r] {
+            vm::guarded([&] { update_mfmlx(r.fllx, r.pn, r.mfmlx); }, log_handler_failure);
+        });
+        QObject::connect(r.pn, &QComboBox::currentTextChanged, r.pn, [r] {
+            vm::guarded([&] { update_mfmlx(r.fllx, r.pn, r.mfmlx); }, log_handler_failure);
+        });
+        QObject::connect(r.fllx, &QComboBox::currentTextChanged, r.fllx, [r] {
+            vm::guarded([&] { update_pn(r.fllx, r.pn); }, log_handler_failure);
+        });
     }
 }
 
@@ -741,7 +744,7 @@ void check_data(Tab1Form &ui)
     CheckResult result = run_checks(read_check_input(ui));
     if (result.ok())
         if (const auto problem = sheet_problem(ui))
-            result.problems << *problem;
+            result.problems.add(*problem);
     ui.is_data_right = result.ok();
     const QString body = result.body();
 
@@ -764,14 +767,14 @@ void check_data(Tab1Form &ui)
         time_prefix() + QStringLiteral("\nℹ️数据检查完成,结果如下：\n") + body + result.prompt);
 }
 
-// ------------------------------------------------------------------ panel lock
+// ------------------------------------------------------------------ draw preflight
 
-void set_control_ifdisabled(Tab1Form &ui, int mode)
+bool check_before_draw(Tab1Form &ui)
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{
-             ui.pushButton_check, ui.pushButton_opendrawpic, ui.pushButton_draw,
-             ui.pushButton_exit, ui.comboBox_sheetsize, ui.pushButton_clean_input})
-        w->setDisabled(mode != 0);
+    check_data(ui);
+    return ui.job.check_before_draw(ui.is_data_right);
 }
+
+void choose_savepath(Tab1Form &ui) { ui.job.choose_savepath(); }
 
 }  // namespace vm::tab1

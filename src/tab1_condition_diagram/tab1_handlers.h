@@ -1,25 +1,22 @@
 #pragma once
 // Tab 1 (process condition diagram): the form's start-up state, its wiring and the
-// handlers that keep it consistent, the operation panel and the input check. Every
-// handler takes the form object and reads the widget states it needs itself; all of
-// them run on the GUI thread.
-#include "widgets/resources_manager.h"
+// handlers that keep it consistent, the operation panel, the input check and the draw
+// preflight. Every handler takes the form object and reads the widget states it needs
+// itself; all of them run on the GUI thread. They read the form, call the pure rules
+// (tab1_derived.h, tab1_check.h) or the drawing job (tab1_job.h) and write the form.
 #include <QString>
 #include <utility>
 #include <vector>
 
-#include "tab1_condition_diagram/tab1_form.h"
 #include "tab1_condition_diagram/tab1_check.h"
-#include "core/logging.h"
+#include "tab1_condition_diagram/tab1_form.h"
+#include "widgets/resources_manager.h"
 
 class QComboBox;
 class QLineEdit;
 class QSvgWidget;
 
 namespace vm::tab1 {
-
-// The tab's logger "module".
-vm::log::Logger &logger();
 
 // Dynamic properties recording what the tab showed, for tests and tools to read back.
 using vm::kStatusIconProperty;
@@ -100,8 +97,10 @@ void checkbox_if_autodz_on_toggled(Tab1Form &ui, bool checked);
 CheckInput read_check_input(Tab1Form &ui);
 void check_data(Tab1Form &ui);
 
-// ---- operation panel lock: mode 0 enables the six action controls, any other disables them
-void set_control_ifdisabled(Tab1Form &ui, int mode);
+// ---- draw preflight
+// Input check, then the save dialog; true when the drawing may start.
+bool check_before_draw(Tab1Form &ui);
+void choose_savepath(Tab1Form &ui);
 
 // ---- message board
 // The local time in the asctime form, put directly in front of a line that begins with "\n".

@@ -1,18 +1,42 @@
 #include "tab1_condition_diagram/tab1_job.h"
 
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <optional>
+
 #include "cad/pacing.h"
+#include "tab1_condition_diagram/tab1_drawing.h"
+#include "tab1_condition_diagram/tab1_layout.h"
+#include "tab1_condition_diagram/tab1_params.h"
 #include "tab1_condition_diagram/tab1_worker.h"
-#include "tab1_condition_diagram/tab1_handlers.h"
 
 namespace vm::tab1 {
 
 namespace {
 
-DrawThread *drawing_worker(Tab1Form &ui) { return make_cad_thread(ui, ui.conditiondiagram_path); }
+// The real maker: the parameter set read once, the column checked against its sheet, then
+// the worker that saves at the form's drawing path.
+DrawThread *make_cad_thread(Tab1Form &ui)
+{
+    Tab1Params params = read_tab1_params(ui);
+    const WorkingValues w = working_values(params);
+    std::optional<QString> refusal;
+    try {
+        refusal = layout_refusal(condition_template(), params, w);
+    } catch (...) {
+        // A template that is missing or cannot draw the column: the worker's drawing fails
+        // and reports why.
+    }
+    if (refusal)
+        throw DrawRefused(*refusal);
+    return new CADThread(std::move(params), ui.conditiondiagram_path);
+}
 
 JobFactory<DrawThread, Tab1Form &> &factory()
 {
-    static JobFactory<DrawThread, Tab1Form &> f(drawing_worker);
+    static JobFactory<DrawThread, Tab1Form &> f(make_cad_thread);
     return f;
 }
 
@@ -23,23 +47,38 @@ DrawingJobTexts job_texts()
     DrawingJobTexts t;
     t.default_name = kDefaultDrawingName;
     t.filter = kDrawingFilter;
-    t.template_path = kTemplatePath;
+    t.template_path = kConditionTemplate;
     t.draw_start_line = kDrawStartLine;
     t.failed_line = kDrawFailedLine;
     return t;
 }
 
-// ------------------------------------------------------------------ preflight
-
-bool check_before_draw(Tab1Form &ui)
+DrawingJobControls job_controls(Tab1Form &ui)
 {
-    check_data(ui);
-    return ui.job.check_before_draw(ui.is_data_right);
+    return {[&ui] { return ui.centralwidget->window(); },
+            [&ui] { return static_cast<QObject *>(ui.centralwidget); },
+            [&ui] { return ui.plainTextEdit_messageboard; },
+            [&ui](int mode) { set_control_ifdisabled(ui, mode); }};
 }
 
-void choose_savepath(Tab1Form &ui) { ui.job.choose_savepath(); }
+// ------------------------------------------------------------------ panel lock
+
+void set_control_ifdisabled(Tab1Form &ui, int mode)
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             ui.pushButton_check, ui.pushButton_opendrawpic, ui.pushButton_draw,
+             ui.pushButton_exit, ui.comboBox_sheetsize, ui.pushButton_clean_input})
+        w->setDisabled(mode != 0);
+}
 
 // ------------------------------------------------------------------ the drawing job
+
+DrawRefused::DrawRefused(const QString &reason) : std::runtime_error(reason.toStdString()) {}
+
+QString DrawRefused::board_line() const
+{
+    return QStringLiteral("\n......❌绘制失败：") + reason() + QStringLiteral("......");
+}
 
 CadThreadFactory set_cad_thread_factory(CadThreadFactory f) { return factory().set(std::move(f)); }
 

@@ -1,21 +1,21 @@
 #pragma once
-// Tab 1: the gate from the draw button to a drawing worker (input check, save path), the
-// worker's start and result messages, and the reopening of the saved drawing, on the
-// shared drawing-job road. Workers report through their signals only; every function
-// here runs on the GUI thread. The tab's state lives in its form object.
+// Tab 1 on the shared drawing-job road: what the tab hands vm::DrawingJob (its texts, its
+// controls with the operation panel lock, the worker's maker), the start of the worker and
+// its result handlers, and the reopening of the saved drawing. Workers report through their
+// signals only; every function here runs on the GUI thread. The tab's state lives in its
+// form object.
 #include <QString>
 #include <functional>
+#include <stdexcept>
 
-#include "tab1_condition_diagram/tab1_drawing.h"
-#include "tab1_condition_diagram/tab1_form.h"
 #include "core/worker.h"
+#include "tab1_condition_diagram/tab1_form.h"
 #include "widgets/drawing_job.h"
 
 namespace vm::tab1 {
 
 inline const QString kDefaultDrawingName = QStringLiteral("工艺条件图.dxf");
 inline const QString kDrawingFilter = QStringLiteral("图形文件 (*.dxf)");
-inline const QString kTemplatePath = kConditionTemplate;
 
 // Board lines of the draw road (the others are the road's own).
 inline const QString kDrawStartLine =
@@ -25,16 +25,26 @@ inline const QString kDrawFailedLine = QStringLiteral(
 
 // The texts tab 1 gives the drawing-job road.
 DrawingJobTexts job_texts();
+// The form's parts the road reaches: the window, the signal context, the board, the panel lock.
+DrawingJobControls job_controls(Tab1Form &ui);
 
-// ---- preflight
-// Input check, then the save dialog; true when the drawing may start.
-bool check_before_draw(Tab1Form &ui);
-void choose_savepath(Tab1Form &ui);
+// ---- operation panel lock: mode 0 enables the six action controls, any other disables them
+void set_control_ifdisabled(Tab1Form &ui, int mode);
 
 // ---- the drawing job
+// A column the launch does not draw (too tall for the sheet even at 1:100): what() is the
+// reason, and the board shows it framed as a failed drawing.
+class DrawRefused : public std::runtime_error {
+public:
+    explicit DrawRefused(const QString &reason);
+    QString reason() const { return QString::fromUtf8(what()); }
+    QString board_line() const;
+};
+
 // Makes the worker of one drawing from the form (the parameter set is read here, once).
-// Throws when the form cannot be read or the column is refused (DrawRefused); the real
-// maker is make_cad_thread, saving at the form's conditiondiagram_path.
+// Throws before any worker exists when the form cannot be read (vm::CalcError, davit lookup)
+// or the column is refused (DrawRefused); the real maker saves at the form's
+// conditiondiagram_path.
 using CadThreadFactory = std::function<DrawThread *(Tab1Form &ui)>;
 CadThreadFactory set_cad_thread_factory(CadThreadFactory factory);  // empty restores the default
 

@@ -8,8 +8,10 @@
 
 #include <algorithm>
 
-#include "tab1_condition_diagram/tab1_check.h"
 #include "core/textnum.h"
+#include "tab1_condition_diagram/tab1_derived.h"
+#include "tab1_condition_diagram/tab1_davit_table.h"
+#include "tab1_condition_diagram/tab1_form.h"
 
 namespace vm::tab1 {
 
@@ -40,6 +42,11 @@ TubeSize read_tube(const NozzleRow &row)
 }
 
 }  // namespace
+
+DavitSize get_david_size(const Tab1Form &ui)
+{
+    return davit_row(ui.comboBox_DZ_W->currentText(), ui.comboBox_DZ_S->currentText());
+}
 
 Tab1Params read_tab1_params(const Tab1Form &ui)
 {

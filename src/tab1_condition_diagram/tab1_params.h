@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "tab1_condition_diagram/tab1_fittings.h"
-#include "tab1_condition_diagram/tab1_form.h"
+
+namespace vm {
+class Tab1Form;
+}
 
 namespace vm::tab1 {
 
@@ -53,8 +56,13 @@ struct Tab1Params {
 
 // Reads the form in the order of the set. A numeric text that does not convert, or a davit
 // the davit table lacks, throws before anything is returned; a ticked "no tray sizes" or
-// "no wall thicknesses" box leaves those texts unread.
+// "no wall thicknesses" box leaves those texts unread. The only reader of the form for the
+// drawing: the worker and the drawing see the set alone.
 Tab1Params read_tab1_params(const Tab1Form &ui);
+
+// The davit table's row for the davit the form names (its lifting mass and reach boxes),
+// a copy of its own.
+DavitSize get_david_size(const Tab1Form &ui);
 
 // The worker's tray numbers: each text of the opening list as an integer (blanks around
 // the digits allowed), sorted ascending. Throws vm::CalcError on a text that is no integer.

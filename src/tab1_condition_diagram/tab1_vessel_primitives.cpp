@@ -4,7 +4,7 @@
 #include <cmath>
 #include <iostream>
 
-#include "core/logging.h"
+#include "tab1_condition_diagram/tab1_log.h"
 #include "core/textnum.h"
 
 namespace vm::tab1 {
@@ -147,8 +147,7 @@ void replace_text_in_cad(Document &doc, const QString &find_text, const QString 
             }
         }
     } catch (const std::exception &e) {
-        vm::log::Logger::get(QStringLiteral("module"))
-            .error(QStringLiteral("工艺条件图-替换过程错误: ") + QString::fromUtf8(e.what()));
+        logger().error(QStringLiteral("工艺条件图-替换过程错误: ") + QString::fromUtf8(e.what()));
     }
 }
 

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "tab1_condition_diagram/tab1_form.h"
-#include "tab1_condition_diagram/tab1_job.h"
+#include "tab1_condition_diagram/tab1_handlers.h"
 #include "stages/caltn_main_window.h"
 #include "stages/fig_main_window.h"
 #include "stages/integrated_window.h"

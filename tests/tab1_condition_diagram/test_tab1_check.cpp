@@ -340,7 +340,7 @@ void TestTab1Check::report()
     for (const QString &c : changes)
         apply(in, c);
     const CheckResult r = run_checks(in);
-    QCOMPARE(r.problems, expand(expected));
+    QCOMPARE(r.problems.messages(), expand(expected));
     QCOMPARE(r.ok(), expected.isEmpty());
     QCOMPARE(r.prompt, prompt ? kPrompt : QString());
 }

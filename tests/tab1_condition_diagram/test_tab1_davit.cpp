@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "tab1_condition_diagram/tab1_davit_table.h"
+#include "tab1_condition_diagram/tab1_params.h"
 #include "tab1_condition_diagram/tab1_tables.h"
 #include "support/cad_probe.h"
 #include "tab1_fixture.h"

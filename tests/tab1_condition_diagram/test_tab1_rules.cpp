@@ -2,7 +2,7 @@
 // relation, the davit choice and the nozzle DN lists.
 #include <QtTest>
 
-#include "tab1_condition_diagram/tab1_check.h"
+#include "tab1_condition_diagram/tab1_derived.h"
 #include "tab1_condition_diagram/tab1_tables.h"
 #include "core/textnum.h"
 

@@ -18,6 +18,7 @@
 #include "tab1_condition_diagram/tab1_drawing.h"
 #include "tab1_condition_diagram/tab1_layout.h"
 #include "tab1_condition_diagram/tab1_check.h"
+#include "tab1_condition_diagram/tab1_derived.h"
 #include "tab1_condition_diagram/tab1_vessel_primitives.h"
 #include "core/textnum.h"
 #include "support/python.h"
@@ -212,7 +213,7 @@ void TestTab1Sheet::drawn()
     Tab1Params p = column(D, NP);
     p.sheet_size = sheet;
     for (const QString &c : changes) apply(p, c);
-    QCOMPARE(run_checks(form_of(p)).problems, QStringList());  // a column the form lets through
+    QCOMPARE(run_checks(form_of(p)).problems.messages(), QStringList());  // a column the form lets through
     const WorkingValues w = working_values(p);
     const QString path = dir.filePath(QStringLiteral("%1.dxf").arg(saved.size() + 1));
     Quiet quiet;
