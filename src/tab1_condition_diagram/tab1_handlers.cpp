@@ -17,7 +17,7 @@
 #include "core/textnum.h"
 #include "core/tube_def_db.h"
 #include "tab1_condition_diagram/tab1_derived.h"
-#include "tab1_condition_diagram/tab1_drawing.h"
+#include "tab1_condition_diagram/tab1_elevation.h"
 #include "tab1_condition_diagram/tab1_job.h"
 #include "tab1_condition_diagram/tab1_layout.h"
 #include "tab1_condition_diagram/tab1_log.h"

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "cad/pacing.h"
-#include "tab1_condition_diagram/tab1_drawing.h"
+#include "tab1_condition_diagram/tab1_elevation.h"
 #include "tab1_condition_diagram/tab1_layout.h"
 #include "tab1_condition_diagram/tab1_params.h"
 #include "tab1_condition_diagram/tab1_worker.h"

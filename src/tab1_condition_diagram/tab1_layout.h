@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "cad/document.h"
-#include "tab1_condition_diagram/tab1_drawing.h"
+#include "tab1_condition_diagram/tab1_elevation.h"
 
 namespace vm::tab1 {
 

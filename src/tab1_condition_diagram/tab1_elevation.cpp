@@ -1,4 +1,4 @@
-#include "tab1_condition_diagram/tab1_drawing.h"
+#include "tab1_condition_diagram/tab1_elevation.h"
 
 #include <QDir>
 #include <QFileInfo>
