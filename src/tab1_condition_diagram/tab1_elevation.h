@@ -1,7 +1,8 @@
 #pragma once
-// One drawing of the process condition diagram: the template opened in the calling
-// thread's own CAD session, scale, dimension style and title block, the whole elevation
-// drawn full size, reduced by 1/SCfactor and saved. Runs on the drawing worker's thread.
+// The column elevation of the condition diagram at full size, and the values of one drawing
+// it is drawn from: shell, top manhole, tray stack, heads, skirt, nozzles, bottom fittings,
+// foundation, davit, overall dimensions and item balloons, with the texts the sheet layout
+// may move. Runs on the drawing worker's thread (and in the launch's trial drawings).
 #include <QString>
 #include <vector>
 
@@ -9,9 +10,6 @@
 #include "tab1_condition_diagram/tab1_params.h"
 
 namespace vm::tab1 {
-
-// The tab-1 template, beside the program.
-inline const QString kConditionTemplate = QStringLiteral("kovex//c - COPY.dxf");
 
 // Where a drawing reports its way; the worker thread turns these into its signals.
 class DrawProgress {
@@ -56,11 +54,5 @@ struct Elevation {
 // davit, overall dimensions and item balloons. Reports 45, 50 and 65 on the way.
 Elevation draw_elevation(vm::cad::Document &doc, const Tab1Params &p, const WorkingValues &w, int SCfactor,
                          DrawProgress &progress);
-
-// Draws and saves the diagram at `save_path` (a file there is replaced only by a complete
-// drawing). False after any failure: the cause is logged ("工艺条件图：绘制过程出错: …") and
-// handed back in *cause, the session's documents are closed unsaved and the session ends.
-bool draw_conditiondiagram(const Tab1Params &p, const QString &save_path, DrawProgress &progress,
-                           QString *cause = nullptr);
 
 }  // namespace vm::tab1

@@ -33,7 +33,10 @@ bool arrange_labels(vm::cad::Block &model_space, const Elevation &e, const Sheet
 // Whether everything the elevation drew lies inside the border and clear of the tables.
 bool fits_sheet(const vm::cad::Block &model_space, const Elevation &e, const SheetRoom &room);
 
-// The tab-1 template beside the program, as bytes; CadError when it is missing.
+// The tab-1 template beside the program (the drawing opens it, the launch and the trial
+// drawings read it, the save dialog refuses it as a target), and its bytes; CadError when it
+// is missing.
+inline const QString kConditionTemplate = QStringLiteral("kovex//c - COPY.dxf");
 QByteArray condition_template();
 // From the first factor the column's height allows on its sheet upwards, the first factor at
 // which the elevation, its texts arranged, fits; none when no factor does. Each try draws

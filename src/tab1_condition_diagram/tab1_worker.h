@@ -4,7 +4,7 @@
 #include <QString>
 #include <QThread>
 
-#include "tab1_condition_diagram/tab1_elevation.h"
+#include "tab1_condition_diagram/tab1_drawing.h"
 #include "tab1_condition_diagram/tab1_params.h"
 #include "core/worker.h"
 

@@ -15,7 +15,7 @@
 #include "cad/cad.h"
 #include "cad/dxf.h"
 #include "tab1_condition_diagram/tab1_davit_table.h"
-#include "tab1_condition_diagram/tab1_elevation.h"
+#include "tab1_condition_diagram/tab1_drawing.h"
 #include "tab1_condition_diagram/tab1_layout.h"
 #include "tab1_condition_diagram/tab1_check.h"
 #include "tab1_condition_diagram/tab1_derived.h"
