@@ -25,7 +25,7 @@ std::optional<SkirtRoom> skirt_room(const CheckInput &in)
     if (Ha <= 100 || N1_DO / 2 >= D / 4)
         return std::nullopt;
     double head_th2 = 0, skirt_th = 0;
-    if (!in.no_th) {
+    if (!in.no_wall_thickness) {
         for (const QString *t : {&in.head_th2, &in.skirt_th})
             if (!is_number(*t) || to_float(*t) <= 0 || to_float(*t) >= R)
                 return std::nullopt;
@@ -117,7 +117,7 @@ CheckResult run_checks(const CheckInput &in)
 
     // C: tray sizes. A size of 0 or less draws a nonsense tray: after its number test each
     // field has a "≤ 0" test, made besides its range test, as the wall thicknesses do.
-    if (!in.no_tbcc) {
+    if (!in.no_tray_sizes) {
         struct Tray {
             const QString *text;
             double limit;            // the bound of a width or a weir length
@@ -162,7 +162,7 @@ CheckResult run_checks(const CheckInput &in)
     }
 
     // D: wall thicknesses.
-    if (!in.no_th) {
+    if (!in.no_wall_thickness) {
         struct Wall {
             const QString *text;
             const char *name;

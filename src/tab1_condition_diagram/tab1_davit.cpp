@@ -10,7 +10,8 @@ using vm::cad::Block;
 using vm::cad::kPi;
 using vm::cad::Point;
 
-void draw_david(Block &model_space, double R, const DavitSize &david, const Bhsj &bhsj)
+void draw_david(Block &model_space, double R, const DavitSize &david,
+                const std::optional<WallThicknesses> &bhsj)
 {
     // Row fields; R itself stays the shell radius, the row's bend radius is R_bend.
     const double OD = david.OD, e = david.e, H = david.H, l = david.l, L = david.L;

@@ -46,7 +46,7 @@ HeadSize standard_head(int D)
     return {h1, h1 + D / 4};
 }
 
-std::vector<int> cal_rk_trays(int NP, int NF)
+std::vector<int> cal_manhole_trays(int NP, int NF)
 {
     std::vector<int> trays;
     for (int n = NF; n >= 1; n -= 8)

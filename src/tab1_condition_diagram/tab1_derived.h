@@ -27,7 +27,7 @@ struct HeadSize {
 HeadSize standard_head(int D);
 
 // Trays that carry a main manhole when they are placed automatically, ascending.
-std::vector<int> cal_rk_trays(int NP, int NF);
+std::vector<int> cal_manhole_trays(int NP, int NF);
 // The list as the form shows it: "2,10,18".
 QString tray_list_text(const std::vector<int> &trays);
 

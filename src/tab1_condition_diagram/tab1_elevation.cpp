@@ -12,13 +12,23 @@ using vm::cad::Block;
 using vm::cad::Document;
 using vm::cad::Point;
 
+std::vector<long long> opening_tray_numbers(const QStringList &N_RENKONG)
+{
+    std::vector<long long> trays;
+    trays.reserve(size_t(N_RENKONG.size()));
+    for (const QString &item : N_RENKONG)
+        trays.push_back(to_int(item));
+    std::sort(trays.begin(), trays.end());
+    return trays;
+}
+
 WorkingValues working_values(const Tab1Params &p)
 {
     WorkingValues w;
     w.R = p.D / 2;
     w.N1 = p.N_FEED - 1;
     w.N2 = p.NP - w.N1;
-    w.N_RENKONG_int = renkong_ints(p.N_RENKONG);
+    w.N_RENKONG_int = opening_tray_numbers(p.N_RENKONG);
     w.SR1 = cal_SR1(w.N_RENKONG_int, p.N_FEED);
     w.SR2 = p.SR - w.SR1;
     const bool feed_opening =
@@ -136,7 +146,7 @@ int draw_tray_stack(Block &ms, const Tab1Params &p, const WorkingValues &w, int 
 }
 
 // A nozzle on a side wall with its centre line: 150 into the column, 300 out.
-void side_nozzle(Block &ms, const TubeSize &tube, double x, double y, bool right, const QString &mark, double ktbh,
+void side_nozzle(Block &ms, const FlangedNozzle &tube, double x, double y, bool right, const QString &mark, double ktbh,
                  std::vector<Label> &labels)
 {
     const size_t from = ms.entries().size();
@@ -147,9 +157,9 @@ void side_nozzle(Block &ms, const TubeSize &tube, double x, double y, bool right
 }
 
 // Instrument nozzles: the rating, flange and face of N5 in a fixed size.
-TubeSize instrument_tube(const TubeSize &N5, double DN, double DO, double Th)
+FlangedNozzle instrument_tube(const FlangedNozzle &N5, double DN, double DO, double Th)
 {
-    TubeSize t = N5;
+    FlangedNozzle t = N5;
     t.DN = DN;
     t.DO = DO;
     t.Th = Th;
@@ -163,7 +173,7 @@ void draw_lower_column(Document &doc, Block &ms, const Tab1Params &p, const Work
     const double R = w.R, Hc = w.H_Cylinder, tb = kBaseRingThickness;
     const double cyl_th = p.bhsj ? p.bhsj->cylinder_th : 0, th1 = p.bhsj ? p.bhsj->head_th1 : 0,
                  th2 = p.bhsj ? p.bhsj->head_th2 : 0, ts = p.bhsj ? p.bhsj->skirt_th : 0;
-    const MainTubes &tubes = p.main_tube_flange;
+    const MainNozzles &tubes = p.main_tube_flange;
     const double G = -Hc - p.Ha;
     const double Y4 = p.h1 + 0.5 * checked_sqrt(R * R - (tubes.N4.DO / 2) * (tubes.N4.DO / 2));
     const double Y1 = outlet_axis_y(R, Hc, p.h1, tubes.N1.DO, th2);

@@ -32,6 +32,10 @@ struct WorkingValues {
 };
 // Throws vm::CalcError when an opening tray is no integer.
 WorkingValues working_values(const Tab1Params &p);
+// The drawing's tray numbers of the openings: each text of the opening list as an integer
+// (blanks around the digits allowed), sorted ascending. Throws vm::CalcError on a text that
+// is no integer.
+std::vector<long long> opening_tray_numbers(const QStringList &N_RENKONG);
 
 // A text of the elevation that gives way when it would stand on another: what it labels
 // and how it may move (tab1_layout.h arranges them).

@@ -336,7 +336,7 @@ void checkbox_sta_ft_on_clicked(Tab1Form &ui, bool checked)
 
 std::pair<int, std::vector<int>> cal_rk_num_fbu(Tab1Form &ui)
 {
-    std::vector<int> trays = cal_rk_trays(ui.spinBox_NP->value(), ui.spinBox_NF->value());
+    std::vector<int> trays = cal_manhole_trays(ui.spinBox_NP->value(), ui.spinBox_NF->value());
     return {int(trays.size()), trays};
 }
 
@@ -623,7 +623,7 @@ void update_tube(QComboBox *dn_combo, QLineEdit *tube_do_line_edit, QLineEdit *t
     const QString dn = dn_combo->currentText();
     if (!is_number(dn))
         return;
-    const vm::TubeSize *row = tube_size(to_float(dn));
+    const vm::PipeSize *row = pipe_size(to_float(dn));
     if (!row)
         return;
     tube_do_line_edit->setText(row->outside_diameter);
@@ -703,7 +703,7 @@ CheckInput read_check_input(Tab1Form &ui)
         in.Th[n] = rows[n].wall->text();
         in.DN[n] = rows[n].dn->currentText();
     }
-    in.no_tbcc = ui.checkBox_IF_no_tbcc->isChecked();
+    in.no_tray_sizes = ui.checkBox_IF_no_tbcc->isChecked();
     in.Wd1 = ui.lineEdit_Wd1->text();
     in.Wd2 = ui.lineEdit_Wd2->text();
     in.lw1 = ui.lineEdit_lw1->text();
@@ -712,7 +712,7 @@ CheckInput read_check_input(Tab1Form &ui)
     in.hw2 = ui.lineEdit_hw2->text();
     in.h01 = ui.lineEdit_h01->text();
     in.h02 = ui.lineEdit_h02->text();
-    in.no_th = ui.checkBox_IF_no_th->isChecked();
+    in.no_wall_thickness = ui.checkBox_IF_no_th->isChecked();
     in.cylinder_th = ui.lineEdit_cylinder_th->text();
     in.head_th1 = ui.lineEdit_head_th1->text();
     in.head_th2 = ui.lineEdit_head_th2->text();

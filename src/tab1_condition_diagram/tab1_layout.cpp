@@ -219,7 +219,7 @@ SheetRoom sheet_room(const Document &doc, const Tab1Params &p, const WorkingValu
         if (!is_border(e) && !b.empty() && inside(b, room.border)) room.tables.add(b);
     }
     // The block is inserted at SCfactor and the whole drawing reduced by it again.
-    const Point at = tukuang_point(p.sheet_size, SCfactor, w.H_Cylinder, p.Ha, p.H1, w.H_TOTAL) * (1.0 / SCfactor);
+    const Point at = title_block_point(p.sheet_size, SCfactor, w.H_Cylinder, p.Ha, p.H1, w.H_TOTAL) * (1.0 / SCfactor);
     room.border = shifted(room.border, at);
     room.tables = shifted(room.tables, at);
     return room;

@@ -136,7 +136,7 @@ void draw_shape(Block &ms, const Frame &fr, const Shape &f, Order order)
 
 }  // namespace
 
-void draw_tube_fl(Block &model_space, const TubeSize &tube_size, const Point &pos, const QString &direction,
+void draw_tube_fl(Block &model_space, const FlangedNozzle &tube_size, const Point &pos, const QString &direction,
                   const QString &tube_num, double ktbh, double offset)
 {
     // Everything that can miss is looked up before the first entity.

@@ -6,32 +6,18 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
-#include <algorithm>
-
 #include "core/textnum.h"
-#include "tab1_condition_diagram/tab1_derived.h"
 #include "tab1_condition_diagram/tab1_davit_table.h"
+#include "tab1_condition_diagram/tab1_derived.h"
 #include "tab1_condition_diagram/tab1_form.h"
 
 namespace vm::tab1 {
 
-double TraySizes::size(const QString &stem, const QString &section) const
-{
-    const bool first = section == u"1", second = section == u"2";
-    if (first || second) {
-        if (stem == u"Wd") return first ? Wd1 : Wd2;
-        if (stem == u"lw") return first ? lw1 : lw2;
-        if (stem == u"hw") return first ? hw1 : hw2;
-        if (stem == u"h0") return first ? h01 : h02;
-    }
-    throw CalcError(CalcError::Kind::Index, ("no tray size '" + stem + section + "'").toStdString());
-}
-
 namespace {
 
-TubeSize read_tube(const NozzleRow &row)
+FlangedNozzle read_tube(const NozzleRow &row)
 {
-    TubeSize t;
+    FlangedNozzle t;
     t.DN = to_float(row.dn->currentText());
     t.DO = to_float(row.outside->text());
     t.Th = to_float(row.wall->text());
@@ -68,7 +54,7 @@ Tab1Params read_tab1_params(const Tab1Form &ui)
     p.N_RENKONG = manhole_items(ui.lineEdit_RK_FBU->text());
     p.is_manhole_checked = ui.radioButton_manhole->isChecked();
 
-    MainTubes &m = p.main_tube_flange;
+    MainNozzles &m = p.main_tube_flange;
     const auto rows = ui.nozzle_rows();
     m.N1 = read_tube(rows[0]);
     m.N2 = read_tube(rows[1]);
@@ -102,7 +88,7 @@ Tab1Params read_tab1_params(const Tab1Form &ui)
         p.tbcc = t;
     }
     if (!ui.checkBox_IF_no_th->isChecked()) {
-        WallSet w;
+        WallThicknesses w;
         w.cylinder_th = to_float(ui.lineEdit_cylinder_th->text());
         w.head_th1 = to_float(ui.lineEdit_head_th1->text());
         w.head_th2 = to_float(ui.lineEdit_head_th2->text());
@@ -110,16 +96,6 @@ Tab1Params read_tab1_params(const Tab1Form &ui)
         p.bhsj = w;
     }
     return p;
-}
-
-std::vector<long long> renkong_ints(const QStringList &N_RENKONG)
-{
-    std::vector<long long> trays;
-    trays.reserve(size_t(N_RENKONG.size()));
-    for (const QString &item : N_RENKONG)
-        trays.push_back(to_int(item));
-    std::sort(trays.begin(), trays.end());
-    return trays;
 }
 
 }  // namespace vm::tab1

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/textnum.h"
 #include "tab1_condition_diagram/tab1_fittings.h"
 
 namespace vm {
@@ -18,9 +19,9 @@ namespace vm::tab1 {
 
 // The five main nozzles: N1 bottom outlet, N2 feed, N3 reflux, N4 top vapour outlet,
 // N5 bottom vapour inlet.
-struct MainTubes {
-    TubeSize N1, N2, N3, N4, N5;
-    std::array<const TubeSize *, 5> all() const { return {&N1, &N2, &N3, &N4, &N5}; }
+struct MainNozzles {
+    FlangedNozzle N1, N2, N3, N4, N5;
+    std::array<const FlangedNozzle *, 5> all() const { return {&N1, &N2, &N3, &N4, &N5}; }
 };
 
 // Tray sizes; suffix 1 the rectifying section (above the feed tray), 2 the stripping one.
@@ -34,9 +35,18 @@ struct TraySizes {
 
     // An entry by its stem ("Wd", "lw", "hw", "h0") and section key ("1", "2"); throws on
     // any other key, as the tray drawing must not go on with a made-up size.
-    double size(const QString &stem, const QString &section) const;
+    double size(const QString &stem, const QString &section) const
+    {
+        const bool first = section == u"1", second = section == u"2";
+        if (first || second) {
+            if (stem == u"Wd") return first ? Wd1 : Wd2;
+            if (stem == u"lw") return first ? lw1 : lw2;
+            if (stem == u"hw") return first ? hw1 : hw2;
+            if (stem == u"h0") return first ? h01 : h02;
+        }
+        throw CalcError(CalcError::Kind::Index, ("no tray size '" + stem + section + "'").toStdString());
+    }
 };
-using Tbcc = std::optional<TraySizes>;  // empty: the trays are drawn from the template blocks
 
 struct Tab1Params {
     double D = 0, HT1 = 0, HT2 = 0, HD = 0, HW = 0;
@@ -46,12 +56,12 @@ struct Tab1Params {
     double HR = 0, R_RENKONG = 0, Ha = 0, H1 = 0, h1 = 0;
     QStringList N_RENKONG;  // tray numbers of the openings as typed
     bool is_manhole_checked = true;
-    MainTubes main_tube_flange;
+    MainNozzles main_tube_flange;
     bool checkBox_IF_noDZ_isChecked = false;
     DavitSize david_size;
     QString sheet_size, anchor_bolt_spec;
-    Tbcc tbcc;
-    Bhsj bhsj;
+    std::optional<TraySizes> tbcc;        // empty: the trays are drawn from the template blocks
+    std::optional<WallThicknesses> bhsj;  // empty: the walls are drawn without thickness
 };
 
 // Reads the form in the order of the set. A numeric text that does not convert, or a davit
@@ -63,9 +73,5 @@ Tab1Params read_tab1_params(const Tab1Form &ui);
 // The davit table's row for the davit the form names (its lifting mass and reach boxes),
 // a copy of its own.
 DavitSize get_david_size(const Tab1Form &ui);
-
-// The worker's tray numbers: each text of the opening list as an integer (blanks around
-// the digits allowed), sorted ascending. Throws vm::CalcError on a text that is no integer.
-std::vector<long long> renkong_ints(const QStringList &N_RENKONG);
 
 }  // namespace vm::tab1

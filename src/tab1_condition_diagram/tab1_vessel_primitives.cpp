@@ -209,7 +209,7 @@ QString sheet_refusal(const QString &sheet_size, double H_TOTAL, const std::opti
     return QStringLiteral("塔总高%1mm超过A1图纸按1:100可绘的最大高度65680mm，请核对塔高").arg(H);
 }
 
-Point tukuang_point(const QString &sheet_size, int SCfactor, double H_Cylinder, double Ha, double H1,
+Point title_block_point(const QString &sheet_size, int SCfactor, double H_Cylinder, double Ha, double H1,
                     double H_TOTAL)
 {
     const double f = SCfactor;
@@ -222,12 +222,12 @@ Point tukuang_point(const QString &sheet_size, int SCfactor, double H_Cylinder, 
     throw std::runtime_error(("未知的图纸尺寸: " + sheet_size).toStdString());
 }
 
-std::vector<std::pair<QString, QString>> tukuang_texts(int SCfactor, const QStringList &N_RENKONG,
+std::vector<std::pair<QString, QString>> title_block_texts(int SCfactor, const QStringList &N_RENKONG,
                                                        bool is_manhole_checked,
-                                                       const MainTubes &main_tube_flange, double D)
+                                                       const MainNozzles &main_tube_flange, double D)
 {
     const auto tubes = main_tube_flange.all();
-    const TubeSize &N5 = main_tube_flange.N5;
+    const FlangedNozzle &N5 = main_tube_flange.N5;
     const QString n3 = int_text(N_RENKONG.size() + 3);
     std::vector<std::pair<QString, QString>> r;
     r.reserve(38);
@@ -250,18 +250,18 @@ std::vector<std::pair<QString, QString>> tukuang_texts(int SCfactor, const QStri
     r.emplace_back(QStringLiteral("第三十五个"), QStringLiteral("M1-") + n3);
     const char *const rating[] = {"第二十五个", "第二十六个", "第二十七个", "第二十八个", "第二十九个"};
     for (int k = 0; k < 5; ++k) {
-        const TubeSize &t = *tubes[size_t(k)];
+        const FlangedNozzle &t = *tubes[size_t(k)];
         r.emplace_back(QString::fromUtf8(rating[k]), QStringLiteral("PN") + t.PN + QStringLiteral(" DN") + whole_text(t.DN));
     }
     const char *const pipe[] = {"第十九个", "第二十个", "第二十一个", "第二十二个", "第二十三个"};
     for (int k = 0; k < 5; ++k) {
-        const TubeSize &t = *tubes[size_t(k)];
+        const FlangedNozzle &t = *tubes[size_t(k)];
         r.emplace_back(QString::fromUtf8(pipe[k]),
                        QStringLiteral("∅") + float_text(t.DO) + QStringLiteral("×") + float_text(t.Th));
     }
     const char *const mark[] = {"第三十个", "第三十一个", "第三十二个", "第三十三个", "第三十四个"};
     for (int k = 0; k < 5; ++k) {
-        const TubeSize &t = *tubes[size_t(k)];
+        const FlangedNozzle &t = *tubes[size_t(k)];
         r.emplace_back(QString::fromUtf8(mark[k]), QStringLiteral("法兰") + t.flange_type + whole_text(t.DN) +
                                                         QStringLiteral("-150") + face_text(t.mfm_type));
     }
@@ -273,16 +273,16 @@ std::vector<std::pair<QString, QString>> tukuang_texts(int SCfactor, const QStri
 
 void set_tukuang_rep(int SCfactor, double H_Cylinder, double Ha, double H1, Block &model_space, Document &doc,
                      const QString &sheet_size, double H_TOTAL, const QStringList &N_RENKONG,
-                     bool is_manhole_checked, const MainTubes &main_tube_flange, double D)
+                     bool is_manhole_checked, const MainNozzles &main_tube_flange, double D)
 {
-    const Point at = tukuang_point(sheet_size, SCfactor, H_Cylinder, Ha, H1, H_TOTAL);
+    const Point at = title_block_point(sheet_size, SCfactor, H_Cylinder, Ha, H1, H_TOTAL);
     const QString tukuang = QStringLiteral("c") + sheet_size.right(1);
     model_space.InsertBlock(at, tukuang, SCfactor, SCfactor, 1.0, 0.0);
     doc.Regen(1);
     vm::cad::pace(0.5);
     explode_and_delete(doc.ModelSpace(), tukuang);
     for (const auto &[placeholder, value] :
-         tukuang_texts(SCfactor, N_RENKONG, is_manhole_checked, main_tube_flange, D))
+         title_block_texts(SCfactor, N_RENKONG, is_manhole_checked, main_tube_flange, D))
         replace_text_in_cad(doc, placeholder, value);
     doc.Regen(1);
     vm::cad::pace(0.5);
@@ -291,7 +291,7 @@ void set_tukuang_rep(int SCfactor, double H_Cylinder, double Ha, double H1, Bloc
 
 // ================================================================== shell and heads
 
-void draw_cylinder(Block &ms, double R, double H_Cylinder, const Bhsj &bhsj)
+void draw_cylinder(Block &ms, double R, double H_Cylinder, const std::optional<WallThicknesses> &bhsj)
 {
     const double H = H_Cylinder;
     if (bhsj) {
@@ -310,7 +310,8 @@ void draw_cylinder(Block &ms, double R, double H_Cylinder, const Bhsj &bhsj)
     add_line(ms, Point(-R, -H, 0), Point(R, -H, 0), kOutline);
 }
 
-void draw_head(Block &ms, double R, double h1, double H_Cylinder, const Bhsj &bhsj)
+void draw_head(Block &ms, double R, double h1, double H_Cylinder,
+               const std::optional<WallThicknesses> &bhsj)
 {
     const double H = H_Cylinder;
     add_line(ms, Point(-R, 0, 0), Point(-R, h1, 0), kOutline);
@@ -364,8 +365,8 @@ double skirt_top(double R, double H_Cylinder, double h1, double head_th2)
     return yc - (a / b) * checked_sqrt(b * b - (x - xc) * (x - xc));
 }
 
-void draw_skirt(Block &ms, double R, double H_Cylinder, double Ha, double h1, const Bhsj &bhsj,
-                double lo_ho_r_tbe_do, double bse_y_N1, double tb)
+void draw_skirt(Block &ms, double R, double H_Cylinder, double Ha, double h1,
+                const std::optional<WallThicknesses> &bhsj, double lo_ho_r_tbe_do, double bse_y_N1, double tb)
 {
     const double foot = -H_Cylinder - (Ha - tb);
     const double gap_top = bse_y_N1 + lo_ho_r_tbe_do / 2, gap_bottom = bse_y_N1 - lo_ho_r_tbe_do / 2;
@@ -644,7 +645,7 @@ int draw_top_manhole(Block &ms, double HD, double R_RENKONG, int RK_bianhao)
 
 void draw_tb_in_cond(Block &ms, double /*R*/, double /*Y_N_NOW*/, int N_NOW, double HT, double D,
                      const Point &tb_bse_pos, const QString &block_name, const Point &text_bse_pos,
-                     const Tbcc &tbcc, const QString &jld_Or_tld)
+                     const std::optional<TraySizes> &tbcc, const QString &jld_Or_tld)
 {
     const QString number = int_text(N_NOW);
     if (!tbcc) {

@@ -63,23 +63,25 @@ std::optional<QString> scale_refusal(const QString &sheet_size, double H_TOTAL);
 // holds it, else that it exceeds what A1 holds at 1:100.
 QString sheet_refusal(const QString &sheet_size, double H_TOTAL, const std::optional<QString> &larger);
 // Where the title block of the sheet is inserted; throws for an unknown sheet.
-vm::cad::Point tukuang_point(const QString &sheet_size, int SCfactor, double H_Cylinder, double Ha,
+vm::cad::Point title_block_point(const QString &sheet_size, int SCfactor, double H_Cylinder, double Ha,
                              double H1, double H_TOTAL);
 // The 38 placeholder texts of the title block and their values, in replacement order.
-std::vector<std::pair<QString, QString>> tukuang_texts(int SCfactor, const QStringList &N_RENKONG,
+std::vector<std::pair<QString, QString>> title_block_texts(int SCfactor, const QStringList &N_RENKONG,
                                                        bool is_manhole_checked,
-                                                       const MainTubes &main_tube_flange, double D);
+                                                       const MainNozzles &main_tube_flange, double D);
 // Inserts the sheet's frame and title block scaled by SCfactor, explodes it, fills its
 // placeholders, then explodes the notes block "qzt".
 void set_tukuang_rep(int SCfactor, double H_Cylinder, double Ha, double H1, vm::cad::Block &model_space,
                      vm::cad::Document &doc, const QString &sheet_size, double H_TOTAL,
                      const QStringList &N_RENKONG, bool is_manhole_checked,
-                     const MainTubes &main_tube_flange, double D);
+                     const MainNozzles &main_tube_flange, double D);
 
 // ---------------------------------------------------------------- shell and heads
 
-void draw_cylinder(vm::cad::Block &model_space, double R, double H_Cylinder, const Bhsj &bhsj);
-void draw_head(vm::cad::Block &model_space, double R, double h1, double H_Cylinder, const Bhsj &bhsj);
+void draw_cylinder(vm::cad::Block &model_space, double R, double H_Cylinder,
+                   const std::optional<WallThicknesses> &bhsj);
+void draw_head(vm::cad::Block &model_space, double R, double h1, double H_Cylinder,
+               const std::optional<WallThicknesses> &bhsj);
 // Rise of the top head's outer contour across the wall of the top nozzle N4.
 double cal_offset(double h1, double R, double head_th1, double N4_DO, double N4_Th);
 
@@ -93,7 +95,8 @@ ExhaustHole exhaust_hole_spec(double D);
 // The height at which the skirt's inner wall meets the bottom head's outer contour.
 double skirt_top(double R, double H_Cylinder, double h1, double head_th2);
 void draw_skirt(vm::cad::Block &model_space, double R, double H_Cylinder, double Ha, double h1,
-                const Bhsj &bhsj, double lo_ho_r_tbe_do, double bse_y_N1, double tb);
+                const std::optional<WallThicknesses> &bhsj, double lo_ho_r_tbe_do, double bse_y_N1,
+                double tb);
 // Centre height of the skirt manhole, on the column axis.
 double skirt_manhole_y(double H_Cylinder, double Ha);
 // The bottom-space and the skirt manhole; returns RK_bianhao + 2.
@@ -146,7 +149,7 @@ void draw_opening(vm::cad::Block &model_space, double yc, double R_RENKONG, int 
 int draw_top_manhole(vm::cad::Block &model_space, double HD, double R_RENKONG, int RK_bianhao);
 void draw_tb_in_cond(vm::cad::Block &model_space, double R, double Y_N_NOW, int N_NOW, double HT, double D,
                      const vm::cad::Point &tb_bse_pos, const QString &block_name,
-                     const vm::cad::Point &text_bse_pos, const Tbcc &tbcc,
+                     const vm::cad::Point &text_bse_pos, const std::optional<TraySizes> &tbcc,
                      const QString &jld_Or_tld = QStringLiteral("1"));
 // How many opening tray numbers are smaller than N_FEED.
 int cal_SR1(const std::vector<long long> &N_RENKONG_int, int N_FEED);

@@ -145,9 +145,9 @@ void apply(CheckInput &in, const QString &change)
     else if (key == "manway")
         in.manway = flag();
     else if (key == "no_tbcc")
-        in.no_tbcc = flag();
+        in.no_tray_sizes = flag();
     else if (key == "no_th")
-        in.no_th = flag();
+        in.no_wall_thickness = flag();
     else
         qFatal("unknown key %s", qPrintable(key));
 }

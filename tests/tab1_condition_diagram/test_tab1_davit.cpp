@@ -10,9 +10,8 @@
 #include "tab1_fixture.h"
 
 using namespace vm::cad;
-using vm::tab1::Bhsj;
 using vm::tab1::DavitSize;
-using vm::tab1::WallSet;
+using vm::tab1::WallThicknesses;
 using vm::tab1::david_sta_size;
 using vm::tab1::davit_row;
 using vm::tab1::draw_david;
@@ -237,8 +236,8 @@ void TestTab1Davit::everyRow()
     const DavitSize &d = davit_row(key);
     Sheet bare, zero, walls;
     draw_david(*bare.ms, 600, d, std::nullopt);
-    draw_david(*zero.ms, 600, d, WallSet{0, 14, 14, 16});
-    draw_david(*walls.ms, 600, d, WallSet{12, 14, 14, 16});
+    draw_david(*zero.ms, 600, d, WallThicknesses{0, 14, 14, 16});
+    draw_david(*walls.ms, 600, d, WallThicknesses{12, 14, 14, 16});
     QCOMPARE(signature(*bare.ms), kDavitSignature);
     QCOMPARE(describe_all(*zero.ms), describe_all(*bare.ms));
 
@@ -325,7 +324,9 @@ void TestTab1Davit::otherPipeSizes()
     QFETCH(int, index);
     QFETCH(QString, expected);
     Sheet s;
-    const Bhsj bhsj = cylinder_th < 0 ? Bhsj() : Bhsj(WallSet{cylinder_th, 0, 0, 0});
+    std::optional<WallThicknesses> bhsj;
+    if (cylinder_th >= 0)
+        bhsj = WallThicknesses{cylinder_th, 0, 0, 0};
     draw_david(*s.ms, R, davit_row(key), bhsj);
     QCOMPARE(vm_test::describe(s.ms->Item(index)), expected);
 }

@@ -85,7 +85,7 @@ struct NoProgress : DrawProgress {
     void progress_in_time(int, int) override {}
 };
 
-const WallSet kWalls{10, 10, 10, 10};
+const WallThicknesses kWalls{10, 10, 10, 10};
 
 // The worked column: D 1200, 20 trays, feed 10, openings at 2, 10 and 18.
 Tab1Params fixture_params(bool walls = true)
@@ -105,7 +105,7 @@ Tab1Params fixture_params(bool walls = true)
     p.H1 = 325;
     p.h1 = 25;
     p.N_RENKONG = {"2", "10", "18"};
-    TubeSize t{50, 60.3, 4.0, "2.5", "PL", "FF"};
+    FlangedNozzle t{50, 60.3, 4.0, "2.5", "PL", "FF"};
     p.main_tube_flange = {t, t, t, t, t};
     p.sheet_size = "A1";
     p.anchor_bolt_spec = "M48X5";
@@ -167,7 +167,7 @@ void TestTab1Drawing::readParams()
     QCOMPARE(p.R_RENKONG, 250.0);
     QCOMPARE(p.HD, 1200.0);
     QCOMPARE(p.N_RENKONG, QStringList({"2", " 10", "18"}));
-    QCOMPARE(renkong_ints(QStringList{"17", " 3", "10 "}), std::vector<long long>({3, 10, 17}));
+    QCOMPARE(opening_tray_numbers(QStringList{"17", " 3", "10 "}), std::vector<long long>({3, 10, 17}));
     QCOMPARE(p.NP, 20);
     QCOMPARE(p.main_tube_flange.N1.DN, 50.0);
     QCOMPARE(p.main_tube_flange.N1.DO, 60.3);
@@ -305,18 +305,18 @@ void TestTab1Drawing::titleBlockPoint()
     QFETCH(double, x);
     QFETCH(double, y);
     QCOMPARE(choose_scfactor(sheet, 23325), factor);
-    const Point at = tukuang_point(sheet, factor, 20000, 3000, 325, 23325);
+    const Point at = title_block_point(sheet, factor, 20000, 3000, 325, 23325);
     QCOMPARE(at.x, x);
     QCOMPARE(at.y, y);
 }
 
 void TestTab1Drawing::titleBlockTexts()
 {
-    MainTubes tubes;
+    MainNozzles tubes;
     tubes.N1 = {200, 219, 6, "16", "SO", "MF(M)"};
     tubes.N2 = tubes.N3 = tubes.N4 = {50, 57, 3.5, "2.5", "PL", "RF"};
     tubes.N5 = {80, 89, 4.5, "25", "SO", "OSG(OG)"};
-    auto texts = tukuang_texts(50, {"2", "10"}, true, tubes, 1250.7);
+    auto texts = title_block_texts(50, {"2", "10"}, true, tubes, 1250.7);
     std::map<QString, QString> m(texts.begin(), texts.end());
     QCOMPARE(texts.size(), size_t(38));
     QCOMPARE(texts.front().first, QString("jxklx"));
@@ -340,7 +340,7 @@ void TestTab1Drawing::titleBlockTexts()
     QCOMPARE(m["第四个"], QString("1:50"));
     QCOMPARE(m["jxklx"], QString("人孔"));
     m = std::map<QString, QString>();
-    for (const auto &[k, v] : tukuang_texts(25, {""}, false, tubes, 1200)) m[k] = v;
+    for (const auto &[k, v] : title_block_texts(25, {""}, false, tubes, 1200)) m[k] = v;
     QCOMPARE(m["jxklx"], QString("手孔"));
     QCOMPARE(m["jxkbzh"], QString("HG/T21529-2014"));
     QCOMPARE(m["第三十八个"], QString("M1-4"));  // one (empty) piece counts
@@ -427,7 +427,9 @@ void TestTab1Drawing::shell()
     QFETCH(int, ellipses);
     Drawing d(false);
     Block &ms = d.ms();
-    const Bhsj bhsj = walls ? Bhsj(WallSet{8, 10, 12, 6}) : std::nullopt;
+    std::optional<WallThicknesses> bhsj;
+    if (walls)
+        bhsj = WallThicknesses{8, 10, 12, 6};
     draw_cylinder(ms, 600, 10000, bhsj);
     QCOMPARE(d.lines().size(), cylinder_lines);
     const int heads = ms.Count();
@@ -498,7 +500,7 @@ void TestTab1Drawing::skirt()
     QCOMPARE(d.lines(), QStringList({seg({600, -10000}, {600, -10790.5}), seg({600, -11009.5}, {600, -12950}),
                                      seg({-600, -10000}, {-600, -12950}), seg({600, -12950}, {-600, -12950})}));
     const int walls = ms.Count();
-    draw_skirt(ms, 600, 10000, 3000, 25, WallSet{10, 10, 10, 12}, 219, -10900, 50);
+    draw_skirt(ms, 600, 10000, 3000, 25, WallThicknesses{10, 10, 10, 12}, 219, -10900, 50);
     const QStringList l = d.lines(walls, "设备轮廓线");
     QCOMPARE(l.size(), 13);
     QVERIFY(l.contains(seg({612, -10080.9016}, {612, -10790.5})));
@@ -703,7 +705,7 @@ void TestTab1Drawing::trays()
     Drawing d;
     Block &ms = d.ms();
     const int from = ms.Count();
-    Tbcc tbcc;
+    std::optional<TraySizes> tbcc;
     if (!pan.isEmpty()) {
         TraySizes t;
         t.syplx = pan;

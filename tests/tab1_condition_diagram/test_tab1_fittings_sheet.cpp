@@ -10,13 +10,13 @@
 #include "core/tube_def_db.h"
 
 using namespace vm::cad;
-using vm::tab1::TubeSize;
+using vm::tab1::FlangedNozzle;
 
 namespace {
 
-TubeSize pipe(double dn, const char *type, const char *pn, const char *face)
+FlangedNozzle pipe(double dn, const char *type, const char *pn, const char *face)
 {
-    const vm::TubeSize *row = vm::tube_size(dn);
+    const vm::PipeSize *row = vm::pipe_size(dn);
     return {dn, vm::to_float(row->outside_diameter), vm::to_float(row->wall_thickness), pn, type, face};
 }
 
@@ -56,7 +56,7 @@ void TestTab1FittingsSheet::sampleColumn()
     // Column: D 1200, top space 1200, feed spacing 800 between trays 9 and 10, bottom
     // space 1500, shell 11600 long, heads with a 25 flange; shell 10, heads 12, skirt 10.
     const double R = 600, h1 = 25, HD = 1200, HW = 1500, HF = 800, H_Cylinder = 11600;
-    const vm::tab1::WallSet walls{10, 12, 12, 10};
+    const vm::tab1::WallThicknesses walls{10, 12, 12, 10};
     const double y_tray9 = -HD - 8 * 450;
 
     // The shell and heads the nozzles and the davit sit on, so the render can be judged.
@@ -78,10 +78,10 @@ void TestTab1FittingsSheet::sampleColumn()
     }
     const int context = ms.Count();
 
-    const TubeSize N1 = pipe(100, "SO", "16", "RF"), N2 = pipe(80, "PL", "6", "FF"),
+    const FlangedNozzle N1 = pipe(100, "SO", "16", "RF"), N2 = pipe(80, "PL", "6", "FF"),
                    N3 = pipe(50, "SO", "10", "MF(M)"), N4 = pipe(150, "SO", "25", "OSG(OG)"),
                    N5 = pipe(200, "SO", "16", "TG(G)");
-    TubeSize T = N5, L1 = N5;
+    FlangedNozzle T = N5, L1 = N5;
     T.DN = 10, T.DO = 18, T.Th = 2;
     L1.DN = 25, L1.DO = 34, L1.Th = 4;
     const auto top_outer = [&](double x) {

@@ -10,21 +10,21 @@
 #include "support/cad_probe.h"
 
 using namespace vm::cad;
-using vm::tab1::TubeSize;
+using vm::tab1::FlangedNozzle;
 using vm::tab1::draw_tube_fl;
 using vm::tab1::falan_PN_db;
 using vm_test::Sheet;
 using vm_test::describe_all;
 using vm_test::signature;
 
-Q_DECLARE_METATYPE(TubeSize)
+Q_DECLARE_METATYPE(FlangedNozzle)
 Q_DECLARE_METATYPE(vm::cad::Point)
 
 namespace {
 
-TubeSize tube(const char *type, const char *pn, double dn, const char *face, double DO = 108, double Th = 4)
+FlangedNozzle tube(const char *type, const char *pn, double dn, const char *face, double DO = 108, double Th = 4)
 {
-    TubeSize t;
+    FlangedNozzle t;
     t.DN = dn;
     t.DO = DO;
     t.Th = Th;
@@ -130,7 +130,7 @@ void TestTab1Nozzles::misses()
     }
     for (const QString dir : {"right", "left", "up", "down"}) {
         Sheet s;
-        TubeSize t = tube("PL", "16", 100, "RF");
+        FlangedNozzle t = tube("PL", "16", 100, "RF");
         t.flange_type = type;
         t.PN = pn;
         t.DN = dn;
@@ -171,7 +171,7 @@ void TestTab1Nozzles::clearances()
             for (const auto &[dn, r] : p.rows) {
                 ++rows;
                 const QString where = type.type + " " + p.pn + " " + vm::float_text(dn);
-                const vm::TubeSize *pipe = vm::tube_size(dn);
+                const vm::PipeSize *pipe = vm::pipe_size(dn);
                 QVERIFY2(pipe, qPrintable(where));
                 const double DO = vm::to_float(pipe->outside_diameter);
                 const double D = r.at(0), C = r.at(1), d = r.at(2), f1 = r.at(3);
@@ -200,7 +200,7 @@ void TestTab1Nozzles::clearances()
 
 void TestTab1Nozzles::faces_data()
 {
-    QTest::addColumn<TubeSize>("t");
+    QTest::addColumn<FlangedNozzle>("t");
     QTest::addColumn<QString>("sideways");  // right and left
     QTest::addColumn<QString>("upwards");
     const QString stub = "oooo";
@@ -222,7 +222,7 @@ void TestTab1Nozzles::faces_data()
 // through the insertion point, arcs included.
 void TestTab1Nozzles::faces()
 {
-    QFETCH(TubeSize, t);
+    QFETCH(FlangedNozzle, t);
     QFETCH(QString, sideways);
     QFETCH(QString, upwards);
     Sheet right, left, up;
@@ -261,7 +261,7 @@ void TestTab1Nozzles::faces()
 
 void TestTab1Nozzles::workedSequences_data()
 {
-    QTest::addColumn<TubeSize>("t");
+    QTest::addColumn<FlangedNozzle>("t");
     QTest::addColumn<Point>("pos");
     QTest::addColumn<QString>("dir");
     QTest::addColumn<double>("ktbh");
@@ -340,7 +340,7 @@ void TestTab1Nozzles::workedSequences_data()
 
 void TestTab1Nozzles::workedSequences()
 {
-    QFETCH(TubeSize, t);
+    QFETCH(FlangedNozzle, t);
     QFETCH(Point, pos);
     QFETCH(QString, dir);
     QFETCH(double, ktbh);
@@ -393,8 +393,8 @@ void TestTab1Nozzles::filletsCloseOnHubAndBackFace()
             for (const auto &[dn, r] : p.rows)
                 for (const QString &dir : kDirections) {
                     Sheet s;
-                    const vm::TubeSize *pipe = vm::tube_size(dn);
-                    TubeSize t = tube("SO", qPrintable(p.pn), dn, "RF", vm::to_float(pipe->outside_diameter),
+                    const vm::PipeSize *pipe = vm::pipe_size(dn);
+                    FlangedNozzle t = tube("SO", qPrintable(p.pn), dn, "RF", vm::to_float(pipe->outside_diameter),
                                       vm::to_float(pipe->wall_thickness));
                     draw_tube_fl(*s.ms, t, {700, -3000}, dir, "N1", 14);
                     const QString where = p.pn + " " + vm::float_text(dn) + " " + dir;
@@ -415,7 +415,7 @@ void TestTab1Nozzles::filletsCloseOnHubAndBackFace()
 
 void TestTab1Nozzles::directionsAndOffset()
 {
-    const TubeSize t = tube("SO", "10", 80, "TG(T)", 88.9, 5.6);
+    const FlangedNozzle t = tube("SO", "10", 80, "TG(T)", 88.9, 5.6);
     // No branch for the direction: nothing drawn, no failure.
     for (const QString dir : {"down", "Right", "", "up "}) {
         Sheet s;

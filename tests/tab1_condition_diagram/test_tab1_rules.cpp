@@ -123,7 +123,7 @@ void TestTab1Rules::manholeTrays()
     QFETCH(int, NP);
     QFETCH(int, NF);
     QFETCH(QString, list);
-    QCOMPARE(ints(cal_rk_trays(NP, NF)), list);
+    QCOMPARE(ints(cal_manhole_trays(NP, NF)), list);
 }
 
 void TestTab1Rules::totalHeight_data()

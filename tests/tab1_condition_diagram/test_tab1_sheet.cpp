@@ -50,14 +50,14 @@ Tab1Params column(int D, int NP)
     const HeadSize head = standard_head(D);
     p.H1 = head.H1;
     p.h1 = head.h1;
-    for (int t : cal_rk_trays(p.NP, p.N_FEED)) p.N_RENKONG << QString::number(t);
+    for (int t : cal_manhole_trays(p.NP, p.N_FEED)) p.N_RENKONG << QString::number(t);
     p.SR = int(p.N_RENKONG.size());
-    const TubeSize t{50, 60.3, 4.0, "2.5", "PL", "FF"};
+    const FlangedNozzle t{50, 60.3, 4.0, "2.5", "PL", "FF"};
     p.main_tube_flange = {t, t, t, t, t};
     const DavitChoice davit = auto_davit(D);
     p.david_size = davit_row(davit_key(davit.W, davit.S));
     p.anchor_bolt_spec = "M48X5";
-    p.bhsj = WallSet{10, 10, 10, 10};
+    p.bhsj = WallThicknesses{10, 10, 10, 10};
     TraySizes pans;
     pans.syplx = "平形";
     pans.IF_jky = true;
@@ -119,7 +119,7 @@ CheckInput form_of(const Tab1Params &p)
         in.Th[n] = float_text(tubes[size_t(n)]->Th);
         in.DN[n] = vm::int_text(qint64(tubes[size_t(n)]->DN));
     }
-    in.no_tbcc = !p.tbcc;
+    in.no_tray_sizes = !p.tbcc;
     if (p.tbcc) {
         in.Wd1 = float_text(p.tbcc->Wd1);
         in.Wd2 = float_text(p.tbcc->Wd2);
@@ -129,7 +129,7 @@ CheckInput form_of(const Tab1Params &p)
         in.h01 = float_text(p.tbcc->h01);
         in.h02 = float_text(p.tbcc->h02);
     }
-    in.no_th = !p.bhsj;
+    in.no_wall_thickness = !p.bhsj;
     if (p.bhsj) {
         in.cylinder_th = float_text(p.bhsj->cylinder_th);
         in.head_th1 = float_text(p.bhsj->head_th1);
