@@ -419,9 +419,9 @@ void TestTab1Check::formCheck()
     QCOMPARE(ui->plainTextEdit_messageboard->toPlainText(),
              "Mon Jan  5 09:03:02 2026\nℹ️数据检查完成,结果如下：\n" + body + (prompt ? kPrompt : QString()));
     QCOMPARE(ui->is_data_right, body.contains("✅"));
-    const QMap<QString, QString> paths = {{"r", vm::PicManager::setup_right},
-                                          {"e", vm::PicManager::setup_err},
-                                          {"c", vm::PicManager::setup_changed}};
+    const QMap<QString, QString> paths = {{"r", ":/icon/icons/1_setup_right.svg"},
+                                          {"e", ":/icon/icons/2_setup_err.svg"},
+                                          {"c", ":/icon/icons/3_setup_changed.svg"}};
     for (int i = 0; i < 6; ++i) {
         const QString path = paths[icons[i]];
         QCOMPARE(ui->tabWidget->widget(i)->property(kStatusIconProperty).toString(), path);

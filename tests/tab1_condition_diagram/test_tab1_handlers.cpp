@@ -36,6 +36,14 @@ using vm_test::combo_items;
 namespace {
 
 const QString kTime = vm_test::kFixedTimeText;
+const QString kFailedLine = QStringLiteral(
+    "\n......❌绘制失败：可能有其他操作干扰了绘图，请稍后再试，或重启应用并按下方原因处理后再次绘制......");
+// The pictures of the tray page: the tray, and the seal pan (flat with or without an inlet
+// weir, or recessed).
+const QString kTrayPicture = QStringLiteral(":/icon/icons/5_taban_lw_wd.svg");
+const QString kFlatPanPicture = QStringLiteral(":/icon/icons/7_1taban_jyg.svg");
+const QString kInletWeirPicture = QStringLiteral(":/icon/icons/7_2taban_jyg.svg");
+const QString kRecessedPanPicture = QStringLiteral(":/icon/icons/7_3taban_jyg.svg");
 
 QString svg(const QSvgWidget *w)
 {
@@ -211,8 +219,8 @@ void TestTab1Handlers::startupDefaults()
     QCOMPARE(ui.lineEdit_H->text(), QString("输入不完整"));
     QCOMPARE(ui.comboBox_DZ_W->currentText(), QString("500"));
     QCOMPARE(ui.comboBox_DZ_S->currentText(), QString("900"));
-    QCOMPARE(svg(ui.label_tbsvg), vm::PicManager::taban_lw_wd);
-    QCOMPARE(svg(ui.label_jygsvg), vm::PicManager::taban_jyg2);
+    QCOMPARE(svg(ui.label_tbsvg), kTrayPicture);
+    QCOMPARE(svg(ui.label_jygsvg), kInletWeirPicture);
     // Untouched by the start-up: spin boxes, nozzle rows, board.
     QCOMPARE(ui.spinBox_NP->value(), 20);
     QCOMPARE(ui.spinBox_NF->value(), 10);
@@ -519,17 +527,17 @@ void TestTab1Handlers::sealPanAndPictures()
     Tab1Form &ui = *f.ui;
     ui.comboBox_syplx->setCurrentText("凹形");
     QVERIFY(!ui.checkBox_IF_jky->isChecked() && !ui.checkBox_IF_jky->isEnabled());
-    QCOMPARE(svg(ui.label_jygsvg), vm::PicManager::taban_jyg3);
+    QCOMPARE(svg(ui.label_jygsvg), kRecessedPanPicture);
     ui.comboBox_syplx->setCurrentText("平形");
     QVERIFY(ui.checkBox_IF_jky->isChecked() && ui.checkBox_IF_jky->isEnabled());
-    QCOMPARE(svg(ui.label_jygsvg), vm::PicManager::taban_jyg2);
+    QCOMPARE(svg(ui.label_jygsvg), kInletWeirPicture);
     ui.checkBox_IF_jky->setChecked(false);
-    QCOMPARE(svg(ui.label_jygsvg), vm::PicManager::taban_jyg1);
+    QCOMPARE(svg(ui.label_jygsvg), kFlatPanPicture);
     // A flat pan chosen again does not keep "no inlet weir".
     ui.comboBox_syplx->setCurrentText("凹形");
     ui.comboBox_syplx->setCurrentText("平形");
     QVERIFY(ui.checkBox_IF_jky->isChecked());
-    QCOMPARE(svg(ui.label_jygsvg), vm::PicManager::taban_jyg2);
+    QCOMPARE(svg(ui.label_jygsvg), kInletWeirPicture);
 }
 
 void TestTab1Handlers::pageSwitches()
@@ -982,11 +990,9 @@ void TestTab1Handlers::drawLaunchFails()
     ui.pushButton_draw->click();
     QCOMPARE(board(ui), kTime + "\n......ℹ️选择保存位置......\n\n......✅选择完成......\n" + kTime +
                             "\n......✅数据检查通过，正在绘制工艺条件图（约75s，请勿进行其他操作）......\n" +
-                            kTime + kDrawFailedLine + vm::kCauseHead +
-                            "could not convert string to float: 'x'");
+                            kTime + kFailedLine + "\n原因：could not convert string to float: 'x'");
     // The hint names no CAD application; it points at the cause below it.
-    QCOMPARE(kDrawFailedLine, QString("\n......❌绘制失败：可能有其他操作干扰了绘图，请稍后再试，"
-                                      "或重启应用并按下方原因处理后再次绘制......"));
+    QVERIFY(!board(ui).contains("CAD"));
     QCOMPARE(ui.conditiondiagram_path, QString("/tmp/out dir/图.dxf"));
     QVERIFY(panel_unlocked(ui));
     QVERIFY(!cad_thread(ui));
@@ -1032,7 +1038,7 @@ void TestTab1Handlers::drawRun()
     QCOMPARE(ui.job.progress_dialog->windowTitle(), QString("绘图进度"));
 
     worker->go.release();
-    const QString result = (succeed ? QString("\n......✅绘制完成......") : kDrawFailedLine) + cause;
+    const QString result = (succeed ? QString("\n......✅绘制完成......") : kFailedLine) + cause;
     QTRY_VERIFY(board(ui).endsWith(result));
     QCOMPARE(board(ui),
              kTime + "\n......ℹ️选择保存位置......\n\n......✅选择完成......\n" + kTime +

@@ -39,7 +39,21 @@ struct FittingExpectations {
 const FittingExpectations kFittings{{"N1", "N2", "N3", "N4", "N5", "T1", "T2", "L1"}, 3};
 
 const QString kTime = vm_test::kFixedTimeText;
-const vm::DrawingJobTexts kTexts = job_texts();
+// The board lines of the draw road, as the user reads them.
+const QString kChooseLine = QStringLiteral("\n......ℹ️选择保存位置......");
+const QString kChosenLine = QStringLiteral("\n......✅选择完成......");
+const QString kStartLine =
+    QStringLiteral("\n......✅数据检查通过，正在绘制工艺条件图（约75s，请勿进行其他操作）......");
+const QString kWorkLine = QStringLiteral("\n......⏳正在绘制......\n");
+const QString kDoneLine = QStringLiteral("\n......✅绘制完成......");
+const QString kFailedLine = QStringLiteral(
+    "\n......❌绘制失败：可能有其他操作干扰了绘图，请稍后再试，或重启应用并按下方原因处理后再次绘制......");
+const QString kCheckFailedLine = QStringLiteral("\n......❌数据检查不通过，不可以绘制......");
+const QString kOpenStart = QStringLiteral("\n......⏳正在打开绘图结果(请勿进行其他操作)......");
+const QString kOpenNoFile = QStringLiteral("\n......❌打开失败:未找到该文件......");
+const QString kOpenDone = QStringLiteral("\n......✅打开成功......");
+const QString kOpenFailed =
+    QStringLiteral("\n......❌打开失败:可能有其他操作或文件不存在，请稍后或重启应用后再次绘制......");
 
 // Progress of a run in the order of its report, with its three waits of one-second steps.
 QList<int> expected_progress()
@@ -264,8 +278,8 @@ void TestTab1Job::wholeJob()
 
     click_draw();
 
-    QCOMPARE(board(), kTime + kTexts.choose_line + "\n" + kTexts.chosen_line + "\n" + kTime + kDrawStartLine + "\n" +
-                          kTexts.work_start_line + "\n" + kTime + kTexts.done_line);
+    QCOMPARE(board(), kTime + kChooseLine + "\n" + kChosenLine + "\n" + kTime + kStartLine + "\n" + kWorkLine +
+                          "\n" + kTime + kDoneLine);
     QCOMPARE(recorder.values, expected_progress());
     QVERIFY(recorder.locked_throughout);
     QVERIFY(panel_enabled());
@@ -330,7 +344,7 @@ void TestTab1Job::failures_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("line");   // the board's last line, up to the cause
     QTest::addColumn<QString>("cause");  // on the board after the line, and in the log
-    const QString failed = kDrawFailedLine + vm::kCauseHead;
+    const QString failed = kFailedLine + "\n原因：";
     QTest::newRow("template missing") << "template" << failed << "c - COPY.dxf";
     QTest::newRow("no dimension style for the factor") << "style" << failed << "qz1-25";
     // The sheets insert the notes block; a template without it is damaged, not drawn.
@@ -436,13 +450,13 @@ void TestTab1Job::refusedByTheCheck()
     ui.pushButton_draw->click();
 
     QCOMPARE(board(), kTime + QStringLiteral("\nℹ️数据检查完成,结果如下：\n    ❌1.【绘图设置】") + refusal + "\n\n" + kTime +
-                          kTexts.check_failed_line);
+                          kCheckFailedLine);
     QVERIFY(save->asked.isEmpty());
     QVERIFY(recorder.values.isEmpty());
     QCOMPARE(vm::jobs::running(), 0);
     QVERIFY(panel_enabled());
-    QCOMPARE(ui.tabWidget->widget(5)->property(kStatusIconProperty).toString(), vm::PicManager::setup_err);
-    QCOMPARE(ui.tabWidget->widget(0)->property(kStatusIconProperty).toString(), vm::PicManager::setup_right);
+    QCOMPARE(ui.tabWidget->widget(5)->property(kStatusIconProperty).toString(), QString(":/icon/icons/2_setup_err.svg"));
+    QCOMPARE(ui.tabWidget->widget(0)->property(kStatusIconProperty).toString(), QString(":/icon/icons/1_setup_right.svg"));
     QVERIFY(!QFileInfo::exists(save->answer));
 }
 
@@ -453,15 +467,15 @@ void TestTab1Job::reopen_data()
     QTest::addColumn<QString>("case_");
     QTest::addColumn<QString>("line");
     QTest::addColumn<QList<double>>("pauses");
-    QTest::newRow("no drawing yet") << "none" << vm::kOpenNoFileLine << QList<double>{};
-    QTest::newRow("drawing deleted") << "deleted" << vm::kOpenNoFileLine << QList<double>{};
-    QTest::newRow("opened") << "true" << vm::kOpenDoneLine << QList<double>{6, 3};
+    QTest::newRow("no drawing yet") << "none" << kOpenNoFile << QList<double>{};
+    QTest::newRow("drawing deleted") << "deleted" << kOpenNoFile << QList<double>{};
+    QTest::newRow("opened") << "true" << kOpenDone << QList<double>{6, 3};
     // The file is there and nothing opened it: the cause names the file ("@").
     QTest::newRow("no program for it")
-        << "false" << vm::kOpenFailedLine + "\n原因：系统中没有可以打开该文件的程序: @" << QList<double>{6};
-    QTest::newRow("opener throws") << "throws" << vm::kOpenFailedLine << QList<double>{6};
+        << "false" << kOpenFailed + "\n原因：系统中没有可以打开该文件的程序: @" << QList<double>{6};
+    QTest::newRow("opener throws") << "throws" << kOpenFailed << QList<double>{6};
     // Gone by the time the desktop looked: the failure line alone.
-    QTest::newRow("gone while opening") << "gone" << vm::kOpenFailedLine << QList<double>{6};
+    QTest::newRow("gone while opening") << "gone" << kOpenFailed << QList<double>{6};
 }
 
 void TestTab1Job::reopen()
@@ -498,7 +512,7 @@ void TestTab1Job::reopen()
     vm::cad::set_pacer({});
     vm::desktop::set_opener({});
 
-    QCOMPARE(board(), kTime + vm::kOpenStartLine + "\n" + kTime + line.replace('@', QFileInfo(path).absoluteFilePath()));
+    QCOMPARE(board(), kTime + kOpenStart + "\n" + kTime + line.replace('@', QFileInfo(path).absoluteFilePath()));
     QVERIFY(panel_enabled());
     QCOMPARE(paced, pauses);
     const bool asked = case_ != u"none" && case_ != u"deleted";

@@ -9,6 +9,10 @@
 using namespace vm::tab1;
 
 namespace {
+// What the total height and the chord fields show instead of a number.
+const QString kIncompleteText = QStringLiteral("输入不完整");
+const QString kNoRootText = QStringLiteral("无实数解");
+
 QString ints(const std::vector<int> &v)
 {
     return tray_list_text(v);
@@ -141,17 +145,17 @@ void TestTab1Rules::totalHeight_data()
     QTest::newRow("full-width commas") << "RK" << "2，10，18" << 10 << 3 << "15625.0";
     QTest::newRow("commas at both ends") << "RK" << ",2,10,18," << 10 << 3 << "15625.0";
     QTest::newRow("leading zero is textual") << "RK" << "2,010,18" << 10 << 3 << "15975.0";
-    QTest::newRow("blank before a comma") << "RK" << "2,10 ,18" << 10 << 3 << kIncomplete;
-    QTest::newRow("empty list") << "RK" << "" << 10 << 3 << kIncomplete;
-    QTest::newRow("count differs from NR") << "" << "" << 10 << 2 << kIncomplete;
-    QTest::newRow("holds tray 1") << "RK" << "1,10,18" << 10 << 3 << kIncomplete;
-    QTest::newRow("blank after comma") << "RK" << "2, 10,18" << 10 << 3 << kIncomplete;
-    QTest::newRow("letter in list") << "RK" << "2,a,18" << 10 << 3 << kIncomplete;
-    QTest::newRow("2,,18 with NR 2") << "RK" << "2,,18" << 10 << 2 << kIncomplete;
-    QTest::newRow("HD empty") << "HD" << "" << 10 << 3 << kIncomplete;
-    QTest::newRow("h1 not a number") << "h1" << "x" << 10 << 3 << kIncomplete;
-    QTest::newRow("HT1 inf") << "HT1" << "inf" << 10 << 3 << kIncomplete;
-    QTest::newRow("H2 nan") << "H2" << "nan" << 10 << 3 << kIncomplete;
+    QTest::newRow("blank before a comma") << "RK" << "2,10 ,18" << 10 << 3 << kIncompleteText;
+    QTest::newRow("empty list") << "RK" << "" << 10 << 3 << kIncompleteText;
+    QTest::newRow("count differs from NR") << "" << "" << 10 << 2 << kIncompleteText;
+    QTest::newRow("holds tray 1") << "RK" << "1,10,18" << 10 << 3 << kIncompleteText;
+    QTest::newRow("blank after comma") << "RK" << "2, 10,18" << 10 << 3 << kIncompleteText;
+    QTest::newRow("letter in list") << "RK" << "2,a,18" << 10 << 3 << kIncompleteText;
+    QTest::newRow("2,,18 with NR 2") << "RK" << "2,,18" << 10 << 2 << kIncompleteText;
+    QTest::newRow("HD empty") << "HD" << "" << 10 << 3 << kIncompleteText;
+    QTest::newRow("h1 not a number") << "h1" << "x" << 10 << 3 << kIncompleteText;
+    QTest::newRow("HT1 inf") << "HT1" << "inf" << 10 << 3 << kIncompleteText;
+    QTest::newRow("H2 nan") << "H2" << "nan" << 10 << 3 << kIncompleteText;
 }
 
 void TestTab1Rules::totalHeight()
@@ -240,14 +244,14 @@ void TestTab1Rules::chord_data()
     QTest::newRow("Wd 600") << "Wd" << 1200.0 << "600" << "1200.0";
     QTest::newRow("Wd 0") << "Wd" << 1200.0 << "0" << "0.0";
     QTest::newRow("Wd D") << "Wd" << 1200.0 << "1200" << "0.0";
-    QTest::newRow("Wd 1300") << "Wd" << 1200.0 << "1300" << kNoRealRoot;
-    QTest::newRow("Wd -10") << "Wd" << 1200.0 << "-10" << kNoRealRoot;
-    QTest::newRow("Wd 1e100") << "Wd" << 1200.0 << "1e100" << kNoRealRoot;
+    QTest::newRow("Wd 1300") << "Wd" << 1200.0 << "1300" << kNoRootText;
+    QTest::newRow("Wd -10") << "Wd" << 1200.0 << "-10" << kNoRootText;
+    QTest::newRow("Wd 1e100") << "Wd" << 1200.0 << "1e100" << kNoRootText;
     QTest::newRow("lw 800") << "lw" << 1200.0 << "800" << "152.786";
     QTest::newRow("lw 720") << "lw" << 1200.0 << "720" << "120.0";
     QTest::newRow("lw 1200") << "lw" << 1200.0 << "1200" << "600.0";
     QTest::newRow("lw -800") << "lw" << 1200.0 << "-800" << "152.786";
-    QTest::newRow("lw 1300") << "lw" << 1200.0 << "1300" << kNoRealRoot;
+    QTest::newRow("lw 1300") << "lw" << 1200.0 << "1300" << kNoRootText;
     QTest::newRow("D 2000 Wd 250") << "Wd" << 2000.0 << "250" << "1322.876";
     QTest::newRow("D 1200 Wd 250") << "Wd" << 1200.0 << "250" << "974.679";
     QTest::newRow("D 2000 lw 1400") << "lw" << 2000.0 << "1400" << "285.857";
