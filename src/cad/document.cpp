@@ -87,6 +87,20 @@ Entity *Block::adopt(std::unique_ptr<Entity> e)
     return m_items.back().get();
 }
 
+void Block::take_back(size_t from, const std::vector<bool> &which)
+{
+    size_t out = from;
+    for (size_t i = from; i < m_items.size(); ++i) {
+        if (i - from < which.size() && which[i - from]) {
+            --m_live;
+            continue;
+        }
+        if (out != i) m_items[out] = std::move(m_items[i]);  // frees what was taken back there
+        ++out;
+    }
+    m_items.resize(out);
+}
+
 template <class T>
 T *Block::add(std::unique_ptr<T> e)
 {

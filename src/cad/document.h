@@ -70,6 +70,9 @@ public:
     // For the layer itself: every slot including tombstones.
     const std::vector<std::unique_ptr<Entity>> &entries() const { return m_items; }
     Entity *adopt(std::unique_ptr<Entity> e);  // takes ownership, gives a new ObjectID
+    // For the reader: removes again, of the entries from index `from` on, those flagged in
+    // `which` (by position after `from`), before anything can refer to them.
+    void take_back(size_t from, const std::vector<bool> &which);
     void reserve(size_t n) { m_items.reserve(n); }
     Box extents() const;
     bool anonymous() const { return m_name.startsWith(QLatin1Char('*')); }

@@ -16,6 +16,8 @@ private slots:
     void damagedFiles_data();
     void damagedFiles();
     void foreignDrawing();
+    void resavedBytes_data();
+    void resavedBytes();
 
 private:
     QTemporaryDir m_dir;
@@ -302,6 +304,70 @@ void TestCadDxf::foreignDrawing()
     QCOMPARE(parts.size(), size_t(1));
     QCOMPARE(parts[0]->Name(), QStringLiteral("B"));
     QVERIFY(distance(static_cast<BlockReference *>(parts[0])->InsertionPoint(), Point(90, 0)) < 1e-12);
+    app->Quit();
+}
+
+namespace {
+
+QByteArray file_bytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Where two texts first part, by line.
+QString first_difference(const QByteArray &got, const QByteArray &want)
+{
+    const QList<QByteArray> a = got.split('\n'), b = want.split('\n');
+    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i) {
+        const QByteArray x = a.value(i, "(end)"), y = b.value(i, "(end)");
+        if (x != y)
+            return QStringLiteral("line %1: \"%2\" where \"%3\" was").arg(i + 1).arg(QString::fromUtf8(x), QString::fromUtf8(y));
+    }
+    return QString();
+}
+
+}  // namespace
+
+void TestCadDxf::resavedBytes_data()
+{
+    // Drawings opened and saved again give the bytes they gave before the reader was
+    // rewritten. Those the layer wrote itself come back as they are; the others are
+    // compared with <name>.saved.dxf, kept from then.
+    QTest::addColumn<QString>("name");
+    QTest::newRow("every kind, Chinese names") << "sample";
+    QTest::newRow("tab-4 template") << "fig_template";
+    QTest::newRow("tray template") << "tray_template";
+    QTest::newRow("40 blocks nested twice over") << "doubling";
+    // Code page GBK and escapes, CR LF and LF, padded codes, a header variable and sections
+    // not kept, a shape style, forward and repeated block definitions, paper space and
+    // geometry blocks with bad numbers never read, extended data with vertex codes, names
+    // differing in case or a blank, every entity kind and every reason to skip one, leaders
+    // before and after their texts, a handle used twice, plot settings of the model layout.
+    QTest::newRow("foreign R2000, odd in every way") << "odd_r2000";
+    // UTF-8 known only by its byte-order mark; most entities on a few layers; line types
+    // by name, ByLayer, ByBlock and unknown.
+    QTest::newRow("byte-order mark") << "bom_utf8";
+}
+
+void TestCadDxf::resavedBytes()
+{
+    QFETCH(QString, name);
+    const QDir dir(QStringLiteral(VELMORA_SOURCE_DIR "/tests/cad/resave"));
+    QString expected = dir.filePath(name + QStringLiteral(".saved.dxf"));
+    if (!QFileInfo::exists(expected)) expected = dir.filePath(name + QStringLiteral(".dxf"));
+    const QByteArray want = file_bytes(expected);
+    QVERIFY(!want.isEmpty());
+    auto app = Application::attach_or_start();
+    auto doc = app->Documents().Open(dir.filePath(name + QStringLiteral(".dxf")));
+    const QString out = m_dir.filePath(name + QStringLiteral(".dxf"));
+    doc->SaveAs(out);
+    const QByteArray got = file_bytes(out);
+    QVERIFY2(got == want, qPrintable(first_difference(got, want)));
+    QString err;
+    const QJsonObject r = sample::ezdxf_read(out, &err);
+    QVERIFY2(!r.isEmpty(), qPrintable(err));
+    QVERIFY2(r.value("errors").toArray().isEmpty(), qPrintable(QJsonDocument(r.value("errors").toArray()).toJson()));
     app->Quit();
 }
 

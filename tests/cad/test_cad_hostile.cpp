@@ -4,8 +4,10 @@
 // many names. None may crash, hang or
 // recurse without bound; each is read, drawn and saved, or refused clearly.
 #include <QtTest>
+#include <cstring>
 
 #include "cad/cad.h"
+#include "core/textnum.h"
 #include "sample.h"
 
 using namespace vm::cad;
@@ -218,6 +220,21 @@ void TestCadHostile::numbers_data()
     QTest::newRow("colour past the int range") << QByteArray("LINE") << 62 << QByteArray("2147483648") << "out of range";
     QTest::newRow("flag of 1e300") << QByteArray("LWPOLYLINE") << 70 << QByteArray("1e300") << "out of range";
     QTest::newRow("text alignment of -1e300") << QByteArray("TEXT") << 72 << QByteArray("-1e300") << "out of range";
+    // Read to the same bit as a correctly rounded conversion, short forms and long.
+    QTest::newRow("2^53 + 1, to even") << QByteArray("LINE") << 10 << QByteArray("9007199254740993") << QString();
+    QTest::newRow("17 digits") << QByteArray("LINE") << 10 << QByteArray("0.30000000000000004") << QString();
+    QTest::newRow("22 decimals") << QByteArray("LINE") << 10 << QByteArray("-0.1234567890123456789012") << QString();
+    QTest::newRow("23 decimals") << QByteArray("LINE") << 10 << QByteArray("0.12345678901234567890123") << QString();
+    QTest::newRow("20 digits") << QByteArray("LINE") << 10 << QByteArray("12345678901234567890.5") << QString();
+    QTest::newRow("exponent") << QByteArray("LINE") << 10 << QByteArray("-1.25E-3") << QString();
+    QTest::newRow("point first") << QByteArray("LINE") << 10 << QByteArray(".5") << QString();
+    QTest::newRow("point last") << QByteArray("LINE") << 10 << QByteArray("-5.") << QString();
+    QTest::newRow("minus zero") << QByteArray("LINE") << 10 << QByteArray("-0.0") << QString();
+    QTest::newRow("blanks around") << QByteArray("LINE") << 10 << QByteArray(" 12.5\t") << QString();
+    QTest::newRow("a point alone") << QByteArray("LINE") << 10 << QByteArray(".") << "not a number";
+    QTest::newRow("two points") << QByteArray("LINE") << 10 << QByteArray("1.2.3") << "not a number";
+    QTest::newRow("vertex y") << QByteArray("LWPOLYLINE") << 20 << QByteArray("1,5") << "not a number";
+    QTest::newRow("bulge") << QByteArray("LWPOLYLINE") << 42 << QByteArray("x") << "not a number";
 }
 
 void TestCadHostile::numbers()
@@ -235,7 +252,11 @@ void TestCadHostile::numbers()
         QVERIFY2(error.isEmpty(), qPrintable(error));
         auto doc = read(x.eof());
         QCOMPARE(doc->model_space().Count(), 1);
-        if (code == 10) QCOMPARE(static_cast<Line *>(doc->model_space().Item(0))->start.x, value.toDouble());
+        if (code == 10) {
+            const double x = static_cast<Line *>(doc->model_space().Item(0))->start.x, want = value.toDouble();
+            QVERIFY2(std::memcmp(&x, &want, sizeof x) == 0, qPrintable(QStringLiteral("%1 read as %2").arg(
+                                                                   QString::fromLatin1(value), vm::float_text(x))));
+        }
     } else {
         QVERIFY2(error.contains(QStringLiteral("damaged")) && error.contains(says), qPrintable(error.left(200)));
     }
