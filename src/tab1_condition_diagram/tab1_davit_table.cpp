@@ -55,11 +55,11 @@ const Head kHeads[40] = {
 
 // A1 … A35 for the three davit pipes; A11 (the pipe wall) and A25 (the lifting eye's bar,
 // by lifting mass) are set per row.
-struct Parts {
+struct DavitParts {
     double OD;
     std::array<double, 35> A;
 };
-const Parts kParts[3] = {
+const DavitParts kDavitParts[3] = {
     {168, {20, 190, 25, 18, 190, 15, 244, 80, 50, 150, 0, 25, 20, 250, 25, 18, 400, 250,
            25, 295, 16, 10, 45, 240, 0, 50, 45, 45, 100, 20, 38, 100, 20, 290, 120}},
     {219, {20, 210, 25, 20, 241, 15, 294, 90, 60, 165, 0, 25, 20, 300, 25, 20, 500, 300,
@@ -85,7 +85,7 @@ std::vector<DavitEntry> build()
         d.l = h.l;
         d.mass = h.mass;
         d.No = QStringLiteral("HG/T21639-") + int_text(++n);
-        for (const Parts &p : kParts)
+        for (const DavitParts &p : kDavitParts)
             if (p.OD == h.OD)
                 d.A = p.A;
         d.A[10] = h.Th;                    // A11
