@@ -1,4 +1,4 @@
-#include "tray_layout/tb_window.h"
+#include "tab2_tray_layout/tab2_window.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QPainter>
@@ -8,7 +8,7 @@
 #include "widgets/help_hook.h"
 #include "widgets/picture_entry.h"
 #include "widgets/seams.h"
-#include "tray_layout/module_tb.h"
+#include "tab2_tray_layout/tab2_handlers.h"
 
 namespace vm::tray {
 

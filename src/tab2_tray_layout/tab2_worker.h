@@ -2,8 +2,8 @@
 // The tray drawing job itself: a worker that opens the tray template in a CAD session of its
 // own, draws the outline full size, reduces it to the sheet, fills the title block, lays out
 // the holes, saves the drawing and reports the hole count.
-#include "tray_layout/tb_holes.h"
-#include "tray_layout/tb_jobs.h"
+#include "tab2_tray_layout/tab2_holes.h"
+#include "tab2_tray_layout/tab2_job.h"
 
 namespace vm::tray {
 

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "tray_layout/tb_form.h"
+#include "tab2_tray_layout/tab2_form.h"
 #include "widgets/picture_entry.h"
 
 namespace vm::tray {

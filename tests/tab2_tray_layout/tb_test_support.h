@@ -12,7 +12,7 @@
 #include "core/logging.h"
 #include "support/log_capture.h"
 #include "support/seam_fixtures.h"
-#include "tray_layout/module_tb.h"
+#include "tab2_tray_layout/tab2_handlers.h"
 
 namespace tbtest {
 

@@ -1,4 +1,4 @@
-#include "tray_layout/module_tb.h"
+#include "tab2_tray_layout/tab2_handlers.h"
 
 #include <QtCore/QStringList>
 #include <QtSvgWidgets/QSvgWidget>
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/textnum.h"
-#include "tray_layout/tb_drawing.h"
-#include "tray_layout/tb_jobs.h"
+#include "tab2_tray_layout/tab2_drawing.h"
+#include "tab2_tray_layout/tab2_job.h"
 #include "widgets/resources_manager.h"
 
 namespace vm::tray {

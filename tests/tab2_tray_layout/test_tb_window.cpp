@@ -14,7 +14,7 @@
 #include "widgets/seams.h"
 #include "support/seam_fixtures.h"
 #include "tb_test_support.h"
-#include "tray_layout/tb_window.h"
+#include "tab2_tray_layout/tab2_window.h"
 
 using namespace vm::tray;
 

@@ -6,7 +6,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
-#include "tray_layout/tb_holes.h"
+#include "tab2_tray_layout/tab2_holes.h"
 
 namespace vm::cad {
 class Block;

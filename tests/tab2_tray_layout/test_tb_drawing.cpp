@@ -7,8 +7,8 @@
 
 #include "cad/cad.h"
 #include "core/textnum.h"
-#include "tray_layout/tb_drawing.h"
-#include "tray_layout/tb_holes.h"
+#include "tab2_tray_layout/tab2_drawing.h"
+#include "tab2_tray_layout/tab2_holes.h"
 
 using namespace vm::tray;
 using vm::cad::Block;

@@ -1,8 +1,8 @@
-#include "tray_layout/tb_form.h"
+#include "tab2_tray_layout/tab2_form.h"
 
 #include "init_resources.h"
-#include "tray_layout/module_tb.h"
-#include "tray_layout/tb_jobs.h"
+#include "tab2_tray_layout/tab2_handlers.h"
+#include "tab2_tray_layout/tab2_job.h"
 
 namespace vm::tray {
 

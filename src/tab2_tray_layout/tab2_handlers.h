@@ -6,8 +6,8 @@
 
 #include "core/logging.h"
 #include "widgets/resources_manager.h"
-#include "tray_layout/tb_form.h"
-#include "tray_layout/tb_holes.h"
+#include "tab2_tray_layout/tab2_form.h"
+#include "tab2_tray_layout/tab2_holes.h"
 
 namespace vm::tray {
 

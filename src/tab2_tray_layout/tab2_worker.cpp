@@ -1,4 +1,4 @@
-#include "tray_layout/tb_cad_job.h"
+#include "tab2_tray_layout/tab2_worker.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -8,8 +8,8 @@
 #include "cad/document.h"
 #include "cad/pacing.h"
 #include "core/textnum.h"
-#include "tray_layout/module_tb.h"
-#include "tray_layout/tb_drawing.h"
+#include "tab2_tray_layout/tab2_handlers.h"
+#include "tab2_tray_layout/tab2_drawing.h"
 
 namespace vm::tray {
 

@@ -14,7 +14,7 @@
 
 #include "core/worker.h"
 #include "widgets/drawing_job.h"
-#include "tray_layout/tb_form.h"
+#include "tab2_tray_layout/tab2_form.h"
 
 namespace vm::tray {
 

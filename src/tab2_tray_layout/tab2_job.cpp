@@ -1,12 +1,12 @@
-#include "tray_layout/tb_jobs.h"
+#include "tab2_tray_layout/tab2_job.h"
 
 #include <QtWidgets/QPlainTextEdit>
 
 #include <stdexcept>
 
 #include "core/textnum.h"
-#include "tray_layout/module_tb.h"
-#include "tray_layout/tb_cad_job.h"
+#include "tab2_tray_layout/tab2_handlers.h"
+#include "tab2_tray_layout/tab2_worker.h"
 
 namespace vm::tray {
 
