@@ -31,7 +31,7 @@
 #include "widgets/seams.h"
 #include "core/textnum.h"
 #include "core/worker.h"
-#include "tab2_tray_layout/tab2_handlers.h"
+#include "tab2_tray_layout/tab2_job.h"
 #include "tab2_tray_layout/tab2_worker.h"
 #include "tab2_tray_layout/tab2_drawing.h"
 #include "tab2_tray_layout/tab2_window.h"

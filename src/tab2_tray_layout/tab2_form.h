@@ -1,4 +1,5 @@
 #pragma once
+// The tab-2 form object: the generated widgets and the state the handlers share.
 #include <QtCore/QObject>
 #include <QtCore/QString>
 

@@ -16,7 +16,7 @@
 #include "tab5_shortcut/tab5_window.h"
 #include "tab4_graphical/tab4_vle_windows.h"
 #include "support/seam_fixtures.h"
-#include "tab2_tray_layout/tab2_job.h"
+#include "tab2_tray_layout/tab2_handlers.h"
 #include "tab2_tray_layout/tab2_window.h"
 
 namespace {

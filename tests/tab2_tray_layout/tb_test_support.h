@@ -13,6 +13,8 @@
 #include "support/log_capture.h"
 #include "support/seam_fixtures.h"
 #include "tab2_tray_layout/tab2_handlers.h"
+#include "tab2_tray_layout/tab2_holes.h"
+#include "tab2_tray_layout/tab2_params.h"
 
 namespace tbtest {
 
