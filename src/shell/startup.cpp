@@ -193,8 +193,8 @@ int run(QApplication &app, const vm::update::UpdateSettings &settings)
         logger().info(QStringLiteral("Velmora 启动"));
         // Registering the two font files is milliseconds of work of its own (Qt's font
         // database may be used from any thread); meanwhile this thread loads the translations
-        // and the window icon and starts the accessibility bridge, which the first widget
-        // would otherwise start, waiting for the session bus.
+        // and the window icon, starts the accessibility bridge (which the first widget would
+        // otherwise start, waiting for the session bus) and reads the icon theme's index.
         std::jthread fonts([] {
             try {
                 FontManager::load_fonts();
@@ -206,10 +206,11 @@ int run(QApplication &app, const vm::update::UpdateSettings &settings)
         install_qt_translations(app);
         const QIcon window_icon(QStringLiteral("logo//main.png"));
         QAccessible::isActive();
+        setup_icon_theme();
+        (void)QIcon::fromTheme(QStringLiteral("system-search")).isNull();  // tab 1's first theme icon
         fonts.join();
         set_font(app);
         app.setWindowIcon(window_icon);
-        setup_icon_theme();
         PicManager::init_resources();
         if (!shell::check_for_updates(settings))
             return 0;
