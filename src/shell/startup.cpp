@@ -207,7 +207,7 @@ int run(QApplication &app, const vm::update::UpdateSettings &settings)
         const QIcon window_icon(QStringLiteral("logo//main.png"));
         QAccessible::isActive();
         setup_icon_theme();
-        (void)QIcon::fromTheme(QStringLiteral("system-search")).isNull();  // tab 1's first theme icon
+        QIcon::fromTheme(QStringLiteral("system-search"));  // tab 1's first theme icon
         fonts.join();
         set_font(app);
         app.setWindowIcon(window_icon);
