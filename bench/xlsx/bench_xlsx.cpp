@@ -27,7 +27,7 @@
 #include <unistd.h>
 
 #include "UI/vle_import_ui.h"
-#include "stages/vle_host.h"
+#include "tab4_graphical/vle_host.h"
 #include "widgets/seams.h"
 
 namespace {

@@ -9,12 +9,12 @@
 #include <functional>
 #include <memory>
 
-#include "condition_diagram/tab1_form.h"
-#include "condition_diagram/tab1_job.h"
-#include "stages/caltn_main_window.h"
-#include "stages/fig_main_window.h"
-#include "stages/integrated_window.h"
-#include "stages/vle_windows.h"
+#include "tab1_condition_diagram/tab1_form.h"
+#include "tab1_condition_diagram/tab1_handlers.h"
+#include "tab3_plate_by_plate/tab3_window.h"
+#include "tab4_graphical/tab4_window.h"
+#include "tab5_shortcut/tab5_window.h"
+#include "tab4_graphical/tab4_vle_windows.h"
 #include "support/seam_fixtures.h"
 #include "tray_layout/tb_jobs.h"
 #include "tray_layout/tb_window.h"
