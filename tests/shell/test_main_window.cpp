@@ -285,6 +285,10 @@ void TestMainWindow::pagesWithPopupsOnFirstUse()
     const QSize size = MainWindow::page_sizes[tab];
     plain.page->resize(size);
     deferred.page->resize(size);
+    // A page's very first picture may differ from later ones in a few antialiased pixels of the
+    // text in its SVG pictures (tab 2's "Liq."), whichever way it was built: both go once first.
+    plain.page->grab();
+    deferred.page->grab();
     QCOMPARE(deferred.page->grab().toImage(), plain.page->grab().toImage());
     for (int i = 0; i < a.size(); ++i) {
         QCOMPARE(b[i]->objectName(), a[i]->objectName());
