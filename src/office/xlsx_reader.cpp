@@ -239,15 +239,8 @@ private:
             }
             return true;
         case Lex::Comment:  // up to "-->"
-            if (c == '-')
-                ++m_seen;
-            else if (c == '>' && m_seen >= 2)
-                m_lex = Lex::Text;
-            else
-                m_seen = 0;
-            return true;
-        case Lex::CData:  // up to "]]>"
-            if (c == ']')
+        case Lex::CData:    // up to "]]>"
+            if (c == (m_lex == Lex::Comment ? '-' : ']'))
                 ++m_seen;
             else if (c == '>' && m_seen >= 2)
                 m_lex = Lex::Text;

@@ -12,8 +12,9 @@
 // Only XlsxError may leave the reader; anything else, a crash, a leak or a slow input is
 // a finding, and so is a package of two equal part names (ASCII case aside) read without
 // complaint, or rows whose texts together pass the reader's text limit. The read runs
-// under a sixth of the reader's own parse budget, so that what the budget lets through
-// stays fast under the sanitizers while markup that escapes a bound shows as a slow input.
+// under a small parse budget (the sanitizers make markup some 30 times dearer), so that
+// what the budget lets through stays well within the lane's time for one input, while
+// markup that escapes a bound shows as a slow input.
 #include <QBuffer>
 #include <QByteArray>
 #include <QList>
@@ -23,6 +24,7 @@
 #include <quazip/quazipnewinfo.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -57,7 +59,7 @@ const char kWorkbook[] =
 const QByteArray kRepeat("\0\0REP", 5);
 const QByteArray kRepeatEnd("\0\0END", 5);
 const QByteArray kCounter("\0#", 2);
-constexpr qsizetype kMaxGrown = 8 << 20;  // all pieces together
+constexpr qsizetype kMaxGrown = 4 << 20;  // all pieces together
 
 // The piece with its repetitions written out, within what is left of `room`.
 QByteArray grown(const QByteArray &piece, qsizetype &room)
@@ -90,10 +92,16 @@ QByteArray grown(const QByteArray &piece, qsizetype &room)
         }
         if (unit_end == unit_from)
             continue;
-        for (qint64 i = 0; i < (qint64(1) << exponent) && out.size() <= room; ++i) {
+        const qint64 times = qint64(1) << exponent;
+        out.reserve(std::min<qint64>(room + 1, out.size() + times * (unit_end - unit_from + 8)));
+        for (qint64 i = 0; i < times && out.size() <= room; ++i) {
             out += bits[0];
-            for (qsizetype k = 1; k < bits.size(); ++k)
-                out += QByteArray::number(i) + bits[k];
+            char digits[24];
+            const auto number = std::to_chars(digits, digits + sizeof digits, i).ptr;
+            for (qsizetype k = 1; k < bits.size(); ++k) {
+                out.append(digits, number - digits);
+                out += bits[k];
+            }
         }
     }
     out.truncate(std::min(out.size(), std::max<qsizetype>(room, 0)));
@@ -208,8 +216,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static const int kColumns[] = {16384, 1, 2, 1002};
     const bool equal_names = has_equal_names(file);
     vm::office::XlsxLimits limits;
-    limits.read_bytes = 4 << 20;
-    limits.read_marks = 250000;
+    limits.read_bytes = 1 << 20;
+    limits.read_marks = 60000;
     try {
         vm::office::XlsxReader reader(file, limits);
         reader.keep_columns(kColumns[(data[0] >> 1) & 3]);

@@ -430,32 +430,49 @@ def fuzz_repeated(exponent, unit):
 
 
 def fuzz_amplified_seeds(out):
-    """Seeds whose few bytes stand for XML that costs the parser far more than its size: each
-    just within a bound of the target's parse limits, so that a mutation crosses it."""
+    """Seeds whose few bytes stand for XML that costs the parser far more than its size. Each
+    class has one within the target's parse limits and, where the class has a bound, one far
+    past it: refused at once by the bound, and slow enough to be a finding should the bound
+    ever be lost."""
     main = MAIN.encode()
     header = (b'<worksheet xmlns="' + main + b'"><sheetData><row r="1"><c t="s"><v>0</v></c>'
               b'<c t="s"><v>1</v></c></row>')
     sheet = header + b"</sheetData></worksheet>"
     sst = b'<sst xmlns="' + main + b'"><si><t>x</t></si><si><t>y</t></si>'
     styles = b'<styleSheet xmlns="' + main + b'">'
+
+    def strings(exponent):  # strings of four tags each, then a sheet that refers to them
+        return [sheet, sst + fuzz_repeated(exponent, b"<si><t>#</t></si>") + b"</sst>"]
+
+    def row(exponent):  # elements that are no cells in the first row
+        return [header.replace(b"</row>", fuzz_repeated(exponent, b"<x/>") + b"</row>") +
+                b"</sheetData></worksheet>"]
+
+    def rows(exponent):  # rows of two cells
+        return [header + fuzz_repeated(exponent, b"<row><c><v>#</v></c><c><v>0.#</v></c></row>") +
+                b"</sheetData></worksheet>"]
+
+    def attributes(exponent):  # one element
+        return [sheet, b"", styles + b"<x" + fuzz_repeated(exponent, b' a#=""') + b"/></styleSheet>"]
+
+    def namespaces(levels, each):  # declarations in scope, then elements whose prefix is looked up
+        declared = b"".join(b' xmlns:p%d_#="u"' % i for i in range(each))
+        return [sheet, b"", styles + fuzz_repeated(levels, b"<e" + declared + b">") +
+                fuzz_repeated(12, b'<p0_0:b p0_0:c="#"/>') + fuzz_repeated(levels, b"</e>") + b"</styleSheet>"]
+
     seeds = {
-        # 32 768 strings of four tags each, then a sheet that refers to them.
-        "amplified_strings": [sheet, sst + fuzz_repeated(15, b"<si><t>#</t></si>") + b"</sst>"],
-        # 131 072 elements that are no cells in the first row.
-        "amplified_row": [header.replace(b"</row>", fuzz_repeated(17, b"<x/>") + b"</row>") +
-                          b"</sheetData></worksheet>"],
-        # 4096 rows of two cells.
-        "amplified_rows": [header + fuzz_repeated(12, b"<row><c><v>#</v></c><c><v>0.#</v></c></row>") +
-                           b"</sheetData></worksheet>"],
-        # One element of 32 attributes, the most one may carry.
-        "amplified_attributes": [sheet, b"", styles + b"<x" + fuzz_repeated(5, b' a#=""') +
-                                 b"/></styleSheet>"],
-        # 16 namespace declarations in scope, then 4096 elements whose prefix is looked up.
-        "amplified_namespaces": [sheet, b"", styles + b"<e" + fuzz_repeated(4, b' xmlns:p#="u"') + b">" +
-                                 fuzz_repeated(12, b'<p0:b p0:c="#"/>') + b"</e></styleSheet>"],
-        # A string of half a megabyte, and one of 65 536 entity references.
-        "amplified_text": [sheet, sst + b"<si><t>" + fuzz_repeated(19, b"7") + b"</t></si><si><t>" +
-                           fuzz_repeated(16, b"&amp;") + b"</t></si></sst>"],
+        "amplified_strings": strings(11),
+        "amplified_strings_past": strings(18),
+        "amplified_row": row(12),
+        "amplified_row_past": row(18),
+        "amplified_rows": rows(12),
+        "amplified_attributes": attributes(5),
+        "amplified_attributes_past": attributes(16),
+        "amplified_namespaces": namespaces(0, 16),
+        "amplified_namespaces_past": namespaces(6, 32),
+        # A string of 128 KiB, and one of 4096 entity references.
+        "amplified_text": [sheet, sst + b"<si><t>" + fuzz_repeated(17, b"7") + b"</t></si><si><t>" +
+                           fuzz_repeated(12, b"&amp;") + b"</t></si></sst>"],
     }
     for name, parts in seeds.items():
         open(os.path.join(out, name + ".parts"), "wb").write(b"\x01" + FUZZ_SEPARATOR.join(parts))
