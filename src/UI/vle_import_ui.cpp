@@ -100,21 +100,11 @@ QString load_fonts(const QString &mode)
     return QString();
 }
 
-SvgDelegate::SvgDelegate(int size_, QObject *parent) : QStyledItemDelegate(parent), size(size_) {}
-
-void SvgDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                        const QModelIndex &index) const
+vm::PictureEntryLayout arrangement_entry(const QModelIndex &index, int size)
 {
-    const bool horizontal = index.data(Qt::DisplayRole).toString() == kHorizontal;
-    const QRect r = option.rect;
-    const QRect picture = horizontal ? QRect(r.left() + 5, r.top() + 5, 130, 65)
-                                     : QRect(r.left() + 5, r.top() + 5, 60, 110);
-    vm::paint_picture_entry(*this, painter, option, index, picture, horizontal ? 130 : size);
-}
-
-QSize SvgDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
-{
-    return index.data(Qt::DisplayRole).toString() == kHorizontal ? QSize(220, 120) : QSize(180, 120);
+    if (index.data(Qt::DisplayRole).toString() == kHorizontal)
+        return {QRect(5, 5, 130, 65), 130, QSize(220, 120)};
+    return {QRect(5, 5, 60, 110), size, QSize(180, 120)};
 }
 
 const QMap<QString, QString> &vle_svg_data()
@@ -160,7 +150,7 @@ void Ui_VLEImportWindow::setupUi(QMainWindow *VLEImportWindow)
         model->appendRow(item);
     }
     combobox_data_arrangement->setModel(model);
-    combobox_data_arrangement->setItemDelegate(new SvgDelegate(90, combobox_data_arrangement));
+    combobox_data_arrangement->setItemDelegate(new SvgDelegate(90, combobox_data_arrangement, &arrangement_entry));
     combobox_data_arrangement->setCurrentIndex(0);
     horizontalLayout->addWidget(combobox_data_arrangement);
     horizontalLayout->addStretch();

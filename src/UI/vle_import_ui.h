@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStyledItemDelegate>
 
+#include "widgets/picture_entry.h"
+
 class QComboBox;
 class QHBoxLayout;
 class QLabel;
@@ -19,20 +21,10 @@ namespace vm::vle_import_ui {
 // "b"/"B", "" for any other mode or a font file that could not be loaded.
 QString load_fonts(const QString &mode);
 
-// 使用SVG图像的Delegate: paints each entry of the arrangement list as the SVG picture
-// held as its Qt::UserRole text with the entry's text beside it.
-class SvgDelegate : public QStyledItemDelegate {
-    Q_OBJECT
-public:
-    // size: where the text starts, from the entry's left edge ("水平" has its own offset).
-    explicit SvgDelegate(int size, QObject *parent = nullptr);
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option,
-               const QModelIndex &index) const override;
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-
-    const int size;
-};
+// The arrangement list's entries: "水平" has a wide picture (130 x 65, text from 130), the
+// others a tall one (60 x 110, text from the delegate's size); entries 220 or 180 x 120.
+vm::PictureEntryLayout arrangement_entry(const QModelIndex &index, int size);
+using SvgDelegate = vm::SvgDelegate;
 
 // The two arrangement pictures (SVG documents), keyed "垂直" and "水平".
 const QMap<QString, QString> &vle_svg_data();

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "cad/dimlayout.h"
 #include "cad/errors.h"
 #include "cad/geom.h"
 
@@ -40,6 +41,8 @@ public:
 private:
     std::unordered_map<const Block *, char> m_state;
     std::unordered_map<const Block *, Box> m_done;
+    // The chain places of each block's dimension texts, found once per block.
+    std::unordered_map<const Block *, TextPlaces> m_places;
 };
 
 }  // namespace vm::cad

@@ -1,7 +1,10 @@
 #include "cad/dimlayout.h"
 
 #include <QRegularExpression>
+#include <algorithm>
+#include <map>
 
+#include "cad/document.h"
 #include "cad/entities.h"
 #include "cad/tables.h"
 
@@ -33,10 +36,24 @@ bool is_wide(QChar c)
 
 double text_width_estimate(const QString &line, double height, double width_factor)
 {
+    // Advances in text heights (cap heights) of the font the renderer draws with (Source
+    // Han Sans / Noto Sans CJK), so that a box the layer works out holds what the pictures
+    // show; CAD fonts are narrower.
+    static constexpr float kAscii[95] = {
+        0.31f, 0.44f, 0.65f, 0.76f, 0.76f, 1.26f, 0.93f, 0.38f, 0.46f, 0.46f, 0.64f, 0.76f, 0.38f, 0.47f, 0.38f, 0.53f,
+        0.76f, 0.76f, 0.76f, 0.76f, 0.76f, 0.76f, 0.76f, 0.76f, 0.76f, 0.76f, 0.38f, 0.38f, 0.76f, 0.76f, 0.76f, 0.65f,
+        1.29f, 0.83f, 0.90f, 0.87f, 0.94f, 0.80f, 0.75f, 0.94f, 0.99f, 0.40f, 0.73f, 0.88f, 0.74f, 1.11f, 0.99f, 1.01f,
+        0.86f, 1.01f, 0.87f, 0.81f, 0.82f, 0.98f, 0.78f, 1.20f, 0.78f, 0.72f, 0.82f, 0.46f, 0.53f, 0.46f, 0.76f, 0.76f,
+        0.83f, 0.77f, 0.84f, 0.70f, 0.85f, 0.76f, 0.44f, 0.77f, 0.83f, 0.38f, 0.38f, 0.75f, 0.39f, 1.26f, 0.83f, 0.83f,
+        0.85f, 0.85f, 0.53f, 0.64f, 0.51f, 0.83f, 0.71f, 1.09f, 0.68f, 0.71f, 0.65f, 0.46f, 0.37f, 0.46f, 0.76f};
     double w = 0;
     for (QChar c : line) {
         if (c.isLowSurrogate()) continue;
-        w += is_wide(c) ? 1.0 : (c == QLatin1Char(' ') ? 0.35 : 0.62);
+        const ushort u = c.unicode();
+        if (u >= 0x20 && u < 0x7F) w += kAscii[u - 0x20];
+        else if (is_wide(c) || u >= 0x2000 || u == 0xB1 || u == 0xD7) w += 1.37;  // CJK, ∅, ±, × …
+        else if (c.isUpper()) w += 0.9;
+        else w += 0.8;
     }
     return w * height * width_factor;
 }
@@ -125,61 +142,251 @@ Box Annotation::bbox() const
     return b;
 }
 
-Annotation layout_dimension(const Dimension &dim)
+namespace {
+
+// The placement of one dimension in its own frame: q1 and q2 are where the dimension line
+// meets the extension lines, w points from q1 to q2, s (the given text position) and the
+// text centres are distances along w from q1.
+struct DimFrame {
+    Point q1, q2, w, tdir, up;
+    double span = 0, s = 0, ang = 0;
+    double c = 0, c_other = 0;  // text centre; for a text moved out, beside the other end
+    double text_w = 0, txt = 0, gap = 0, asz = 0, exo = 0, exe = 0;
+    bool above = true, inside_arrows = true;
+    bool outside = false;  // clear of the extension lines
+    bool moved = false;    // moved out because it does not fit
+    QString text;
+    double centre(const TextPlace &p) const { return moved && p.other_end ? c_other : c; }
+};
+
+DimFrame frame_of(const Dimension &dim)
 {
-    Annotation a;
+    DimFrame f;
     const DimStyle *st = dim.style;
     const double sc = st ? st->scale : 1.0;
-    const double asz = dim.ArrowheadSize();
-    const double txt = dim.TextHeight();
-    const double exo = (st ? st->ext_offset : 0.625) * sc;
-    const double exe = (st ? st->ext_extend : 1.25) * sc;
-    const double gap = (st ? st->text_gap : 0.625) * sc;
+    f.asz = dim.ArrowheadSize();
+    f.txt = dim.TextHeight();
+    f.exo = (st ? st->ext_offset : 0.625) * sc;
+    f.exe = (st ? st->ext_extend : 1.25) * sc;
+    f.gap = (st ? st->text_gap : 0.625) * sc;
+    f.above = st ? st->text_above : true;
 
     const Point u = dim.direction();
     const Point n = perp(u);
-    const Point q1 = dim.ext1 + n * dot(dim.line_point - dim.ext1, n);
-    const Point q2 = dim.ext2 + n * dot(dim.line_point - dim.ext2, n);
+    f.q1 = dim.ext1 + n * dot(dim.line_point - dim.ext1, n);
+    f.q2 = dim.ext2 + n * dot(dim.line_point - dim.ext2, n);
+    f.span = distance(f.q1, f.q2);
+    f.w = unit(f.q2 - f.q1, u);
+    f.s = dot(dim.line_point - f.q1, f.w);
+    f.inside_arrows = f.span >= 2.5 * f.asz;
 
-    for (const auto &[p, q] : {std::pair{dim.ext1, q1}, std::pair{dim.ext2, q2}}) {
+    f.ang = std::atan2(f.w.y, f.w.x);
+    if (f.ang > kPi / 2 + 1e-9) f.ang -= kPi;
+    else if (f.ang <= -kPi / 2 + 1e-9) f.ang += kPi;
+    f.tdir = Point(std::cos(f.ang), std::sin(f.ang));
+    f.up = perp(f.tdir);
+
+    f.text = dim.DimensionText();
+    for (const QString &l : mtext_plain_lines(f.text)) f.text_w = std::max(f.text_w, text_width_estimate(l, f.txt));
+    const double half = f.text_w / 2;
+    const bool clear_outside = f.s - half > f.span || f.s + half < 0;
+    const bool fits = f.text_w + 2 * f.gap <= f.span;
+    f.outside = clear_outside || !fits;
+    f.moved = !clear_outside && !fits;
+    f.c = f.c_other = f.s;
+    if (f.moved) {
+        const bool tie = std::fabs(f.s - f.span / 2) <= 1e-9 * std::max(1.0, f.span);
+        const bool second = tie ? dot(f.w, f.tdir) > 0 : f.s > f.span / 2;
+        const double off = f.asz + f.gap + half;
+        f.c = second ? f.span + off : -off;
+        f.c_other = second ? -off : f.span + off;
+    }
+    return f;
+}
+
+// Distance of the text's middle from the dimension line, towards up.
+double text_offset(const DimFrame &f, bool far_side)
+{
+    const double o = f.gap + f.txt / 2;
+    if (!far_side) return f.above ? o : 0.0;
+    return f.above ? -o : o;
+}
+
+bool is_dimension(const Entity &e) { return e.kind() == Kind::DimAligned || e.kind() == Kind::DimRotated; }
+
+// The dimension line as a direction angle in [0, π) and its distance from the origin.
+struct LineKey {
+    double angle, offset;
+};
+
+LineKey line_key(const Dimension &d)
+{
+    const Point u = d.direction();
+    double a = std::atan2(u.y, u.x);
+    if (a < 0) a += kPi;
+    if (a > kPi - 1e-9) a -= kPi;
+    return {a, dot(d.line_point, perp(Point(std::cos(a), std::sin(a))))};
+}
+
+bool same_line(const LineKey &a, const LineKey &b)
+{
+    return std::fabs(a.angle - b.angle) <= 1e-9 &&
+           std::fabs(a.offset - b.offset) <= 1e-6 * std::max({1.0, std::fabs(a.offset), std::fabs(b.offset)});
+}
+
+// A text's box in the frame of its dimension line: along the line, and across it.
+struct LineBox {
+    double a0, a1, p0, p1;
+};
+
+// The chain rule for the dimensions of one dimension line.
+void place_line(const std::vector<const Dimension *> &line, TextPlaces &places)
+{
+    const double a = line_key(*line.front()).angle;
+    const Point along(std::cos(a), std::sin(a)), across = perp(along);
+    std::vector<DimFrame> frames;
+    frames.reserve(line.size());
+    for (const Dimension *d : line) frames.push_back(frame_of(*d));
+    auto box = [&](const DimFrame &f, TextPlace p) {
+        const double m = dot(f.q1 + f.w * f.centre(p), along), h = f.text_w / 2;
+        const double q = dot(f.up, across) * text_offset(f, p.far_side);
+        return LineBox{m - h, m + h, q - f.txt / 2, q + f.txt / 2};
+    };
+    auto finite = [](const LineBox &b) {
+        return std::isfinite(b.a0) && std::isfinite(b.a1) && std::isfinite(b.p0) && std::isfinite(b.p1);
+    };
+    // Texts placed so far, by where they begin along the line; the middle of each
+    // dimension with a text outside.
+    std::multimap<double, LineBox> placed;
+    std::vector<size_t> outside;
+    std::vector<double> mid(frames.size());
+    double widest = 0;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const DimFrame &f = frames[i];
+        if (!f.outside) {
+            const LineBox b = box(f, {});
+            if (finite(b)) placed.emplace(b.a0, b);
+        } else {
+            // Dimensions far past any drawing (numbers that overflow) are left alone.
+            mid[i] = dot(f.q1, along) / 2 + dot(f.q2, along) / 2;
+            if (std::isfinite(mid[i]) && finite(box(f, {false, false})) && finite(box(f, {true, true})))
+                outside.push_back(i);
+            else continue;
+        }
+        widest = std::max(widest, f.text_w);
+    }
+    if (outside.empty()) return;
+    auto clear = [&](const LineBox &q, double gap) {
+        for (auto it = placed.lower_bound(q.a0 - gap - widest); it != placed.end(); ++it) {
+            const LineBox &b = it->second;
+            if (b.a0 >= q.a1 + gap) break;
+            if (b.a1 > q.a0 - gap && q.p0 < b.p1 && b.p0 < q.p1) return false;
+        }
+        return true;
+    };
+    // One dimension after the other from the end the texts read towards, by the middle of
+    // each dimension (not of its text: a drawing read back places its texts the same way).
+    const bool forward = dot(frames[outside.front()].tdir, along) > 0;
+    std::stable_sort(outside.begin(), outside.end(),
+                     [&](size_t x, size_t y) { return forward ? mid[x] > mid[y] : mid[x] < mid[y]; });
+    bool previous_far = true;
+    for (size_t i : outside) {
+        const DimFrame &f = frames[i];
+        const TextPlace tries[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+        TextPlace p{!previous_far, false};
+        for (const TextPlace &t : tries) {
+            if (t.other_end && !f.moved) break;
+            if (clear(box(f, t), f.gap)) {
+                p = t;
+                break;
+            }
+        }
+        const LineBox b = box(f, p);
+        placed.emplace(b.a0, b);
+        if (p.far_side || p.other_end) places[line[i]] = p;
+        previous_far = p.far_side;
+    }
+}
+
+// The chain places of the dimensions of block, or only of those on the line of `only`.
+TextPlaces places_in(const Block &block, const Dimension *only)
+{
+    TextPlaces places;
+    std::vector<std::pair<LineKey, const Dimension *>> dims;
+    const LineKey key = only ? line_key(*only) : LineKey{0, 0};
+    for (const auto &e : block.entries()) {
+        if (e->erased() || !is_dimension(*e)) continue;
+        const auto *d = static_cast<const Dimension *>(e.get());
+        const LineKey k = line_key(*d);
+        if (!std::isfinite(k.angle) || !std::isfinite(k.offset)) continue;
+        if (!only || same_line(k, key)) dims.emplace_back(k, d);
+    }
+    std::stable_sort(dims.begin(), dims.end(), [](const auto &x, const auto &y) {
+        return x.first.angle != y.first.angle ? x.first.angle < y.first.angle : x.first.offset < y.first.offset;
+    });
+    std::vector<const Dimension *> line;
+    for (size_t i = 0; i < dims.size(); ++i) {
+        if (!line.empty() && !same_line(dims[i - 1].first, dims[i].first)) {
+            place_line(line, places);
+            line.clear();
+        }
+        line.push_back(dims[i].second);
+    }
+    if (!line.empty()) place_line(line, places);
+    return places;
+}
+
+}  // namespace
+
+TextPlaces chain_places(const Block &block) { return places_in(block, nullptr); }
+
+TextPlace place_of(const TextPlaces &places, const Dimension &dim)
+{
+    const auto it = places.find(&dim);
+    return it == places.end() ? TextPlace{} : it->second;
+}
+
+Annotation layout_dimension(const Dimension &dim)
+{
+    TextPlace p;
+    if (const Block *b = dim.owner(); b && frame_of(dim).outside) p = place_of(places_in(*b, &dim), dim);
+    return layout_dimension(dim, p);
+}
+
+Annotation layout_dimension(const Dimension &dim, TextPlace place)
+{
+    const DimFrame f = frame_of(dim);
+    Annotation a;
+    for (const auto &[p, q] : {std::pair{dim.ext1, f.q1}, std::pair{dim.ext2, f.q2}}) {
         const Point v = q - p;
         const double l = length(v);
         if (l < 1e-9) continue;
         const Point d = v * (1.0 / l);
-        a.lines.push_back({p + d * std::min(exo, l), q + d * exe});
+        a.lines.push_back({p + d * std::min(f.exo, l), q + d * f.exe});
     }
 
-    const double span = distance(q1, q2);
-    const Point w = unit(q2 - q1, u);
-    // Text along the dimension line at the given position, above it.
-    const double s = dot(dim.line_point - q1, w);
-    double lo = 0, hi = span;
-    const bool inside = span >= 2.5 * asz;
-    if (inside) {
-        a.arrows.push_back(arrow(q1, w, asz));
-        a.arrows.push_back(arrow(q2, w * -1.0, asz));
+    double lo = 0, hi = f.span;
+    if (f.inside_arrows) {
+        a.arrows.push_back(arrow(f.q1, f.w, f.asz));
+        a.arrows.push_back(arrow(f.q2, f.w * -1.0, f.asz));
     } else {
-        a.arrows.push_back(arrow(q1, w * -1.0, asz));
-        a.arrows.push_back(arrow(q2, w, asz));
-        lo = -2 * asz;
-        hi = span + 2 * asz;
+        a.arrows.push_back(arrow(f.q1, f.w * -1.0, f.asz));
+        a.arrows.push_back(arrow(f.q2, f.w, f.asz));
+        lo = -2 * f.asz;
+        hi = f.span + 2 * f.asz;
     }
-    lo = std::min(lo, s);
-    hi = std::max(hi, s);
-    a.lines.push_back({q1 + w * lo, q1 + w * hi});
+    // A text outside stands on the dimension line, drawn on under it.
+    const double c = f.centre(place);
+    const double t0 = f.outside ? c - f.text_w / 2 : c, t1 = f.outside ? c + f.text_w / 2 : c;
+    lo = std::min(lo, t0);
+    hi = std::max(hi, t1);
+    a.lines.push_back({f.q1 + f.w * lo, f.q1 + f.w * hi});
 
-    double ang = std::atan2(w.y, w.x);
-    if (ang > kPi / 2 + 1e-9) ang -= kPi;
-    else if (ang <= -kPi / 2 + 1e-9) ang += kPi;
-    const Point tdir(std::cos(ang), std::sin(ang));
-    const Point up = perp(tdir);
-    a.text = dim.DimensionText();
-    a.text_height = txt;
-    a.text_rotation = ang;
+    a.text = f.text;
+    a.text_height = f.txt;
+    a.text_rotation = f.ang;
     a.attachment = 5;
-    const Point on_line = q1 + w * s;
-    const bool above = st ? st->text_above : true;
-    a.text_at = above ? on_line + up * (gap + txt / 2.0) : on_line;
+    a.text_at = f.q1 + f.w * c + f.up * text_offset(f, place.far_side);
     return a;
 }
 

@@ -1,14 +1,18 @@
 #pragma once
-// Geometry of dimensions and multileaders, computed from their points and sizes alone.
-// The renderer draws it and the DXF writer stores it as the dimension's geometry block.
+// Geometry of dimensions and multileaders, computed from their points and sizes (and, for
+// a dimension's text, the other dimensions on its dimension line). The renderer draws it,
+// the DXF writer stores it as the dimension's geometry block and the extents measure it,
+// all through layout_dimension with the places chain_places gives.
 #include <QString>
 #include <array>
+#include <unordered_map>
 #include <vector>
 
 #include "cad/geom.h"
 
 namespace vm::cad {
 
+class Block;
 class Dimension;
 class MLeader;
 
@@ -23,10 +27,37 @@ struct Annotation {
     Box bbox() const;
 };
 
+// Where a dimension's text goes ("best fit"): at its text position (above the dimension
+// line, or on it as the style says) when it fits between the extension lines (its width and a gap each side) or when
+// the position already puts it clear outside them; otherwise outside, beside the nearer
+// extension line, past the arrowhead. On a tie it goes to the end the text reads towards:
+// viewers that lay out dimensions themselves push a text wider than its dimension further
+// that way. The dimension line runs on under a text outside.
+//
+// Chains: the dimensions of one block on one dimension line (tab 1's tray spacings, say)
+// must not print their texts over one another. Texts between their extension lines stay.
+// The texts outside are taken one dimension after the other, from the end the texts read
+// towards; each takes the first of these places that is clear of the texts already placed
+// on the line: its own side of the dimension line, the far side, then (a text moved out
+// only) the same two beside its other extension line; when none is clear, the near end on
+// the side the previous text did not take.
+struct TextPlace {
+    bool far_side = false;   // on the other side of the dimension line
+    bool other_end = false;  // beside the farther extension line
+};
+using TextPlaces = std::unordered_map<const Dimension *, TextPlace>;
+
+Annotation layout_dimension(const Dimension &dim, TextPlace place);
+// The same, at the place its block's chains give it.
 Annotation layout_dimension(const Dimension &dim);
+// The places of the texts of a block's dimensions that the chain rule moves (the others
+// are not listed), and the place of one of them.
+TextPlaces chain_places(const Block &block);
+TextPlace place_of(const TextPlaces &places, const Dimension &dim);
 Annotation layout_mleader(const MLeader &leader);
 
-// Rough advance of a text line in drawing units: full width for CJK, narrower for Latin.
+// Advance of a text line in drawing units, as the renderer's font draws it (full width for
+// CJK and most symbols, narrower for Latin).
 double text_width_estimate(const QString &line, double height, double width_factor = 1.0);
 // The plain lines of a multiline text's content: paragraph breaks, braces and the
 // common formatting codes are taken out.

@@ -87,6 +87,20 @@ Entity *Block::adopt(std::unique_ptr<Entity> e)
     return m_items.back().get();
 }
 
+void Block::take_back(size_t from, const std::vector<bool> &which)
+{
+    size_t out = from;
+    for (size_t i = from; i < m_items.size(); ++i) {
+        if (i - from < which.size() && which[i - from]) {
+            --m_live;
+            continue;
+        }
+        if (out != i) m_items[out] = std::move(m_items[i]);  // frees what was taken back there
+        ++out;
+    }
+    m_items.resize(out);
+}
+
 template <class T>
 T *Block::add(std::unique_ptr<T> e)
 {
@@ -202,7 +216,7 @@ BlockReference *Block::InsertBlock(const Point &at, const QString &name, double 
     check_open();
     need_point(at);
     Block *def = m_doc->Blocks().find(name);
-    if (!def || def->IsLayout()) throw CadError(QStringLiteral("the drawing has no block \"%1\"").arg(name));
+    if (!def || def->IsLayout()) throw CadError(missing_block_text(name));
     for (double s : {xs, ys, zs})
         if (!std::isfinite(s) || s == 0) throw CadError(QStringLiteral("a block scale factor must be a non-zero number"));
     need_finite(rot, "the rotation angle");
@@ -313,12 +327,17 @@ DimStyle &DimStyleTable::Add(const QString &name)
     return table.add(std::move(s));
 }
 
+QString missing_block_text(const QString &name)
+{
+    return QStringLiteral("the drawing has no block \"%1\"").arg(name);
+}
+
 Block *BlockTable::find(const QString &name) const { return m_by_name.value(name_key(name), nullptr); }
 
 Block &BlockTable::Item(const QString &name) const
 {
     if (Block *b = find(name)) return *b;
-    throw CadError(QStringLiteral("the drawing has no block \"%1\"").arg(name));
+    throw CadError(missing_block_text(name));
 }
 
 Block &BlockTable::Add(const Point &origin, const QString &name)

@@ -70,6 +70,9 @@ public:
     // For the layer itself: every slot including tombstones.
     const std::vector<std::unique_ptr<Entity>> &entries() const { return m_items; }
     Entity *adopt(std::unique_ptr<Entity> e);  // takes ownership, gives a new ObjectID
+    // For the reader: removes again, of the entries from index `from` on, those flagged in
+    // `which` (by position after `from`), before anything can refer to them.
+    void take_back(size_t from, const std::vector<bool> &which);
     void reserve(size_t n) { m_items.reserve(n); }
     Box extents() const;
     bool anonymous() const { return m_name.startsWith(QLatin1Char('*')); }
@@ -124,6 +127,10 @@ public:
     int Count() const { return table.Count(); }
     NamedTable<DimStyle> table;
 };
+
+// Why a reference to a block the drawing does not define is refused: the same words
+// whether the reference is made through InsertBlock or read from a file.
+QString missing_block_text(const QString &name);
 
 class BlockTable {
 public:

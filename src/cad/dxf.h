@@ -16,7 +16,8 @@ void write_dxf(const Document &doc, QIODevice &device);
 // Reads a DXF file into an empty document: tables, blocks and model-space entities of the
 // kinds the layer knows; unknown entities and objects are skipped with a log line. A
 // missing, truncated or damaged file fails with CadError.
-// Blocks that insert one another in a cycle make the file damaged.
+// Blocks that insert one another in a cycle make the file damaged, and so does an INSERT
+// of a block the file does not define. A leading UTF-8 byte-order mark is accepted.
 void read_dxf(Document &doc, const QString &path);
 // The same from bytes already in memory; path names the drawing in errors.
 void read_dxf_data(Document &doc, const QByteArray &data, const QString &path);

@@ -1,13 +1,20 @@
 // DXF reader at the group-code level: tables, blocks and entities of the kinds the layer
-// knows. Text is UTF-8 from AutoCAD 2007 on, else in the file's code page; "\U+XXXX" and
-// "\M+nXXXX" escapes are decoded. Anything else is skipped and counted in one log line.
+// knows. Text is UTF-8 from AutoCAD 2007 on or after a byte-order mark, else in the file's
+// code page; "\U+XXXX" and "\M+nXXXX" escapes are decoded. Anything else is skipped and
+// counted in one log line.
+// The file is one buffer and every group a view into it; each record becomes its entity
+// as soon as it has been read, and handles are only looked up when a leader needs its text.
 #include <QFile>
 #include <QHash>
 #include <QMap>
+#include <QSet>
 #include <QStringDecoder>
 #include <charconv>
+#include <cstring>
 #include <limits>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 
 #include "cad/blockgraph.h"
 #include "cad/document.h"
@@ -18,15 +25,51 @@ namespace vm::cad {
 
 namespace {
 
+using View = std::string_view;
+
+// White space as QByteArray::trimmed() has it.
+inline bool blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+inline View trim(View v)
+{
+    size_t b = 0, e = v.size();
+    while (b < e && blank(v[b])) ++b;
+    while (e > b && blank(v[e - 1])) --e;
+    return v.substr(b, e - b);
+}
+
+inline QByteArray bytes(View v) { return QByteArray(v.data(), qsizetype(v.size())); }
+inline QString latin1(View v) { return QString::fromLatin1(v.data(), qsizetype(v.size())); }
+
+// An offending value as the messages show it: UTF-8 with invalid bytes replaced, at most
+// 40 characters (160 bytes hold 40 of any width, so the cut never shows).
+QString shown(View raw)
+{
+    raw = raw.substr(0, 160);
+    const QString s = QString::fromUtf8(raw.data(), qsizetype(raw.size()));
+    qsizetype n = 0;
+    for (int k = 0; n < s.size() && k < 40; ++k) n += (s[n].isHighSurrogate() && n + 1 < s.size()) ? 2 : 1;
+    return s.left(n);
+}
+
+constexpr View kBom = "\xEF\xBB\xBF";
+
 struct Tok {
     int code = 0;
-    QByteArray value;
-    int line = 0;
+    qint64 line = 0;  // of the group code
+    View value;       // the value line without its line end
+    View trimmed() const { return trim(value); }
 };
 
 class Lexer {
 public:
-    Lexer(const QByteArray &data, const QString &path) : m_d(data), m_path(path) {}
+    // A leading UTF-8 byte-order mark is legal and not part of the first group.
+    Lexer(const QByteArray &data, const QString &path)
+        : m_p(data.constData()), m_end(data.constData() + data.size()), m_path(path),
+          m_bom(View(data.constData(), size_t(data.size())).substr(0, 3) == kBom)
+    {
+        if (m_bom) m_p += 3;
+    }
 
     bool next(Tok &t)
     {
@@ -35,18 +78,29 @@ public:
             m_has_back = false;
             return true;
         }
-        QByteArray code_line, value_line;
-        if (!line(code_line)) return false;
-        const int at = m_line;
-        if (!line(value_line)) fail(at, QStringLiteral("the file is truncated: it ends in the middle of a group"));
-        const QByteArray c = code_line.trimmed();
-        int code = 0;
-        auto r = std::from_chars(c.constData(), c.constData() + c.size(), code);
-        if (c.isEmpty() || r.ec != std::errc() || r.ptr != c.constData() + c.size())
-            fail(at, QStringLiteral("a group code was expected, found \"%1\"").arg(QString::fromLatin1(c.left(40))));
-        t.code = code;
-        t.value = value_line;
+        if (m_p >= m_end) return false;
+        const qint64 at = ++m_line;
+        // Nearly every group code is a few digits after blanks, read here as they come;
+        // anything else is left to the full check.
+        const char *s = m_p, *p = s;
+        while (p < m_end && *p == ' ') ++p;
+        const char *digits = p;
+        int n = 0;
+        while (p < m_end && unsigned(*p - '0') < 10u && p - digits < 9) n = n * 10 + (*p++ - '0');
+        const bool plain =
+            p > digits && p < m_end && (*p == '\n' || (*p == '\r' && p + 1 < m_end && p[1] == '\n'));
+        const char *e = plain ? p + (*p == '\r') : static_cast<const char *>(std::memchr(p, '\n', size_t(m_end - p)));
+        if (!e) e = m_end;
+        if (m_end - e <= 1) fail(at, QStringLiteral("the file is truncated: it ends in the middle of a group"));
+        const char *v = e + 1;
+        const char *ve = static_cast<const char *>(std::memchr(v, '\n', size_t(m_end - v)));
+        if (!ve) ve = m_end;
+        m_p = ve + 1;  // past the end when the last line has no line end
+        ++m_line;
+        t.value = View(v, size_t(ve - v));
+        if (!t.value.empty() && t.value.back() == '\r') t.value.remove_suffix(1);
         t.line = at;
+        t.code = plain ? n : code(View(s, size_t(e - s)), at);
         return true;
     }
     void back(const Tok &t)
@@ -60,38 +114,52 @@ public:
         if (!next(t)) fail(m_line, QStringLiteral("the file is truncated"));
         return t;
     }
-    [[noreturn]] void fail(int line, const QString &why) const
+    // The groups up to the next record, unread.
+    void skip_record()
+    {
+        Tok t;
+        while (true) {
+            t = need();
+            if (t.code == 0) {
+                back(t);
+                return;
+            }
+        }
+    }
+    // Bytes not yet read (a bound for what the rest of the file can hold).
+    size_t left() const { return m_p < m_end ? size_t(m_end - m_p) : 0; }
+    [[noreturn]] void fail(qint64 line, const QString &why) const
     {
         throw CadError(QStringLiteral("the drawing \"%1\" is damaged (line %2): %3").arg(m_path).arg(line).arg(why));
     }
-    int line_no() const { return m_line; }
+    qint64 line_no() const { return m_line; }
+    bool bom() const { return m_bom; }
 
 private:
-    bool line(QByteArray &out)
+    int code(View raw, qint64 at) const
     {
-        if (m_pos >= m_d.size()) return false;
-        qsizetype e = m_d.indexOf('\n', m_pos);
-        if (e < 0) e = m_d.size();
-        qsizetype end = e;
-        if (end > m_pos && m_d[end - 1] == '\r') --end;
-        out = m_d.mid(m_pos, end - m_pos);
-        m_pos = e + 1;
-        ++m_line;
-        return true;
+        const View c = trim(raw);
+        int n = 0;
+        const auto r = std::from_chars(c.data(), c.data() + c.size(), n);
+        if (c.empty() || r.ec != std::errc() || r.ptr != c.data() + c.size())
+            fail(at, QStringLiteral("a group code was expected, found \"%1\"").arg(shown(c)));
+        return n;
     }
-    const QByteArray &m_d;
+
+    const char *m_p, *m_end;
     QString m_path;
-    qsizetype m_pos = 0;
-    int m_line = 0;
+    bool m_bom;
+    qint64 m_line = 0;
     Tok m_back;
     bool m_has_back = false;
 };
 
-// One entity or table record: its groups in file order.
+// One entity or table record: its groups in file order. Kept and reused by the reader, so
+// reading a record allocates nothing once the buffer has grown to the largest record.
 struct Record {
-    QByteArray type;
+    View type;
+    qint64 line = 0;
     std::vector<Tok> groups;
-    int line = 0;
     const Tok *first(int code) const
     {
         for (const Tok &t : groups)
@@ -100,12 +168,26 @@ struct Record {
     }
 };
 
-struct Pending {
-    std::unique_ptr<Entity> entity;
-    QByteArray handle;
-    QByteArray annotation;   // LEADER → its MTEXT
-    bool own_leader = false; // written by us: the last vertex is the landing
-    double leader_values[3] = {-1, -1, -1};
+// The vertices of a lightweight polyline, taken from its groups while they are read, so
+// that a polyline of millions of vertices is never held as groups. A bad number is kept to
+// be reported when the polyline is converted, where a group list would have failed.
+struct Vertices {
+    std::vector<Point> points;
+    std::vector<double> bulges;  // empty until a bulge other than +0 is read
+    std::optional<Tok> bad;
+    void clear()
+    {
+        points = {};
+        bulges = {};
+        bad.reset();
+    }
+};
+
+// A leader of the container being read and the text it names.
+struct Link {
+    size_t item = 0;   // among the entities read in the container
+    View annotation;   // handle of its MTEXT
+    bool own = false;  // written by us: the last vertex is the landing
 };
 
 class Reader {
@@ -119,12 +201,12 @@ public:
         while (m_lx.next(t)) {
             if (t.code == 999) continue;
             if (t.code != 0) m_lx.fail(t.line, QStringLiteral("a section was expected"));
-            const QByteArray v = t.value.trimmed();
+            const View v = t.trimmed();
             if (v == "EOF") { eof = true; break; }
-            if (v != "SECTION") m_lx.fail(t.line, QStringLiteral("a section was expected, found \"%1\"").arg(str(v)));
+            if (v != "SECTION") m_lx.fail(t.line, QStringLiteral("a section was expected, found \"%1\"").arg(shown(v)));
             Tok name = m_lx.need();
             if (name.code != 2) m_lx.fail(name.line, QStringLiteral("the section has no name"));
-            const QByteArray n = name.value.trimmed();
+            const View n = name.trimmed();
             if (n == "HEADER") header();
             else if (n == "TABLES") tables();
             else if (n == "BLOCKS") blocks();
@@ -133,6 +215,18 @@ public:
             else skip_section();
         }
         if (!eof) m_lx.fail(m_lx.line_no(), QStringLiteral("the file is truncated (no end of file marker)"));
+        // An INSERT of a block the file never defines would draw nothing where the block
+        // belongs (a title frame, say): the file is damaged. The first such INSERT is named.
+        const Block *missing = nullptr;
+        qint64 at = 0;
+        for (auto it = m_undefined.begin(); it != m_undefined.end(); ++it)
+            if (!m_not_kept.contains(name_key(it.key()->Name())) && (!missing || it.value() < at)) {
+                missing = it.key();
+                at = it.value();
+            }
+        if (missing)
+            m_lx.fail(at, QStringLiteral("an INSERT names a block that is not defined: %1")
+                              .arg(missing_block_text(missing->Name())));
         try {
             check_block_cycles(m_doc);
         } catch (const CadError &e) {
@@ -150,12 +244,14 @@ public:
 
 private:
     // ---- values
-    QString str(const QByteArray &raw) const
+    // Decoding keeps no state between values unless a code page decoder does.
+    bool stateless_text() const { return m_utf8 || !m_decoder; }
+    QString str(View raw) const
     {
         QString s;
-        if (m_utf8) s = QString::fromUtf8(raw);
-        else if (m_decoder) s = m_decoder->decode(raw);
-        else s = QString::fromLatin1(raw);
+        if (m_utf8) s = QString::fromUtf8(raw.data(), qsizetype(raw.size()));
+        else if (m_decoder) s = m_decoder->decode(QByteArrayView(raw.data(), qsizetype(raw.size())));
+        else s = latin1(raw);
         if (s.contains(QLatin1String("\\U+")) || s.contains(QLatin1String("\\M+"))) s = unescape(s);
         return s;
     }
@@ -192,17 +288,58 @@ private:
         }
         return out;
     }
-    // A real group value: one optional sign, then a decimal number, as DXF writes them.
-    double num(const Tok &t) const
+    // A plain decimal ("-12.375") of at most 2^53 in its digits and at most 22 decimals is
+    // one exact integer divided by an exact power of ten: that one rounding is the correct
+    // one, as from_chars would give it, only sooner. False: not of that form.
+    static bool plain_decimal(const char *p, const char *end, double *out)
     {
-        const QByteArray v = t.value.trimmed();
-        const char *p = v.constData(), *end = p + v.size();
+        static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                           1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        const bool negative = p < end && *p == '-';
+        if (negative) ++p;
+        std::uint64_t m = 0;
+        int digits = 0, decimals = 0;
+        bool point = false;
+        for (; p < end; ++p) {
+            const unsigned c = unsigned(*p) - '0';
+            if (c < 10) {
+                if (++digits > 19) return false;
+                m = m * 10 + c;
+                decimals += point;
+            } else if (*p == '.' && !point) {
+                point = true;
+            } else {
+                return false;
+            }
+        }
+        if (digits == 0 || m > (std::uint64_t(1) << 53) || decimals > 22) return false;
+        const double d = double(m) / kTens[decimals];
+        *out = negative ? -d : d;
+        return true;
+    }
+    // A real group value: one optional sign, then a decimal number, as DXF writes them.
+    // Nothing past the double range.
+    static bool parse_num(View raw, double *out)
+    {
+        const View v = trim(raw);
+        const char *p = v.data(), *end = p + v.size();
         if (p < end && *p == '+') ++p;  // some writers put a leading '+'
+        if (p == end || *p == '+' || (p != v.data() && *p == '-')) return false;
+        if (plain_decimal(p, end, out)) return true;
         double d = 0;
         const auto r = std::from_chars(p, end, d);
-        if (p == end || *p == '+' || (p != v.constData() && *p == '-') || r.ec != std::errc() || r.ptr != end ||
-            !std::isfinite(d))
-            m_lx.fail(t.line, QStringLiteral("\"%1\" is not a number").arg(QString::fromLatin1(v.left(40))));
+        if (r.ec != std::errc() || r.ptr != end || !std::isfinite(d)) return false;
+        *out = d;
+        return true;
+    }
+    [[noreturn]] void not_a_number(const Tok &t) const
+    {
+        m_lx.fail(t.line, QStringLiteral("\"%1\" is not a number%2").arg(shown(t.trimmed()), in_entity()));
+    }
+    double num(const Tok &t) const
+    {
+        double d = 0;
+        if (!parse_num(t.value, &d)) not_a_number(t);
         return d;
     }
     // An integer group value; anything past the int range marks a damaged file.
@@ -215,50 +352,93 @@ private:
     }
 
     // ---- records
-    Record record(const Tok &head)
+    // The groups of a record, up to the next record. With v (a lightweight polyline), the
+    // vertex groups (10, 20 and 42 before any extended data) go into v instead.
+    void record(const Tok &head, Record &r, Vertices *v = nullptr)
     {
-        Record r;
-        r.type = head.value.trimmed();
+        r.type = head.trimmed();
         r.line = head.line;
+        r.groups.clear();
+        if (v) v->clear();
+        bool xdata = false;
         Tok t;
         while (true) {
             t = m_lx.need();
             if (t.code == 0) {
                 m_lx.back(t);
-                break;
+                return;
+            }
+            if (v && !xdata) {
+                if (t.code == 10 || t.code == 20 || t.code == 42) {
+                    vertex_group(t, *v);
+                    continue;
+                }
+                xdata = t.code == 1001;
+                if (t.code == 90 && v->points.empty()) {
+                    // The vertex count, as far as the rest of the file can hold them.
+                    long long n = 0;
+                    const View c = t.trimmed();
+                    if (std::from_chars(c.data(), c.data() + c.size(), n).ptr == c.data() + c.size() && n > 0)
+                        v->points.reserve(size_t(std::min<unsigned long long>(n, m_lx.left() / 5 + 1)));
+                }
             }
             r.groups.push_back(t);
         }
-        return r;
+    }
+    void vertex_group(const Tok &t, Vertices &v) const
+    {
+        if (v.bad) return;
+        if (t.code != 10 && v.points.empty()) return;  // no vertex yet to apply it to
+        double d = 0;
+        if (!parse_num(t.value, &d)) {
+            v.bad = t;
+            return;
+        }
+        if (t.code == 10) {
+            v.points.push_back(Point(d, 0, 0));
+            if (!v.bulges.empty()) v.bulges.push_back(0);
+        } else if (t.code == 20) {
+            v.points.back().y = d;
+        } else if (!v.bulges.empty()) {
+            v.bulges.back() = d;
+        } else if (d != 0 || std::signbit(d)) {
+            v.bulges.assign(v.points.size(), 0.0);
+            v.bulges.back() = d;
+        }
     }
     void skip_section()
     {
         while (true) {
             Tok t = m_lx.need();
-            if (t.code == 0 && t.value.trimmed() == "ENDSEC") return;
+            if (t.code == 0 && t.trimmed() == "ENDSEC") return;
         }
     }
-    void skipped(const QByteArray &what) { m_skipped[QString::fromLatin1(what)] += 1; }
+    void skipped(View what) { m_skipped[QString::fromUtf8(what.data(), qsizetype(what.size()))] += 1; }
+    // The refusal of a value names the entity being read.
+    QString in_entity() const
+    {
+        return m_entity ? QStringLiteral(" (in the %1)").arg(shown(*m_entity)) : QString();
+    }
 
     // ---- HEADER
     void header()
     {
-        QByteArray var;
+        View var;
         while (true) {
             Tok t = m_lx.need();
             if (t.code == 0) {
-                if (t.value.trimmed() == "ENDSEC") break;
-                m_lx.fail(t.line, QStringLiteral("unexpected \"%1\" in the header").arg(QString::fromLatin1(t.value)));
+                if (t.trimmed() == "ENDSEC") break;
+                m_lx.fail(t.line, QStringLiteral("unexpected \"%1\" in the header").arg(shown(t.value)));
             }
             if (t.code == 9) {
-                var = t.value.trimmed();
+                var = t.trimmed();
                 continue;
             }
             if (var == "$ACADVER") {
-                const QByteArray v = t.value.trimmed();
-                m_utf8 = v.size() == 6 && v.startsWith("AC") && v.mid(2).toInt() >= 1021;
+                const QByteArray v = bytes(t.trimmed());
+                m_utf8 = m_lx.bom() || (v.size() == 6 && v.startsWith("AC") && v.mid(2).toInt() >= 1021);
             } else if (var == "$DWGCODEPAGE") {
-                m_codepage = t.value.trimmed().toUpper();
+                m_codepage = bytes(t.trimmed()).toUpper();
             } else if (var == "$CLAYER") {
                 m_clayer = t.value;
             } else if (var == "$DIMSTYLE") {
@@ -284,31 +464,39 @@ private:
                 if (!m_decoder->isValid()) m_decoder.reset();
             }
         }
+        // Names decode differently from here on.
+        m_layer_of.clear();
+        m_last_layer = {View(), -1};
+        m_linetype_of.clear();
     }
 
     // ---- TABLES
     void tables()
     {
+        Record &r = m_rec;
         while (true) {
             Tok t = m_lx.need();
             if (t.code != 0) continue;
-            const QByteArray v = t.value.trimmed();
+            const View v = t.trimmed();
             if (v == "ENDSEC") break;
             if (v == "TABLE" || v == "ENDTAB") continue;
-            Record r = record(t);
+            record(t, r);
+            m_entity = &r.type;
             if (r.type == "LAYER") layer(r);
             else if (r.type == "LTYPE") linetype(r);
             else if (r.type == "STYLE") style(r);
             else if (r.type == "DIMSTYLE") dimstyle(r);
+            m_entity = nullptr;
         }
+        m_linetype_of.clear();  // line types read here may resolve names that did not before
         // Dimension styles refer to text styles by handle.
         for (auto it = m_dimstyle_text.begin(); it != m_dimstyle_text.end(); ++it)
             if (m_style_by_handle.contains(it.value())) it.key()->text_style = m_style_by_handle.value(it.value());
-        if (!m_clayer.isEmpty()) {
+        if (!m_clayer.empty()) {
             const int i = m_doc.layers().table.index_of(str(m_clayer));
             if (i >= 0) m_doc.ActiveLayer(m_doc.Layers().table.at(i));
         }
-        if (!m_dimstyle.isEmpty())
+        if (!m_dimstyle.empty())
             if (DimStyle *d = m_doc.DimStyles().table.find(str(m_dimstyle))) m_doc.ActiveDimStyle(*d);
     }
 
@@ -362,7 +550,7 @@ private:
             case 4: s.bigfont = str(t.value); break;
             case 40: s.height = num(t); break;
             case 41: s.width_factor = num(t); break;
-            case 5: m_style_by_handle[t.value.trimmed()] = s.name; break;
+            case 5: m_style_by_handle[bytes(t.trimmed())] = s.name; break;
             default: break;
             }
         }
@@ -387,7 +575,7 @@ private:
             case 176: s.color_line = integer(t); break;
             case 178: s.color_text = integer(t); break;
             case 271: s.decimals = std::clamp(integer(t), 0, 8); break;
-            case 340: m_dimstyle_text[&s] = t.value.trimmed(); break;
+            case 340: m_dimstyle_text[&s] = bytes(t.trimmed()); break;
             default: break;
             }
         }
@@ -396,13 +584,14 @@ private:
     // ---- BLOCKS
     void blocks()
     {
+        Record &head = m_rec;
         while (true) {
             Tok t = m_lx.need();
             if (t.code != 0) continue;
-            const QByteArray v = t.value.trimmed();
+            const View v = t.trimmed();
             if (v == "ENDSEC") break;
             if (v != "BLOCK") continue;
-            Record head = record(t);
+            record(t, head);
             const Tok *n = head.first(2);
             const QString name = n ? str(n->value) : QString();
             Point base;
@@ -420,8 +609,10 @@ private:
                 else {
                     target = &m_doc.Blocks().Add(base, name);
                     target->Origin(base);
+                    m_undefined.remove(target);
                 }
             }
+            if (!target && !name.isEmpty()) m_not_kept.insert(name_key(name));
             container(target, "ENDBLK");
         }
     }
@@ -430,24 +621,25 @@ private:
 
     void objects()
     {
+        Record &r = m_rec;
         while (true) {
             Tok t = m_lx.need();
             if (t.code != 0) continue;
-            const QByteArray v = t.value.trimmed();
+            const View v = t.trimmed();
             if (v == "ENDSEC") break;
-            Record r = record(t);
+            record(t, r);
             if (r.type != "LAYOUT") continue;
             bool model = false;
             for (const Tok &g : r.groups)
-                if (g.code == 1 && g.value.trimmed() == "Model") model = true;
+                if (g.code == 1 && g.trimmed() == "Model") model = true;
             if (!model) continue;
             Layout &l = m_doc.ActiveLayout();
             bool in_plot = true;
             for (const Tok &g : r.groups) {
-                if (g.code == 100) in_plot = g.value.trimmed() == "AcDbPlotSettings";
+                if (g.code == 100) in_plot = g.trimmed() == "AcDbPlotSettings";
                 if (!in_plot) continue;
-                if (g.code == 2 && !g.value.trimmed().isEmpty()) l.config = str(g.value.trimmed());
-                if (g.code == 7) l.style_sheet = str(g.value.trimmed());
+                if (g.code == 2 && !g.trimmed().empty()) l.config = str(g.trimmed());
+                if (g.code == 7) l.style_sheet = str(g.trimmed());
                 if (g.code == 73) l.rotation = std::clamp(integer(g), 0, 3);
                 if (g.code == 74) l.plot_type = std::clamp(integer(g), 0, 5);
                 if (g.code == 70) {
@@ -459,93 +651,133 @@ private:
         }
     }
 
-    // Reads entities up to the end marker into target (null: read and drop).
-    void container(Block *target, const char *end)
+    // Reads entities up to the end marker into target (null: read and drop). Each entity
+    // goes into the block as soon as its record is read; a text that a leader takes is
+    // taken out again at the end.
+    void container(Block *target, View end)
     {
-        std::vector<Pending> items;
+        const bool endblk = end == "ENDBLK";
+        const size_t first = target ? target->entries().size() : 0;
+        size_t count = 0;  // entities read here
+        // Only texts can be taken by a leader, so only their handles are kept, and then
+        // those of the entities after them that carry the same handle (a damaged file):
+        // the last entity of a handle is the one a leader names.
+        std::unordered_map<View, size_t> by_handle;
+        std::vector<Link> links;
+        Record &r = m_rec;
         while (true) {
             Tok t = m_lx.need();
             if (t.code != 0) continue;
-            const QByteArray v = t.value.trimmed();
+            const View v = t.trimmed();
             if (v == end) {
-                if (QByteArray(end) == "ENDBLK") record(t);  // ENDBLK's own groups
+                if (endblk) m_lx.skip_record();  // ENDBLK's own groups
                 break;
             }
             if (v == "ENDSEC") m_lx.fail(t.line, QStringLiteral("a block is not closed"));
-            Record r = record(t);
-            if (!target) continue;
+            if (!target) {
+                m_lx.skip_record();
+                continue;
+            }
+            record(t, r, v == "LWPOLYLINE" ? &m_vertices : nullptr);
             if (const Tok *ps = r.first(67); ps && integer(*ps) == 1) {
                 if (r.type == "POLYLINE") skip_sequence();
                 continue;  // paper space
             }
-            Pending p;
-            if (const Tok *h = r.first(5)) p.handle = h->value.trimmed();
-            p.entity = make(r, p);
-            if (p.entity) {
-                apply_common(*p.entity, r);
-                items.push_back(std::move(p));
+            Link link;
+            link.item = count;
+            const Tok *h = r.first(5);
+            const View handle = h ? h->trimmed() : View();
+            m_entity = &r.type;
+            std::unique_ptr<Entity> e = make(r, link);
+            if (e) apply_common(*e, r);
+            m_entity = nullptr;
+            if (!e) continue;
+            if (!link.annotation.empty()) links.push_back(link);
+            if (!handle.empty()) {
+                if (e->kind() == Kind::MText) by_handle[handle] = count;
+                else if (!by_handle.empty())
+                    if (const auto it = by_handle.find(handle); it != by_handle.end()) it->second = count;
             }
+            target->adopt(std::move(e));
+            ++count;
         }
-        if (!target) return;
+        if (links.empty() || by_handle.empty()) return;
         // Leaders take their text; that text is then no entity of its own.
-        QHash<QByteArray, size_t> by_handle;
-        for (size_t i = 0; i < items.size(); ++i)
-            if (!items[i].handle.isEmpty()) by_handle[items[i].handle] = i;
-        std::vector<bool> consumed(items.size(), false);
-        for (auto &p : items) {
-            if (p.entity->kind() != Kind::MLeader) continue;
-            auto *m = static_cast<MLeader *>(p.entity.get());
-            if (!p.annotation.isEmpty() && by_handle.contains(p.annotation)) {
-                const size_t k = by_handle.value(p.annotation);
-                if (items[k].entity->kind() == Kind::MText) {
-                    auto *t = static_cast<MText *>(items[k].entity.get());
-                    m->text = t->text;
-                    if (!p.own_leader) m->text_height = t->height;
-                    consumed[k] = true;
-                }
-            }
+        const auto &items = target->entries();
+        std::vector<bool> taken(count, false);
+        bool any = false;
+        for (const Link &l : links) {
+            const auto it = by_handle.find(l.annotation);
+            if (it == by_handle.end() || items[first + it->second]->kind() != Kind::MText) continue;
+            auto *m = static_cast<MLeader *>(items[first + l.item].get());
+            const auto *t = static_cast<const MText *>(items[first + it->second].get());
+            m->text = t->text;
+            if (!l.own) m->text_height = t->height;
+            taken[it->second] = true;
+            any = true;
         }
-        target->reserve(target->entries().size() + items.size());
-        for (size_t i = 0; i < items.size(); ++i)
-            if (!consumed[i]) target->adopt(std::move(items[i].entity));
+        if (any) target->take_back(first, taken);
     }
 
     void skip_sequence()
     {
         while (true) {
             Tok t = m_lx.need();
-            if (t.code == 0 && t.value.trimmed() == "SEQEND") {
-                record(t);
+            if (t.code == 0 && t.trimmed() == "SEQEND") {
+                m_lx.skip_record();
                 return;
             }
-            if (t.code == 0 && (t.value.trimmed() == "ENDSEC" || t.value.trimmed() == "ENDBLK")) {
+            if (t.code == 0 && (t.trimmed() == "ENDSEC" || t.trimmed() == "ENDBLK")) {
                 m_lx.back(t);
                 return;
             }
         }
     }
 
+    // The layer an entity names, added when the drawing has none of that name. Most
+    // entities of a drawing share a few layers: the answer is kept per name as written.
+    int layer_index(View raw)
+    {
+        const bool keep = stateless_text();
+        if (keep) {
+            if (m_last_layer.second >= 0 && m_last_layer.first == raw) return m_last_layer.second;
+            if (const auto it = m_layer_of.find(raw); it != m_layer_of.end()) {
+                m_last_layer = *it;
+                return it->second;
+            }
+        }
+        const QString name = str(raw);
+        int i = m_doc.layers().table.index_of(name);
+        if (i < 0) {
+            m_doc.Layers().Add(name);
+            i = m_doc.layers().table.index_of(name);
+        }
+        if (keep) {
+            m_layer_of.emplace(raw, i);
+            m_last_layer = {raw, i};
+        }
+        return i;
+    }
+    int linetype_index(View raw)
+    {
+        const bool keep = stateless_text();
+        if (keep)
+            if (const auto it = m_linetype_of.find(raw); it != m_linetype_of.end()) return it->second;
+        const QString name = str(raw);
+        int i;
+        if (name.compare(QLatin1String("ByLayer"), Qt::CaseInsensitive) == 0) i = -1;
+        else if (name.compare(QLatin1String("ByBlock"), Qt::CaseInsensitive) == 0) i = -2;
+        else i = std::max(-1, m_doc.linetypes().table.index_of(name));
+        if (keep) m_linetype_of.emplace(raw, i);
+        return i;
+    }
+
     void apply_common(Entity &e, const Record &r)
     {
         for (const Tok &t : r.groups) {
             switch (t.code) {
-            case 8: {
-                const QString name = str(t.value);
-                int i = m_doc.layers().table.index_of(name);
-                if (i < 0) {
-                    m_doc.Layers().Add(name);
-                    i = m_doc.layers().table.index_of(name);
-                }
-                e.set_layer_index(i);
-                break;
-            }
-            case 6: {
-                const QString name = str(t.value.trimmed());
-                if (name.compare(QLatin1String("ByLayer"), Qt::CaseInsensitive) == 0) e.set_linetype_index(-1);
-                else if (name.compare(QLatin1String("ByBlock"), Qt::CaseInsensitive) == 0) e.set_linetype_index(-2);
-                else e.set_linetype_index(std::max(-1, m_doc.linetypes().table.index_of(name)));
-                break;
-            }
+            case 8: e.set_layer_index(layer_index(t.value)); break;
+            case 6: e.set_linetype_index(linetype_index(t.trimmed())); break;
             case 62: e.set_color_raw(std::clamp(integer(t), 0, 256)); break;
             case 370: e.set_lineweight_raw(std::clamp(integer(t), kLineweightDefault, 211)); break;
             default: break;
@@ -595,11 +827,13 @@ private:
             if (t.code == code) return str(t.value);
         return QString();
     }
-    static double rad(double d) { return d * kPi / 180.0; }
+    // An angle in degrees as radians. Huge angles are reduced first (exactly): converting
+    // 1e308° directly overflows to infinity.
+    static double rad(double d) { return (std::fabs(d) > 360.0 ? std::fmod(d, 360.0) : d) * kPi / 180.0; }
 
-    std::unique_ptr<Entity> make(const Record &r, Pending &p)
+    std::unique_ptr<Entity> make(const Record &r, Link &p)
     {
-        const QByteArray &ty = r.type;
+        const View ty = r.type;
         if (ty == "LINE") return std::make_unique<Line>(pt(r, 10, *this), pt(r, 11, *this));
         if (ty == "CIRCLE") {
             const double rr = val(r, 40, 0);
@@ -619,25 +853,7 @@ private:
             e->set_parameters(val(r, 41, 0), val(r, 42, kTwoPi));
             return e;
         }
-        if (ty == "LWPOLYLINE") {
-            std::vector<Point> v;
-            std::vector<double> bulges;
-            const double elev = val(r, 38, 0);
-            for (const Tok &t : r.groups) {
-                if (t.code == 1001) break;
-                if (t.code == 10) {
-                    v.push_back(Point(num(t), 0, elev));
-                    bulges.push_back(0);
-                } else if (t.code == 20 && !v.empty()) v.back().y = num(t);
-                else if (t.code == 42 && !v.empty()) bulges.back() = num(t);
-            }
-            if (v.size() < 2) { skipped("LWPOLYLINE with fewer than two vertices"); return nullptr; }
-            auto pl = std::make_unique<Polyline>(std::move(v), true);
-            pl->closed = ival(r, 70, 0) & 1;
-            pl->constant_width = val(r, 43, 0);
-            if (std::any_of(bulges.begin(), bulges.end(), [](double b) { return b != 0; })) pl->bulges = bulges;
-            return pl;
-        }
+        if (ty == "LWPOLYLINE") return lwpolyline(r, m_vertices);
         if (ty == "POLYLINE") return polyline(r);
         if (ty == "TEXT") {
             auto t = std::make_unique<Text>(text_of(r, 1), pt(r, 10, *this), std::max(val(r, 40, 2.5), 1e-9));
@@ -675,7 +891,10 @@ private:
             const QString name = text_of(r, 2);
             if (name.isEmpty()) { skipped("INSERT without a block name"); return nullptr; }
             Block *def = m_doc.Blocks().find(name);
-            if (!def) def = &m_doc.Blocks().Add(Point(), name);  // defined later in the file
+            if (!def) {  // defined later in the file, or the file is damaged
+                def = &m_doc.Blocks().Add(Point(), name);
+                m_undefined.insert(def, r.line);
+            }
             if (def->IsLayout()) { skipped("INSERT of a layout"); return nullptr; }
             if (ival(r, 66, 0)) skip_sequence();  // attributes
             const double sx = val(r, 41, 1), sy = val(r, 42, 1), sz = val(r, 43, 1);
@@ -697,12 +916,12 @@ private:
             std::vector<double> values;
             for (size_t i = 0; i < r.groups.size(); ++i) {
                 const Tok &t = r.groups[i];
-                if (t.code == 1001) own = t.value.trimmed() == "VELMORA";
+                if (t.code == 1001) own = t.trimmed() == "VELMORA";
                 else if (own && t.code == 1040) values.push_back(num(t));
             }
             auto m = std::make_unique<MLeader>(v);
             if (values.size() >= 3) {
-                p.own_leader = true;
+                p.own = true;
                 if (m->vertices.size() > 2 || values[2] != 0) m->vertices.pop_back();
                 m->text_height = values[0] > 0 ? values[0] : 4.0;
                 m->arrow_size = values[1];
@@ -712,7 +931,7 @@ private:
                 m->landing_gap = 0;
             }
             for (const Tok &t : r.groups)
-                if (t.code == 340) p.annotation = t.value.trimmed();
+                if (t.code == 340) p.annotation = t.trimmed();
             return m;
         }
         if (ty == "SEQEND" || ty == "VERTEX" || ty == "ATTRIB") return nullptr;
@@ -720,23 +939,41 @@ private:
         return nullptr;
     }
 
+    // The record's vertices were taken while it was read; the checks keep their order.
+    std::unique_ptr<Entity> lwpolyline(const Record &r, Vertices &v)
+    {
+        const double elev = val(r, 38, 0);
+        if (v.bad) not_a_number(*v.bad);
+        if (v.points.size() < 2) { skipped("LWPOLYLINE with fewer than two vertices"); return nullptr; }
+        for (Point &p : v.points) p.z = elev;
+        const bool closed = ival(r, 70, 0) & 1;
+        const double width = val(r, 43, 0);
+        auto pl = std::make_unique<Polyline>(std::move(v.points), true);
+        pl->closed = closed;
+        pl->constant_width = width;
+        if (std::any_of(v.bulges.begin(), v.bulges.end(), [](double b) { return b != 0; })) pl->bulges = std::move(v.bulges);
+        v.clear();
+        return pl;
+    }
+
     std::unique_ptr<Entity> polyline(const Record &r)
     {
         const int flags = ival(r, 70, 0);
         std::vector<Point> v;
         std::vector<double> bulges;
+        Record &vr = m_vertex;
         while (true) {
             Tok t = m_lx.need();
             if (t.code != 0) continue;
-            const QByteArray ty = t.value.trimmed();
+            const View ty = t.trimmed();
             if (ty == "VERTEX") {
-                Record vr = record(t);
+                record(t, vr);
                 v.push_back(pt(vr, 10, *this));
                 bulges.push_back(val(vr, 42, 0));
                 continue;
             }
             if (ty == "SEQEND") {
-                record(t);
+                m_lx.skip_record();
                 break;
             }
             m_lx.back(t);  // a file without SEQEND
@@ -773,13 +1010,15 @@ private:
         const Point line_point = has(r, 11) ? def + u * dot(mid - def, u) : def;
         if (type == 1) d = std::make_unique<DimAligned>(p1, p2, line_point, st);
         else d = std::make_unique<DimRotated>(p1, p2, line_point, rad(val(r, 50, 0)), st);
+        // Our own files write the shown value (see the writer); a text equal to what the
+        // dimension measures keeps it measuring.
         const QString ov = text_of(r, 1);
-        d->text_override = ov == QLatin1String("<>") ? QString() : ov;
+        d->text_override = ov == QLatin1String("<>") || ov == d->DimensionText() ? QString() : ov;
         // Style overrides in the ACAD extended data.
         bool acad = false;
         int pending = -1;
         for (const Tok &t : r.groups) {
-            if (t.code == 1001) acad = t.value.trimmed() == "ACAD";
+            if (t.code == 1001) acad = t.trimmed() == "ACAD";
             else if (acad && t.code == 1070) pending = integer(t);
             else if (acad && t.code == 1040) {
                 if (pending == 140) d->text_height_override = num(t);
@@ -792,13 +1031,20 @@ private:
 
     Document &m_doc;
     Lexer &m_lx;
-    bool m_utf8 = false;
+    Record m_rec, m_vertex;
+    Vertices m_vertices;
+    bool m_utf8 = m_lx.bom();  // a byte-order mark says UTF-8 whatever the version
+    const View *m_entity = nullptr;  // type of the entity being converted, for messages
     QByteArray m_codepage;
     mutable std::optional<QStringDecoder> m_decoder;
-    QByteArray m_clayer, m_dimstyle;
+    View m_clayer, m_dimstyle;
     QHash<QByteArray, QString> m_style_by_handle;
     QHash<DimStyle *, QByteArray> m_dimstyle_text;
+    std::unordered_map<View, int> m_layer_of, m_linetype_of;
+    std::pair<View, int> m_last_layer{View(), -1};
     QMap<QString, int> m_skipped;
+    QHash<const Block *, qint64> m_undefined;  // inserted before any definition → line of the INSERT
+    QSet<QString> m_not_kept;                  // name keys of blocks defined but not kept (layouts, *D…)
 };
 
 }  // namespace

@@ -99,7 +99,19 @@ private:
     bool m_failed = false;
 };
 
-double deg(double rad) { return rad * 180.0 / kPi; }
+// An angle in radians as degrees, huge ones reduced first (exactly). One that is not a
+// finite number would come out as garbage: the save is refused, naming the entity.
+void need_angle(double rad, const char *entity)
+{
+    if (!std::isfinite(rad))
+        throw CadError(QStringLiteral("an angle of the %1 is not a finite number; the drawing is not saved")
+                           .arg(QLatin1String(entity)));
+}
+double deg(double rad, const char *entity)
+{
+    need_angle(rad, entity);
+    return (std::fabs(rad) > kTwoPi ? std::fmod(rad, kTwoPi) : rad) * 180.0 / kPi;
+}
 
 struct DimRef {
     const Dimension *dim;
@@ -144,16 +156,18 @@ private:
         for (int i = 0; i < m_doc.DimStyles().Count(); ++i) m_h_dimstyle.push_back(next());
         // Dimensions anywhere need a geometry block each.
         int n = 1;
-        for (const auto &b : m_doc.blocks())
+        for (const auto &b : m_doc.blocks()) {
+            const TextPlaces places = chain_places(*b);
             for (const auto &e : b->entries())
                 if (!e->erased() && (e->kind() == Kind::DimAligned || e->kind() == Kind::DimRotated)) {
                     DimRef r;
                     r.dim = static_cast<const Dimension *>(e.get());
                     r.block = QStringLiteral("*D%1").arg(n++);
-                    r.geometry = layout_dimension(*r.dim);
+                    r.geometry = layout_dimension(*r.dim, place_of(places, *r.dim));
                     m_dim_index[r.dim] = m_dims.size();
                     m_dims.push_back(std::move(r));
                 }
+        }
         if (!m_dims.empty() && m_doc.layers().table.index_of(QLatin1String(kDefpoints)) < 0) {
             m_need_defpoints = true;
             m_h_defpoints = next();
@@ -593,8 +607,8 @@ private:
             o.point(10, a.center);
             o.num(40, a.radius);
             o.str(100, "AcDbArc");
-            o.num(50, deg(a.start_angle));
-            o.num(51, deg(a.end_angle));
+            o.num(50, deg(a.start_angle, "ARC"));
+            o.num(51, deg(a.end_angle, "ARC"));
             break;
         }
         case Kind::Ellipse: {
@@ -655,7 +669,7 @@ private:
             o.point(10, t.insertion);
             o.num(40, t.height);
             o.str(1, t.text);
-            if (t.rotation != 0) o.num(50, deg(t.rotation));
+            if (t.rotation != 0) o.num(50, deg(t.rotation, "TEXT"));
             if (t.width_factor != 1) o.num(41, t.width_factor);
             o.str(7, t.style);
             if (t.halign) o.integer(72, t.halign);
@@ -682,7 +696,7 @@ private:
             o.num(41, b.xscale);
             o.num(42, b.yscale);
             o.num(43, b.zscale);
-            o.num(50, deg(b.rotation));
+            o.num(50, deg(b.rotation, "INSERT"));
             break;
         }
         }
@@ -710,6 +724,7 @@ private:
         }
         o.str(1, s);
         o.str(7, style);
+        need_angle(rot, "MTEXT");
         o.num(11, std::cos(rot));
         o.num(21, std::sin(rot));
         o.num(31, 0);
@@ -730,14 +745,16 @@ private:
         o.point(11, g.text_at);
         const bool rotated = d.kind() == Kind::DimRotated;
         o.integer(70, (rotated ? 0 : 1) | 32 | 128);
-        o.str(1, d.text_override);
+        // The shown value itself, not "<>": viewers that lay out dimensions on their own
+        // ignore the style's linear factor and would show the reduced length.
+        o.str(1, ref->geometry.text);
         o.str(3, d.StyleName());
         o.num(42, d.Measurement());
         o.str(100, "AcDbAlignedDimension");
         o.point(13, d.ext1);
         o.point(14, d.ext2);
         if (rotated) {
-            o.num(50, deg(static_cast<const DimRotated &>(d).rotation));
+            o.num(50, deg(static_cast<const DimRotated &>(d).rotation, "DIMENSION"));
             o.str(100, "AcDbRotatedDimension");
         }
         if (d.text_height_override > 0 || d.arrow_size_override > 0) {

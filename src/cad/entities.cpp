@@ -14,6 +14,11 @@ std::atomic<qint64> g_next_id{1};
 
 bool finite_positive(double v) { return std::isfinite(v) && v > 0; }
 
+void need_finite_rotation(double r)
+{
+    if (!std::isfinite(r)) throw CadError(QStringLiteral("the rotation angle is not a finite number"));
+}
+
 bool similarity(const Affine &t)
 {
     const double s = std::max({std::fabs(t.a), std::fabs(t.b), std::fabs(t.c), std::fabs(t.d), 1e-300});
@@ -204,16 +209,27 @@ Box Circle::bbox() const
     return b;
 }
 
+namespace {
+// A circle or an arc under a transform that is not a similarity is an ellipse (or an arc of
+// one) with the source's layer, colour, line type and weight.
+std::unique_ptr<Entity> ellipse_of(const Entity &source, const Point &center, double radius, const Affine &t,
+                                   const double *start = nullptr, const double *end = nullptr)
+{
+    auto e = std::make_unique<Ellipse>(center, Point(radius, 0), 1.0);
+    e->set_layer_index(source.layer_index());
+    e->set_color_raw(source.Color());
+    e->set_linetype_index(source.linetype_index());
+    e->set_lineweight_raw(source.Lineweight());
+    if (start && end) e->set_parameters(*start, *end);
+    e->transform(t);
+    return e;
+}
+}  // namespace
+
 std::unique_ptr<Entity> Circle::transformed(const Affine &t) const
 {
     if (similarity(t)) return Entity::transformed(t);
-    auto e = std::make_unique<Ellipse>(center, Point(radius, 0), 1.0);
-    e->set_layer_index(layer_index());
-    e->set_color_raw(Color());
-    e->set_linetype_index(linetype_index());
-    e->set_lineweight_raw(Lineweight());
-    e->transform(t);
-    return e;
+    return ellipse_of(*this, center, radius, t);
 }
 
 void Circle::transform(const Affine &t)
@@ -258,14 +274,7 @@ Box Arc::bbox() const
 std::unique_ptr<Entity> Arc::transformed(const Affine &t) const
 {
     if (similarity(t)) return Entity::transformed(t);
-    auto e = std::make_unique<Ellipse>(center, Point(radius, 0), 1.0);
-    e->set_layer_index(layer_index());
-    e->set_color_raw(Color());
-    e->set_linetype_index(linetype_index());
-    e->set_lineweight_raw(Lineweight());
-    e->set_parameters(start_angle, end_angle);
-    e->transform(t);
-    return e;
+    return ellipse_of(*this, center, radius, t, &start_angle, &end_angle);
 }
 
 void Arc::transform(const Affine &t)
@@ -422,6 +431,13 @@ void Text::Height(double h)
     height = h;
 }
 
+void Text::Rotation(double r)
+{
+    check_alive();
+    need_finite_rotation(r);
+    rotation = r;
+}
+
 Box Text::bbox() const
 {
     // 72/73 alignment → attachment-like box.
@@ -456,6 +472,13 @@ void MText::Height(double h)
     check_alive();
     if (!finite_positive(h)) throw CadError(QStringLiteral("the text height must be a positive number"));
     height = h;
+}
+
+void MText::Rotation(double r)
+{
+    check_alive();
+    need_finite_rotation(r);
+    rotation = r;
 }
 
 void MText::AttachmentPoint(int a)

@@ -210,7 +210,7 @@ public:
     void Height(double h) override;
     Point InsertionPoint() const { return insertion; }
     double Rotation() const { return rotation; }
-    void Rotation(double r) { check_alive(); rotation = r; }
+    void Rotation(double r);
     QString StyleName() const { return style; }
     Box bbox() const override;
     std::unique_ptr<Entity> clone() const override { return std::make_unique<Text>(*this); }
@@ -237,7 +237,7 @@ public:
     Point InsertionPoint() const { return insertion; }
     double Width() const { return width; }
     double Rotation() const { return rotation; }
-    void Rotation(double r) { check_alive(); rotation = r; }
+    void Rotation(double r);
     int AttachmentPoint() const { return attachment; }
     void AttachmentPoint(int a);
     Box bbox() const override;

@@ -8,7 +8,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
+#include <climits>
 #include <mutex>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "cad/blockgraph.h"
@@ -95,6 +97,65 @@ struct Style {
     double width_px = 1.0;
 };
 
+// Dashing work is bounded whatever the line type holds: a stroke changes between dash and
+// gap at most this often (the rest of it is drawn solid), and so does one picture in all.
+constexpr size_t kMaxDashesPerStroke = 10'000;
+constexpr size_t kMaxDashesPerPicture = 1'000'000;
+
+// A line type's pattern in device units, as the dashing walks it: > 0 a dash, 0 a dot,
+// < 0 a gap. A run of elements below a pixel that holds a dash or a dot is drawn solid,
+// gaps run together, and a gap still below a pixel (between dashes) is drawn solid too. So
+// every gap is a pixel or longer and the work per stroke follows its length in pixels, not
+// the number of elements.
+struct Dashes {
+    std::vector<double> elements;
+    bool solid = false;  // nothing to dash: a plain line
+    bool blank = false;  // gaps only: nothing to draw
+};
+
+Dashes dashes_of(const std::vector<double> &pattern, double ppu)
+{
+    Dashes d;
+    double total = 0;
+    for (double e : pattern) total += std::fabs(e);
+    // A pattern shorter than a few pixels reads as a plain line.
+    if (!(std::isfinite(ppu) && total * ppu >= 4.0)) {
+        d.solid = true;
+        return d;
+    }
+    // Appends an element, joined to the last one when of the same kind.
+    const auto push = [](std::vector<double> &to, double len, bool on) {
+        if (!to.empty() && (to.back() >= 0) == on) to.back() += on ? len : -len;
+        else to.push_back(on ? len : -len);
+    };
+    std::vector<double> runs;
+    double run = 0;
+    bool in_run = false, run_inked = false;
+    const auto end_run = [&] {
+        if (in_run && (run_inked || run > 0)) push(runs, run, run_inked);
+        in_run = run_inked = false;
+        run = 0;
+    };
+    for (double e : pattern) {
+        const double len = std::fabs(e) * ppu;
+        const bool on = e >= 0;  // 0 is a dot (also written -0)
+        if (len < 1.0) {
+            in_run = true;
+            run += len;
+            run_inked = run_inked || on;
+            continue;
+        }
+        end_run();
+        push(runs, len, on);
+    }
+    end_run();
+    std::vector<double> &out = d.elements;
+    for (double e : runs) push(out, std::fabs(e), e >= 0 || e > -1.0);
+    d.solid = std::all_of(out.begin(), out.end(), [](double e) { return e >= 0; });
+    d.blank = std::none_of(out.begin(), out.end(), [](double e) { return e >= 0; });
+    return d;
+}
+
 class Renderer {
 public:
     Renderer(QPainter &p, const Document &d, const Box &win, const QRectF &target, double dpmm, const PlotOptions &o)
@@ -144,21 +205,46 @@ private:
         return s;
     }
 
+    const Dashes &dashes(const Linetype &lt)
+    {
+        auto it = m_dashes.find(&lt);
+        if (it == m_dashes.end()) it = m_dashes.emplace(&lt, dashes_of(lt.pattern, m_s * m_doc.ltscale)).first;
+        return it->second;
+    }
+
+    static bool finite(const QPointF &p) { return std::isfinite(p.x()) && std::isfinite(p.y()); }
+
     void stroke(const std::vector<QPointF> &pts, const Style &st)
     {
         if (pts.size() < 2) return;
+        // A drawing far out of scale can map past the double range: such points are left
+        // out, and the painter sees finite coordinates only.
+        if (!std::all_of(pts.begin(), pts.end(), [](const QPointF &p) { return finite(p); })) {
+            std::vector<QPointF> part;
+            for (const QPointF &p : pts) {
+                if (finite(p)) {
+                    part.push_back(p);
+                    continue;
+                }
+                stroke(part, st);
+                part.clear();
+            }
+            stroke(part, st);
+            return;
+        }
         QPen pen(st.color, st.width_px, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
         m_p.setPen(pen);
         m_p.setBrush(Qt::NoBrush);
-        const double ppu = m_s * m_doc.ltscale;
-        if (!st.linetype || st.linetype->total() * ppu < 4.0) {
-            m_p.drawPolyline(pts.data(), int(pts.size()));
+        const Dashes *dash = st.linetype ? &dashes(*st.linetype) : nullptr;
+        const size_t cap = std::min(kMaxDashesPerStroke, m_dashes_left);
+        if (!dash || dash->solid || cap == 0) {
+            m_p.drawPolyline(pts.data(), int(std::min(pts.size(), size_t(INT_MAX))));
             return;
         }
-        // Dash the device polyline with the pattern scaled to device units.
-        std::vector<double> pat;
-        for (double d : st.linetype->pattern) pat.push_back(d * ppu);
-        size_t k = 0;
+        if (dash->blank) return;
+        // Dash the device polyline with the pattern.
+        const std::vector<double> &pat = dash->elements;
+        size_t k = 0, changes = 0;
         double left = std::fabs(pat[0]);
         bool on = pat[0] >= 0;
         QPainterPath path;
@@ -169,6 +255,15 @@ private:
             double seg = std::hypot(b.x() - a.x(), b.y() - a.y());
             const QPointF dir = seg > 0 ? (b - a) / seg : QPointF();
             while (seg > 0) {
+                if (changes >= cap) {
+                    // Past the bound the rest of the stroke is solid.
+                    path.moveTo(a);
+                    path.lineTo(b);
+                    for (size_t j = i + 1; j < pts.size(); ++j) path.lineTo(pts[j]);
+                    m_dashes_left -= std::min(changes, m_dashes_left);
+                    m_p.drawPath(path);
+                    return;
+                }
                 const double step = std::min(seg, std::max(left, 0.0));
                 const QPointF c = a + dir * step;
                 if (on) {
@@ -179,6 +274,7 @@ private:
                 left -= step;
                 a = c;
                 if (left <= 1e-9) {
+                    ++changes;
                     k = (k + 1) % pat.size();
                     left = std::fabs(pat[k]);
                     on = pat[k] >= 0;
@@ -186,6 +282,7 @@ private:
                     if (left == 0 && on) {  // a dot
                         path.moveTo(a);
                         path.lineTo(a + dir * 0.3);
+                        ++changes;
                         k = (k + 1) % pat.size();
                         left = std::fabs(pat[k]);
                         on = pat[k] >= 0;
@@ -193,14 +290,17 @@ private:
                 }
             }
         }
+        m_dashes_left -= std::min(changes, m_dashes_left);
         m_p.drawPath(path);
     }
 
     void curve(const Affine &t, const Style &st, const Point &c, const Point &u, const Point &v, double t0, double sweep)
     {
         const double r_dev = std::max(length(t.map_vector(u)), length(t.map_vector(v))) * m_s;
-        int n = int(std::ceil(sweep / kTwoPi * std::clamp(std::sqrt(std::max(r_dev, 0.0)) * 6.0, 8.0, 720.0)));
-        n = std::max(n, 2);
+        if (!std::isfinite(t0) || !std::isfinite(sweep) || std::isnan(r_dev)) return;
+        // 8 to 720 chords a turn by the size on the sheet; converted to int only when finite.
+        const double per_turn = std::clamp(std::sqrt(std::max(r_dev, 0.0)) * 6.0, 8.0, 720.0);
+        const int n = std::max(2, int(std::ceil(std::clamp(sweep / kTwoPi, 0.0, 1.0) * per_turn)));
         std::vector<QPointF> pts;
         pts.reserve(size_t(n) + 1);
         for (int i = 0; i <= n; ++i) {
@@ -213,6 +313,7 @@ private:
     void fill(const Affine &t, const std::array<Point, 3> &tri, const Style &st)
     {
         const QPointF q[3] = {dev(t.map(tri[0])), dev(t.map(tri[1])), dev(t.map(tri[2]))};
+        if (!finite(q[0]) || !finite(q[1]) || !finite(q[2])) return;
         m_p.setPen(QPen(st.color, st.width_px * 0.5));
         m_p.setBrush(st.color);
         m_p.drawPolygon(q, 3);
@@ -232,13 +333,15 @@ private:
             width_factor *= hf > 0 ? lx / hf : 1.0;
         }
         const double h_dev = height * hf * m_s;
-        if (h_dev < 0.5) return;  // too small to show
+        // Too small to show, or (past a million pixels) larger than any sheet.
+        if (!(h_dev >= 0.5 && h_dev <= 1e6) || !std::isfinite(rot) || !std::isfinite(width_factor)) return;
+        const QPointF o = dev(t.map(at));
+        if (!finite(o)) return;
         QFont f(m_font.family);
         const double em = h_dev / m_font.cap_ratio;
         f.setPixelSize(std::max(1, int(std::lround(em))));
         const double fs = em / f.pixelSize();  // sub-pixel remainder
         QFontMetricsF fm(f);
-        const QPointF o = dev(t.map(at));
         m_p.save();
         m_p.translate(o);
         m_p.rotate(-rot * 180.0 / kPi);
@@ -401,15 +504,27 @@ private:
             break;
         }
         case Kind::DimAligned:
-        case Kind::DimRotated:
-            annotation(t, layout_dimension(static_cast<const Dimension &>(e)), st);
+        case Kind::DimRotated: {
+            const auto &d = static_cast<const Dimension &>(e);
+            annotation(t, layout_dimension(d, place(d)), st);
             break;
+        }
         case Kind::MLeader:
             annotation(t, layout_mleader(static_cast<const MLeader &>(e)), st);
             break;
         case Kind::BlockReference:
             break;  // walk() expands references
         }
+    }
+
+    // The chain places of a block's dimension texts, found once per block.
+    TextPlace place(const Dimension &d)
+    {
+        const Block *b = d.owner();
+        if (!b) return {};
+        auto it = m_places.find(b);
+        if (it == m_places.end()) it = m_places.emplace(b, chain_places(*b)).first;
+        return place_of(it->second, d);
     }
 
     QPainter &m_p;
@@ -419,6 +534,9 @@ private:
     double m_s = 1, m_ox = 0, m_oy = 0;
     FontChoice m_font;
     size_t m_drawn = 0;
+    std::unordered_map<const Linetype *, Dashes> m_dashes;
+    size_t m_dashes_left = kMaxDashesPerPicture;
+    std::unordered_map<const Block *, TextPlaces> m_places;
 };
 
 struct Sheet {

@@ -1,6 +1,8 @@
 #pragma once
 // One renderer for the drawings: it walks a document (into block references under their
-// placement) and draws every entity with QPainter, for PNG pictures and PDF plots.
+// placement) and draws every entity with QPainter, for PNG pictures and PDF plots. Line
+// types cost what a stroke's length on the sheet asks, however many elements they hold:
+// elements below a device pixel are drawn solid, and dashing is capped per stroke.
 #include <QColor>
 #include <QImage>
 #include <QSize>

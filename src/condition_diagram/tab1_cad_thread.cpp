@@ -1,7 +1,7 @@
 #include "condition_diagram/tab1_cad_thread.h"
 
 #include "cad/cad.h"
-#include "condition_diagram/vessel_primitives.h"
+#include "condition_diagram/tab1_layout.h"
 #include "core/logging.h"
 
 namespace vm::tab1 {
@@ -66,8 +66,15 @@ CADThread *make_cad_thread(const Tab1Form &ui, const QString &save_path)
 {
     Tab1Params params = read_tab1_params(ui);
     const WorkingValues w = working_values(params);
-    if (const auto why = scale_refusal(params.sheet_size, w.H_TOTAL))
-        throw DrawRefused(*why);
+    std::optional<QString> refusal;
+    try {
+        refusal = layout_refusal(condition_template(), params, w);
+    } catch (...) {
+        // A template that is missing or cannot draw the column: the worker's drawing fails
+        // and reports why.
+    }
+    if (refusal)
+        throw DrawRefused(*refusal);
     return new CADThread(std::move(params), save_path);
 }
 

@@ -16,6 +16,7 @@
 
 #include "condition_diagram/tab1_cad_thread.h"
 #include "condition_diagram/tab1_job.h"
+#include "condition_diagram/tab1_layout.h"
 #include "condition_diagram/tab1_tables.h"
 #include "widgets/app.h"
 #include "widgets/help_hook.h"
@@ -716,9 +717,31 @@ CheckInput read_check_input(Tab1Form &ui)
     return in;
 }
 
+namespace {
+
+// The drawing's own rule for the sheet, on a form that passed every other test: the
+// refusal when the elevation fits no factor of the chosen sheet. Nothing when the form
+// cannot be read or the template is missing: the drawing then reports what went wrong.
+std::optional<QString> sheet_problem(const Tab1Form &ui)
+{
+    try {
+        const Tab1Params p = read_tab1_params(ui);
+        const auto why = layout_refusal(condition_template(), p, working_values(p));
+        if (why)
+            return QStringLiteral("【绘图设置】") + *why;
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 void check_data(Tab1Form &ui)
 {
-    const CheckResult result = run_checks(read_check_input(ui));
+    CheckResult result = run_checks(read_check_input(ui));
+    if (result.ok())
+        if (const auto problem = sheet_problem(ui))
+            result.problems << *problem;
     ui.is_data_right = result.ok();
     const QString body = result.body();
 
@@ -735,7 +758,7 @@ void check_data(Tab1Form &ui)
     set_page_icon(ui, 2, page("【塔板尺寸】"));
     set_page_icon(ui, 3, PicManager::setup_right);
     set_page_icon(ui, 4, page("【壁厚设计】"));
-    set_page_icon(ui, 5, PicManager::setup_right);
+    set_page_icon(ui, 5, page("【绘图设置】"));
 
     ui.plainTextEdit_messageboard->setPlainText(
         time_prefix() + QStringLiteral("\nℹ️数据检查完成,结果如下：\n") + body + result.prompt);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <set>
 
+#include "condition_diagram/tab1_layout.h"
 #include "condition_diagram/vessel_primitives.h"
 #include "core/logging.h"
 #include "core/textnum.h"
@@ -50,9 +51,60 @@ double delta_y_mlead(const QString &sheet_size)
     return 6;  // A2 and anything else
 }
 
+// The entities of one kind a drawing call added since slot `from` of the model space.
+template <class T>
+std::vector<T *> added(const Block &ms, size_t from, vm::cad::Kind kind)
+{
+    std::vector<T *> found;
+    const auto &items = ms.entries();
+    for (size_t i = from; i < items.size(); ++i)
+        if (!items[i]->erased() && items[i]->kind() == kind)
+            found.push_back(static_cast<T *>(items[i].get()));
+    return found;
+}
+
+// Labels of what the call since `from` drew: its multiline texts in the given role.
+void label_texts(std::vector<Label> &labels, const Block &ms, size_t from, Label::Role role,
+                 const Point &along = Point(1, 0, 0))
+{
+    for (vm::cad::MText *t : added<vm::cad::MText>(ms, from, vm::cad::Kind::MText)) {
+        Label l{role, t};
+        l.along = along;
+        labels.push_back(l);
+    }
+}
+
+// The dimensions the call since `from` drew, each alone on its dimension line.
+void label_dimensions(std::vector<Label> &labels, const Block &ms, size_t from)
+{
+    const auto &items = ms.entries();
+    for (size_t i = from; i < items.size(); ++i) {
+        vm::cad::Entity *e = items[i].get();
+        if (!e->erased() && (e->kind() == vm::cad::Kind::DimAligned || e->kind() == vm::cad::Kind::DimRotated))
+            labels.push_back(Label{Label::Role::Dimension, e});
+    }
+}
+
+// The diameter and the mark of each opening the call since `from` drew, with its circle.
+void label_openings(std::vector<Label> &labels, const Block &ms, size_t from)
+{
+    const auto circles = added<vm::cad::Circle>(ms, from, vm::cad::Kind::Circle);
+    const auto diameters = added<vm::cad::DimAligned>(ms, from, vm::cad::Kind::DimAligned);
+    const auto marks = added<vm::cad::MText>(ms, from, vm::cad::Kind::MText);
+    for (size_t i = 0; i < marks.size(); ++i) {
+        if (i < diameters.size())
+            labels.push_back(Label{Label::Role::Dimension, diameters[i]});
+        Label l{Label::Role::OpeningMark, marks[i]};
+        if (i < circles.size())
+            l.opening = circles[i];
+        labels.push_back(l);
+    }
+}
+
 // The tray stack from tray 1 down: trays with their numbers, the openings between trays,
 // the feed nozzle and a dimension for every spacing. Returns the next opening number.
-int draw_tray_stack(Block &ms, const Tab1Params &p, const WorkingValues &w, int RK_bianhao)
+int draw_tray_stack(Block &ms, const Tab1Params &p, const WorkingValues &w, int RK_bianhao,
+                    std::vector<Label> &labels)
 {
     const double R = w.R, cyl_th = p.bhsj ? p.bhsj->cylinder_th : 0;
     const std::set<long long> above_opening(w.N_RENKONG_minus1.begin(), w.N_RENKONG_minus1.end());
@@ -65,15 +117,22 @@ int draw_tray_stack(Block &ms, const Tab1Params &p, const WorkingValues &w, int 
         const double S = above_feed ? p.HF : (opening ? p.HR : (rectifying ? p.HT1 : p.HT2));
         // Only even trays on a plain spacing carry their number 150 above the tray.
         const double text_dy = (even && !opening && !above_feed) ? 150 : 165;
+        size_t from = ms.entries().size();
         draw_tb_in_cond(ms, R, Y, N_NOW, S, p.D, even ? Point(-R, Y, 0.0) : Point(R, Y, 0.0),
                         even ? QStringLiteral("偶数板") : QStringLiteral("奇数板"), Point(20.0, Y + text_dy, 0.0),
                         p.tbcc, (rectifying || above_feed) ? QStringLiteral("1") : QStringLiteral("2"));
-        if (opening)
+        label_texts(labels, ms, from, Label::Role::TrayNumber);
+        if (opening) {
+            from = ms.entries().size();
             draw_opening(ms, Y - S / 2, p.R_RENKONG, RK_bianhao++);
+            label_openings(labels, ms, from);
+        }
         if (above_feed) {
             const double yf = Y - p.HF / 2;
+            from = ms.entries().size();
             draw_tube_fl(ms, p.main_tube_flange.N2, Point(R, yf, 0), QStringLiteral("right"), QStringLiteral("N2"),
                          cyl_th);
+            label_texts(labels, ms, from, Label::Role::NozzleMark);
             draw_centerline(ms, Point(R - 150, yf, 0), Point(R + 300, yf, 0));
         }
         if (N_NOW != p.NP)
@@ -84,10 +143,13 @@ int draw_tray_stack(Block &ms, const Tab1Params &p, const WorkingValues &w, int 
 }
 
 // A nozzle on a side wall with its centre line: 150 into the column, 300 out.
-void side_nozzle(Block &ms, const TubeSize &tube, double x, double y, bool right, const QString &mark, double ktbh)
+void side_nozzle(Block &ms, const TubeSize &tube, double x, double y, bool right, const QString &mark, double ktbh,
+                 std::vector<Label> &labels)
 {
+    const size_t from = ms.entries().size();
     draw_tube_fl(ms, tube, Point(x, y, 0), right ? QStringLiteral("right") : QStringLiteral("left"), mark, ktbh);
     const double out = right ? 1 : -1;
+    label_texts(labels, ms, from, Label::Role::NozzleMark, Point(out, 0, 0));
     draw_centerline(ms, Point(x - out * 150, y, 0), Point(x + out * 300, y, 0));
 }
 
@@ -103,7 +165,7 @@ TubeSize instrument_tube(const TubeSize &N5, double DN, double DO, double Th)
 
 // Heads, skirt, nozzles, bottom outlet, foundation, davit, overall dimensions and balloons.
 void draw_lower_column(Document &doc, Block &ms, const Tab1Params &p, const WorkingValues &w, int RK_bianhao,
-                       int SCfactor, DrawProgress &progress)
+                       int SCfactor, DrawProgress &progress, std::vector<Label> &labels)
 {
     const double R = w.R, Hc = w.H_Cylinder, tb = kBaseRingThickness;
     const double cyl_th = p.bhsj ? p.bhsj->cylinder_th : 0, th1 = p.bhsj ? p.bhsj->head_th1 : 0,
@@ -116,23 +178,29 @@ void draw_lower_column(Document &doc, Block &ms, const Tab1Params &p, const Work
     const double DY = delta_y_mlead(p.sheet_size) * SCfactor;
 
     progress.progress(45);
+    size_t from = ms.entries().size();
     RK_bianhao = draw_bottom_skirt_manhole(ms, Hc, p.HW, p.R_RENKONG, p.Ha, RK_bianhao);
+    label_openings(labels, ms, from);
     draw_head(ms, R, p.h1, Hc, p.bhsj);
     const auto sleeve = choose_lo_ho_r_tbe_sze(tubes.N1.DN, ts);
     if (!sleeve)
         throw std::runtime_error(("塔釜出料管N1的公称直径DN" + float_text(tubes.N1.DN) + "没有对应的引出管规格")
                                      .toStdString());
     draw_skirt(ms, R, Hc, p.Ha, p.h1, p.bhsj, sleeve->first, Y1, tb);
-    side_nozzle(ms, tubes.N3, R, -p.HD / 2, true, QStringLiteral("N3"), cyl_th);
-    side_nozzle(ms, tubes.N5, -R, -Hc + p.HW / 2, false, QStringLiteral("N5"), cyl_th);
+    side_nozzle(ms, tubes.N3, R, -p.HD / 2, true, QStringLiteral("N3"), cyl_th, labels);
+    side_nozzle(ms, tubes.N5, -R, -Hc + p.HW / 2, false, QStringLiteral("N5"), cyl_th, labels);
     progress.progress(50);
     const double offset = cal_offset(p.h1, R, th1, tubes.N4.DO, tubes.N4.Th);
+    from = ms.entries().size();
     draw_tube_fl(ms, tubes.N4, Point(0, Y4, 0), QStringLiteral("up"), QStringLiteral("N4"), th1, offset);
-    side_nozzle(ms, instrument_tube(tubes.N5, 10, 18, 2), R, -p.HD / 4, true, QStringLiteral("T2"), cyl_th);
-    side_nozzle(ms, instrument_tube(tubes.N5, 10, 18, 2), R, -Hc + 0.25 * p.HW, true, QStringLiteral("T1"), cyl_th);
-    side_nozzle(ms, instrument_tube(tubes.N5, 25, 34, 4), R, -Hc + 0.5 * p.HW, true, QStringLiteral("L1"), cyl_th);
+    label_texts(labels, ms, from, Label::Role::NozzleMark, Point(0, 1, 0));
+    side_nozzle(ms, instrument_tube(tubes.N5, 10, 18, 2), R, -p.HD / 4, true, QStringLiteral("T2"), cyl_th, labels);
+    side_nozzle(ms, instrument_tube(tubes.N5, 10, 18, 2), R, -Hc + 0.25 * p.HW, true, QStringLiteral("T1"), cyl_th,
+                labels);
+    side_nozzle(ms, instrument_tube(tubes.N5, 25, 34, 4), R, -Hc + 0.5 * p.HW, true, QStringLiteral("L1"), cyl_th,
+                labels);
     draw_bottom_circ_pipe(tubes.N1.DO, ms, R, Hc, p.h1, ts, th2);
-    side_nozzle(ms, tubes.N1, R, Y1, true, QStringLiteral("N1"), ts);
+    side_nozzle(ms, tubes.N1, R, Y1, true, QStringLiteral("N1"), ts, labels);
     draw_bottom_lead_out_hole(ms, Point(R, Y1, 0), *sleeve, tubes.N1.DO, ts);
     progress.progress(65);
 
@@ -140,10 +208,16 @@ void draw_lower_column(Document &doc, Block &ms, const Tab1Params &p, const Work
     draw_annotation(ms, Point(0, p.H1, 0), Point(0, 0, 0), Point(R + 1000, p.H1 / 2, 0));
     draw_annotation(ms, Point(R, 0, 0), Point(R, -p.HD, 0), Point(R + 1000, -0.5 * p.HD, 0));
     draw_annotation(ms, Point(R, -Hc, 0), Point(R, -Hc + p.HW, 0), Point(R + 1000, -Hc + p.HW / 2, 0));
+    // The bottom head's depth, the diameter and the overall height have a line each; the
+    // others join the chain of the tray spacings.
+    from = ms.entries().size();
     draw_annotation(ms, Point(0, -Hc, 0), Point(0, -Hc - p.H1, 0), Point(R + 500, -Hc - p.H1 / 2, 0));
+    label_dimensions(labels, ms, from);
     draw_annotation(ms, Point(0, -Hc, 0), Point(0, G, 0), Point(R + 1000, -Hc - p.Ha / 2, 0));
+    from = ms.entries().size();
     draw_annotation(ms, Point(-R, G, 0), Point(R, G, 0), Point(0, G - 300, 0));
     draw_annotation(ms, Point(0, p.H1, 0), Point(0, G, 0), Point(R + 1350, p.H1 / 2, 0));
+    label_dimensions(labels, ms, from);
 
     const AnchorBolt bolt = get_anchor_bolt_size(p.anchor_bolt_spec);
     draw_anchor_bolt(ms, Point(-R - ts, G + tb, 0), QStringLiteral("left"), bolt, ts, tb);
@@ -151,20 +225,42 @@ void draw_lower_column(Document &doc, Block &ms, const Tab1Params &p, const Work
     draw_basic_ring_plate(ms, R, Hc, p.Ha, bolt, ts, tb);
     draw_drain_port(ms, Hc, p.Ha, tb);
     const bool davit = !p.checkBox_IF_noDZ_isChecked;
-    if (davit)
+    if (davit) {
+        from = ms.entries().size();
         draw_david(ms, R, p.david_size, p.bhsj);
+        label_dimensions(labels, ms, from);
+    }
 
     // Item balloons; the second balloon of a nozzle stacks on the landing of the first.
     int number = 0;
-    auto balloon = [&](const Point &arrow, const Point &landing) {
+    int first = -1;  // label of the balloon the next stacked one starts from
+    auto leader = [&](const Point &arrow, const Point &landing, Label::Role role) {
+        const size_t slot = ms.entries().size();
         create_mleader(doc, ms, arrow, landing, int_text(++number));
+        const auto made = added<vm::cad::MLeader>(ms, slot, vm::cad::Kind::MLeader);
+        if (made.empty()) {  // a refused balloon is left out
+            first = -1;
+            return;
+        }
+        Label l{role, made.front()};
+        if (role == Label::Role::StackedBalloon)
+            l.partner = first;
+        first = int(labels.size());
+        labels.push_back(l);
+    };
+    auto balloon = [&](const Point &arrow, const Point &landing) {
+        leader(arrow, landing, Label::Role::Balloon);
         return landing;
     };
-    auto stacked = [&](const Point &landing, double dy) { return balloon(landing, Point(landing.x, landing.y + dy, 0)); };
+    auto stacked = [&](const Point &landing, double dy) {
+        const int partner = first;
+        leader(landing, Point(landing.x, landing.y + dy, 0),
+               partner < 0 ? Label::Role::Balloon : Label::Role::StackedBalloon);
+    };
     balloon(Point(25, G + tb + 50, 0), Point(R / 2, G + tb + 50 + p.Ha / 6, 0));
     balloon(Point(R + bolt.B + ts, G + bolt.A + bolt.tz, 0), Point(R + 1500, G + tb + 300 + 2 * p.H1, 0));
     const double rr = p.R_RENKONG;
-    const double y3 = -Hc - 3 * p.Ha / 4 + checked_sqrt(rr * rr - (rr / 2) * (rr / 2));
+    const double y3 = skirt_manhole_y(Hc, p.Ha) + checked_sqrt(rr * rr - (rr / 2) * (rr / 2));
     balloon(Point(-rr / 2, y3, 0), Point(-R - 650, y3 + 300 + 2 * p.H1, 0));
     balloon(Point(R + ts, -Hc - 0.75 * p.Ha, 0), Point(R + 1500, -Hc - 0.75 * p.Ha + 2 * p.H1, 0));
     balloon(Point(R + cyl_th, p.h1, 0), Point(R + 1500 + cyl_th, 2.8 * p.H1, 0));
@@ -195,14 +291,19 @@ void discard_session()
 
 }  // namespace
 
-void draw_elevation(Document &doc, const Tab1Params &p, const WorkingValues &w, int SCfactor,
-                    DrawProgress &progress)
+Elevation draw_elevation(Document &doc, const Tab1Params &p, const WorkingValues &w, int SCfactor,
+                         DrawProgress &progress)
 {
     Block &ms = doc.ModelSpace();
+    Elevation e;
+    e.first = ms.entries().size();
     draw_cylinder(ms, w.R, w.H_Cylinder, p.bhsj);
+    const size_t top = ms.entries().size();
     const int RK_bianhao = draw_top_manhole(ms, p.HD, p.R_RENKONG, 1);
-    const int next = draw_tray_stack(ms, p, w, RK_bianhao);
-    draw_lower_column(doc, ms, p, w, next, SCfactor, progress);
+    label_openings(e.labels, ms, top);
+    const int next = draw_tray_stack(ms, p, w, RK_bianhao, e.labels);
+    draw_lower_column(doc, ms, p, w, next, SCfactor, progress, e.labels);
+    return e;
 }
 
 bool draw_conditiondiagram(const Tab1Params &p, const QString &save_path, DrawProgress &progress, QString *cause)
@@ -229,16 +330,22 @@ bool draw_conditiondiagram(const Tab1Params &p, const QString &save_path, DrawPr
         Block &ms = doc->ModelSpace();
 
         const WorkingValues w = working_values(p);
-        const int SCfactor = choose_scfactor(p.sheet_size, w.H_TOTAL);
+        // The factor at which the whole elevation fits the sheet, tried on drawings of its own.
+        const QByteArray template_dxf = condition_template();
+        const std::optional<int> fitting = fitting_scfactor(template_dxf, p, w);
+        if (!fitting)
+            throw std::runtime_error(layout_refusal(template_dxf, p, w).value_or(QString()).toStdString());
+        const int SCfactor = *fitting;
         doc->ActiveDimStyle(doc->DimStyles().Item(QStringLiteral("qz1-") + int_text(SCfactor)));
         set_tukuang_rep(SCfactor, w.H_Cylinder, p.Ha, p.H1, ms, *doc, p.sheet_size, w.H_TOTAL, p.N_RENKONG,
                         p.is_manhole_checked, p.main_tube_flange, p.D);
         progress.progress(35);
 
-        draw_elevation(*doc, p, w, SCfactor, progress);
+        const Elevation elevation = draw_elevation(*doc, p, w, SCfactor, progress);
         progress.progress(80);
 
         cad_scaling(ms, SCfactor, Point(0, 0, 0));
+        arrange_labels(ms, elevation, sheet_room(*doc, p, w, SCfactor));
         progress.progress(90);
         zoom_extents(*acad, *doc);
         progress.progress(95);

@@ -35,11 +35,27 @@ struct WorkingValues {
 // Throws vm::CalcError when an opening tray is no integer.
 WorkingValues working_values(const Tab1Params &p);
 
+// A text of the elevation that gives way when it would stand on another: what it labels
+// and how it may move (tab1_layout.h arranges them).
+struct Label {
+    enum class Role { TrayNumber, OpeningMark, NozzleMark, Balloon, StackedBalloon, Dimension };
+    Role role;
+    vm::cad::Entity *text;  // a multiline text, the balloon's multileader, a dimension alone on its line
+    const vm::cad::Circle *opening = nullptr;  // an opening mark's opening
+    vm::cad::Point along{1, 0, 0};             // a nozzle mark's nozzle direction
+    int partner = -1;                          // a stacked balloon's first balloon (label index)
+};
+// What one elevation drew: its first slot in the model space, and its texts in drawing order.
+struct Elevation {
+    size_t first = 0;
+    std::vector<Label> labels;
+};
+
 // The elevation at full size into a document opened from the template, after its title
 // block: shell, top manhole, tray stack, heads, skirt, nozzles, bottom fittings, foundation,
 // davit, overall dimensions and item balloons. Reports 45, 50 and 65 on the way.
-void draw_elevation(vm::cad::Document &doc, const Tab1Params &p, const WorkingValues &w, int SCfactor,
-                    DrawProgress &progress);
+Elevation draw_elevation(vm::cad::Document &doc, const Tab1Params &p, const WorkingValues &w, int SCfactor,
+                         DrawProgress &progress);
 
 // Draws and saves the diagram at `save_path` (a file there is replaced only by a complete
 // drawing). False after any failure: the cause is logged ("工艺条件图：绘制过程出错: …") and

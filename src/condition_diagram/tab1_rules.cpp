@@ -50,9 +50,10 @@ std::optional<SkirtRoom> skirt_room(const CheckInput &in)
     SkirtRoom room;
     const double outlet_axis = outlet_axis_y(R, 0, h1, N1_DO, head_th2);
     room.outlet = outlet_axis - sleeve->first / 2 > ring_top;
-    const double r = to_float(in.DR) / 2, centre = -3 * Ha / 4;
+    const double r = to_float(in.DR) / 2, centre = skirt_manhole_y(0, Ha);
     const double head_bottom = -h1 - R / 2 - head_th2;
     room.manhole = centre + r < head_bottom && centre - r > ring_top;
+    room.both = !skirt_manhole_meets_fittings(R, h1, Ha, r, N1_DO, *sleeve, skirt_th, head_th2);
     return room;
 }
 
@@ -320,57 +321,76 @@ CheckResult run_checks(const CheckInput &in)
             add(kThNotNumber[n]);
     }
 
-    // C: tray sizes.
+    // C: tray sizes. A size of 0 or less draws a nonsense tray: after its number test each
+    // field has a "≤ 0" test, made besides its range test, as the wall thicknesses do.
     if (!in.no_tbcc) {
         struct Tray {
             const QString *text;
             const char *not_number;
+            const char *not_positive;
             const char *too_big;
         };
         const Tray widths[] = {
             {&in.Wd1, "【塔板尺寸】精馏段降液管宽度Wd1含有非数字(或空)",
+             "【塔板尺寸】精馏段降液管宽度Wd1不能小于等于0",
              "【塔板尺寸】精馏段降液管宽度Wd1不能大于等于塔半径"},
             {&in.Wd2, "【塔板尺寸】提馏段降液管宽度Wd2含有非数字(或空)",
+             "【塔板尺寸】提馏段降液管宽度Wd2不能小于等于0",
              "【塔板尺寸】提馏段降液管宽度Wd2不能大于等于塔半径"},
         };
         for (const Tray &t : widths) {
-            if (!is_number(*t.text))
+            if (!is_number(*t.text)) {
                 add(t.not_number);
-            else if (to_float(*t.text) >= D / 2)
+                continue;
+            }
+            if (to_float(*t.text) <= 0)
+                add(t.not_positive);
+            if (to_float(*t.text) >= D / 2)
                 add(t.too_big);
         }
         const Tray weirs[] = {
-            {&in.lw1, "【塔板尺寸】精馏段堰长lw1含有非数字(或空)",
+            {&in.lw1, "【塔板尺寸】精馏段堰长lw1含有非数字(或空)", "【塔板尺寸】精馏段堰长lw1不能小于等于0",
              "【塔板尺寸】精馏段堰长lw1不能大于等于塔径"},
-            {&in.lw2, "【塔板尺寸】提馏段堰长lw2含有非数字(或空)",
+            {&in.lw2, "【塔板尺寸】提馏段堰长lw2含有非数字(或空)", "【塔板尺寸】提馏段堰长lw2不能小于等于0",
              "【塔板尺寸】提馏段堰长lw2不能大于等于塔径"},
         };
         for (const Tray &t : weirs) {
-            if (!is_number(*t.text))
+            if (!is_number(*t.text)) {
                 add(t.not_number);
-            else if (to_float(*t.text) >= D)
+                continue;
+            }
+            if (to_float(*t.text) <= 0)
+                add(t.not_positive);
+            if (to_float(*t.text) >= D)
                 add(t.too_big);
         }
         struct Height {
             const QString *text;
             const QString *spacing;
             const char *not_number;
+            const char *not_positive;
             const char *too_big;
         };
         const Height heights[] = {
-            {&in.hw1, &in.HT1, "【塔板尺寸】精馏段堰高hw1含有非数字(或空)",
+            {&in.hw1, &in.HT1, "【塔板尺寸】精馏段堰高hw1含有非数字(或空)", "【塔板尺寸】精馏段堰高hw1不能小于等于0",
              "【塔板尺寸】精馏段堰高hw1不能大于等于精馏段塔板间距"},
-            {&in.hw2, &in.HT2, "【塔板尺寸】提馏段堰高hw2含有非数字(或空)",
+            {&in.hw2, &in.HT2, "【塔板尺寸】提馏段堰高hw2含有非数字(或空)", "【塔板尺寸】提馏段堰高hw2不能小于等于0",
              "【塔板尺寸】提馏段堰高hw2不能大于等于提馏段塔板间距"},
             {&in.h01, &in.HT1, "【塔板尺寸】精馏段降液管底隙高度h01含有非数字(或空)",
+             "【塔板尺寸】精馏段降液管底隙高度h01不能小于等于0",
              "【塔板尺寸】精馏段降液管底隙高度h01不能大于等于精馏段塔板间距"},
             {&in.h02, &in.HT2, "【塔板尺寸】提馏段降液管底隙高度h02含有非数字(或空)",
+             "【塔板尺寸】提馏段降液管底隙高度h02不能小于等于0",
              "【塔板尺寸】提馏段降液管底隙高度h02不能大于等于提馏段塔板间距"},
         };
         for (const Height &h : heights) {
-            if (!is_number(*h.text))
+            if (!is_number(*h.text)) {
                 add(h.not_number);
-            else if (is_number(*h.spacing) && to_float(*h.text) >= to_float(*h.spacing))
+                continue;
+            }
+            if (to_float(*h.text) <= 0)
+                add(h.not_positive);
+            if (is_number(*h.spacing) && to_float(*h.text) >= to_float(*h.spacing))
                 add(h.too_big);
         }
     }
@@ -467,6 +487,9 @@ CheckResult run_checks(const CheckInput &in)
         add("【主要尺寸】裙座高度H2不足以引出塔釜出料管N1");
     if (skirt_fits && !skirt_fits->manhole)
         add("【主要尺寸】裙座高度H2不足以布置裙座检修孔");
+    // Each may fit alone while the manhole runs into the outlet pipe, its sleeve or the drain.
+    if (skirt_fits && skirt_fits->outlet && skirt_fits->manhole && !skirt_fits->both)
+        add("【主要尺寸】裙座高度H2不足以同时布置裙座检修孔和塔釜出料管");
 
     // G: pipe walls against the outside radius.
     static const char *const kThTooBig[5] = {

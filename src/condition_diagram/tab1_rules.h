@@ -91,9 +91,10 @@ inline const QString kDefaultDnPrompt =
 CheckResult run_checks(const CheckInput &in);
 
 // Whether the skirt holds the bottom outlet's sleeve and the skirt manhole where the drawing
-// puts them; none while a value they depend on is missing or wrong (its own line reports it).
+// puts them, and both at once (the manhole clear of the outlet pipe, its sleeve and the
+// drain); none while a value they depend on is missing or wrong (its own line reports it).
 struct SkirtRoom {
-    bool outlet = true, manhole = true;
+    bool outlet = true, manhole = true, both = true;
 };
 std::optional<SkirtRoom> skirt_room(const CheckInput &in);
 

@@ -1,5 +1,7 @@
 #include "condition_diagram/vessel_primitives.h"
 
+#include <algorithm>
+#include <cmath>
 #include <iostream>
 
 #include "core/logging.h"
@@ -153,8 +155,10 @@ void replace_text_in_cad(Document &doc, const QString &find_text, const QString 
 // ================================================================== scale and title block
 
 namespace {
-const int kFactors[] = {20, 25, 30, 35, 40, 45, 50, 60, 70, 80, 90, 100};
+const std::array<int, 12> kFactors = {20, 25, 30, 35, 40, 45, 50, 60, 70, 80, 90, 100};
 }
+
+const std::array<int, 12> &scfactor_list() { return kFactors; }
 
 int sheet_length(const QString &sheet_size)
 {
@@ -186,16 +190,23 @@ std::optional<QString> scale_refusal(const QString &sheet_size, double H_TOTAL)
 {
     if (fits_at_100(H_TOTAL, sheet_length(sheet_size)))
         return std::nullopt;
-    const QString H = float_text(H_TOTAL);
     // Sheets from small to large.
     const char *const sheets[] = {"A3", "A2", "A1"};
     bool larger = false;
     for (const char *s : sheets) {
         const QString name = QString::fromLatin1(s);
         if (larger && fits_at_100(H_TOTAL, sheet_length(name)))
-            return QStringLiteral("塔总高%1mm，%2图纸按最小比例1:100仍放不下，请改用%3图纸").arg(H, sheet_size, name);
+            return sheet_refusal(sheet_size, H_TOTAL, name);
         larger = larger || name == sheet_size;
     }
+    return sheet_refusal(sheet_size, H_TOTAL, std::nullopt);
+}
+
+QString sheet_refusal(const QString &sheet_size, double H_TOTAL, const std::optional<QString> &larger)
+{
+    const QString H = float_text(H_TOTAL);
+    if (larger)
+        return QStringLiteral("塔总高%1mm，%2图纸按最小比例1:100仍放不下，请改用%3图纸").arg(H, sheet_size, *larger);
     return QStringLiteral("塔总高%1mm超过A1图纸按1:100可绘的最大高度65680mm，请核对塔高").arg(H);
 }
 
@@ -388,11 +399,13 @@ void draw_skirt(Block &ms, double R, double H_Cylinder, double Ha, double h1, co
     add_line(ms, Point(R - 50, yh, 0), Point(R + ts + 50, yh, 0), kCenter);
 }
 
+double skirt_manhole_y(double H_Cylinder, double Ha) { return -H_Cylinder - 3 * Ha / 4; }
+
 int draw_bottom_skirt_manhole(Block &ms, double H_Cylinder, double HW, double R_RENKONG, double Ha, int RK_bianhao)
 {
     int n = RK_bianhao;
     draw_opening(ms, -H_Cylinder + HW / 2, R_RENKONG, n++);
-    draw_opening(ms, -H_Cylinder - 3 * Ha / 4, R_RENKONG, n++);
+    draw_opening(ms, skirt_manhole_y(H_Cylinder, Ha), R_RENKONG, n++);
     return n;
 }
 
@@ -476,6 +489,56 @@ void draw_drain_port(Block &ms, double H_Cylinder, double Ha, double tb)
     outline_arc(ms, Point(0, y_b + 50, 0), 25, 0, kPi);
 }
 
+namespace {
+
+double distance_to_segment(const Point &p, const Point &a, const Point &b)
+{
+    const Point ab = b - a;
+    const double l2 = dot(ab, ab);
+    const double t = l2 > 0 ? std::clamp(dot(p - a, ab) / l2, 0.0, 1.0) : 0.0;
+    return distance(p, a + ab * t);
+}
+
+// Distance from p to the arc: to its nearest point on the circle when that lies within the
+// sweep, else to the nearer end.
+double distance_to_arc(const Point &p, const vm::cad::Arc &arc)
+{
+    const double to_centre = distance(p, arc.center);
+    const double angle = vm::cad::normalize_angle(std::atan2(p.y - arc.center.y, p.x - arc.center.x));
+    const double from_start = vm::cad::normalize_angle(angle - arc.start_angle);
+    if (to_centre > 0 && from_start <= arc.TotalAngle())
+        return std::fabs(to_centre - arc.radius);
+    return std::min(distance(p, arc.StartPoint()), distance(p, arc.EndPoint()));
+}
+
+}  // namespace
+
+bool skirt_manhole_meets_fittings(double R, double h1, double Ha, double R_RENKONG, double N1_DO,
+                                  const SleeveSize &sleeve, double skirt_th, double head_th2)
+{
+    // Heights from the bottom tangent line, as the drawing places them for any shell.
+    const double H_Cylinder = 0;
+    const auto doc = sketch_document();
+    Block &ms = doc->ModelSpace();
+    draw_bottom_circ_pipe(N1_DO, ms, R, H_Cylinder, h1, skirt_th, head_th2);
+    draw_bottom_lead_out_hole(ms, Point(R, outlet_axis_y(R, H_Cylinder, h1, N1_DO, head_th2), 0), sleeve, N1_DO,
+                              skirt_th);
+    draw_drain_port(ms, H_Cylinder, Ha, kBaseRingThickness);
+    const Point centre(0, skirt_manhole_y(H_Cylinder, Ha));
+    for (Entity *e : ms) {
+        double d = INFINITY;
+        if (e->kind() == vm::cad::Kind::Line) {
+            const auto *l = static_cast<const vm::cad::Line *>(e);
+            d = distance_to_segment(centre, l->start, l->end);
+        } else if (e->kind() == vm::cad::Kind::Arc) {
+            d = distance_to_arc(centre, *static_cast<const vm::cad::Arc *>(e));
+        }
+        if (d <= R_RENKONG)
+            return true;
+    }
+    return false;
+}
+
 // ================================================================== anchor bolts and base ring
 
 AnchorBolt get_anchor_bolt_size(const QString &bolt_type)
@@ -546,6 +609,14 @@ void draw_basic_ring_plate(Block &ms, double R, double H_Cylinder, double Ha, co
 }
 
 // ================================================================== trays and openings
+
+std::unique_ptr<Document> sketch_document()
+{
+    auto doc = std::make_unique<Document>(nullptr, QString());
+    for (const QString &layer : {kOutline, kCenter, kDimension, kTextLayer, QStringLiteral("虚线")})
+        doc->Layers().Add(layer);
+    return doc;
+}
 
 vm::cad::MText *add_text(Block &ms, const Point &at, const QString &text)
 {

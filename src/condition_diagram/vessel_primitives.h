@@ -7,6 +7,8 @@
 // says otherwise it catches nothing: a failure ends the caller's drawing, and what was drawn
 // before stays in the document.
 #include <QString>
+#include <array>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -45,6 +47,8 @@ void replace_text_in_cad(vm::cad::Document &doc, const QString &find_text, const
 
 // ---------------------------------------------------------------- scale and title block
 
+// The scale factors a drawing may take, smallest first: 20, 25, … 100.
+const std::array<int, 12> &scfactor_list();
 // Usable sheet length in millimetres ("A1" 821, "A2" 580, "A3" 410); throws for any other text.
 int sheet_length(const QString &sheet_size);
 // The first factor of 20 … 100 whose drawn height H_TOTAL/factor lies within 0.5 … 0.8 of
@@ -55,6 +59,9 @@ int choose_scfactor(const QString &sheet_size, double H_TOTAL);
 // the smallest larger sheet that would hold it; none when a factor fits or the column is
 // only short.
 std::optional<QString> scale_refusal(const QString &sheet_size, double H_TOTAL);
+// The refusal of a column of that height on the sheet: "use <larger>" when a larger sheet
+// holds it, else that it exceeds what A1 holds at 1:100.
+QString sheet_refusal(const QString &sheet_size, double H_TOTAL, const std::optional<QString> &larger);
 // Where the title block of the sheet is inserted; throws for an unknown sheet.
 vm::cad::Point tukuang_point(const QString &sheet_size, int SCfactor, double H_Cylinder, double Ha,
                              double H1, double H_TOTAL);
@@ -87,6 +94,8 @@ ExhaustHole exhaust_hole_spec(double D);
 double skirt_top(double R, double H_Cylinder, double h1, double head_th2);
 void draw_skirt(vm::cad::Block &model_space, double R, double H_Cylinder, double Ha, double h1,
                 const Bhsj &bhsj, double lo_ho_r_tbe_do, double bse_y_N1, double tb);
+// Centre height of the skirt manhole, on the column axis.
+double skirt_manhole_y(double H_Cylinder, double Ha);
 // The bottom-space and the skirt manhole; returns RK_bianhao + 2.
 int draw_bottom_skirt_manhole(vm::cad::Block &model_space, double H_Cylinder, double HW, double R_RENKONG,
                               double Ha, int RK_bianhao);
@@ -103,6 +112,11 @@ void draw_bottom_circ_pipe(double N1_DO, vm::cad::Block &model_space, double R, 
 void draw_bottom_lead_out_hole(vm::cad::Block &model_space, const vm::cad::Point &bse_pt,
                                const SleeveSize &lo_ho_r_tbe_sze, double N1_DO, double skirt_th);
 void draw_drain_port(vm::cad::Block &model_space, double H_Cylinder, double Ha, double tb);
+// Whether the skirt manhole of radius R_RENKONG, where the drawing puts it, meets what the
+// drawing puts into the skirt: the outlet pipe's leg, bend and horizontal run, its sleeve
+// and the drain. The fittings are drawn with the routines above into a sketch.
+bool skirt_manhole_meets_fittings(double R, double h1, double Ha, double R_RENKONG, double N1_DO,
+                                  const SleeveSize &sleeve, double skirt_th, double head_th2);
 
 // ---------------------------------------------------------------- anchor bolts and base ring
 
@@ -117,6 +131,9 @@ void draw_basic_ring_plate(vm::cad::Block &model_space, double R, double H_Cylin
                            const AnchorBolt &anchor_bolt_size, double ts, double tb);
 
 // ---------------------------------------------------------------- trays and openings
+
+// A document of no file with the layers the parts above draw on, for measuring what they draw.
+std::unique_ptr<vm::cad::Document> sketch_document();
 
 // A multiline text of the diagram (width 0, height 130, layer "文本").
 vm::cad::MText *add_text(vm::cad::Block &model_space, const vm::cad::Point &at, const QString &text);

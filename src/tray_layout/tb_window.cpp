@@ -101,20 +101,6 @@ const QMap<QString, QString> &tb_svg_data()
     return data;
 }
 
-SvgDelegate::SvgDelegate(int size_, QObject *parent) : QStyledItemDelegate(parent), size(size_) {}
-
-void SvgDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                        const QModelIndex &index) const
-{
-    const QRect svg_rect(option.rect.left() + 5, option.rect.top() + 5, 60, 60);
-    vm::paint_picture_entry(*this, painter, option, index, svg_rect, size);
-}
-
-QSize SvgDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
-{
-    return QSize(180, 70);
-}
-
 // ------------------------------------------------------------------ window
 
 const QString help_label_style = QStringLiteral(

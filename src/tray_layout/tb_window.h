@@ -4,28 +4,16 @@
 #include <QtCore/QMap>
 #include <QtCore/QPointer>
 #include <QtWidgets/QMainWindow>
-#include <QtWidgets/QStyledItemDelegate>
 
 #include <functional>
 
 #include "tray_layout/tb_form.h"
+#include "widgets/picture_entry.h"
 
 namespace vm::tray {
 
-// Paints each entry of a picture combo box's drop-down list: the SVG document held as the
-// entry's Qt::UserRole text in a 60 x 60 box at (5, 5), the entry's text from `size` on.
-class SvgDelegate : public QStyledItemDelegate
-{
-    Q_OBJECT
-public:
-    explicit SvgDelegate(int size, QObject *parent = nullptr);
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option,
-               const QModelIndex &index) const override;
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-
-    const int size;
-};
+// The picture combo boxes paint their entries with the shared delegate (square pictures).
+using SvgDelegate = vm::SvgDelegate;
 
 // The five pictures of the two picture choosers, keyed by the entry texts.
 const QMap<QString, QString> &tb_svg_data();

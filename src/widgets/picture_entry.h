@@ -3,20 +3,39 @@
 // data arrangement): an SVG picture held as the entry's Qt::UserRole text beside its text.
 #include <QModelIndex>
 #include <QRect>
-
-class QPainter;
-class QStyleOptionViewItem;
-class QStyledItemDelegate;
+#include <QSize>
+#include <QStyledItemDelegate>
 
 namespace vm {
 
-// Paints one entry for `delegate`: the panel the option's state asks for (background, hover, selection,
-// focus) without the item's own text, then the picture stretched into `picture` when the
-// entry has one (a text that is no SVG draws nothing), then the display text from
-// `text_left` pixels right of the entry's left edge, centred vertically, in the painter's
-// own font and pen.
-void paint_picture_entry(const QStyledItemDelegate &delegate, QPainter *painter,
-                         const QStyleOptionViewItem &option, const QModelIndex &index, const QRect &picture,
-                         int text_left);
+// Where one entry's picture and text go, relative to the entry's top-left corner.
+struct PictureEntryLayout {
+    QRect picture;  // the SVG is stretched into it
+    int text_left;  // the text starts this many pixels right of the entry's left edge
+    QSize hint;     // the entry's size
+};
+// The layout of one entry; `size` is the delegate's text offset.
+using PictureEntryLayoutFn = PictureEntryLayout (*)(const QModelIndex &index, int size);
+
+// 60 x 60 picture at (5, 5), text from `size` on, entries of 180 x 70.
+PictureEntryLayout square_picture_entry(const QModelIndex &index, int size);
+
+// 使用SVG图像的Delegate: paints each entry as the panel the option's state asks for (without
+// the item's own text), the picture (a text that is no SVG draws nothing), then the display
+// text, centred vertically, in the painter's own font and pen.
+class SvgDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit SvgDelegate(int size, QObject *parent = nullptr,
+                         PictureEntryLayoutFn layout = &square_picture_entry);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    const int size;
+
+private:
+    PictureEntryLayoutFn m_layout;
+};
 
 }  // namespace vm

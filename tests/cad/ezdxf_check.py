@@ -1,12 +1,51 @@
 """Reads a drawing with ezdxf (the independent reader) and prints what it found as JSON:
 the audit's errors, the model-space entity types with their counts (also per layer), layers,
-block names, every text, the geometry of lines and polylines and the distinct circle radii.
+block names, every text, the geometry of lines and polylines, the distinct circle radii and
+the dimensions (the text each one carries, the texts of its geometry block, and its
+measurement times the linear factor in the style's format, worked out here).
 Exit code 0 when the file could be read at all."""
 import json
 import sys
 
 import ezdxf
 from ezdxf import recover
+from ezdxf.math import Vec3
+
+
+def formatted(value, decimals, zin):
+    """A linear dimension value as a style formats it: the decimals, trailing zeros
+    dropped with DIMZIN bit 8."""
+    s = f"{value:.{decimals}f}"
+    if zin & 8 and "." in s:
+        s = s.rstrip("0").rstrip(".")
+    return "0" if s == "-0" else s
+
+
+def dimension(e):
+    style = e.override()
+    factor = style.get("dimlfac", 1.0)
+    if e.dimtype == 1:
+        # ezdxf projects an aligned dimension on its (absent) angle; it measures along itself.
+        measured = (Vec3(e.dxf.defpoint3) - Vec3(e.dxf.defpoint2)).magnitude
+    else:
+        measured = e.get_measurement()
+    block = e.get_geometry_block()
+    block_texts = []
+    if block is not None:
+        for b in block:
+            if b.dxftype() == "MTEXT":
+                block_texts.append({"text": b.text, "at": [b.dxf.insert.x, b.dxf.insert.y],
+                                    "height": b.dxf.char_height, "rotation": b.dxf.get("rotation", 0.0)})
+    mid = e.dxf.get("text_midpoint")
+    return {
+        "text": e.dxf.get("text", ""),
+        "measurement": measured,
+        "factor": factor,
+        "shown": formatted(measured * factor, style.get("dimdec", 4), style.get("dimzin", 0)),
+        "style": e.dxf.dimstyle,
+        "text_midpoint": [mid.x, mid.y] if mid is not None else None,
+        "block_texts": block_texts,
+    }
 
 
 def main(path):
@@ -19,6 +58,7 @@ def main(path):
     lines = []
     polylines = []
     radii = set()
+    dimensions = []
     for e in msp:
         t = e.dxftype()
         counts[t] = counts.get(t, 0) + 1
@@ -26,6 +66,8 @@ def main(path):
         per_type[e.dxf.layer] = per_type.get(e.dxf.layer, 0) + 1
         if t == "CIRCLE":
             radii.add(round(e.dxf.radius, 9))
+        if t == "DIMENSION":
+            dimensions.append(dimension(e))
         if t == "TEXT":
             texts.append(e.dxf.text)
         elif t == "MTEXT":
@@ -49,6 +91,7 @@ def main(path):
         "lines": lines,
         "polylines": polylines,
         "radii": sorted(radii),
+        "dimensions": dimensions,
     }
     sys.stdout.write(json.dumps(out, ensure_ascii=False))
 

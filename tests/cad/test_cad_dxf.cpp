@@ -11,10 +11,13 @@ class TestCadDxf : public QObject {
 private slots:
     void roundTrip();
     void independentReader();
+    void shownValueWritten();
     void failedSaveKeepsOldFile();
     void damagedFiles_data();
     void damagedFiles();
     void foreignDrawing();
+    void resavedBytes_data();
+    void resavedBytes();
 
 private:
     QTemporaryDir m_dir;
@@ -96,6 +99,68 @@ void TestCadDxf::independentReader()
     QVERIFY(texts.contains(QStringLiteral("工艺条件图\\P∅219.0×6.0")));
     QVERIFY(texts.contains(QStringLiteral("16")));
     Application::attach()->Quit();
+}
+
+void TestCadDxf::shownValueWritten()
+{
+    // Readers that lay dimensions out themselves ignore the style's linear factor: each
+    // dimension carries the value it shows, in the style's format.
+    struct Case {
+        double factor;
+        int decimals;
+        bool drop_zeros;
+        double length;  // full size, drawn reduced by the factor
+        const char *override_text;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {25, 0, true, 450, "", "450"},  // "18" where the factor is ignored
+        {25, 0, true, 15625, "", "15625"},
+        {8, 0, true, 1000, "", "1000"},
+        {100, 0, true, 450, "", "450"},
+        {50, 1, true, 1234.56, "", "1234.6"},
+        {50, 2, false, 1200, "", "1200.00"},
+        {50, 2, true, 1200, "", "1200"},
+        {1, 3, true, 12.0625, "", "12.062"},  // an exact tie, to even
+        {25, 0, true, 450, "H=<>", "H=450"},
+        {25, 0, true, 450, "见注", "见注"},
+    };
+    auto app = Application::attach_or_start();
+    auto doc = app->Documents().Add();
+    sample::add_layers(*doc);
+    int i = 0;
+    for (const Case &c : cases) {
+        DimStyle &st = doc->DimStyles().Add(QStringLiteral("s%1").arg(i));
+        st.linear_factor = c.factor;
+        st.decimals = c.decimals;
+        st.suppress_trailing_zeros = c.drop_zeros;
+        const double y = -100.0 * i++;
+        DimAligned *d = doc->ModelSpace().AddDimAligned({0, y}, {c.length, y}, {c.length / 2, y - 20});
+        d->StyleName(st.name);
+        d->TextOverride(QString::fromUtf8(c.override_text));
+        d->ScaleEntity({0, 0}, 1.0 / c.factor);
+    }
+    const QString path = m_dir.filePath(QStringLiteral("shown.dxf"));
+    doc->SaveAs(path);
+    QString err;
+    const QJsonArray dims = sample::ezdxf_read(path, &err).value("dimensions").toArray();
+    QVERIFY2(dims.size() == int(std::size(cases)), qPrintable(err));
+    auto back = app->Documents().Open(path);
+    i = 0;
+    for (Entity *e : back->ModelSpace()) {
+        const Case &c = cases[i];
+        const QString shown = QString::fromUtf8(c.shown);
+        const QJsonObject d = dims[i++].toObject();
+        QCOMPARE(d.value("text").toString(), shown);
+        QCOMPARE(d.value("block_texts").toArray().at(0).toObject().value("text").toString(), shown);
+        const bool measured = !*c.override_text;
+        if (measured) QCOMPARE(d.value("shown").toString(), shown);  // ezdxf's measurement × factor
+        // Our reader: the value stays measured where the text is the measurement.
+        auto *dim = static_cast<Dimension *>(e);
+        QCOMPARE(dim->DimensionText(), shown);
+        QCOMPARE(dim->TextOverride().isEmpty(), measured);
+    }
+    app->Quit();
 }
 
 void TestCadDxf::failedSaveKeepsOldFile()
@@ -239,6 +304,70 @@ void TestCadDxf::foreignDrawing()
     QCOMPARE(parts.size(), size_t(1));
     QCOMPARE(parts[0]->Name(), QStringLiteral("B"));
     QVERIFY(distance(static_cast<BlockReference *>(parts[0])->InsertionPoint(), Point(90, 0)) < 1e-12);
+    app->Quit();
+}
+
+namespace {
+
+QByteArray file_bytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Where two texts first part, by line.
+QString first_difference(const QByteArray &got, const QByteArray &want)
+{
+    const QList<QByteArray> a = got.split('\n'), b = want.split('\n');
+    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i) {
+        const QByteArray x = a.value(i, "(end)"), y = b.value(i, "(end)");
+        if (x != y)
+            return QStringLiteral("line %1: \"%2\" where \"%3\" was").arg(i + 1).arg(QString::fromUtf8(x), QString::fromUtf8(y));
+    }
+    return QString();
+}
+
+}  // namespace
+
+void TestCadDxf::resavedBytes_data()
+{
+    // Drawings opened and saved again give the bytes they gave before the reader was
+    // rewritten. Those the layer wrote itself come back as they are; the others are
+    // compared with <name>.saved.dxf, kept from then.
+    QTest::addColumn<QString>("name");
+    QTest::newRow("every kind, Chinese names") << "sample";
+    QTest::newRow("tab-4 template") << "fig_template";
+    QTest::newRow("tray template") << "tray_template";
+    QTest::newRow("40 blocks nested twice over") << "doubling";
+    // Code page GBK and escapes, CR LF and LF, padded codes, a header variable and sections
+    // not kept, a shape style, forward and repeated block definitions, paper space and
+    // geometry blocks with bad numbers never read, extended data with vertex codes, names
+    // differing in case or a blank, every entity kind and every reason to skip one, leaders
+    // before and after their texts, a handle used twice, plot settings of the model layout.
+    QTest::newRow("foreign R2000, odd in every way") << "odd_r2000";
+    // UTF-8 known only by its byte-order mark; most entities on a few layers; line types
+    // by name, ByLayer, ByBlock and unknown.
+    QTest::newRow("byte-order mark") << "bom_utf8";
+}
+
+void TestCadDxf::resavedBytes()
+{
+    QFETCH(QString, name);
+    const QDir dir(QStringLiteral(VELMORA_SOURCE_DIR "/tests/cad/resave"));
+    QString expected = dir.filePath(name + QStringLiteral(".saved.dxf"));
+    if (!QFileInfo::exists(expected)) expected = dir.filePath(name + QStringLiteral(".dxf"));
+    const QByteArray want = file_bytes(expected);
+    QVERIFY(!want.isEmpty());
+    auto app = Application::attach_or_start();
+    auto doc = app->Documents().Open(dir.filePath(name + QStringLiteral(".dxf")));
+    const QString out = m_dir.filePath(name + QStringLiteral(".dxf"));
+    doc->SaveAs(out);
+    const QByteArray got = file_bytes(out);
+    QVERIFY2(got == want, qPrintable(first_difference(got, want)));
+    QString err;
+    const QJsonObject r = sample::ezdxf_read(out, &err);
+    QVERIFY2(!r.isEmpty(), qPrintable(err));
+    QVERIFY2(r.value("errors").toArray().isEmpty(), qPrintable(QJsonDocument(r.value("errors").toArray()).toJson()));
     app->Quit();
 }
 

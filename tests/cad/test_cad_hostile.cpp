@@ -1,9 +1,13 @@
 // Drawings as a hostile sender might make them: reference cycles, nesting that doubles or
-// runs very deep, numbers with many signs or out of range, and very many names. None may
-// crash, hang or recurse without bound; each is read, drawn and saved, or refused clearly.
+// runs very deep, numbers with many signs or out of range, huge angles, references to
+// blocks that are not there, stray bytes, line types of very many tiny elements, and very
+// many names. None may crash, hang or
+// recurse without bound; each is read, drawn and saved, or refused clearly.
 #include <QtTest>
+#include <cstring>
 
 #include "cad/cad.h"
+#include "core/textnum.h"
 #include "sample.h"
 
 using namespace vm::cad;
@@ -89,6 +93,18 @@ private slots:
     void numbers();
     void manyNames();
     void deepNesting();
+    void hugeAngles_data();
+    void hugeAngles();
+    void hugeAnglesSaved();
+    void nonFiniteAnglesAreNotDrawnOrSaved();
+    void undefinedBlocks_data();
+    void undefinedBlocks();
+    void byteOrderMark();
+    void messagesShowUtf8_data();
+    void messagesShowUtf8();
+    void denseLineTypes_data();
+    void denseLineTypes();
+    void dashingIsCappedPerStroke();
 
 private:
     QTemporaryDir m_dir;
@@ -204,6 +220,21 @@ void TestCadHostile::numbers_data()
     QTest::newRow("colour past the int range") << QByteArray("LINE") << 62 << QByteArray("2147483648") << "out of range";
     QTest::newRow("flag of 1e300") << QByteArray("LWPOLYLINE") << 70 << QByteArray("1e300") << "out of range";
     QTest::newRow("text alignment of -1e300") << QByteArray("TEXT") << 72 << QByteArray("-1e300") << "out of range";
+    // Read to the same bit as a correctly rounded conversion, short forms and long.
+    QTest::newRow("2^53 + 1, to even") << QByteArray("LINE") << 10 << QByteArray("9007199254740993") << QString();
+    QTest::newRow("17 digits") << QByteArray("LINE") << 10 << QByteArray("0.30000000000000004") << QString();
+    QTest::newRow("22 decimals") << QByteArray("LINE") << 10 << QByteArray("-0.1234567890123456789012") << QString();
+    QTest::newRow("23 decimals") << QByteArray("LINE") << 10 << QByteArray("0.12345678901234567890123") << QString();
+    QTest::newRow("20 digits") << QByteArray("LINE") << 10 << QByteArray("12345678901234567890.5") << QString();
+    QTest::newRow("exponent") << QByteArray("LINE") << 10 << QByteArray("-1.25E-3") << QString();
+    QTest::newRow("point first") << QByteArray("LINE") << 10 << QByteArray(".5") << QString();
+    QTest::newRow("point last") << QByteArray("LINE") << 10 << QByteArray("-5.") << QString();
+    QTest::newRow("minus zero") << QByteArray("LINE") << 10 << QByteArray("-0.0") << QString();
+    QTest::newRow("blanks around") << QByteArray("LINE") << 10 << QByteArray(" 12.5\t") << QString();
+    QTest::newRow("a point alone") << QByteArray("LINE") << 10 << QByteArray(".") << "not a number";
+    QTest::newRow("two points") << QByteArray("LINE") << 10 << QByteArray("1.2.3") << "not a number";
+    QTest::newRow("vertex y") << QByteArray("LWPOLYLINE") << 20 << QByteArray("1,5") << "not a number";
+    QTest::newRow("bulge") << QByteArray("LWPOLYLINE") << 42 << QByteArray("x") << "not a number";
 }
 
 void TestCadHostile::numbers()
@@ -221,7 +252,11 @@ void TestCadHostile::numbers()
         QVERIFY2(error.isEmpty(), qPrintable(error));
         auto doc = read(x.eof());
         QCOMPARE(doc->model_space().Count(), 1);
-        if (code == 10) QCOMPARE(static_cast<Line *>(doc->model_space().Item(0))->start.x, value.toDouble());
+        if (code == 10) {
+            const double x = static_cast<Line *>(doc->model_space().Item(0))->start.x, want = value.toDouble();
+            QVERIFY2(std::memcmp(&x, &want, sizeof x) == 0, qPrintable(QStringLiteral("%1 read as %2").arg(
+                                                                   QString::fromLatin1(value), vm::float_text(x))));
+        }
     } else {
         QVERIFY2(error.contains(QStringLiteral("damaged")) && error.contains(says), qPrintable(error.left(200)));
     }
@@ -280,6 +315,297 @@ void TestCadHostile::deepNesting()
     QCOMPARE(parts.size(), size_t(1));
     QCOMPARE(parts[0]->Name(), QStringLiteral("N%1").arg(n - 2));
     QVERIFY(same_box(back->extents(), n - 1, 0, n, 1));
+    app->Quit();
+}
+
+// The angles of an entity, in radians, as the layer keeps them.
+QList<double> angles_of(const Entity &e)
+{
+    switch (e.kind()) {
+    case Kind::Arc: return {static_cast<const Arc &>(e).start_angle, static_cast<const Arc &>(e).end_angle};
+    case Kind::Text: return {static_cast<const Text &>(e).rotation};
+    case Kind::BlockReference: return {static_cast<const BlockReference &>(e).rotation};
+    case Kind::DimRotated: return {static_cast<const DimRotated &>(e).rotation};
+    default: return {};
+    }
+}
+
+void TestCadHostile::hugeAngles_data()
+{
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QString>("says");  // empty: read, drawn and saved
+    QTest::newRow("arc start 1e308°") << QByteArray("ARC") << 50 << QByteArray("1e308") << QString();
+    QTest::newRow("arc end -1e308°") << QByteArray("ARC") << 51 << QByteArray("-1.7976931348623157e308") << QString();
+    QTest::newRow("text rotation 1e300°") << QByteArray("TEXT") << 50 << QByteArray("1e300") << QString();
+    QTest::newRow("insert rotation -1e308°") << QByteArray("INSERT") << 50 << QByteArray("-1e308") << QString();
+    QTest::newRow("dimension angle 1e308°") << QByteArray("DIMENSION") << 50 << QByteArray("1e308") << QString();
+    QTest::newRow("arc start past the range")
+        << QByteArray("ARC") << 50 << QByteArray("1e309") << "\"1e309\" is not a number (in the ARC)";
+    QTest::newRow("text rotation nan") << QByteArray("TEXT") << 50 << QByteArray("nan") << "(in the TEXT)";
+    QTest::newRow("insert rotation inf") << QByteArray("INSERT") << 50 << QByteArray("-inf") << "(in the INSERT)";
+}
+
+// A finite angle of any size is reduced, drawn and saved as itself; one past the double
+// range is refused, naming the entity.
+void TestCadHostile::hugeAngles()
+{
+    QFETCH(QByteArray, type);
+    QFETCH(int, code);
+    QFETCH(QByteArray, value);
+    QFETCH(QString, says);
+    Dxf x;
+    x.begin("BLOCKS").block("B").line().endblk().end().begin("ENTITIES");
+    x.g(0, type).g(8, "0").g(10, "0").g(20, "0").g(11, "5").g(21, "5").g(13, "0").g(23, "0").g(14, "9").g(24, "3");
+    x.g(40, "4").g(1, "t").g(2, "B").g(70, "0").g(code, value).end();
+    const QByteArray file = x.eof();
+    const QString error = read_error(file);
+    if (!says.isEmpty()) {
+        QVERIFY2(error.contains(QStringLiteral("damaged")) && error.contains(says), qPrintable(error));
+        return;
+    }
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    auto doc = read(file);
+    QCOMPARE(doc->model_space().Count(), 1);
+    const QList<double> got = angles_of(*doc->model_space().Item(0));
+    QVERIFY(!got.isEmpty());
+    // The angle the file means: its value reduced by whole turns.
+    const double meant = std::fmod(value.toDouble(), 360.0) * kPi / 180.0;
+    const double a = got[code == 51 ? 1 : 0];
+    QVERIFY2(std::isfinite(a) && std::fabs(a) <= kTwoPi, qPrintable(QString::number(a)));
+    QVERIFY(std::fabs(std::cos(a) - std::cos(meant)) < 1e-9 && std::fabs(std::sin(a) - std::sin(meant)) < 1e-9);
+    render_image(*doc, QSize(32, 32));
+    // Saved as the same angles, read back again.
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    write_dxf(*doc, out);
+    auto back = read(out.data());
+    const QList<double> again = angles_of(*back->model_space().Item(0));
+    QCOMPARE(again.size(), got.size());
+    for (qsizetype i = 0; i < got.size(); ++i)
+        QVERIFY2(std::fabs(std::remainder(again[i] - got[i], kTwoPi)) < 1e-9,
+                 qPrintable(QStringLiteral("%1 saved as %2").arg(got[i]).arg(again[i])));
+}
+
+void TestCadHostile::hugeAnglesSaved()
+{
+    Dxf x;
+    x.begin("HEADER").g(9, "$ACADVER").g(1, "AC1021").end().begin("BLOCKS").block("B").line().endblk().end();
+    x.begin("ENTITIES").g(0, "ARC").g(8, "0").g(10, "0").g(20, "0").g(40, "4").g(50, "1e308").g(51, "-1e308");
+    x.g(0, "TEXT").g(8, "0").g(10, "0").g(20, "0").g(40, "2.5").g(1, "t").g(50, "1e300");
+    x.g(0, "INSERT").g(8, "0").g(2, "B").g(10, "0").g(20, "0").g(50, "-1e308");
+    x.g(0, "DIMENSION").g(8, "0").g(70, "0").g(10, "0").g(20, "-5").g(13, "0").g(23, "0").g(14, "9").g(24, "0");
+    x.g(50, "1e308").end();
+    auto doc = read(x.eof());
+    QCOMPARE(doc->model_space().Count(), 4);
+    const QString path = m_dir.filePath(QStringLiteral("angles.dxf"));
+    write_dxf(*doc, path);
+    QString err;
+    const QJsonObject r = sample::ezdxf_read(path, &err);
+    QVERIFY2(!r.isEmpty(), qPrintable(err));
+    QVERIFY2(r.value("errors").toArray().isEmpty(), qPrintable(QJsonDocument(r.value("errors").toArray()).toJson()));
+    QCOMPARE(r.value("counts").toObject().value("ARC").toInt(), 1);
+}
+
+void TestCadHostile::nonFiniteAnglesAreNotDrawnOrSaved()
+{
+    auto app = Application::attach_or_start();
+    auto doc = app->Documents().Add();
+    Text *t = doc->ModelSpace().AddText(QStringLiteral("t"), {0, 0}, 2.5);
+    QVERIFY_THROWS_EXCEPTION(CadError, t->Rotation(std::nan("")));
+    QVERIFY_THROWS_EXCEPTION(CadError, doc->ModelSpace().AddMText({0, 0}, 0, QStringLiteral("m"))->Rotation(
+                                           std::numeric_limits<double>::infinity()));
+    // The members are public: an angle can be spoilt after all. The save refuses it and the
+    // file there stays as it was.
+    doc->ModelSpace().AddArc({0, 0}, 5, 0, 1)->start_angle = std::nan("");
+    // Drawn without it (no NaN is turned into a number of chords).
+    QCOMPARE(render_image(*doc, QSize(32, 32)).size(), QSize(32, 32));
+    // Geometry at the ends of the double range maps past it on the sheet.
+    doc->ModelSpace().AddLine({-1.7e308, 0}, {1.7e308, 1});
+    doc->ModelSpace().AddCircle({0, 0}, 1e308);
+    doc->ModelSpace().AddText(QStringLiteral("tall"), {0, 0}, 1e300)->Rotation(1e308);
+    QCOMPARE(render_image(*doc, QSize(32, 32)).size(), QSize(32, 32));
+    QString not_plotted;
+    QVERIFY2(plot_pdf(*doc, m_dir.filePath(QStringLiteral("far.pdf")), PlotOptions(), &not_plotted),
+             qPrintable(not_plotted));
+    const QString path = m_dir.filePath(QStringLiteral("nan arc.dxf"));
+    write(path, "old\n");
+    QString why;
+    try {
+        doc->SaveAs(path);
+    } catch (const CadError &e) {
+        why = e.text();
+    }
+    QVERIFY2(why.contains(QStringLiteral("ARC")) && why.contains(QStringLiteral("not a finite number")), qPrintable(why));
+    QCOMPARE(contents(path), QByteArray("old\n"));
+    app->Quit();
+}
+
+void TestCadHostile::undefinedBlocks_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("says");  // empty: read
+    Dxf model;
+    model.begin("HEADER").g(9, "$ACADVER").g(1, "AC1021").end().begin("ENTITIES").line().insert("外框").end();
+    QTest::newRow("in the model space") << model.eof() << QStringLiteral("(line 27): an INSERT names a block that is "
+                                                                         "not defined: the drawing has no block \"外框\"");
+    Dxf inner;
+    inner.begin("BLOCKS").block("frame").line().insert("notes").endblk().end().begin("ENTITIES").insert("frame").end();
+    QTest::newRow("inside a block") << inner.eof() << QStringLiteral("the drawing has no block \"notes\"");
+    Dxf later;
+    later.begin("BLOCKS").block("A").insert("B").endblk().block("b").line().endblk().end();
+    later.begin("ENTITIES").insert("A").end();
+    QTest::newRow("defined later, in another letter case") << later.eof() << QString();
+    Dxf paper;
+    paper.begin("ENTITIES").line().g(0, "INSERT").g(67, "1").g(2, "sheet").g(10, "0").g(20, "0").end();
+    QTest::newRow("in the paper space, which is not kept") << paper.eof() << QString();
+}
+
+// A reference to a block the file never defines makes the file damaged, as InsertBlock
+// refuses such a block; the refusal names the block.
+void TestCadHostile::undefinedBlocks()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, says);
+    const QString error = read_error(file);
+    if (says.isEmpty()) {
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        auto doc = read(file);
+        QVERIFY(doc->extents().width() > 0);
+        return;
+    }
+    QVERIFY2(error.contains(QStringLiteral("damaged")) && error.contains(says), qPrintable(error));
+    auto doc = Application::attach_or_start()->Documents().Add();
+    try {
+        doc->ModelSpace().InsertBlock({0, 0}, QStringLiteral("notes"), 1, 1, 1, 0);
+        QFAIL("an undefined block was inserted");
+    } catch (const CadError &e) {
+        QCOMPARE(e.text(), missing_block_text(QStringLiteral("notes")));
+    }
+}
+
+// A leading byte-order mark is part of no group, and says that the text is UTF-8.
+void TestCadHostile::byteOrderMark()
+{
+    Dxf x;
+    x.begin("HEADER").g(9, "$ACADVER").g(1, "AC1015").end();
+    x.begin("ENTITIES").g(0, "LINE").g(8, "设备轮廓线").g(10, "0").g(20, "0").g(11, "1").g(21, "1").end();
+    for (const QByteArray &line_end : {QByteArray("\n"), QByteArray("\r\n")}) {
+        QByteArray file = "\xEF\xBB\xBF" + x.eof();
+        file.replace("\n", line_end);
+        const QString error = read_error(file);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(read(file)->model_space().Item(0)->Layer(), QStringLiteral("设备轮廓线"));
+    }
+    // Only at the start: anywhere else it is a stray value.
+    const QString error = read_error("0\nSECTION\n2\nENTITIES\n\xEF\xBB\xBF  0\nENDSEC\n0\nEOF\n");
+    QVERIFY2(error.contains(QStringLiteral("(line 5): a group code was expected")), qPrintable(error));
+}
+
+void TestCadHostile::messagesShowUtf8_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("group code") << QByteArray("中\xFF文\n0\n") << QStringLiteral("found \"中\uFFFD文\"");
+    const QByteArray end = "0\nENDSEC\n0\nEOF\n";
+    QTest::newRow("number") << QByteArray("0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n１.5\n") + end
+                            << QStringLiteral("\"１.5\" is not a number (in the LINE)");
+    QTest::newRow("section") << QByteArray("0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nSÉCTION\n")
+                             << QStringLiteral("found \"SÉCTION\"");
+    QTest::newRow("header") << QByteArray("0\nSECTION\n2\nHEADER\n0\nÜBER\xC3\n")
+                            << QStringLiteral("unexpected \"ÜBER\uFFFD\" in the header");
+    QTest::newRow("a long line, cut after 40 characters")
+        << QByteArray("0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n") + QByteArray("中").repeated(100'000) + "\n" + end
+        << "\"" + QStringLiteral("中").repeated(40) + "\" is not";
+}
+
+// The offending text of a message is UTF-8 with invalid bytes replaced, never read as Latin-1.
+void TestCadHostile::messagesShowUtf8()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, says);
+    const QString error = read_error(file);
+    QVERIFY2(error.contains(QStringLiteral("damaged")) && error.contains(says), qPrintable(error));
+    QVERIFY2(!error.contains(QStringLiteral("ä¸")) && !error.contains(QStringLiteral("Ã")), qPrintable(error));
+}
+
+// The share of the columns from x0 to x1 that have ink on the rows y-1 … y+1.
+double inked_share(const QImage &img, int y, int x0, int x1)
+{
+    int n = 0;
+    for (int x = x0; x < x1; ++x) {
+        bool ink = false;
+        for (int dy = -1; dy <= 1; ++dy) ink = ink || img.pixelColor(x, y + dy).lightness() < 160;
+        n += ink;
+    }
+    return double(n) / (x1 - x0);
+}
+
+void TestCadHostile::denseLineTypes_data()
+{
+    QTest::addColumn<QList<double>>("pattern");  // drawing units; the picture has 4.9 pixels to one
+    QTest::addColumn<QString>("looks");          // solid, dashed or blank
+    QList<double> dense{10};
+    for (int i = 0; i < 100'000; ++i) dense << (i % 2 ? 1e-4 : -1e-4);
+    QTest::newRow("one dash and 100 000 tiny elements") << dense << "solid";
+    QList<double> fine_dots{4};
+    for (int i = 0; i < 100'000; ++i) fine_dots << (i % 2 ? 0.0 : -1e-3);
+    QTest::newRow("one dash and 100 000 dots closer than a pixel") << fine_dots << "solid";
+    QTest::newRow("gaps below a pixel") << QList<double>{5, -0.1} << "solid";
+    QTest::newRow("dashes") << QList<double>{5, -5} << "dashed";
+    QTest::newRow("dots two pixels apart and more") << QList<double>{0, -0.5, 0, -2} << "dashed";
+    QTest::newRow("tiny gaps that add up to gaps") << QList<double>(2000, -0.0025) + QList<double>{5} << "dashed";
+    QTest::newRow("gaps only") << QList<double>{-5, -1e-4} << "blank";
+}
+
+// Dashing costs what the stroke's length in pixels asks, whatever the number of elements:
+// elements below a pixel are drawn solid, in pictures and in PDF plots.
+void TestCadHostile::denseLineTypes()
+{
+    QFETCH(QList<double>, pattern);
+    QFETCH(QString, looks);
+    auto app = Application::attach_or_start();
+    auto doc = app->Documents().Add();
+    doc->Linetypes().Add(QStringLiteral("HOSTILE"), QString(), std::vector<double>(pattern.begin(), pattern.end()));
+    doc->Layers().Add(QStringLiteral("hostile")).linetype = QStringLiteral("HOSTILE");
+    Block &ms = doc->ModelSpace();
+    ms.AddLine({0, 0}, {100, 0});
+    ms.AddLine({0, 100}, {100, 100});
+    ms.AddLine({0, 50}, {100, 50})->Layer(QStringLiteral("hostile"));
+    ms.AddCircle({50, 50}, 30)->Layer(QStringLiteral("hostile"));
+    const QSize size(500, 500);
+    const QImage img = render_image(*doc, size);
+    const double share = inked_share(img, 250, 60, 440);
+    if (looks == u"solid") QVERIFY2(share > 0.99, qPrintable(QString::number(share)));
+    if (looks == u"dashed") QVERIFY2(share > 0.1 && share < 0.9, qPrintable(QString::number(share)));
+    if (looks == u"blank") QCOMPARE(share, 0.0);
+    QVERIFY(inked_share(img, 5, 60, 440) > 0.99);  // the plain lines are there
+    // The PDF plot goes the same way: a few kilobytes, not hundreds of megabytes.
+    const QString pdf = m_dir.filePath(QStringLiteral("dense.pdf"));
+    QString why;
+    QVERIFY2(plot_pdf(*doc, pdf, PlotOptions(), &why), qPrintable(why));
+    QVERIFY2(QFileInfo(pdf).size() < 200'000, qPrintable(QString::number(QFileInfo(pdf).size())));
+    app->Quit();
+}
+
+// A pattern of a few pixels along a stroke 40 000 pixels long: dashed for 10 000 changes
+// between dash and gap, solid from there on.
+void TestCadHostile::dashingIsCappedPerStroke()
+{
+    auto app = Application::attach_or_start();
+    auto doc = app->Documents().Add();
+    doc->Linetypes().Add(QStringLiteral("FINE"), QString(), {0.0075, -0.0075});  // 3 pixels each
+    doc->Layers().Add(QStringLiteral("fine")).linetype = QStringLiteral("FINE");
+    doc->ModelSpace().AddLine({0, 0}, {100, 0})->Layer(QStringLiteral("fine"));
+    doc->limits_min = Point(0, -0.05);
+    doc->limits_max = Point(100, 0.05);
+    PlotOptions o;
+    o.use_limits = true;
+    const QImage img = render_image(*doc, QSize(40'000, 40), o);  // 400 pixels to a unit
+    const double dashed = inked_share(img, 20, 1'000, 29'000), solid = inked_share(img, 20, 31'000, 39'000);
+    QVERIFY2(dashed > 0.3 && dashed < 0.9, qPrintable(QString::number(dashed)));
+    QVERIFY2(solid > 0.99, qPrintable(QString::number(solid)));
     app->Quit();
 }
 

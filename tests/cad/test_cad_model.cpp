@@ -22,6 +22,10 @@ private slots:
     void ellipseAngles();
     void scaleEntity();
     void dimensionMeasuresWithStyleFactor();
+    void dimensionTextPlace_data();
+    void dimensionTextPlace();
+    void dimensionChain_data();
+    void dimensionChain();
     void explodeNestedBlocks();
     void explodeWithUnequalScales();
     void enumerationWhileExplodingAndDeleting();
@@ -29,6 +33,7 @@ private slots:
     void pacing();
 
 private:
+    QTemporaryDir m_dir;
     std::shared_ptr<Document> fresh()
     {
         auto app = Application::attach_or_start();
@@ -290,6 +295,173 @@ void TestCadModel::dimensionMeasuresWithStyleFactor()
     QCOMPARE(g.text_height, st.text_height);
     QCOMPARE(g.arrows.size(), size_t(2));
     QVERIFY(g.text_at.y < -2 + st.text_gap + st.text_height);
+}
+
+namespace {
+
+// A style as the templates have it at 1:100: sheet sizes, full-size values.
+DimStyle &sheet_style(Document &doc)
+{
+    DimStyle &s = doc.DimStyles().Add(QStringLiteral("qz1-100"));
+    s.text_height = 3.5;
+    s.arrow_size = 3;
+    s.linear_factor = 100;
+    s.ext_offset = 1;
+    s.ext_extend = 2;
+    s.text_gap = 1;
+    doc.ActiveDimStyle(s);
+    return s;
+}
+
+// A laid-out text's box, and where boxes and extension lines lie along a dimension.
+Box text_box_of(const Annotation &a)
+{
+    return text_box(mtext_plain_lines(a.text), a.text_at, a.text_height, a.text_rotation, a.attachment);
+}
+
+struct Along {
+    double lo, hi;
+};
+
+Along along(const Box &b, const Point &u)
+{
+    const double xs[2] = {b.x0, b.x1}, ys[2] = {b.y0, b.y1};
+    Along r{INFINITY, -INFINITY};
+    for (double x : xs)
+        for (double y : ys) {
+            r.lo = std::min(r.lo, dot(Point(x, y), u));
+            r.hi = std::max(r.hi, dot(Point(x, y), u));
+        }
+    return r;
+}
+
+bool overlap(const Box &a, const Box &b)
+{
+    const double e = 1e-9;
+    return a.x0 < b.x1 - e && b.x0 < a.x1 - e && a.y0 < b.y1 - e && b.y0 < a.y1 - e;
+}
+
+}  // namespace
+
+void TestCadModel::dimensionTextPlace_data()
+{
+    QTest::addColumn<Point>("p1");
+    QTest::addColumn<Point>("p2");
+    QTest::addColumn<Point>("text");
+    QTest::addColumn<double>("rotation");  // < -9: aligned
+    QTest::addColumn<int>("beside");       // 0 between the extension lines, else beside that one
+    QTest::addColumn<bool>("kept");        // the text stays where it was put along the line
+    const double aligned = -10;
+    // 2000 (10.6 wide, and a gap each side) fits in 20; 450 (8 wide) does not fit in 4.5.
+    QTest::newRow("fits, centred") << Point(0, 0) << Point(20, 0) << Point(10, -5) << aligned << 0 << true;
+    QTest::newRow("fits, off centre") << Point(0, 0) << Point(20, 0) << Point(13, -5) << aligned << 0 << true;
+    // On a tie the text goes to the end it reads towards: right, or up.
+    QTest::newRow("too narrow, horizontal") << Point(0, 0) << Point(4.5, 0) << Point(2.25, -5) << aligned << 2 << false;
+    QTest::newRow("too narrow, measured leftwards") << Point(4.5, 0) << Point(0, 0) << Point(2.25, -5) << aligned << 1
+                                                    << false;
+    QTest::newRow("too narrow, measured downwards") << Point(0, 0) << Point(0, -4.5) << Point(10, -2.25) << aligned << 1
+                                                    << false;
+    QTest::newRow("too narrow, measured upwards") << Point(0, -4.5) << Point(0, 0) << Point(10, -2.25) << aligned << 2
+                                                  << false;
+    QTest::newRow("too narrow, nearer the first") << Point(0, 0) << Point(4.5, 0) << Point(1, -5) << aligned << 1 << false;
+    QTest::newRow("too narrow, nearer the lower") << Point(0, 0) << Point(0, -4.5) << Point(10, -4) << aligned << 2
+                                                  << false;
+    QTest::newRow("too narrow, rotated") << Point(0, 0) << Point(3, -4.5) << Point(10, -2.25) << kPi / 2 << 1 << false;
+    QTest::newRow("put outside already") << Point(0, 0) << Point(4.5, 0) << Point(15, -5) << aligned << 2 << true;
+}
+
+void TestCadModel::dimensionTextPlace()
+{
+    QFETCH(Point, p1);
+    QFETCH(Point, p2);
+    QFETCH(Point, text);
+    QFETCH(double, rotation);
+    QFETCH(int, beside);
+    QFETCH(bool, kept);
+    auto doc = fresh();
+    const DimStyle &st = sheet_style(*doc);
+    Block &ms = doc->ModelSpace();
+    Dimension *d = rotation < -9 ? static_cast<Dimension *>(ms.AddDimAligned(p1, p2, text))
+                                 : ms.AddDimRotated(p1, p2, text, rotation);
+    const Annotation a = layout_dimension(*d);
+    const Point u = d->direction();
+    const Along t = along(text_box_of(a), u);
+    const double e1 = dot(p1, u), e2 = dot(p2, u), lo = std::min(e1, e2), hi = std::max(e1, e2);
+    if (kept) QVERIFY(std::fabs(dot(a.text_at - text, u)) < 1e-9);
+    if (beside == 0) {
+        QVERIFY(t.lo >= lo && t.hi <= hi);
+        return;
+    }
+    // Outside, beside that extension line past its arrowhead (right there unless it was put
+    // farther), and the dimension line runs on under it.
+    const double clear = st.arrow_size, near = st.arrow_size + 2 * st.text_gap;
+    if ((beside == 1 ? e1 : e2) == hi)
+        QVERIFY2(t.lo >= hi + clear && (kept || t.lo <= hi + near), qPrintable(QString::number(t.lo)));
+    else
+        QVERIFY2(t.hi <= lo - clear && (kept || t.hi >= lo - near), qPrintable(QString::number(t.hi)));
+    const auto &dim_line = a.lines.back();
+    const double l0 = dot(dim_line[0], u), l1 = dot(dim_line[1], u);
+    QVERIFY(std::min(l0, l1) <= t.lo + 1e-9 && std::max(l0, l1) >= t.hi - 1e-9);
+}
+
+void TestCadModel::dimensionChain_data()
+{
+    QTest::addColumn<QList<double>>("spans");  // sheet millimetres, one after the other
+    QTest::addColumn<bool>("vertical");
+    QTest::addColumn<bool>("reversed");        // each measured against the chain's direction
+    // 450 at 1:100, as tab 1's tray spacings at 1:80–1:100 (the texts are wider than that).
+    QTest::newRow("tray spacings") << QList<double>(12, 4.5) << true << false;
+    QTest::newRow("measured upwards") << QList<double>(12, 4.5) << true << true;
+    QTest::newRow("horizontal") << QList<double>(9, 4.5) << false << false;
+    QTest::newRow("between dimensions that fit")
+        << QList<double>{20, 3.25, 12, 4.5, 4.5, 8, 4.5, 4.5, 4.5, 8, 4.5, 15, 30} << true << false;
+    QTest::newRow("mixed spacings") << QList<double>{8, 4.5, 8, 4.5, 4.5, 8, 8, 4.5} << true << false;
+}
+
+void TestCadModel::dimensionChain()
+{
+    QFETCH(QList<double>, spans);
+    QFETCH(bool, vertical);
+    QFETCH(bool, reversed);
+    auto doc = fresh();
+    const DimStyle &st = sheet_style(*doc);
+    Block &ms = doc->ModelSpace();
+    // A chain on one dimension line, each text put in the middle, as the drawings do.
+    const auto at = [&](double along, double off) { return vertical ? Point(off, -along) : Point(along, -off); };
+    std::vector<Dimension *> dims;
+    double pos = 0;
+    for (double s : spans) {
+        Point a = at(pos, 0), b = at(pos + s, 0);
+        if (reversed) std::swap(a, b);
+        dims.push_back(ms.AddDimAligned(a, b, at(pos + s / 2, 10)));
+        pos += s;
+    }
+    std::vector<Box> boxes;
+    for (Dimension *d : dims) {
+        const Annotation a = layout_dimension(*d);
+        boxes.push_back(text_box_of(a));
+        // A text wider than its spacing stands clear of its own extension lines.
+        const Point u = d->direction();
+        const Along t = along(boxes.back(), u);
+        const double e1 = dot(d->ext1, u), e2 = dot(d->ext2, u);
+        if (text_width_estimate(a.text, a.text_height) + 2 * st.text_gap > std::fabs(e2 - e1))
+            QVERIFY(t.lo >= std::max(e1, e2) || t.hi <= std::min(e1, e2));
+    }
+    for (size_t i = 0; i < boxes.size(); ++i)
+        for (size_t j = i + 1; j < boxes.size(); ++j)
+            QVERIFY2(!overlap(boxes[i], boxes[j]), qPrintable(QStringLiteral("texts %1 and %2").arg(i).arg(j)));
+    // The saved drawing, read back, places its texts where they were.
+    const QString path = m_dir.filePath(QStringLiteral("%1.dxf").arg(QTest::currentDataTag()));
+    doc->SaveAs(path);
+    auto back = Application::attach()->Documents().Open(path);
+    int k = 0;
+    for (Entity *e : back->ModelSpace()) {
+        if (e->kind() != Kind::DimAligned) continue;
+        const Annotation a = layout_dimension(*static_cast<Dimension *>(e));
+        QVERIFY2(distance(a.text_at, layout_dimension(*dims[size_t(k)]).text_at) < 1e-6, qPrintable(QString::number(k)));
+        ++k;
+    }
+    QCOMPARE(k, int(dims.size()));
 }
 
 void TestCadModel::explodeNestedBlocks()

@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <QPainter>
 
 #include "cad/cad.h"
 #include "sample.h"
@@ -11,6 +12,8 @@ class TestCadRender : public QObject {
 private slots:
     void pictureShowsTheEntities();
     void monochrome();
+    void textBoxHoldsTheText_data();
+    void textBoxHoldsTheText();
     void plotToFile();
     void failedWriteKeepsOldFile_data();
     void failedWriteKeepsOldFile();
@@ -72,6 +75,49 @@ void TestCadRender::pictureShowsTheEntities()
     for (int y = t1.y(); y <= t0.y(); ++y)
         for (int x = t0.x(); x <= t1.x(); ++x) ink += img.pixelColor(x, y).lightness() < 128;
     QVERIFY2(ink > 20, qPrintable(QString::number(ink)));
+    app->Quit();
+}
+
+void TestCadRender::textBoxHoldsTheText_data()
+{
+    QTest::addColumn<QString>("text");
+    for (const char *t : {"450", "15625", "N1", "M12", "塔釜出料口", "∅219.0×6.0", "1:100"})
+        QTest::newRow(t) << QString::fromUtf8(t);
+}
+
+// The box the layer gives a text (dimension fit, chains, extents) holds what the picture
+// shows, and is not much wider.
+void TestCadRender::textBoxHoldsTheText()
+{
+    QFETCH(QString, text);
+    auto app = Application::attach_or_start();
+    auto doc = app->Documents().Add();
+    MText *m = doc->ModelSpace().AddMText({0, 0}, 0, text);
+    m->Height(10);
+    m->AttachmentPoint(4);  // middle left
+    const Box box = m->bbox();
+    Box window = box;
+    window.add(Point(box.x0 - 10, box.y0 - 10));
+    window.add(Point(box.x1 + 10, box.y1 + 10));
+    const double px_per_mm = 10;
+    QImage img(int(window.width() * px_per_mm), int(window.height() * px_per_mm), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        draw_document(p, *doc, window, QRectF(0, 0, img.width(), img.height()), px_per_mm, PlotOptions());
+    }
+    int first = img.width(), last = -1;
+    for (int x = 0; x < img.width(); ++x)
+        for (int y = 0; y < img.height(); ++y)
+            if (img.pixelColor(x, y).lightness() < 160) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    QVERIFY(last >= first);
+    const double ink0 = window.x0 + first / px_per_mm, ink1 = window.x0 + (last + 1) / px_per_mm;
+    QVERIFY2(ink0 >= box.x0 - 0.5 && ink1 <= box.x1 + 0.5, qPrintable(QStringLiteral("ink %1..%2, box %3..%4")
+                                                                         .arg(ink0).arg(ink1).arg(box.x0).arg(box.x1)));
+    QVERIFY2(ink1 >= box.x1 - 0.15 * box.width(), qPrintable(QStringLiteral("ink ends at %1, box at %2").arg(ink1).arg(box.x1)));
     app->Quit();
 }
 

@@ -53,20 +53,28 @@ const QMap<QString, QString> &messages()
         {"18", "【主要接管】接管N5外径中含有非数字(或空)"},
         {"19", "【主要接管】接管N5壁厚中含有非数字(或空)"},
         {"20", "【塔板尺寸】精馏段降液管宽度Wd1含有非数字(或空)"},
+        {"20z", "【塔板尺寸】精馏段降液管宽度Wd1不能小于等于0"},
         {"20r", "【塔板尺寸】精馏段降液管宽度Wd1不能大于等于塔半径"},
         {"21", "【塔板尺寸】提馏段降液管宽度Wd2含有非数字(或空)"},
+        {"21z", "【塔板尺寸】提馏段降液管宽度Wd2不能小于等于0"},
         {"21r", "【塔板尺寸】提馏段降液管宽度Wd2不能大于等于塔半径"},
         {"22", "【塔板尺寸】精馏段堰长lw1含有非数字(或空)"},
+        {"22z", "【塔板尺寸】精馏段堰长lw1不能小于等于0"},
         {"22r", "【塔板尺寸】精馏段堰长lw1不能大于等于塔径"},
         {"23", "【塔板尺寸】提馏段堰长lw2含有非数字(或空)"},
+        {"23z", "【塔板尺寸】提馏段堰长lw2不能小于等于0"},
         {"23r", "【塔板尺寸】提馏段堰长lw2不能大于等于塔径"},
         {"24", "【塔板尺寸】精馏段堰高hw1含有非数字(或空)"},
+        {"24z", "【塔板尺寸】精馏段堰高hw1不能小于等于0"},
         {"24r", "【塔板尺寸】精馏段堰高hw1不能大于等于精馏段塔板间距"},
         {"25", "【塔板尺寸】提馏段堰高hw2含有非数字(或空)"},
+        {"25z", "【塔板尺寸】提馏段堰高hw2不能小于等于0"},
         {"25r", "【塔板尺寸】提馏段堰高hw2不能大于等于提馏段塔板间距"},
         {"26", "【塔板尺寸】精馏段降液管底隙高度h01含有非数字(或空)"},
+        {"26z", "【塔板尺寸】精馏段降液管底隙高度h01不能小于等于0"},
         {"26r", "【塔板尺寸】精馏段降液管底隙高度h01不能大于等于精馏段塔板间距"},
         {"27", "【塔板尺寸】提馏段降液管底隙高度h02含有非数字(或空)"},
+        {"27z", "【塔板尺寸】提馏段降液管底隙高度h02不能小于等于0"},
         {"27r", "【塔板尺寸】提馏段降液管底隙高度h02不能大于等于提馏段塔板间距"},
         {"28", "【壁厚设计】塔体壁厚含有非数字(或空)"},
         {"28z", "【壁厚设计】塔体壁厚不能小于等于0"},
@@ -100,6 +108,7 @@ const QMap<QString, QString> &messages()
         {"46", "【主要接管】接管N5的壁厚不能大于外半径"},
         {"skirtN1", "【主要尺寸】裙座高度H2不足以引出塔釜出料管N1"},
         {"skirtM", "【主要尺寸】裙座高度H2不足以布置裙座检修孔"},
+        {"skirtMN1", "【主要尺寸】裙座高度H2不足以同时布置裙座检修孔和塔釜出料管"},
     };
     return m;
 }
@@ -234,8 +243,19 @@ void TestTab1Check::report_data()
         << L{"hw1=", "hw2=", "h01=", "h02="} << L{"24", "25", "26", "27"} << false;
     QTest::newRow("HT1 empty skips its comparisons")
         << L{"HT1=", "hw1=999", "h01=999"} << L{"1"} << false;
+    // Each tray size after its number test: 0 or less is refused, besides its range test.
+    QTest::newRow("Wd1 0") << L{"Wd1=0"} << L{"20z"} << false;
+    QTest::newRow("Wd2 negative") << L{"Wd2=-150"} << L{"21z"} << false;
+    QTest::newRow("lw 0 and -0") << L{"lw1=0", "lw2=-0.0"} << L{"22z", "23z"} << false;
+    QTest::newRow("hw 0 and negative") << L{"hw1=0", "hw2=-1e-9"} << L{"24z", "25z"} << false;
+    QTest::newRow("h0 0 and negative") << L{"h01=0", "h02=-40"} << L{"26z", "27z"} << false;
+    QTest::newRow("every tray size 0, in the block's order")
+        << L{"Wd1=0", "Wd2=0", "lw1=0", "lw2=0", "hw1=0", "hw2=0", "h01=0", "h02=0"}
+        << L{"20z", "21z", "22z", "23z", "24z", "25z", "26z", "27z"} << false;
+    QTest::newRow("tiny but positive passes") << L{"Wd1=1e-9", "lw2=0.001", "hw1=１", "h02=0_1"} << L{} << false;
+    QTest::newRow("hw1 below 0 and not below a negative HT1") << L{"HT1=-50", "hw1=-1"} << L{"1r", "24z", "24r", "26r"} << false;
     QTest::newRow("no tray sizes")
-        << L{"no_tbcc=1", "Wd1=x", "Wd2=", "lw1=9999", "hw1=", "h02=x"} << L{} << false;
+        << L{"no_tbcc=1", "Wd1=x", "Wd2=", "lw1=9999", "hw1=", "h02=x", "h01=0", "Wd2=-1"} << L{} << false;
 
     // D: wall thicknesses.
     QTest::newRow("thickness 0") << L{"cyl=0"} << L{"28z"} << false;
@@ -280,7 +300,7 @@ void TestTab1Check::report_data()
     // The skirt holds the outlet sleeve (219 for DN 50, its axis 934.6 below the bottom
     // tangent line with a 10 mm head) above the base ring, and the skirt manhole (R 225,
     // centred 3·H2/4 down) between the bottom head and the base ring.
-    QTest::newRow("skirt just holds both") << L{"H2=1100.5"} << L{} << false;
+    QTest::newRow("skirt holds each, the manhole meets the outlet bend") << L{"H2=1100.5"} << L{"skirtMN1"} << false;
     QTest::newRow("skirt manhole touches the ring") << L{"H2=1100"} << L{"skirtM"} << false;
     QTest::newRow("outlet sleeve below the ring") << L{"H2=1094"} << L{"skirtN1", "skirtM"} << false;
     QTest::newRow("outlet sleeve just clear") << L{"H2=1095"} << L{"skirtM"} << false;
@@ -288,6 +308,12 @@ void TestTab1Check::report_data()
     QTest::newRow("large outlet needs a taller skirt")
         << L{"H2=1250", "DN1=400", "DO1=406.4", "Th1=8"} << L{"skirtN1"} << false;
     QTest::newRow("skirt rules wait for their values") << L{"H2=1000", "h1="} << L{} << false;
+    // Both at once: the manhole's rim clear of the outlet pipe's bend (its outer wall, radius
+    // 330.15 about (300, -634.62), comes nearest) and of the drain's crown (75 above the ring).
+    QTest::newRow("manhole just meets the bend") << L{"H2=1468"} << L{"skirtMN1"} << false;
+    QTest::newRow("manhole just clear of the bend") << L{"H2=1470"} << L{} << false;
+    QTest::newRow("slim column: the manhole meets the drain") << L{"D=800", "H2=1300"} << L{"skirtMN1"} << false;
+    QTest::newRow("slim column: clear of the drain") << L{"D=800", "H2=1401"} << L{} << false;
 
     // G: pipe walls.
     QTest::newRow("walls beyond radius")
@@ -362,6 +388,12 @@ void TestTab1Check::formCheck_data()
            "    ❌5.【壁厚设计】下封头壁厚不能小于等于0\n"
            "    ❌6.【壁厚设计】裙座壁厚不能小于等于0\n"
         << false << L{"e", "r", "e", "r", "e", "r"};
+    // Typed into the form, a downcomer width of 0 gives a weir length of 0.0 as well.
+    QTest::newRow("downcomer width 0")
+        << L{"Wd1=0"}
+        << "    ❌1.【塔板尺寸】精馏段降液管宽度Wd1不能小于等于0\n"
+           "    ❌2.【塔板尺寸】精馏段堰长lw1不能小于等于0\n"
+        << false << L{"r", "r", "e", "r", "r", "r"};
 }
 
 // check_data reads the real form: report on the board, outcome, page icons.

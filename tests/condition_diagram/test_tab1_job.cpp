@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "condition_diagram/tab1_controller.h"
 #include "condition_diagram/tab1_job.h"
 #include "support/log_capture.h"
+#include "widgets/resources_manager.h"
 #include "support/seam_fixtures.h"
 #include "tab1_fixture.h"
 
@@ -147,6 +149,8 @@ private slots:
     void wholeJob();
     void failures_data();
     void failures();
+    void refusedByTheCheck_data();
+    void refusedByTheCheck();
     void reopen_data();
     void reopen();
     void progressInTime_data();
@@ -274,6 +278,9 @@ void TestTab1Job::wholeJob()
     QVERIFY2(ez.value("errors").toArray().isEmpty(), qPrintable(QJsonDocument(ez.value("errors").toArray()).toJson()));
     QVERIFY(ez.value("texts").toArray().contains(QStringLiteral("1:%1").arg(factor)));
     QVERIFY(!ez.value("counts").toObject().contains(QStringLiteral("INSERT")) || pan.isEmpty());
+    // Every dimension reads its full-size value, also where the style's factor is ignored.
+    QVERIFY(ez.value("dimensions").toArray().size() >= 32);
+    QVERIFY2(vm_test::untrue_dimension(ez).isEmpty(), qPrintable(vm_test::untrue_dimension(ez)));
 
     const Diagram d = read_diagram(save->answer, factor);
     static const char *const kPlaceholders[] = {
@@ -326,13 +333,9 @@ void TestTab1Job::failures_data()
     const QString failed = kDrawFailedLine + vm::kCauseHead;
     QTest::newRow("template missing") << "template" << failed << "c - COPY.dxf";
     QTest::newRow("no dimension style for the factor") << "style" << failed << "qz1-25";
+    // The sheets insert the notes block; a template without it is damaged, not drawn.
+    QTest::newRow("template without the notes block") << "block" << failed << "the drawing has no block \"qzt\"";
     QTest::newRow("folder not writable") << "folder" << failed << "cannot save";
-    QTest::newRow("A3 too small, A2 holds it")
-        << "A3" << "\n......❌绘制失败：塔总高33625.0mm，A3图纸按最小比例1:100仍放不下，请改用A2图纸......"
-        << "工艺条件图：启动绘图出错: 塔总高33625.0mm，A3图纸按最小比例1:100仍放不下，请改用A2图纸";
-    QTest::newRow("taller than any sheet")
-        << "A1" << "\n......❌绘制失败：塔总高70000.0mm超过A1图纸按1:100可绘的最大高度65680mm，请核对塔高......"
-        << "工艺条件图：启动绘图出错: 塔总高70000.0mm超过A1图纸按1:100可绘的最大高度65680mm";
 }
 
 void TestTab1Job::failures()
@@ -362,19 +365,24 @@ void TestTab1Job::failures()
         doc->SaveAs(elsewhere.filePath(QStringLiteral("kovex/c - COPY.dxf")));
         app->Quit();
         QVERIFY(QDir::setCurrent(elsewhere.path()));
+    } else if (kind == u"block") {
+        QFile in(work + QStringLiteral("/kovex/c - COPY.dxf"));
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QByteArray dxf = in.readAll();
+        QCOMPARE(dxf.count("AcDbBlockBegin\n  2\nqzt\n"), 1);
+        dxf.replace("AcDbBlockBegin\n  2\nqzt\n", "AcDbBlockBegin\n  2\nqzt old\n");
+        QVERIFY(QDir().mkpath(elsewhere.filePath(QStringLiteral("kovex"))));
+        QFile f(elsewhere.filePath(QStringLiteral("kovex/c - COPY.dxf")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(dxf);
+        f.close();
+        QVERIFY(QDir::setCurrent(elsewhere.path()));
     } else if (kind == u"folder") {
         // The chosen folder is a file.
         QFile f(folder + QStringLiteral("/plain"));
         QVERIFY(f.open(QIODevice::WriteOnly));
         save->answer = folder + QStringLiteral("/plain/x.dxf");
-    } else if (kind == u"A3") {
-        ui.comboBox_sheetsize->setCurrentText(kind);
-        ui.spinBox_NP->setValue(60);
-    } else {
-        ui.spinBox_NP->setValue(140);
-        ui.lineEdit_HB->setText(QStringLiteral("1875"));
     }
-    const bool refused = kind.startsWith(u'A');
 
     click_draw();
 
@@ -385,16 +393,9 @@ void TestTab1Job::failures()
     const QStringList lines = log.handler->lines();
     QVERIFY2(std::any_of(lines.begin(), lines.end(), [&](const QString &l) { return l.contains(cause); }),
              qPrintable(lines.join('\n')));
-    if (refused) {
-        // Refused at the launch: no worker, no progress.
-        QVERIFY(recorder.values.isEmpty());
-        QCOMPARE(last, kTime + line);
-        QVERIFY(!board().contains(kTexts.work_start_line.trimmed()));
-    } else {
-        QVERIFY2(last.contains(cause), qPrintable(last));
-        QVERIFY(std::any_of(lines.begin(), lines.end(),
-                            [](const QString &l) { return l.contains(QStringLiteral("工艺条件图：绘制过程出错: ")); }));
-    }
+    QVERIFY2(last.contains(cause), qPrintable(last));
+    QVERIFY(std::any_of(lines.begin(), lines.end(),
+                        [](const QString &l) { return l.contains(QStringLiteral("工艺条件图：绘制过程出错: ")); }));
     if (kind == u"template") {
         QFile f(out);
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -404,6 +405,45 @@ void TestTab1Job::failures()
     }
     QCOMPARE(QDir(folder).entryList({QStringLiteral("*.dxf")}, QDir::Files),
              kind == u"template" ? QStringList{QStringLiteral("工艺条件图.dxf")} : QStringList{});
+}
+
+// A column that fits no factor of its sheet: the check refuses it with the drawing's own
+// words and the sheet page's error icon, before any save dialog or worker.
+void TestTab1Job::refusedByTheCheck_data()
+{
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<int>("NP");
+    QTest::addColumn<QString>("HB");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("A3 too small, A2 holds it")
+        << "A3" << 60 << "1500" << "塔总高33625.0mm，A3图纸按最小比例1:100仍放不下，请改用A2图纸";
+    QTest::newRow("taller than any sheet")
+        << "A1" << 140 << "1875" << "塔总高70000.0mm超过A1图纸按1:100可绘的最大高度65680mm，请核对塔高";
+}
+
+void TestTab1Job::refusedByTheCheck()
+{
+    QFETCH(QString, sheet);
+    QFETCH(int, NP);
+    QFETCH(QString, HB);
+    QFETCH(QString, refusal);
+    make_form(sheet, true, QStringLiteral("平形"), true);
+    vm::Tab1Form &ui = *form->ui;
+    ui.spinBox_NP->setValue(NP);
+    ui.lineEdit_HB->setText(HB);
+    save->answer = dir.filePath(QStringLiteral("refused.dxf"));
+
+    ui.pushButton_draw->click();
+
+    QCOMPARE(board(), kTime + QStringLiteral("\nℹ️数据检查完成,结果如下：\n    ❌1.【绘图设置】") + refusal + "\n\n" + kTime +
+                          kTexts.check_failed_line);
+    QVERIFY(save->asked.isEmpty());
+    QVERIFY(recorder.values.isEmpty());
+    QCOMPARE(vm::jobs::running(), 0);
+    QVERIFY(panel_enabled());
+    QCOMPARE(ui.tabWidget->widget(5)->property(kStatusIconProperty).toString(), vm::PicManager::setup_err);
+    QCOMPARE(ui.tabWidget->widget(0)->property(kStatusIconProperty).toString(), vm::PicManager::setup_right);
+    QVERIFY(!QFileInfo::exists(save->answer));
 }
 
 // ------------------------------------------------------------------ reopening

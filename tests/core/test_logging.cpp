@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 
 #include "core/logging.h"
+#include "support/file_limit.h"
 
 using namespace vm::log;
 
@@ -57,9 +58,7 @@ void TestLogging::ownHandlerWithoutPropagation()
 void TestLogging::unwritableFolderFallsBackToConsole()
 {
     QTemporaryDir dir;
-    QFile blocker(dir.filePath(QStringLiteral("Log")));
-    QVERIFY(blocker.open(QIODevice::WriteOnly));  // a file where the folder should be
-    blocker.close();
+    QVERIFY(vm_test::block_folder(dir.filePath(QStringLiteral("Log"))));
     QVERIFY(!FileHandler::open(dir.filePath(QStringLiteral("Log/kwmain.log"))));
 }
 

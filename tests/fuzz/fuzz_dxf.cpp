@@ -1,8 +1,10 @@
 // Fuzzing of the DXF reader and what follows opening a drawing: a file is read or refused
 // with CadError; a drawing that was read can be measured, drawn (with a small bound on
-// what block references expand to), saved, read back as the same number of entities, and
-// its references exploded.
+// what block references expand to, and a time bound of its own, so that a stalled stroke
+// is a finding), saved, read back as the same number of entities, and its references
+// exploded. VELMORA_FUZZ_RENDER_MS sets the picture's bound (default 1000 ms).
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +21,16 @@ namespace {
 {
     std::fprintf(stderr, "DXF round: %s %s\n", what, detail.toUtf8().constData());
     std::abort();
+}
+
+qint64 render_bound_ms()
+{
+    static const qint64 ms = [] {
+        bool ok = false;
+        const qint64 v = qEnvironmentVariable("VELMORA_FUZZ_RENDER_MS").toLongLong(&ok);
+        return ok && v > 0 ? v : qint64(1000);
+    }();
+    return ms;
 }
 
 QByteArray saved(const Document &doc)
@@ -59,11 +71,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     PlotOptions o;
     o.max_entities = 20'000;
+    QElapsedTimer clock;
+    clock.start();
     try {
-        render_image(doc, QSize(48, 48), o);
+        render_image(doc, QSize(160, 160), o);
     } catch (const CadError &) {
         // past the bound: refused clearly
     }
+    if (clock.elapsed() > render_bound_ms())
+        broken("the picture took too long:", QStringLiteral("%1 ms").arg(clock.elapsed()));
     // What we write, we read back.
     const QByteArray out = saved(doc);
     Document back(nullptr, QStringLiteral("back.dxf"));

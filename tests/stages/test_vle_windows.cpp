@@ -635,7 +635,7 @@ private slots:
         model.appendRow(item);
         const QModelIndex index = model.index(0, 0);
 
-        vm::vle_import_ui::SvgDelegate delegate(90);
+        vm::vle_import_ui::SvgDelegate delegate(90, nullptr, &vm::vle_import_ui::arrangement_entry);
         QStyleOptionViewItem option;
         option.rect = QRect(QPoint(10, 20), delegate.sizeHint(option, index));
         QCOMPARE(option.rect.size(), size);

@@ -1,7 +1,8 @@
 #pragma once
 // What Debian's ezdxf, the independent reader, makes of a saved drawing (see
 // tests/cad/ezdxf_check.py): audit errors and fixes, model-space entity counts, layers,
-// blocks, dimension styles, texts and circle radii.
+// blocks, dimension styles, texts, circle radii and dimensions.
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
@@ -18,6 +19,23 @@ inline QJsonObject ezdxf_read(const QString &path, QString *error)
         return {};
     }
     return QJsonDocument::fromJson(r.out).object();
+}
+
+// The first dimension of a reading whose text is not its measurement times the linear
+// factor in its style's format, or whose geometry block shows another text; empty when
+// every one reads its true value (what every viewer then shows).
+inline QString untrue_dimension(const QJsonObject &read)
+{
+    for (const QJsonValue &v : read.value(QStringLiteral("dimensions")).toArray()) {
+        const QJsonObject d = v.toObject();
+        const QString text = d.value(QStringLiteral("text")).toString();
+        const QString shown = d.value(QStringLiteral("shown")).toString();
+        const QJsonArray block = d.value(QStringLiteral("block_texts")).toArray();
+        const QString drawn = block.isEmpty() ? QString() : block.at(0).toObject().value(QStringLiteral("text")).toString();
+        if (text != shown || drawn != text)
+            return QStringLiteral("text \"%1\", measurement × factor \"%2\", drawn \"%3\"").arg(text, shown, drawn);
+    }
+    return {};
 }
 
 }  // namespace vm_test

@@ -1,6 +1,10 @@
 #pragma once
-// Makes writes fail half-way, as on a full disk: while in scope, no file of this process
-// may grow past the given size (the write then fails with "File too large").
+// Places where writing fails. FileSizeLimit makes writes fail half-way, as on a full disk:
+// while in scope, no file of this process may grow past the given size (the write then
+// fails with "File too large"). block_folder puts a plain file where a folder is expected,
+// so nothing can be made below it (the tests run as root, so a read-only folder would not
+// stop them).
+#include <QFile>
 #include <QString>
 #include <cerrno>
 #include <csignal>
@@ -33,5 +37,12 @@ private:
     struct rlimit m_old;
     void (*m_prev)(int);
 };
+
+// A plain file at path, in the way of a folder of that name; false when it cannot be made.
+inline bool block_folder(const QString &path)
+{
+    QFile blocker(path);
+    return blocker.open(QIODevice::WriteOnly);
+}
 
 }  // namespace vm_test

@@ -228,6 +228,9 @@ private slots:
         QVERIFY(texts.contains(QStringLiteral("1:8")));
         QVERIFY(texts.contains(QStringLiteral("26")));
         QVERIFY(!texts.join('|').contains(QStringLiteral("factor")));
+        // The six dimensions read full-size millimetres, also where the style's factor is ignored.
+        QCOMPARE(read.value("dimensions").toArray().size(), 6);
+        QVERIFY2(vm_test::untrue_dimension(read).isEmpty(), qPrintable(vm_test::untrue_dimension(read)));
     }
 
     void two_jobs_in_a_row()

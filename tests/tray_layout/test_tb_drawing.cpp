@@ -754,12 +754,23 @@ private slots:
 
         QStringList texts;
         Point number_at;
+        std::vector<vm::cad::Box> number, tail;  // of "VM-TB-" and "26", the new frame's first
         for (Entity *e : ms) {
             QVERIFY(e->kind() != Kind::BlockReference);
             if (e->kind() == Kind::Text || e->kind() == Kind::MText)
                 texts << e->TextString();
-            if (e->kind() == Kind::Text && e->TextString() == QLatin1String("VM-TB-"))
+            if (e->kind() == Kind::Text && e->TextString() == QLatin1String("VM-TB-")) {
                 number_at = static_cast<vm::cad::Text *>(e)->insertion;
+                number.push_back(e->bbox());
+            }
+            if (e->kind() == Kind::Text && e->TextString() == QLatin1String("26"))
+                tail.push_back(e->bbox());
+        }
+        // The drawing number reads as one: "26" begins where "VM-TB-" ends, on its line.
+        QCOMPARE(number.size(), tail.size());
+        for (size_t i = 0; i < number.size(); ++i) {
+            QVERIFY2(std::fabs(tail[i].x0 - number[i].x1) < 0.2, qPrintable(QString::number(tail[i].x0 - number[i].x1)));
+            QVERIFY(near(tail[i].center().y, number[i].center().y, 1e-9));
         }
         QVERIFY(ms.Count() > before);
         QCOMPARE(texts.count(QStringLiteral("1:8")), 2);

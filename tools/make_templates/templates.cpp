@@ -86,11 +86,12 @@ struct Pen {
         t->Layer(QStringLiteral("文本"));
         return t;
     }
-    Text *left_text(const QString &s, double x, double y, double h)
+    // Single-line text ending (halign 2) or beginning (halign 0) at x, middle at y.
+    Text *side_text(const QString &s, double x, double y, double h, int halign)
     {
         const Point p(x - base.x, y - base.y);
         Text *t = b.AddText(s, p, h);
-        t->halign = 0;
+        t->halign = halign;
         t->valign = 2;
         t->align_point = p;
         t->Layer(QStringLiteral("文本"));
@@ -158,8 +159,10 @@ void title_block(Pen &p, const Box &border, const QString &title, const QString 
     if (number_tail.isEmpty()) {
         p.text(number, xr + 55 * k, y0 + h / 4, th);
     } else {
-        p.left_text(number, xr + 30 * k, y0 + h / 4, th);
-        p.left_text(number_tail, xr + 52 * k, y0 + h / 4, th);
+        // The tail is a text of its own (the drawing job replaces a text's whole content):
+        // it begins where the number ends, in every viewer's font, so the two read as one.
+        p.side_text(number, xr + 60 * k, y0 + h / 4, th, 2);
+        p.side_text(number_tail, xr + 60 * k, y0 + h / 4, th, 0);
     }
 }
 

@@ -1,0 +1,260 @@
+// Saving through vm::AtomicFile: the target changes only when everything was written; a
+// write that fails half-way (a file-size limit, as on a full disk), a place that cannot be
+// written, a cancel or a forgotten commit leave an earlier file as it was and nothing beside
+// it, and the reason is the system's.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+
+#include "core/atomic_file.h"
+#include "support/file_limit.h"
+
+using vm::AtomicFile;
+
+namespace {
+
+const QByteArray kEarlier = "earlier drawing\n";
+
+QByteArray contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// Every entry of a folder, hidden ones too: a temporary file left behind shows here.
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// Writes `total` bytes in pieces of `piece` (the last one shorter); the index of the first
+// write that failed, or -1.
+int write_pieces(AtomicFile &f, qint64 total, qint64 piece, QByteArray *written = nullptr)
+{
+    int first_failure = -1;
+    int i = 0;
+    for (qint64 done = 0; done < total; done += piece, ++i) {
+        QByteArray bytes(int(std::min(piece, total - done)), char('a' + i % 26));
+        if (f.write(bytes) != bytes.size()) {
+            if (first_failure < 0)
+                first_failure = i;
+        } else if (written) {
+            *written += bytes;
+        }
+    }
+    return first_failure;
+}
+
+constexpr qint64 kMiB = 1 << 20;
+
+// A scratch folder and a target in it, with an earlier file there or none.
+struct Target {
+    QTemporaryDir dir;
+    QString path;
+    explicit Target(bool earlier, const QString &name = QStringLiteral("a.dxf")) : path(dir.filePath(name))
+    {
+        if (earlier && !vm::save_bytes(path, kEarlier))
+            qFatal("cannot write the earlier file");
+    }
+    QByteArray before() const { return QFileInfo::exists(path) ? kEarlier : QByteArray("<missing>"); }
+};
+
+}  // namespace
+
+class TestAtomicFile : public QObject {
+    Q_OBJECT
+private slots:
+    void commits_data();
+    void commits();
+    void failsHalfWay_data();
+    void failsHalfWay();
+    void refusesToOpen_data();
+    void refusesToOpen();
+    void leftUncommitted_data();
+    void leftUncommitted();
+    void commitWithoutOpen();
+    void saveBytes_data();
+    void saveBytes();
+};
+
+void TestAtomicFile::commits_data()
+{
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<qint64>("piece");
+    QTest::addColumn<bool>("earlier");  // a file is at the target before
+    QTest::newRow("one write") << qint64(16) << qint64(16) << true;
+    QTest::newRow("nothing written") << qint64(0) << qint64(1) << true;
+    QTest::newRow("new file") << qint64(100) << qint64(7) << false;
+    // Writers write a few bytes at a time; the bytes pass the buffer in order.
+    QTest::newRow("small writes past the buffer") << 3 * kMiB + 5 << qint64(1000) << true;
+    QTest::newRow("writes larger than the buffer") << 5 * kMiB << 2 * kMiB + 3 << true;
+}
+
+void TestAtomicFile::commits()
+{
+    QFETCH(qint64, total);
+    QFETCH(qint64, piece);
+    QFETCH(bool, earlier);
+    const Target t(earlier, QStringLiteral("图.dxf"));
+    const QByteArray before = t.before();
+    AtomicFile f(t.path);
+    QVERIFY(f.open());
+    QVERIFY(f.isWritable());
+    QByteArray written;
+    QCOMPARE(write_pieces(f, total, piece, &written), -1);
+    QCOMPARE(contents(t.path), before);  // until the commit the target is what it was
+    QVERIFY(f.commit());
+    QVERIFY(!f.failed());
+    QCOMPARE(f.reason(), QString());
+    QVERIFY(!f.isOpen());
+    QCOMPARE(contents(t.path).size(), written.size());
+    QVERIFY(contents(t.path) == written);
+    QCOMPARE(entries(t.dir.path()), QStringList{QStringLiteral("图.dxf")});
+}
+
+void TestAtomicFile::failsHalfWay_data()
+{
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<qint64>("piece");
+    QTest::addColumn<int>("failing_write");  // the first write that fails; -1: only the commit
+    QTest::newRow("one write past the limit") << 64 * 1024LL << 2 * kMiB << 2 * kMiB << 0;
+    // The buffer fills at 1 MiB, so the write that fills it is the first to fail.
+    QTest::newRow("small writes past the limit") << 64 * 1024LL << 2 * kMiB << 4096LL << 255;
+    QTest::newRow("the rest at the commit") << 1024LL << 100 * 1024LL << 100 * 1024LL << -1;
+}
+
+void TestAtomicFile::failsHalfWay()
+{
+    QFETCH(qint64, limit);
+    QFETCH(qint64, total);
+    QFETCH(qint64, piece);
+    QFETCH(int, failing_write);
+    const Target t(true);
+    AtomicFile f(t.path);
+    QVERIFY(f.open());
+    bool committed = true;
+    {
+        vm_test::FileSizeLimit small{rlim_t(limit)};
+        QCOMPARE(write_pieces(f, total, piece), failing_write);
+        if (failing_write >= 0) {
+            QVERIFY(f.failed());
+            QCOMPARE(f.reason(), QStringLiteral("File too large"));
+            // A writer that ignores a failed write cannot get bytes through after it.
+            QCOMPARE(f.write("more", 4), qint64(-1));
+        }
+        committed = f.commit();
+    }
+    QVERIFY(!committed);
+    QCOMPARE(f.reason(), QStringLiteral("File too large"));  // the first failure, as the system told it
+    QCOMPARE(contents(t.path), kEarlier);
+    QCOMPARE(entries(t.dir.path()), QStringList{QStringLiteral("a.dxf")});
+}
+
+void TestAtomicFile::refusesToOpen_data()
+{
+    QTest::addColumn<QString>("place");  // below the scratch folder
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder missing") << "no/such/x.dxf" << "No such file or directory";
+    QTest::newRow("a file where the folder is") << "blocker/x.dxf" << "Not a directory";
+    QTest::newRow("a folder at the target") << "folder" << "Filename refers to a directory";
+}
+
+void TestAtomicFile::refusesToOpen()
+{
+    QFETCH(QString, place);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QVERIFY(vm_test::block_folder(dir.filePath(QStringLiteral("blocker"))));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+    const QStringList before = entries(dir.path());
+    AtomicFile f(dir.filePath(place));
+    QVERIFY(!f.open());
+    QVERIFY(f.failed());
+    QCOMPARE(f.reason(), reason);
+    QTest::ignoreMessage(QtWarningMsg, "QIODevice::write (QIODevice): device not open");
+    QCOMPARE(f.write("x", 1), qint64(-1));
+    QVERIFY(!f.commit());
+    QCOMPARE(f.reason(), reason);
+    QCOMPARE(entries(dir.path()), before);
+    QVERIFY(QDir(dir.filePath(QStringLiteral("folder"))).isEmpty());
+    QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("blocker"))).size(), qint64(0));
+}
+
+void TestAtomicFile::leftUncommitted_data()
+{
+    QTest::addColumn<bool>("cancel");  // else the file is destroyed without a commit
+    QTest::addColumn<bool>("earlier");
+    QTest::newRow("cancelled") << true << true;
+    QTest::newRow("cancelled, new file") << true << false;
+    QTest::newRow("destroyed") << false << true;
+    QTest::newRow("destroyed, new file") << false << false;
+}
+
+void TestAtomicFile::leftUncommitted()
+{
+    QFETCH(bool, cancel);
+    QFETCH(bool, earlier);
+    const Target t(earlier);
+    const QByteArray before = t.before();
+    {
+        AtomicFile f(t.path);
+        QVERIFY(f.open());
+        QCOMPARE(write_pieces(f, 2 * kMiB, 4096), -1);  // partly on disk already
+        if (cancel) {
+            f.cancel();
+            QVERIFY(!f.isOpen());
+            QVERIFY(!f.commit());  // nothing left to commit
+        }
+    }
+    QCOMPARE(contents(t.path), before);
+    QCOMPARE(entries(t.dir.path()), earlier ? QStringList{QStringLiteral("a.dxf")} : QStringList{});
+}
+
+void TestAtomicFile::commitWithoutOpen()
+{
+    QTemporaryDir dir;
+    AtomicFile f(dir.filePath(QStringLiteral("a.dxf")));
+    QVERIFY(!f.commit());
+    QCOMPARE(f.reason(), QStringLiteral("the file is not open"));
+    QVERIFY(QDir(dir.path()).isEmpty());
+}
+
+void TestAtomicFile::saveBytes_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<qint64>("limit");  // 0: none
+    QTest::addColumn<QString>("why");   // "" when saved
+    QTest::newRow("saved") << "a.docx" << qint64(0) << "";
+    QTest::newRow("disk full half-way") << "a.docx" << qint64(4096) << "File too large";
+    QTest::newRow("folder missing") << "no/a.docx" << qint64(0) << "No such file or directory";
+}
+
+void TestAtomicFile::saveBytes()
+{
+    QFETCH(QString, place);
+    QFETCH(qint64, limit);
+    QFETCH(QString, why);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(place);
+    const QByteArray data(64 * 1024, 'r');
+    QString told = QStringLiteral("untouched");
+    bool saved = false;
+    {
+        std::optional<vm_test::FileSizeLimit> small;
+        if (limit)
+            small.emplace(rlim_t(limit));
+        saved = vm::save_bytes(path, data, &told);
+    }
+    QCOMPARE(saved, why.isEmpty());
+    QCOMPARE(told, why.isEmpty() ? QStringLiteral("untouched") : why);
+    QCOMPARE(contents(path), why.isEmpty() ? data : QByteArray("<missing>"));
+    QCOMPARE(entries(dir.path()), why.isEmpty() ? QStringList{QStringLiteral("a.docx")} : QStringList{});
+}
+
+QTEST_GUILESS_MAIN(TestAtomicFile)
+#include "test_atomic_file.moc"
