@@ -123,10 +123,7 @@ protected:
             return refuse(Fault::TooBig);
         if (m_charge == Charge::AsRead && (m_budget.bytes -= n) < 0)
             return refuse(Fault::ReadBytes);
-        for (qint64 i = 0; i < n; ++i)
-            if (!follow(data[i]))
-                return -1;
-        return n;
+        return scan(data, data + n) ? n : -1;
     }
     qint64 writeData(const char *, qint64) override { return -1; }
 
@@ -146,6 +143,32 @@ private:
         return false;
     }
     static bool space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+    // The bytes read, false when they cross a limit. Text between markup is passed over
+    // at memchr's pace: it is most of what a part holds.
+    bool scan(const char *p, const char *end)
+    {
+        while (p < end) {
+            if (m_lex == Lex::Text) {
+                const char *lt = static_cast<const char *>(std::memchr(p, '<', size_t(end - p)));
+                const char *stop = lt ? lt : end;
+                for (const char *a = p; (a = static_cast<const char *>(std::memchr(a, '&', size_t(stop - a)))); ++a)
+                    if (!mark())
+                        return false;
+                m_run += stop - p;
+                if (m_run > m_limits.text_run) {
+                    m_fault = Fault::TextRun;
+                    return false;
+                }
+                if (!lt)
+                    return true;
+                p = lt;
+            }
+            if (!follow(*p++))
+                return false;
+        }
+        return true;
+    }
 
     // One byte of the markup; false when it crosses a limit.
     bool follow(char c)
