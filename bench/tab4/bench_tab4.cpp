@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "core/textnum.h"
-#include "stages/fig_cad_thread.h"
-#include "stages/fig_main_window.h"
+#include "tab4_graphical/tab4_worker.h"
+#include "tab4_graphical/tab4_window.h"
 #include "ui_fig_stage_ui.h"
 
 using namespace vm::stages;

@@ -35,7 +35,7 @@
 
 #include "UI/vle_import_ui.h"
 #include "office/xlsx_reader.h"
-#include "stages/vle_host.h"
+#include "tab4_graphical/vle_host.h"
 #include "widgets/seams.h"
 
 namespace {

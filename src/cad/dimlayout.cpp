@@ -311,15 +311,26 @@ void place_line(const std::vector<const Dimension *> &line, TextPlaces &places)
 // The chain places of the dimensions of block, or only of those on the line of `only`.
 TextPlaces places_in(const Block &block, const Dimension *only)
 {
-    TextPlaces places;
-    std::vector<std::pair<LineKey, const Dimension *>> dims;
+    std::vector<const Dimension *> dims;
     const LineKey key = only ? line_key(*only) : LineKey{0, 0};
     for (const auto &e : block.entries()) {
         if (e->erased() || !is_dimension(*e)) continue;
         const auto *d = static_cast<const Dimension *>(e.get());
+        if (!only || same_line(line_key(*d), key)) dims.push_back(d);
+    }
+    return chain_places(dims);
+}
+
+}  // namespace
+
+TextPlaces chain_places(const std::vector<const Dimension *> &block_dims)
+{
+    TextPlaces places;
+    std::vector<std::pair<LineKey, const Dimension *>> dims;
+    for (const Dimension *d : block_dims) {
         const LineKey k = line_key(*d);
         if (!std::isfinite(k.angle) || !std::isfinite(k.offset)) continue;
-        if (!only || same_line(k, key)) dims.emplace_back(k, d);
+        dims.emplace_back(k, d);
     }
     std::stable_sort(dims.begin(), dims.end(), [](const auto &x, const auto &y) {
         return x.first.angle != y.first.angle ? x.first.angle < y.first.angle : x.first.offset < y.first.offset;
@@ -335,8 +346,6 @@ TextPlaces places_in(const Block &block, const Dimension *only)
     if (!line.empty()) place_line(line, places);
     return places;
 }
-
-}  // namespace
 
 TextPlaces chain_places(const Block &block) { return places_in(block, nullptr); }
 

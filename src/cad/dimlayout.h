@@ -53,6 +53,9 @@ Annotation layout_dimension(const Dimension &dim);
 // The places of the texts of a block's dimensions that the chain rule moves (the others
 // are not listed), and the place of one of them.
 TextPlaces chain_places(const Block &block);
+// The same from the dimensions of one block gathered in its order (by a pass that has
+// other work to do on the block's entities).
+TextPlaces chain_places(const std::vector<const Dimension *> &block_dims);
 TextPlace place_of(const TextPlaces &places, const Dimension &dim);
 Annotation layout_mleader(const MLeader &leader);
 

@@ -3,10 +3,17 @@
 // a multileader is stored as a LEADER with its MTEXT, which every DXF reader understands.
 #include <QDir>
 #include <QFileInfo>
+#include <array>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
+#include "cad/blockgraph.h"
 #include "cad/dimlayout.h"
 #include "cad/document.h"
 #include "cad/dxf.h"
@@ -18,56 +25,134 @@ namespace {
 
 const char *kDefpoints = "Defpoints";
 
+// Group codes 0..999 as their lines, right-aligned in three columns.
+constexpr auto kCodeLines = [] {
+    std::array<std::array<char, 4>, 1000> t{};
+    for (int c = 0; c < 1000; ++c) {
+        t[size_t(c)] = {c >= 100 ? char('0' + c / 100) : ' ', c >= 10 ? char('0' + c / 10 % 10) : ' ',
+                        char('0' + c % 10), '\n'};
+    }
+    return t;
+}();
+
+// Two upper-case hexadecimal digits for every byte value.
+constexpr auto kHexPairs = [] {
+    constexpr char digits[] = "0123456789ABCDEF";
+    std::array<char, 512> t{};
+    for (int i = 0; i < 256; ++i) {
+        t[size_t(2 * i)] = digits[i >> 4];
+        t[size_t(2 * i + 1)] = digits[i & 15];
+    }
+    return t;
+}();
+
+// The lines of reals, each distinct value formatted once: a drawing holds few distinct
+// numbers (a hole pattern repeats its coordinates row after row, 1 675 values among the
+// 2.1 million of 700 000 circles). Slots are found by the value's bits, one value a slot,
+// so the cache has a fixed size and a collision only costs formatting again. The writer
+// has one format for reals, so the bits are the whole key.
+class RealLines {
+public:
+    RealLines() : m_slots(kSlots) {}
+
+    // The line of v (finite, not zero) at p; answers the end of what was written. At least
+    // sizeof(Slot::text) bytes must be free at p.
+    char *put(char *p, double v)
+    {
+        std::uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        Slot &s = m_slots[size_t((bits * 0x9E3779B97F4A7C15ull) >> (64 - kBits))];
+        if (s.len == 0 || s.bits != bits) fill(s, bits, v);
+        std::memcpy(p, s.text, sizeof s.text);
+        return p + s.len;
+    }
+
+private:
+    static constexpr int kBits = 14;
+    static constexpr size_t kSlots = size_t(1) << kBits;
+    struct Slot {
+        std::uint64_t bits = 0;
+        char text[31];     // the shortest text that reads back as the value, then "\n"
+        std::uint8_t len = 0;  // 0: empty
+    };
+
+    static void fill(Slot &s, std::uint64_t bits, double v)
+    {
+        char *end = std::to_chars(s.text, s.text + 26, v).ptr;
+        // A whole number still reads as a real: "600.0", as the CAD application writes it.
+        if (!std::memchr(s.text, '.', size_t(end - s.text)) && !std::memchr(s.text, 'e', size_t(end - s.text))) {
+            *end++ = '.';
+            *end++ = '0';
+        }
+        *end++ = '\n';
+        s.bits = bits;
+        s.len = std::uint8_t(end - s.text);
+    }
+
+    std::vector<Slot> m_slots;
+};
+
+// Groups go straight into one fixed buffer, which goes to the device whenever it fills.
+// Every group starts with at least kSlack bytes free, so codes, numbers and handles need
+// no checks of their own; only strings may be longer.
 class Out {
 public:
-    explicit Out(QIODevice &f) : m_f(f) { m_buf.reserve(1 << 16); }
-    void code(int c)
+    explicit Out(QIODevice &f) : m_f(f), m_buf(new char[kSize + kSlack]), m_p(m_buf.get()) {}
+    void code(int c) { m_p = put_code(m_p, c); }
+    // Inlined, so that the length and the copy of a literal are known where it is written.
+    [[gnu::always_inline]] void raw(int c, std::string_view v)
     {
-        char tmp[16];
-        auto r = std::to_chars(tmp, tmp + sizeof tmp, c);
-        const size_t n = size_t(r.ptr - tmp);
-        for (size_t i = n; i < 3; ++i) m_buf += ' ';
-        m_buf.append(tmp, n);
-        m_buf += '\n';
+        m_p = put_code(m_p, c);
+        if (v.size() <= kSlack - 16) {
+            std::memcpy(m_p, v.data(), v.size());
+            m_p += v.size();
+        } else {
+            append(v.data(), v.size());
+        }
+        *m_p++ = '\n';
+        done();
     }
-    void raw(int c, std::string_view v)
+    void str(int c, const QString &s)
     {
-        code(c);
-        m_buf.append(v);
-        m_buf += '\n';
-        if (m_buf.size() > (1u << 22)) flush();
+        const QByteArray u = clean(s).toUtf8();
+        raw(c, std::string_view(u.constData(), size_t(u.size())));
     }
-    void str(int c, const QString &s) { raw(c, clean(s).toStdString()); }
-    void str(int c, const char *s) { raw(c, s); }
+    [[gnu::always_inline]] void str(int c, const char *s) { raw(c, s); }
+    [[gnu::always_inline]] void str(int c, std::string_view s) { raw(c, s); }
     void num(int c, double v)
     {
-        char tmp[40];
+        m_p = put_code(m_p, c);
         if (v == 0.0 || !std::isfinite(v)) {
-            raw(c, "0.0");
-            return;
-        }
-        auto r = std::to_chars(tmp, tmp + sizeof tmp, v);
-        std::string_view sv(tmp, size_t(r.ptr - tmp));
-        if (sv.find_first_of(".e") == std::string_view::npos) {
-            std::string s(sv);
-            s += ".0";
-            raw(c, s);
+            std::memcpy(m_p, "0.0\n", 4);
+            m_p += 4;
         } else {
-            raw(c, sv);
+            m_p = m_reals.put(m_p, v);
         }
+        done();
     }
     void integer(int c, long long v)
     {
-        char tmp[24];
-        auto r = std::to_chars(tmp, tmp + sizeof tmp, v);
-        raw(c, std::string_view(tmp, size_t(r.ptr - tmp)));
+        m_p = put_code(m_p, c);
+        m_p = std::to_chars(m_p, m_p + 24, v).ptr;
+        *m_p++ = '\n';
+        done();
     }
     void handle(int c, quint64 h)
     {
-        char tmp[24];
-        auto r = std::to_chars(tmp, tmp + sizeof tmp, h, 16);
-        for (char *p = tmp; p < r.ptr; ++p) *p = char(std::toupper(*p));
-        raw(c, std::string_view(tmp, size_t(r.ptr - tmp)));
+        m_p = put_code(m_p, c);
+        char tmp[16];
+        char *const e = tmp + sizeof tmp;
+        char *b = e;
+        do {
+            b -= 2;
+            std::memcpy(b, &kHexPairs[size_t(2 * (h & 255))], 2);
+            h >>= 8;
+        } while (h);
+        if (*b == '0' && e - b > 1) ++b;
+        std::memcpy(m_p, b, size_t(e - b));
+        m_p += e - b;
+        *m_p++ = '\n';
+        done();
     }
     void point(int c, const Point &p)
     {
@@ -77,10 +162,9 @@ public:
     }
     void flush()
     {
-        if (!m_buf.empty()) {
-            if (m_f.write(m_buf.data(), qint64(m_buf.size())) != qint64(m_buf.size())) m_failed = true;
-            m_buf.clear();
-        }
+        const qint64 n = qint64(m_p - m_buf.get());
+        if (n > 0 && m_f.write(m_buf.get(), n) != n) m_failed = true;
+        m_p = m_buf.get();
     }
     bool failed() const { return m_failed; }
     // DXF strings hold no line breaks.
@@ -94,8 +178,46 @@ public:
     }
 
 private:
+    static constexpr size_t kSize = size_t(1) << 20;
+    static constexpr size_t kSlack = 256;
+
+    static char *put_code(char *p, int c)
+    {
+        if (c >= 0 && c < 1000) {
+            std::memcpy(p, kCodeLines[size_t(c)].data(), 4);
+            return p + 4;
+        }
+        char tmp[16];
+        const auto r = std::to_chars(tmp, tmp + sizeof tmp, c);
+        for (auto n = r.ptr - tmp; n < 3; ++n) *p++ = ' ';
+        std::memcpy(p, tmp, size_t(r.ptr - tmp));
+        p += r.ptr - tmp;
+        *p++ = '\n';
+        return p;
+    }
+    // A group is complete: the next one must find kSlack bytes free.
+    void done()
+    {
+        if (m_p >= m_buf.get() + kSize) flush();
+    }
+    // A long string, flushing as the buffer fills; one byte stays free for the line end.
+    void append(const char *s, size_t n)
+    {
+        char *const end = m_buf.get() + kSize + kSlack - 1;
+        while (n > 0) {
+            if (m_p == end) flush();
+            const size_t k = std::min(n, size_t(end - m_p));
+            std::memcpy(m_p, s, k);
+            m_p += k;
+            s += k;
+            n -= k;
+        }
+    }
+
     QIODevice &m_f;
-    std::string m_buf;
+    std::unique_ptr<char[]> m_buf;
+    char *m_p;
+    RealLines m_reals;
     bool m_failed = false;
 };
 
@@ -126,6 +248,7 @@ public:
 
     void run()
     {
+        encode_names();
         plan();
         header();
         classes();
@@ -154,19 +277,49 @@ private:
         m_need_defpoints = false;
         for (int i = 0; i < m_doc.text_styles().Count(); ++i) m_h_style.push_back(next());
         for (int i = 0; i < m_doc.DimStyles().Count(); ++i) m_h_dimstyle.push_back(next());
-        // Dimensions anywhere need a geometry block each.
+        // One pass over every block: the dimensions (each needs a geometry block), the
+        // handles the entities take and the extents of the model space.
+        quint64 count = 0;
         int n = 1;
+        BlockExtents boxes;
+        const Block *model = &m_doc.model_space();
         for (const auto &b : m_doc.blocks()) {
-            const TextPlaces places = chain_places(*b);
-            for (const auto &e : b->entries())
-                if (!e->erased() && (e->kind() == Kind::DimAligned || e->kind() == Kind::DimRotated)) {
+            const bool in_model = b.get() == model;
+            const size_t first_dim = m_dims.size();
+            std::vector<const Dimension *> block_dims;
+            for (const auto &e : b->entries()) {
+                if (e->erased()) continue;
+                const Kind k = e->kind();
+                if (k == Kind::Polyline) {
+                    const auto &p = static_cast<const Polyline &>(*e);
+                    count += p.lightweight ? 1 : p.vertices.size() + 2;
+                } else {
+                    count += k == Kind::MLeader ? 2 : 1;
+                }
+                if (k == Kind::DimAligned || k == Kind::DimRotated) {
                     DimRef r;
                     r.dim = static_cast<const Dimension *>(e.get());
                     r.block = QStringLiteral("*D%1").arg(n++);
-                    r.geometry = layout_dimension(*r.dim, place_of(places, *r.dim));
+                    block_dims.push_back(r.dim);
                     m_dim_index[r.dim] = m_dims.size();
                     m_dims.push_back(std::move(r));
+                    continue;  // its box comes with its geometry
                 }
+                if (!in_model) continue;
+                if (k != Kind::BlockReference) {
+                    m_extents.add(e->bbox());
+                } else if (const auto &ref = static_cast<const BlockReference &>(*e); ref.block) {
+                    m_extents.add(BlockExtents::of_reference(ref, boxes.of(ref.block)));
+                }
+            }
+            // The block's dimensions laid out at the places of their chains.
+            if (block_dims.empty()) continue;
+            const TextPlaces places = chain_places(block_dims);
+            for (size_t i = first_dim; i < m_dims.size(); ++i) {
+                DimRef &r = m_dims[i];
+                r.geometry = layout_dimension(*r.dim, place_of(places, *r.dim));
+                if (in_model) m_extents.add(r.geometry.bbox());
+            }
         }
         if (!m_dims.empty() && m_doc.layers().table.index_of(QLatin1String(kDefpoints)) < 0) {
             m_need_defpoints = true;
@@ -182,30 +335,30 @@ private:
         }
         m_h_root = next(); m_h_groups = next(); m_h_layouts = next(); m_h_layout_model = next();
         m_h_layout_paper = next();
-        // Entities: count what each one needs.
-        quint64 count = 0;
-        for (const auto &b : m_doc.blocks()) {
-            for (const auto &e : b->entries())
-                if (!e->erased()) count += handles_of(*e);
-        }
         for (const auto &r : m_dims) count += r.geometry.lines.size() + r.geometry.arrows.size() + 1 + 3;
         m_seed = m_next + count + 1;
     }
 
-    static quint64 handles_of(const Entity &e)
+    // Names as the file holds them, encoded once for the drawing.
+    void encode_names()
     {
-        if (e.kind() == Kind::Polyline) {
-            const auto &p = static_cast<const Polyline &>(e);
-            return p.lightweight ? 1 : p.vertices.size() + 2;
-        }
-        if (e.kind() == Kind::MLeader) return 2;
-        return 1;
+        for (const auto &l : m_doc.layers().table) m_layer_names.push_back(Out::clean(l->name).toStdString());
+        for (const auto &l : m_doc.linetypes().table) m_linetype_names.push_back(Out::clean(l->name).toStdString());
     }
 
-    QString layer_name(const Entity &e) const
+    const std::string &layer_name(const Entity &e) const
     {
+        static const std::string zero = "0";
         const int i = e.layer_index();
-        return (i >= 0 && i < m_doc.layers().Count()) ? m_doc.layers().table.at(i).name : QStringLiteral("0");
+        return i >= 0 && size_t(i) < m_layer_names.size() ? m_layer_names[size_t(i)] : zero;
+    }
+
+    // Text style and block names, encoded when first met.
+    const std::string &name(const QString &s)
+    {
+        auto it = m_names.find(s);
+        if (it == m_names.end()) it = m_names.insert(s, Out::clean(s).toStdString());
+        return *it;
     }
 
     quint64 block_record_of(const Block *b) const
@@ -225,7 +378,7 @@ private:
         var("$ACADMAINTVER"); o.integer(70, 105);
         var("$DWGCODEPAGE"); o.str(3, "ANSI_936");
         var("$INSBASE"); o.point(10, Point());
-        Box ext = m_doc.extents();
+        Box ext = m_extents;
         if (ext.empty()) { ext.add(Point()); }
         var("$EXTMIN"); o.point(10, Point(ext.x0, ext.y0));
         var("$EXTMAX"); o.point(10, Point(ext.x1, ext.y1));
@@ -565,7 +718,7 @@ private:
         o.handle(330, record);
     }
 
-    void common(const char *type, quint64 h, quint64 owner, const Entity &e)
+    void common(std::string_view type, quint64 h, quint64 owner, const Entity &e)
     {
         Out &o = m_o;
         o.str(0, type);
@@ -574,7 +727,7 @@ private:
         o.str(100, "AcDbEntity");
         o.str(8, layer_name(e));
         if (e.linetype_index() == -2) o.str(6, "ByBlock");
-        else if (e.linetype_index() >= 0) o.str(6, m_doc.linetypes().table.at(e.linetype_index()).name);
+        else if (e.linetype_index() >= 0) o.str(6, m_linetype_names.at(size_t(e.linetype_index())));
         if (e.Color() != kColorByLayer) o.integer(62, e.Color());
         if (e.Lineweight() != kLineweightByLayer) o.integer(370, e.Lineweight());
     }
@@ -671,7 +824,7 @@ private:
             o.str(1, t.text);
             if (t.rotation != 0) o.num(50, deg(t.rotation, "TEXT"));
             if (t.width_factor != 1) o.num(41, t.width_factor);
-            o.str(7, t.style);
+            o.str(7, name(t.style));
             if (t.halign) o.integer(72, t.halign);
             if (t.halign || t.valign) o.point(11, t.align_point);
             o.str(100, "AcDbText");
@@ -691,7 +844,7 @@ private:
             const auto &b = static_cast<const BlockReference &>(e);
             common("INSERT", h, owner, e);
             o.str(100, "AcDbBlockReference");
-            o.str(2, b.block->Name());
+            o.str(2, name(b.block->Name()));
             o.point(10, b.insertion);
             o.num(41, b.xscale);
             o.num(42, b.yscale);
@@ -723,7 +876,7 @@ private:
             s.remove(0, n);
         }
         o.str(1, s);
-        o.str(7, style);
+        o.str(7, name(style));
         need_angle(rot, "MTEXT");
         o.num(11, std::cos(rot));
         o.num(21, std::sin(rot));
@@ -777,8 +930,8 @@ private:
     {
         Out &o = m_o;
         const Annotation &g = r.geometry;
-        const QString layer = layer_name(*r.dim);
-        auto head = [&](const char *type, const QString &lay) {
+        const std::string &layer = layer_name(*r.dim);
+        auto head = [&](std::string_view type, std::string_view lay) {
             o.str(0, type);
             o.handle(5, next());
             o.handle(330, owner);
@@ -807,7 +960,7 @@ private:
         const Point n = perp(u);
         const Point q2 = r.dim->ext2 + n * dot(r.dim->line_point - r.dim->ext2, n);
         for (const Point &p : {r.dim->ext1, r.dim->ext2, q2}) {
-            head("POINT", QLatin1String(kDefpoints));
+            head("POINT", kDefpoints);
             o.str(100, "AcDbPoint");
             o.point(10, p);
         }
@@ -874,6 +1027,9 @@ private:
     std::vector<DimRef> m_dims;
     std::unordered_map<const Dimension *, size_t> m_dim_index;
     std::vector<BlockOut> m_blocks, m_dim_blocks;
+    Box m_extents;  // of the model space
+    std::vector<std::string> m_layer_names, m_linetype_names;  // by index
+    QHash<QString, std::string> m_names;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 // calls keep the CAD application's names (Layer, Color, TextString, ScaleEntity, Explode…).
 // Members a kind does not have raise CadError, as a late-bound call on such an object would.
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -28,6 +29,9 @@ class Entity {
 public:
     virtual ~Entity();
     virtual Kind kind() const = 0;
+    // Entities live in the drawing layer's slabs (entity_pool.cpp).
+    static void *operator new(std::size_t size);
+    static void operator delete(void *p, std::size_t size) noexcept;
 
     // --- members every entity has ---
     QString EntityName() const;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QImageWriter>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
@@ -169,6 +170,9 @@ public:
         m_ox = ox - win.x0 * m_s;
         m_oy = oy + used_h + win.y0 * m_s;
         m_font = cjk_font();
+        // Each layer's line type by its name, looked up once rather than for every entity.
+        for (const auto &l : d.layers().table)
+            m_layer_linetypes.push_back(l->linetype.isEmpty() ? nullptr : d.linetypes().table.find(l->linetype));
     }
 
     void run()
@@ -193,10 +197,8 @@ private:
         s.color = m_opt.monochrome ? QColor(Qt::black) : aci_color(aci);
         int lt = e.linetype_index();
         if (lt == -2) lt = by_block_lt;
-        QString name;
-        if (lt == -1) name = layer ? layer->linetype : QString();
         if (lt >= 0 && lt < m_doc.linetypes().Count()) s.linetype = &m_doc.linetypes().table.at(lt);
-        else if (!name.isEmpty()) s.linetype = m_doc.linetypes().table.find(name);
+        else if (lt == -1 && layer) s.linetype = m_layer_linetypes[size_t(e.layer_index())];
         if (s.linetype && s.linetype->pattern.empty()) s.linetype = nullptr;
         int lw = e.Lineweight();
         if (lw == kLineweightByLayer) lw = layer ? layer->lineweight : kLineweightDefault;
@@ -301,12 +303,21 @@ private:
         // 8 to 720 chords a turn by the size on the sheet; converted to int only when finite.
         const double per_turn = std::clamp(std::sqrt(std::max(r_dev, 0.0)) * 6.0, 8.0, 720.0);
         const int n = std::max(2, int(std::ceil(std::clamp(sweep / kTwoPi, 0.0, 1.0) * per_turn)));
-        std::vector<QPointF> pts;
-        pts.reserve(size_t(n) + 1);
-        for (int i = 0; i <= n; ++i) {
-            const double a = t0 + sweep * i / n;
-            pts.push_back(dev(t.map(c + u * std::cos(a) + v * std::sin(a))));
+        // The cosines and sines of the chord ends, kept from the last curve: a drawing's
+        // circles of one size on the sheet share them.
+        if (n != m_turn_n || t0 != m_turn_t0 || sweep != m_turn_sweep) {
+            m_turn.clear();
+            for (int i = 0; i <= n; ++i) {
+                const double a = t0 + sweep * i / n;
+                m_turn.emplace_back(std::cos(a), std::sin(a));
+            }
+            m_turn_n = n;
+            m_turn_t0 = t0;
+            m_turn_sweep = sweep;
         }
+        std::vector<QPointF> &pts = m_curve;
+        pts.clear();
+        for (const auto &[cs, sn] : m_turn) pts.push_back(dev(t.map(c + u * cs + v * sn)));
         stroke(pts, st);
     }
 
@@ -537,6 +548,11 @@ private:
     std::unordered_map<const Linetype *, Dashes> m_dashes;
     size_t m_dashes_left = kMaxDashesPerPicture;
     std::unordered_map<const Block *, TextPlaces> m_places;
+    std::vector<const Linetype *> m_layer_linetypes;  // by layer index
+    std::vector<std::pair<double, double>> m_turn;    // cos, sin of the last curve's chord ends
+    int m_turn_n = 0;
+    double m_turn_t0 = 0, m_turn_sweep = 0;
+    std::vector<QPointF> m_curve;
 };
 
 struct Sheet {
@@ -578,7 +594,10 @@ Box plot_window(const Document &doc, bool use_limits)
 
 QImage render_image(const Document &doc, const QSize &size, const PlotOptions &o)
 {
-    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    // On an opaque sheet the picture needs no alpha channel: the PNG then stores three
+    // bytes a pixel, and its encoder takes the rows as they are instead of converting each.
+    const bool opaque = o.background.alpha() == 255;
+    QImage img(size, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     img.fill(o.background);
     QPainter p(&img);
     const Box win = plot_window(doc, o.use_limits);
@@ -593,7 +612,12 @@ bool save_png(const Document &doc, const QString &path, const QSize &size, const
     try {
         const QImage img = render_image(doc, size, o);
         vm::AtomicFile f(path);
-        if (f.open() && img.save(&f, "PNG") && f.commit()) return true;
+        QImageWriter w(&f, "PNG");
+        // zlib's fastest level: a drawing is mostly empty sheet, which it packs about as
+        // tightly as the default level in half the time. Qt takes the level on a 0..100
+        // scale and maps it onto zlib's 0..9 (15 is level 1).
+        w.setCompression(15);
+        if (f.open() && w.write(img) && f.commit()) return true;
         if (why) *why = f.failed() ? f.reason() : QStringLiteral("the picture could not be encoded");
     } catch (const CadError &e) {
         if (why) *why = e.text();

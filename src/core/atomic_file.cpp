@@ -2,6 +2,10 @@
 
 #include <cerrno>
 
+#ifdef __linux__
+#include <fcntl.h>
+#endif
+
 namespace vm {
 
 namespace {
@@ -25,6 +29,7 @@ bool AtomicFile::open()
         return false;
     }
     m_buffer.clear();
+    m_written = 0;
     m_buffer.reserve(kBufferSize);
     return QIODevice::open(QIODevice::WriteOnly);
 }
@@ -43,8 +48,13 @@ void AtomicFile::fail_with(int saved_errno)
 
 bool AtomicFile::flush_buffer()
 {
-    const char *p = m_buffer.data();
-    qint64 left = qint64(m_buffer.size());
+    const bool ok = write_through(m_buffer.data(), qint64(m_buffer.size()));
+    m_buffer.clear();
+    return ok;
+}
+
+bool AtomicFile::write_through(const char *p, qint64 left)
+{
     // A short count is no error of its own (a file-size limit or a full disk lets part of
     // a write through); writing the rest then fails with the reason.
     while (left > 0) {
@@ -52,20 +62,33 @@ bool AtomicFile::flush_buffer()
         const qint64 n = m_file.write(p, left);
         if (n <= 0) {
             fail_with(errno);
-            m_buffer.clear();
             return false;
         }
         p += n;
         left -= n;
+        start_writeback(n);
     }
-    m_buffer.clear();
     return true;
+}
+
+void AtomicFile::start_writeback(qint64 n)
+{
+#ifdef __linux__
+    // The disk starts on what is written while the rest is still being made, so that the
+    // sync in commit() waits for little more than the last block. Only a hint: any
+    // failure shows at the sync.
+    const int fd = m_file.handle();
+    if (fd >= 0) ::sync_file_range(fd, m_written, n, SYNC_FILE_RANGE_WRITE);
+#endif
+    m_written += n;
 }
 
 qint64 AtomicFile::writeData(const char *data, qint64 size)
 {
     if (failed() || !m_file.isOpen()) return -1;
     if (m_buffer.size() + size_t(size) > kBufferSize && !flush_buffer()) return -1;
+    // A block as large as the buffer goes out as it is: copying it first gains nothing.
+    if (size_t(size) >= kBufferSize) return write_through(data, size) ? size : -1;
     m_buffer.append(data, size_t(size));
     if (m_buffer.size() >= kBufferSize && !flush_buffer()) return -1;
     return size;

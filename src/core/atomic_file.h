@@ -36,11 +36,14 @@ protected:
 private:
     bool open(OpenMode) override { return open(); }
     bool flush_buffer();
+    bool write_through(const char *p, qint64 size);
+    void start_writeback(qint64 n);
     void fail_with(int saved_errno);
 
     QString m_path;
     QSaveFile m_file;
     std::string m_buffer;  // writers often write a few bytes at a time
+    qint64 m_written = 0;  // bytes handed to the system
     QString m_reason;
 };
 

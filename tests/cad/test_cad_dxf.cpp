@@ -2,6 +2,7 @@
 
 #include "cad/cad.h"
 #include "sample.h"
+#include "support/saved_bytes.h"
 #include "support/file_limit.h"
 
 using namespace vm::cad;
@@ -307,27 +308,8 @@ void TestCadDxf::foreignDrawing()
     app->Quit();
 }
 
-namespace {
-
-QByteArray file_bytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Where two texts first part, by line.
-QString first_difference(const QByteArray &got, const QByteArray &want)
-{
-    const QList<QByteArray> a = got.split('\n'), b = want.split('\n');
-    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i) {
-        const QByteArray x = a.value(i, "(end)"), y = b.value(i, "(end)");
-        if (x != y)
-            return QStringLiteral("line %1: \"%2\" where \"%3\" was").arg(i + 1).arg(QString::fromUtf8(x), QString::fromUtf8(y));
-    }
-    return QString();
-}
-
-}  // namespace
+using vm_test::file_bytes;
+using vm_test::first_difference;
 
 void TestCadDxf::resavedBytes_data()
 {

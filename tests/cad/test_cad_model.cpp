@@ -14,6 +14,8 @@ class TestCadModel : public QObject {
 private slots:
     void sessions();
     void twoSessionsAtOnce();
+    void entitiesAcrossThreads();
+    void entityMemoryIsReused();
     void factories();
     void refusedInput_data();
     void refusedInput();
@@ -89,6 +91,88 @@ void TestCadModel::twoSessionsAtOnce()
     QVERIFY(!failed);
     QCOMPARE(counts[0], 10001);
     QCOMPARE(counts[1], 20001);
+}
+
+// Entities of several sizes made on four threads at once, some released there and the rest
+// on this one: each keeps its own values, so no two share memory.
+void TestCadModel::entitiesAcrossThreads()
+{
+    constexpr int kThreads = 4, kEach = 20000;
+    std::vector<std::shared_ptr<Document>> kept(kThreads);
+    std::atomic<bool> failed{false};
+    auto job = [&](int k) {
+        try {
+            auto app = Application::attach_or_start();
+            for (int round = 0; round < 3; ++round) {
+                auto doc = app->Documents().Add();
+                Block &ms = doc->ModelSpace();
+                for (int i = 0; i < kEach; ++i) {
+                    const double v = k * 1e6 + i;
+                    if (i % 3 == 0) ms.AddCircle({v, 0}, 1);
+                    else if (i % 3 == 1) ms.AddLine({v, 0}, {v, 1});
+                    else ms.AddText(QStringLiteral("t"), {v, 0}, 2);
+                }
+                if (round < 2) doc->Close(false);  // released on this thread
+                else kept[size_t(k)] = doc;
+            }
+        } catch (...) {
+            failed = true;
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int k = 0; k < kThreads; ++k) threads.emplace_back(job, k);
+    for (auto &t : threads) t.join();
+    QVERIFY(!failed);
+    for (int k = 0; k < kThreads; ++k) {
+        QVERIFY(kept[size_t(k)]);
+        const Block &ms = kept[size_t(k)]->model_space();
+        QCOMPARE(ms.Count(), kEach);
+        for (int i = 0; i < kEach; ++i) {
+            const Entity *e = ms.Item(i);
+            const double v = k * 1e6 + i;
+            const Point at = e->kind() == Kind::Circle ? static_cast<const Circle *>(e)->center
+                             : e->kind() == Kind::Line ? static_cast<const Line *>(e)->start
+                                                       : static_cast<const Text *>(e)->insertion;
+            if (at.x != v) QFAIL(qPrintable(QStringLiteral("entity %1 of thread %2 holds %3").arg(i).arg(k).arg(at.x)));
+        }
+    }
+    kept.clear();  // the rest released here, not where they were made
+}
+
+// A drawing of many holes gives its memory back when it is closed, and the next one takes
+// no more.
+void TestCadModel::entityMemoryIsReused()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("the sanitizer's allocator holds freed memory back on purpose");
+#endif
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.exists()) QSKIP("no /proc/self/statm here");
+    const auto resident_mb = [&] {
+        statm.open(QIODevice::ReadOnly);
+        const QList<QByteArray> f = statm.readAll().split(' ');
+        statm.close();
+        return f.size() > 1 ? f[1].toLongLong() * 4096 / 1048576.0 : 0.0;
+    };
+    auto app = Application::attach_or_start();
+    const double before = resident_mb();
+    double after_first = 0;
+    for (int round = 0; round < 5; ++round) {
+        auto doc = app->Documents().Add();
+        Block &ms = doc->ModelSpace();
+        for (int i = 0; i < 300000; ++i) ms.AddCircle({i * 0.75, 0}, 0.25)->ScaleEntity(Point(), 0.05);
+        doc->Close(false);
+        doc.reset();
+        if (round == 0) after_first = resident_mb();
+    }
+    const double after_last = resident_mb();
+    const QString figures = QStringLiteral("%1 MB resident before, %2 after the first drawing, %3 after the fifth")
+                                .arg(before)
+                                .arg(after_first)
+                                .arg(after_last);
+    QVERIFY2(after_first < before + 8, qPrintable(figures));  // a closed drawing gives its memory back
+    QVERIFY2(after_last < after_first + 8, qPrintable(figures));
+    app->Quit();
 }
 
 void TestCadModel::factories()

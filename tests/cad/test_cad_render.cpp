@@ -12,6 +12,8 @@ class TestCadRender : public QObject {
 private slots:
     void pictureShowsTheEntities();
     void monochrome();
+    void lineTypes_data();
+    void lineTypes();
     void textBoxHoldsTheText_data();
     void textBoxHoldsTheText();
     void plotToFile();
@@ -75,6 +77,42 @@ void TestCadRender::pictureShowsTheEntities()
     for (int y = t1.y(); y <= t0.y(); ++y)
         for (int x = t0.x(); x <= t1.x(); ++x) ink += img.pixelColor(x, y).lightness() < 128;
     QVERIFY2(ink > 20, qPrintable(QString::number(ink)));
+    app->Quit();
+}
+
+void TestCadRender::lineTypes_data()
+{
+    QTest::addColumn<QString>("layer");
+    QTest::addColumn<QString>("linetype");  // the line's own
+    QTest::addColumn<bool>("dashed");
+    QTest::newRow("by layer, dashed layer") << QStringLiteral("虚线") << QStringLiteral("ByLayer") << true;
+    QTest::newRow("by layer, continuous layer") << QStringLiteral("实线") << QStringLiteral("ByLayer") << false;
+    QTest::newRow("its own, continuous layer") << QStringLiteral("实线") << QStringLiteral("DASHED") << true;
+    QTest::newRow("layer of an unloaded type") << QStringLiteral("未载入") << QStringLiteral("ByLayer") << false;
+}
+
+// A line is dashed by its own line type, else by its layer's.
+void TestCadRender::lineTypes()
+{
+    QFETCH(QString, layer);
+    QFETCH(QString, linetype);
+    QFETCH(bool, dashed);
+    auto app = Application::attach_or_start();
+    auto doc = app->Documents().Add();
+    doc->Linetypes().Load(QStringLiteral("DASHED"));
+    doc->Layers().Add(QStringLiteral("虚线")).linetype = QStringLiteral("DASHED");
+    doc->Layers().Add(QStringLiteral("实线"));
+    doc->Layers().Add(QStringLiteral("未载入")).linetype = QStringLiteral("PHANTOM");
+    Line *l = doc->ModelSpace().AddLine({0, 0}, {200, 0});
+    l->Layer(layer);
+    l->Linetype(linetype);
+    const QSize size(1000, 200);
+    const QImage img = render_image(*doc, size);
+    int ink = 0, gaps = 0;
+    for (double x = 10; x <= 190; x += 0.5) (inked(img, pixel(*doc, size, Point(x, 0))) ? ink : gaps)++;
+    QVERIFY(ink > 100);
+    if (dashed) QVERIFY2(gaps > 50, qPrintable(QStringLiteral("%1 gaps").arg(gaps)));
+    else QCOMPARE(gaps, 0);
     app->Quit();
 }
 

@@ -1,11 +1,14 @@
 #pragma once
-// A tab-1 form as the main window builds it, and a column that passes every check.
+// A tab-1 form as the main window builds it, a column that passes every check, and the
+// drawing parameters of the worked column.
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QSpinBox>
 
 #include "condition_diagram/tab1_controller.h"
+#include "condition_diagram/tab1_davit_table.h"
+#include "condition_diagram/tab1_params.h"
 #include "condition_diagram/tab1_rules.h"
 
 namespace tab1_test {
@@ -89,5 +92,33 @@ inline void fill(Tab1Form &ui, const CheckInput &in)
     ui.lineEdit_cylinder_th->setText(in.cylinder_th);
 }
 
+// The worked column as the drawing takes it: D 1200, 20 trays, feed 10, openings at 2, 10
+// and 18, walls 10 thick unless walls is false.
+inline vm::tab1::Tab1Params fixture_params(bool walls = true)
+{
+    using namespace vm::tab1;
+    Tab1Params p;
+    p.D = 1200;
+    p.HT1 = p.HT2 = 450;
+    p.HD = 1200;
+    p.HW = 1500;
+    p.NP = 20;
+    p.SR = 3;
+    p.HF = 800;
+    p.N_FEED = 10;
+    p.HR = 800;
+    p.R_RENKONG = 225;
+    p.Ha = 3000;
+    p.H1 = 325;
+    p.h1 = 25;
+    p.N_RENKONG = {"2", "10", "18"};
+    TubeSize t{50, 60.3, 4.0, "2.5", "PL", "FF"};
+    p.main_tube_flange = {t, t, t, t, t};
+    p.sheet_size = "A1";
+    p.anchor_bolt_spec = "M48X5";
+    if (walls) p.bhsj = WallSet{10, 10, 10, 10};
+    p.david_size = davit_row(davit_key(500, 800));
+    return p;
+}
 
 }  // namespace tab1_test

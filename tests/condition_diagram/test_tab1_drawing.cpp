@@ -85,34 +85,7 @@ struct NoProgress : DrawProgress {
     void progress_in_time(int, int) override {}
 };
 
-const WallSet kWalls{10, 10, 10, 10};
-
-// The worked column: D 1200, 20 trays, feed 10, openings at 2, 10 and 18.
-Tab1Params fixture_params(bool walls = true)
-{
-    Tab1Params p;
-    p.D = 1200;
-    p.HT1 = p.HT2 = 450;
-    p.HD = 1200;
-    p.HW = 1500;
-    p.NP = 20;
-    p.SR = 3;
-    p.HF = 800;
-    p.N_FEED = 10;
-    p.HR = 800;
-    p.R_RENKONG = 225;
-    p.Ha = 3000;
-    p.H1 = 325;
-    p.h1 = 25;
-    p.N_RENKONG = {"2", "10", "18"};
-    TubeSize t{50, 60.3, 4.0, "2.5", "PL", "FF"};
-    p.main_tube_flange = {t, t, t, t, t};
-    p.sheet_size = "A1";
-    p.anchor_bolt_spec = "M48X5";
-    if (walls) p.bhsj = kWalls;
-    p.david_size = davit_row(davit_key(500, 800));
-    return p;
-}
+using tab1_test::fixture_params;
 
 }  // namespace
 

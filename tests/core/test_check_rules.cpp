@@ -15,6 +15,7 @@ private slots:
     void guardReports_data();
     void guardReports();
     void guardSurvivesItsReport();
+    void guardOwnUnknownReport();
 };
 
 void TestCheckRules::problemLines_data()
@@ -75,6 +76,18 @@ void TestCheckRules::guardSurvivesItsReport()
 {
     // A report that fails itself (a full disk under the log) must not take the program down.
     vm::guarded([] { throw std::runtime_error("x"); }, [](const QString &) { throw std::bad_alloc(); });
+}
+
+void TestCheckRules::guardOwnUnknownReport()
+{
+    // With a report of its own for the unknown case, only that one runs for a non-standard throw.
+    QStringList got;
+    int unknown = 0;
+    const auto report = [&](const QString &why) { got << why; };
+    vm::guarded([] { throw 42; }, report, [&] { ++unknown; });
+    vm::guarded([] { throw std::runtime_error("x"); }, report, [&] { ++unknown; });
+    QCOMPARE(unknown, 1);
+    QCOMPARE(got, QStringList{QStringLiteral("x")});
 }
 
 QTEST_APPLESS_MAIN(TestCheckRules)

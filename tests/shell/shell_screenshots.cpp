@@ -19,7 +19,7 @@
 #include "shell/main_window.h"
 #include "support/picture_program.h"
 #include "shell/qt_translations.h"
-#include "stages/integrated_window.h"
+#include "tab5_shortcut/tab5_window.h"
 
 namespace {
 
