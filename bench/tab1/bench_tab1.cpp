@@ -16,8 +16,8 @@
 #include <cstdio>
 
 #include "cad/cad.h"
-#include "condition_diagram/tab1_controller.h"
-#include "condition_diagram/tab1_job.h"
+#include "tab1_condition_diagram/tab1_handlers.h"
+#include "tab1_condition_diagram/tab1_job.h"
 #include "widgets/seams.h"
 #include "core/worker.h"
 

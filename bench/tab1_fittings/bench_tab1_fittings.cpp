@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "cad/cad.h"
-#include "condition_diagram/tab1_davit_table.h"
-#include "condition_diagram/tab1_flange_table.h"
+#include "tab1_condition_diagram/tab1_davit_table.h"
+#include "tab1_condition_diagram/tab1_flange_table.h"
 
 using namespace vm::cad;
-using vm::tab1::TubeSize;
+using vm::tab1::FlangedNozzle;
 
 namespace {
 
@@ -41,7 +41,7 @@ struct Stats {
 // The fittings of a 1200 mm column, in the drawing job's order.
 void diagram(Block &ms)
 {
-    const TubeSize n1{100, 114.3, 6.3, "16", "SO", "RF"}, n2{80, 88.9, 5.6, "6", "PL", "FF"},
+    const FlangedNozzle n1{100, 114.3, 6.3, "16", "SO", "RF"}, n2{80, 88.9, 5.6, "6", "PL", "FF"},
         n3{50, 60.3, 4, "10", "SO", "MF(M)"}, n4{150, 168.3, 7.1, "25", "SO", "OSG(OG)"},
         n5{200, 219.1, 8, "16", "SO", "TG(G)"}, t{10, 18, 2, "16", "SO", "TG(G)"}, l1{25, 34, 4, "16", "SO", "TG(G)"};
     vm::tab1::draw_tube_fl(ms, n2, {600, -5200}, "right", "N2", 10);
@@ -52,7 +52,7 @@ void diagram(Block &ms)
     vm::tab1::draw_tube_fl(ms, t, {600, -11225}, "right", "T1", 10);
     vm::tab1::draw_tube_fl(ms, l1, {600, -10850}, "right", "L1", 10);
     vm::tab1::draw_tube_fl(ms, n1, {600, -12534}, "right", "N1", 10);
-    vm::tab1::draw_david(ms, 600, vm::tab1::davit_row("常温吊柱W=500 S=900"), vm::tab1::WallSet{10, 12, 12, 10});
+    vm::tab1::draw_david(ms, 600, vm::tab1::davit_row("常温吊柱W=500 S=900"), vm::tab1::WallThicknesses{10, 12, 12, 10});
 }
 
 // Every row of the flange table with each face the form offers for its type, in each
@@ -68,7 +68,7 @@ int sweep(Block &ms)
                 for (const QString &face : type.type == "PL" ? plate : slip_on)
                     for (const char *dir : {"right", "left", "up"}) {
                         const double DO = dn * 1.05 + 8, Th = std::max(2.0, dn / 50);
-                        const TubeSize t{dn, DO, Th, p.pn, type.type, face};
+                        const FlangedNozzle t{dn, DO, Th, p.pn, type.type, face};
                         vm::tab1::draw_tube_fl(ms, t, {(n % 60) * 3000.0, (n / 60) * -3000.0}, dir, "N1", 10);
                         ++n;
                     }

@@ -2,9 +2,9 @@
 
 namespace vm {
 
-const std::vector<TubeSize> &tube_def_db()
+const std::vector<PipeSize> &tube_def_db()
 {
-    static const std::vector<TubeSize> rows = {
+    static const std::vector<PipeSize> rows = {
         {10, QStringLiteral("17.2"), QStringLiteral("2.3")},
         {15, QStringLiteral("21.3"), QStringLiteral("2.9")},
         {20, QStringLiteral("26.9"), QStringLiteral("2.9")},
@@ -38,9 +38,9 @@ const std::vector<TubeSize> &tube_def_db()
     return rows;
 }
 
-const TubeSize *tube_size(double dn)
+const PipeSize *pipe_size(double dn)
 {
-    for (const TubeSize &row : tube_def_db())
+    for (const PipeSize &row : tube_def_db())
         if (static_cast<double>(row.dn) == dn)
             return &row;
     return nullptr;

@@ -5,7 +5,7 @@
 
 namespace vm {
 
-struct TubeSize {
+struct PipeSize {
     int dn;
     // Display forms as the form shows them: "273.0" keeps its ".0", "457" has none.
     QString outside_diameter;
@@ -13,8 +13,8 @@ struct TubeSize {
 };
 
 // All 29 rows, DN 10 to 2000, in ascending order.
-const std::vector<TubeSize> &tube_def_db();
+const std::vector<PipeSize> &tube_def_db();
 // The row of a DN compared as a number ("300" and "300.0" find the same row), or nullptr.
-const TubeSize *tube_size(double dn);
+const PipeSize *pipe_size(double dn);
 
 }  // namespace vm

@@ -1,7 +1,7 @@
 #include "shell/tab_pages.h"
 
-#include "condition_diagram/tab1_controller.h"
-#include "condition_diagram/tab1_form.h"
+#include "tab1_condition_diagram/tab1_handlers.h"
+#include "tab1_condition_diagram/tab1_form.h"
 #include "shell/main_window.h"
 #include "tab3_plate_by_plate/tab3_window.h"
 #include "tab4_graphical/tab4_colors.h"

@@ -21,8 +21,8 @@
 #include "support/saved_bytes.h"
 
 #ifdef VELMORA_TAB_DRAWINGS
-#include "condition_diagram/tab1_drawing.h"
-#include "condition_diagram/tab1_fixture.h"
+#include "tab1_condition_diagram/tab1_drawing.h"
+#include "tab1_condition_diagram/tab1_fixture.h"
 #include "tray_layout/tb_cad_job.h"
 #include "tray_layout/tb_holes.h"
 #endif

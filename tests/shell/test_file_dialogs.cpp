@@ -9,8 +9,8 @@
 #include <functional>
 #include <memory>
 
-#include "condition_diagram/tab1_form.h"
-#include "condition_diagram/tab1_job.h"
+#include "tab1_condition_diagram/tab1_form.h"
+#include "tab1_condition_diagram/tab1_handlers.h"
 #include "tab3_plate_by_plate/tab3_window.h"
 #include "tab4_graphical/tab4_window.h"
 #include "tab5_shortcut/tab5_window.h"

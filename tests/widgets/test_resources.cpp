@@ -136,7 +136,7 @@ void TestResources::tubeLookup()
     QFETCH(double, dn);
     QFETCH(QString, outside);
     QFETCH(QString, wall);
-    const vm::TubeSize *row = vm::tube_size(dn);
+    const vm::PipeSize *row = vm::pipe_size(dn);
     QCOMPARE(row != nullptr, !outside.isEmpty());
     if (row) {
         QCOMPARE(row->outside_diameter, outside);

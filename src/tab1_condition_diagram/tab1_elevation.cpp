@@ -1,0 +1,299 @@
+#include "tab1_condition_diagram/tab1_elevation.h"
+
+#include <algorithm>
+#include <set>
+
+#include "core/textnum.h"
+#include "tab1_condition_diagram/tab1_vessel_primitives.h"
+
+namespace vm::tab1 {
+
+using vm::cad::Block;
+using vm::cad::Document;
+using vm::cad::Point;
+
+std::vector<long long> opening_tray_numbers(const QStringList &N_RENKONG)
+{
+    std::vector<long long> trays;
+    trays.reserve(size_t(N_RENKONG.size()));
+    for (const QString &item : N_RENKONG)
+        trays.push_back(to_int(item));
+    std::sort(trays.begin(), trays.end());
+    return trays;
+}
+
+WorkingValues working_values(const Tab1Params &p)
+{
+    WorkingValues w;
+    w.R = p.D / 2;
+    w.N1 = p.N_FEED - 1;
+    w.N2 = p.NP - w.N1;
+    w.N_RENKONG_int = opening_tray_numbers(p.N_RENKONG);
+    w.SR1 = cal_SR1(w.N_RENKONG_int, p.N_FEED);
+    w.SR2 = p.SR - w.SR1;
+    const bool feed_opening =
+        std::find(w.N_RENKONG_int.begin(), w.N_RENKONG_int.end(), p.N_FEED) != w.N_RENKONG_int.end();
+    if (feed_opening)
+        w.H_Cylinder = double(w.N1 - 1 - w.SR1) * p.HT1 + double(w.N2 - w.SR2) * p.HT2 + p.HF +
+                       p.HR * double(p.SR - 1) + p.HD + p.HW;
+    else
+        w.H_Cylinder = double(w.N1 - 1 - w.SR1) * p.HT1 + double(w.N2 - w.SR2 - 1) * p.HT2 + p.HF +
+                       p.HR * double(p.SR) + p.HD + p.HW;
+    w.H_TOTAL = w.H_Cylinder + p.H1 + p.Ha;
+    for (long long n : w.N_RENKONG_int)
+        w.N_RENKONG_minus1.push_back(n - 1);
+    return w;
+}
+
+namespace {
+
+double delta_y_mlead(const QString &sheet_size)
+{
+    if (sheet_size == u"A1") return 8;
+    if (sheet_size == u"A3") return 4.5;
+    return 6;  // A2 and anything else
+}
+
+// The entities of one kind a drawing call added since slot `from` of the model space.
+template <class T>
+std::vector<T *> added(const Block &ms, size_t from, vm::cad::Kind kind)
+{
+    std::vector<T *> found;
+    const auto &items = ms.entries();
+    for (size_t i = from; i < items.size(); ++i)
+        if (!items[i]->erased() && items[i]->kind() == kind)
+            found.push_back(static_cast<T *>(items[i].get()));
+    return found;
+}
+
+// Labels of what the call since `from` drew: its multiline texts in the given role.
+void label_texts(std::vector<Label> &labels, const Block &ms, size_t from, Label::Role role,
+                 const Point &along = Point(1, 0, 0))
+{
+    for (vm::cad::MText *t : added<vm::cad::MText>(ms, from, vm::cad::Kind::MText)) {
+        Label l{role, t};
+        l.along = along;
+        labels.push_back(l);
+    }
+}
+
+// The dimensions the call since `from` drew, each alone on its dimension line.
+void label_dimensions(std::vector<Label> &labels, const Block &ms, size_t from)
+{
+    const auto &items = ms.entries();
+    for (size_t i = from; i < items.size(); ++i) {
+        vm::cad::Entity *e = items[i].get();
+        if (!e->erased() && (e->kind() == vm::cad::Kind::DimAligned || e->kind() == vm::cad::Kind::DimRotated))
+            labels.push_back(Label{Label::Role::Dimension, e});
+    }
+}
+
+// The diameter and the mark of each opening the call since `from` drew, with its circle.
+void label_openings(std::vector<Label> &labels, const Block &ms, size_t from)
+{
+    const auto circles = added<vm::cad::Circle>(ms, from, vm::cad::Kind::Circle);
+    const auto diameters = added<vm::cad::DimAligned>(ms, from, vm::cad::Kind::DimAligned);
+    const auto marks = added<vm::cad::MText>(ms, from, vm::cad::Kind::MText);
+    for (size_t i = 0; i < marks.size(); ++i) {
+        if (i < diameters.size())
+            labels.push_back(Label{Label::Role::Dimension, diameters[i]});
+        Label l{Label::Role::OpeningMark, marks[i]};
+        if (i < circles.size())
+            l.opening = circles[i];
+        labels.push_back(l);
+    }
+}
+
+// The tray stack from tray 1 down: trays with their numbers, the openings between trays,
+// the feed nozzle and a dimension for every spacing. Returns the next opening number.
+int draw_tray_stack(Block &ms, const Tab1Params &p, const WorkingValues &w, int RK_bianhao,
+                    std::vector<Label> &labels)
+{
+    const double R = w.R, cyl_th = p.bhsj ? p.bhsj->cylinder_th : 0;
+    const std::set<long long> above_opening(w.N_RENKONG_minus1.begin(), w.N_RENKONG_minus1.end());
+    double Y = -p.HD;
+    for (int N_NOW = 1; N_NOW <= p.NP; ++N_NOW) {
+        const bool above_feed = N_NOW == p.N_FEED - 1;
+        const bool rectifying = N_NOW < p.N_FEED - 1;
+        const bool even = N_NOW % 2 == 0;
+        const bool opening = above_opening.count(N_NOW) > 0;
+        const double S = above_feed ? p.HF : (opening ? p.HR : (rectifying ? p.HT1 : p.HT2));
+        // Only even trays on a plain spacing carry their number 150 above the tray.
+        const double text_dy = (even && !opening && !above_feed) ? 150 : 165;
+        size_t from = ms.entries().size();
+        draw_tb_in_cond(ms, R, Y, N_NOW, S, p.D, even ? Point(-R, Y, 0.0) : Point(R, Y, 0.0),
+                        even ? QStringLiteral("偶数板") : QStringLiteral("奇数板"), Point(20.0, Y + text_dy, 0.0),
+                        p.tbcc, (rectifying || above_feed) ? QStringLiteral("1") : QStringLiteral("2"));
+        label_texts(labels, ms, from, Label::Role::TrayNumber);
+        if (opening) {
+            from = ms.entries().size();
+            draw_opening(ms, Y - S / 2, p.R_RENKONG, RK_bianhao++);
+            label_openings(labels, ms, from);
+        }
+        if (above_feed) {
+            const double yf = Y - p.HF / 2;
+            from = ms.entries().size();
+            draw_tube_fl(ms, p.main_tube_flange.N2, Point(R, yf, 0), QStringLiteral("right"), QStringLiteral("N2"),
+                         cyl_th);
+            label_texts(labels, ms, from, Label::Role::NozzleMark);
+            draw_centerline(ms, Point(R - 150, yf, 0), Point(R + 300, yf, 0));
+        }
+        if (N_NOW != p.NP)
+            draw_annotation(ms, Point(R, Y, 0), Point(R, Y - S, 0), Point(R + 1000, Y - S / 2, 0));
+        Y -= S;
+    }
+    return RK_bianhao;
+}
+
+// A nozzle on a side wall with its centre line: 150 into the column, 300 out.
+void side_nozzle(Block &ms, const FlangedNozzle &tube, double x, double y, bool right, const QString &mark, double ktbh,
+                 std::vector<Label> &labels)
+{
+    const size_t from = ms.entries().size();
+    draw_tube_fl(ms, tube, Point(x, y, 0), right ? QStringLiteral("right") : QStringLiteral("left"), mark, ktbh);
+    const double out = right ? 1 : -1;
+    label_texts(labels, ms, from, Label::Role::NozzleMark, Point(out, 0, 0));
+    draw_centerline(ms, Point(x - out * 150, y, 0), Point(x + out * 300, y, 0));
+}
+
+// Instrument nozzles: the rating, flange and face of N5 in a fixed size.
+FlangedNozzle instrument_tube(const FlangedNozzle &N5, double DN, double DO, double Th)
+{
+    FlangedNozzle t = N5;
+    t.DN = DN;
+    t.DO = DO;
+    t.Th = Th;
+    return t;
+}
+
+// Heads, skirt, nozzles, bottom outlet, foundation, davit, overall dimensions and balloons.
+void draw_lower_column(Document &doc, Block &ms, const Tab1Params &p, const WorkingValues &w, int RK_bianhao,
+                       int SCfactor, DrawProgress &progress, std::vector<Label> &labels)
+{
+    const double R = w.R, Hc = w.H_Cylinder, tb = kBaseRingThickness;
+    const double cyl_th = p.bhsj ? p.bhsj->cylinder_th : 0, th1 = p.bhsj ? p.bhsj->head_th1 : 0,
+                 th2 = p.bhsj ? p.bhsj->head_th2 : 0, ts = p.bhsj ? p.bhsj->skirt_th : 0;
+    const MainNozzles &tubes = p.main_tube_flange;
+    const double G = -Hc - p.Ha;
+    const double Y4 = p.h1 + 0.5 * checked_sqrt(R * R - (tubes.N4.DO / 2) * (tubes.N4.DO / 2));
+    const double Y1 = outlet_axis_y(R, Hc, p.h1, tubes.N1.DO, th2);
+    const double YF = -p.HD - double(w.N1 - 1 - w.SR1) * p.HT1 - double(w.SR1) * p.HR;
+    const double DY = delta_y_mlead(p.sheet_size) * SCfactor;
+
+    progress.progress(45);
+    size_t from = ms.entries().size();
+    RK_bianhao = draw_bottom_skirt_manhole(ms, Hc, p.HW, p.R_RENKONG, p.Ha, RK_bianhao);
+    label_openings(labels, ms, from);
+    draw_head(ms, R, p.h1, Hc, p.bhsj);
+    const auto sleeve = choose_lo_ho_r_tbe_sze(tubes.N1.DN, ts);
+    if (!sleeve)
+        throw std::runtime_error(("塔釜出料管N1的公称直径DN" + float_text(tubes.N1.DN) + "没有对应的引出管规格")
+                                     .toStdString());
+    draw_skirt(ms, R, Hc, p.Ha, p.h1, p.bhsj, sleeve->first, Y1, tb);
+    side_nozzle(ms, tubes.N3, R, -p.HD / 2, true, QStringLiteral("N3"), cyl_th, labels);
+    side_nozzle(ms, tubes.N5, -R, -Hc + p.HW / 2, false, QStringLiteral("N5"), cyl_th, labels);
+    progress.progress(50);
+    const double offset = cal_offset(p.h1, R, th1, tubes.N4.DO, tubes.N4.Th);
+    from = ms.entries().size();
+    draw_tube_fl(ms, tubes.N4, Point(0, Y4, 0), QStringLiteral("up"), QStringLiteral("N4"), th1, offset);
+    label_texts(labels, ms, from, Label::Role::NozzleMark, Point(0, 1, 0));
+    side_nozzle(ms, instrument_tube(tubes.N5, 10, 18, 2), R, -p.HD / 4, true, QStringLiteral("T2"), cyl_th, labels);
+    side_nozzle(ms, instrument_tube(tubes.N5, 10, 18, 2), R, -Hc + 0.25 * p.HW, true, QStringLiteral("T1"), cyl_th,
+                labels);
+    side_nozzle(ms, instrument_tube(tubes.N5, 25, 34, 4), R, -Hc + 0.5 * p.HW, true, QStringLiteral("L1"), cyl_th,
+                labels);
+    draw_bottom_circ_pipe(tubes.N1.DO, ms, R, Hc, p.h1, ts, th2);
+    side_nozzle(ms, tubes.N1, R, Y1, true, QStringLiteral("N1"), ts, labels);
+    draw_bottom_lead_out_hole(ms, Point(R, Y1, 0), *sleeve, tubes.N1.DO, ts);
+    progress.progress(65);
+
+    draw_centerline(ms, Point(0, 1.4 * (p.H1 + 150), 0), Point(0, -w.H_TOTAL, 0));
+    draw_annotation(ms, Point(0, p.H1, 0), Point(0, 0, 0), Point(R + 1000, p.H1 / 2, 0));
+    draw_annotation(ms, Point(R, 0, 0), Point(R, -p.HD, 0), Point(R + 1000, -0.5 * p.HD, 0));
+    draw_annotation(ms, Point(R, -Hc, 0), Point(R, -Hc + p.HW, 0), Point(R + 1000, -Hc + p.HW / 2, 0));
+    // The bottom head's depth, the diameter and the overall height have a line each; the
+    // others join the chain of the tray spacings.
+    from = ms.entries().size();
+    draw_annotation(ms, Point(0, -Hc, 0), Point(0, -Hc - p.H1, 0), Point(R + 500, -Hc - p.H1 / 2, 0));
+    label_dimensions(labels, ms, from);
+    draw_annotation(ms, Point(0, -Hc, 0), Point(0, G, 0), Point(R + 1000, -Hc - p.Ha / 2, 0));
+    from = ms.entries().size();
+    draw_annotation(ms, Point(-R, G, 0), Point(R, G, 0), Point(0, G - 300, 0));
+    draw_annotation(ms, Point(0, p.H1, 0), Point(0, G, 0), Point(R + 1350, p.H1 / 2, 0));
+    label_dimensions(labels, ms, from);
+
+    const AnchorBolt bolt = get_anchor_bolt_size(p.anchor_bolt_spec);
+    draw_anchor_bolt(ms, Point(-R - ts, G + tb, 0), QStringLiteral("left"), bolt, ts, tb);
+    draw_anchor_bolt(ms, Point(R + ts, G + tb, 0), QStringLiteral("right"), bolt, ts, tb);
+    draw_basic_ring_plate(ms, R, Hc, p.Ha, bolt, ts, tb);
+    draw_drain_port(ms, Hc, p.Ha, tb);
+    const bool davit = !p.checkBox_IF_noDZ_isChecked;
+    if (davit) {
+        from = ms.entries().size();
+        draw_david(ms, R, p.david_size, p.bhsj);
+        label_dimensions(labels, ms, from);
+    }
+
+    // Item balloons; the second balloon of a nozzle stacks on the landing of the first.
+    int number = 0;
+    int first = -1;  // label of the balloon the next stacked one starts from
+    auto leader = [&](const Point &arrow, const Point &landing, Label::Role role) {
+        const size_t slot = ms.entries().size();
+        create_mleader(doc, ms, arrow, landing, int_text(++number));
+        const auto made = added<vm::cad::MLeader>(ms, slot, vm::cad::Kind::MLeader);
+        if (made.empty()) {  // a refused balloon is left out
+            first = -1;
+            return;
+        }
+        Label l{role, made.front()};
+        if (role == Label::Role::StackedBalloon)
+            l.partner = first;
+        first = int(labels.size());
+        labels.push_back(l);
+    };
+    auto balloon = [&](const Point &arrow, const Point &landing) {
+        leader(arrow, landing, Label::Role::Balloon);
+        return landing;
+    };
+    auto stacked = [&](const Point &landing, double dy) {
+        const int partner = first;
+        leader(landing, Point(landing.x, landing.y + dy, 0),
+               partner < 0 ? Label::Role::Balloon : Label::Role::StackedBalloon);
+    };
+    balloon(Point(25, G + tb + 50, 0), Point(R / 2, G + tb + 50 + p.Ha / 6, 0));
+    balloon(Point(R + bolt.B + ts, G + bolt.A + bolt.tz, 0), Point(R + 1500, G + tb + 300 + 2 * p.H1, 0));
+    const double rr = p.R_RENKONG;
+    const double y3 = skirt_manhole_y(Hc, p.Ha) + checked_sqrt(rr * rr - (rr / 2) * (rr / 2));
+    balloon(Point(-rr / 2, y3, 0), Point(-R - 650, y3 + 300 + 2 * p.H1, 0));
+    balloon(Point(R + ts, -Hc - 0.75 * p.Ha, 0), Point(R + 1500, -Hc - 0.75 * p.Ha + 2 * p.H1, 0));
+    balloon(Point(R + cyl_th, p.h1, 0), Point(R + 1500 + cyl_th, 2.8 * p.H1, 0));
+    stacked(balloon(Point(-R - 150 - cyl_th, -Hc + p.HW / 2, 0), Point(-R - 650 - cyl_th, -Hc + p.HW / 2 + 2 * p.H1, 0)),
+            DY);
+    if (davit)
+        balloon(Point(-R - p.david_size.e + p.david_size.OD / 2 - cyl_th, 2.25 * p.H1, 0), Point(0, 3.5 * p.H1, 0));
+    else
+        ++number;  // the balloons keep their numbers without the davit
+    stacked(balloon(Point(0, Y4 + 150 + th1, 0), Point(R + 1500, 5 * p.H1 + 150 + th1, 0)), -DY);
+    stacked(balloon(Point(R + 150 + cyl_th, -p.HD / 2, 0), Point(R + 1500 + cyl_th, -p.HD / 4, 0)), -DY);
+    stacked(balloon(Point(R + 150 + cyl_th, YF - p.HF / 2, 0), Point(R + 1500 + cyl_th, YF - p.HF / 4, 0)), -DY);
+    stacked(balloon(Point(R + 150 + ts, Y1, 0), Point(R + 1500 + ts, -Hc - 1.5 * p.H1, 0)), -DY);
+}
+
+}  // namespace
+
+Elevation draw_elevation(Document &doc, const Tab1Params &p, const WorkingValues &w, int SCfactor,
+                         DrawProgress &progress)
+{
+    Block &ms = doc.ModelSpace();
+    Elevation e;
+    e.first = ms.entries().size();
+    draw_cylinder(ms, w.R, w.H_Cylinder, p.bhsj);
+    const size_t top = ms.entries().size();
+    const int RK_bianhao = draw_top_manhole(ms, p.HD, p.R_RENKONG, 1);
+    label_openings(e.labels, ms, top);
+    const int next = draw_tray_stack(ms, p, w, RK_bianhao, e.labels);
+    draw_lower_column(doc, ms, p, w, next, SCfactor, progress, e.labels);
+    return e;
+}
+
+}  // namespace vm::tab1

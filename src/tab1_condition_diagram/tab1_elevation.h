@@ -1,0 +1,62 @@
+#pragma once
+// The column elevation of the condition diagram at full size, and the values of one drawing
+// it is drawn from: shell, top manhole, tray stack, heads, skirt, nozzles, bottom fittings,
+// foundation, davit, overall dimensions and item balloons, with the texts the sheet layout
+// may move. Runs on the drawing worker's thread (and in the launch's trial drawings).
+#include <QString>
+#include <vector>
+
+#include "cad/document.h"
+#include "tab1_condition_diagram/tab1_params.h"
+
+namespace vm::tab1 {
+
+// Where a drawing reports its way; the worker thread turns these into its signals.
+class DrawProgress {
+public:
+    virtual ~DrawProgress() = default;
+    virtual void drawing_started() = 0;
+    virtual void progress(int value) = 0;
+    // Emits value, value + 1, …, value + secs, pausing one second after each.
+    virtual void progress_in_time(int secs, int value) = 0;
+};
+
+// Values of one drawing derived from the set before anything is drawn.
+struct WorkingValues {
+    double R = 0;
+    long long N1 = 0, N2 = 0;                   // trays above the feed tray; from it down
+    std::vector<long long> N_RENKONG_int;       // opening trays, ascending
+    std::vector<long long> N_RENKONG_minus1;    // the trays directly above an opening
+    long long SR1 = 0, SR2 = 0;                 // openings above the feed tray; the others
+    double H_Cylinder = 0, H_TOTAL = 0;
+};
+// Throws vm::CalcError when an opening tray is no integer.
+WorkingValues working_values(const Tab1Params &p);
+// The drawing's tray numbers of the openings: each text of the opening list as an integer
+// (blanks around the digits allowed), sorted ascending. Throws vm::CalcError on a text that
+// is no integer.
+std::vector<long long> opening_tray_numbers(const QStringList &N_RENKONG);
+
+// A text of the elevation that gives way when it would stand on another: what it labels
+// and how it may move (tab1_layout.h arranges them).
+struct Label {
+    enum class Role { TrayNumber, OpeningMark, NozzleMark, Balloon, StackedBalloon, Dimension };
+    Role role;
+    vm::cad::Entity *text;  // a multiline text, the balloon's multileader, a dimension alone on its line
+    const vm::cad::Circle *opening = nullptr;  // an opening mark's opening
+    vm::cad::Point along{1, 0, 0};             // a nozzle mark's nozzle direction
+    int partner = -1;                          // a stacked balloon's first balloon (label index)
+};
+// What one elevation drew: its first slot in the model space, and its texts in drawing order.
+struct Elevation {
+    size_t first = 0;
+    std::vector<Label> labels;
+};
+
+// The elevation at full size into a document opened from the template, after its title
+// block: shell, top manhole, tray stack, heads, skirt, nozzles, bottom fittings, foundation,
+// davit, overall dimensions and item balloons. Reports 45, 50 and 65 on the way.
+Elevation draw_elevation(vm::cad::Document &doc, const Tab1Params &p, const WorkingValues &w, int SCfactor,
+                         DrawProgress &progress);
+
+}  // namespace vm::tab1

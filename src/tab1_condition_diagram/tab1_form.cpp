@@ -1,0 +1,34 @@
+#include "tab1_condition_diagram/tab1_form.h"
+
+#include "tab1_condition_diagram/tab1_job.h"
+#include "widgets/resources_manager.h"
+
+#include <QMainWindow>
+
+namespace vm {
+
+namespace {
+// Ties a form object to its host window: deleted with the window's children. The form
+// object only holds pointers, so the order against the widgets does not matter.
+class FormKeeper : public QObject
+{
+public:
+    explicit FormKeeper(QObject *parent) : QObject(parent) {}
+    Tab1Form form;
+};
+} // namespace
+
+Tab1Form::Tab1Form()
+    : job(tab1::job_texts(), tab1::job_controls(*this), conditiondiagram_path)
+{
+    PicManager::init_resources();
+}
+
+Tab1Form *Tab1Form::setup_on(QMainWindow *window)
+{
+    auto *keeper = new FormKeeper(window);
+    keeper->form.setupUi(window);
+    return &keeper->form;
+}
+
+} // namespace vm

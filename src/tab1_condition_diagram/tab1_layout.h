@@ -1,0 +1,49 @@
+#pragma once
+// The condition diagram on its sheet: the room the sheet leaves the elevation, the texts of
+// the elevation moved clear of one another, and the scale factor at which all of it fits.
+// Lengths are those of the reduced drawing: sheet millimetres, the column axis at x 0 and
+// the top tangent line at y 0.
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+#include "cad/document.h"
+#include "tab1_condition_diagram/tab1_elevation.h"
+
+namespace vm::tab1 {
+
+// The sheet as the reduced elevation meets it: the border, and the one box that holds the
+// title block, the nozzle and design tables and the notes.
+struct SheetRoom {
+    vm::cad::Box border, tables;
+};
+// From the sheet's block in doc (the template's "c1", "c2" or "c3") and the point where the
+// title block goes at that factor.
+SheetRoom sheet_room(const vm::cad::Document &doc, const Tab1Params &p, const WorkingValues &w, int SCfactor);
+
+// Moves the texts of the reduced elevation that would stand on another text or on the
+// tables, or leave the border. Dimension texts stay where the dimensions put them; the
+// others are taken in drawing order, each keeping its place when that is clear, else moved
+// by the least amount that makes it clear: a balloon's landing along its leader (a stacked
+// balloon along its stack, after its first balloon's move), a tray number along its tray,
+// a nozzle mark outwards along its nozzle or across it, an opening mark up or down beside
+// its opening. An opening mark first goes beside its opening, clear of the circle. True
+// when every text found a clear place.
+bool arrange_labels(vm::cad::Block &model_space, const Elevation &e, const SheetRoom &room);
+// Whether everything the elevation drew lies inside the border and clear of the tables.
+bool fits_sheet(const vm::cad::Block &model_space, const Elevation &e, const SheetRoom &room);
+
+// The tab-1 template beside the program (the drawing opens it, the launch and the trial
+// drawings read it, the save dialog refuses it as a target), and its bytes; CadError when it
+// is missing.
+inline const QString kConditionTemplate = QStringLiteral("kovex//c - COPY.dxf");
+QByteArray condition_template();
+// From the first factor the column's height allows on its sheet upwards, the first factor at
+// which the elevation, its texts arranged, fits; none when no factor does. Each try draws
+// the elevation into a document made from template_dxf.
+std::optional<int> fitting_scfactor(const QByteArray &template_dxf, const Tab1Params &p, const WorkingValues &w);
+// Why the column cannot be drawn on its sheet, naming the smallest larger sheet it fits;
+// none when a factor fits.
+std::optional<QString> layout_refusal(const QByteArray &template_dxf, const Tab1Params &p, const WorkingValues &w);
+
+}  // namespace vm::tab1

@@ -1,0 +1,53 @@
+#include "tab1_condition_diagram/tab1_worker.h"
+
+#include "cad/cad.h"
+#include "tab1_condition_diagram/tab1_log.h"
+
+namespace vm::tab1 {
+
+CADThread::CADThread(Tab1Params p, QString path)
+    : vm::DrawThread(nullptr), params(std::move(p)), save_path(std::move(path))
+{
+}
+
+void CADThread::drawing_started() { emit start_signal(); }
+
+void CADThread::progress(int value) { emit progress_signal(value); }
+
+void CADThread::progress_in_time(int secs, int progress_cur_value)
+{
+    for (int c = progress_cur_value; c <= progress_cur_value + secs; ++c) {
+        emit progress_signal(c);
+        vm::cad::pace(1.0);
+    }
+}
+
+void CADThread::run()
+{
+    try {
+        QString cause;
+        if (!draw_conditiondiagram(params, save_path, *this, &cause)) {
+            fail(cause);
+            return;
+        }
+        // The drawing is saved; whatever the session still holds is saved and closed with it.
+        try {
+            auto acad = vm::cad::Application::attach();
+            try {
+                if (acad->Documents().Count() > 0)
+                    for (const auto &d : acad->Documents().all())
+                        d->Close(true);
+            } catch (const std::exception &e) {
+                logger().error(QStringLiteral("工艺条件图：关闭cad时出错: ") + QString::fromUtf8(e.what()));
+            }
+            acad->Quit();
+        } catch (const std::exception &e) {
+            logger().error(QStringLiteral("工艺条件图：关闭cad时出错: ") + QString::fromUtf8(e.what()));
+        }
+        emit draw_successed_signal();
+    } catch (...) {
+        fail(QStringLiteral("未知错误"));
+    }
+}
+
+}  // namespace vm::tab1

@@ -1,0 +1,32 @@
+#pragma once
+// The drawing worker of tab 1: one condition diagram, from the parameter set and the save
+// path it is given by value; it never touches a widget and reports through its signals.
+#include <QString>
+#include <QThread>
+
+#include "tab1_condition_diagram/tab1_drawing.h"
+#include "tab1_condition_diagram/tab1_params.h"
+#include "core/worker.h"
+
+namespace vm::tab1 {
+
+class CADThread : public vm::DrawThread, private DrawProgress {
+    Q_OBJECT
+public:
+    CADThread(Tab1Params params, QString save_path);
+
+    const Tab1Params params;
+    const QString save_path;
+
+    // Emits value, value + 1, …, value + secs, pacing one second after each.
+    void progress_in_time(int secs, int progress_cur_value) override;
+
+protected:
+    void run() override;
+
+private:
+    void drawing_started() override;
+    void progress(int value) override;
+};
+
+}  // namespace vm::tab1

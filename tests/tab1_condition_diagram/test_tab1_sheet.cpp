@@ -1,0 +1,372 @@
+// The condition diagram on its sheet, for columns chosen to crowd it: slim and fat, short and
+// tall skirts, with and without davit, walls on and off, every sheet, both ends of the scale
+// band. Each is drawn and saved as the drawing job saves it; one pass of the independent
+// reader (tests/tab1_condition_diagram/tab1_sheet_check.py) then reads every file and reports
+// what lies outside the border or over the tables, texts over texts and dimensions whose
+// text is not the true length.
+#include <QtTest>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+#include "cad/cad.h"
+#include "cad/dxf.h"
+#include "tab1_condition_diagram/tab1_davit_table.h"
+#include "tab1_condition_diagram/tab1_drawing.h"
+#include "tab1_condition_diagram/tab1_layout.h"
+#include "tab1_condition_diagram/tab1_check.h"
+#include "tab1_condition_diagram/tab1_derived.h"
+#include "tab1_condition_diagram/tab1_vessel_primitives.h"
+#include "core/textnum.h"
+#include "support/python.h"
+
+using namespace vm::tab1;
+
+namespace {
+
+struct Quiet : DrawProgress {
+    void drawing_started() override {}
+    void progress(int) override {}
+    void progress_in_time(int, int) override {}
+};
+
+// A column of diameter D with NP trays at 450: its standard head, a main manhole every
+// eight trays from the feed (tray NP/2), its automatic davit, walls of 10 and flat pans.
+Tab1Params column(int D, int NP)
+{
+    Tab1Params p;
+    p.D = D;
+    p.HT1 = p.HT2 = 450;
+    p.HD = 1200;
+    p.HW = 1500;
+    p.NP = NP;
+    p.N_FEED = NP / 2;
+    p.HF = p.HR = 800;
+    p.R_RENKONG = 225;
+    p.Ha = 3000;
+    const HeadSize head = standard_head(D);
+    p.H1 = head.H1;
+    p.h1 = head.h1;
+    for (int t : cal_manhole_trays(p.NP, p.N_FEED)) p.N_RENKONG << QString::number(t);
+    p.SR = int(p.N_RENKONG.size());
+    const FlangedNozzle t{50, 60.3, 4.0, "2.5", "PL", "FF"};
+    p.main_tube_flange = {t, t, t, t, t};
+    const DavitChoice davit = auto_davit(D);
+    p.david_size = davit_row(davit_key(davit.W, davit.S));
+    p.anchor_bolt_spec = "M48X5";
+    p.bhsj = WallThicknesses{10, 10, 10, 10};
+    TraySizes pans;
+    pans.syplx = "平形";
+    pans.IF_jky = true;
+    pans.Wd1 = pans.Wd2 = 0.12 * D;
+    pans.hw1 = pans.hw2 = 50;
+    pans.h01 = pans.h02 = 40;
+    p.tbcc = pans;
+    return p;
+}
+
+// "key=value" changes to a column.
+void apply(Tab1Params &p, const QString &change)
+{
+    const QString key = change.section('=', 0, 0), v = change.section('=', 1);
+    const double x = vm::is_number(v) ? vm::to_float(v) : 0;
+    if (key == "HT") p.HT1 = p.HT2 = x;
+    else if (key == "HD") p.HD = x;
+    else if (key == "HW") p.HW = x;
+    else if (key == "Ha") p.Ha = x;
+    else if (key == "HR") p.HR = p.HF = x;
+    else if (key == "DR") {  // handholes below 450
+        p.R_RENKONG = x / 2;
+        p.is_manhole_checked = x >= 450;
+    } else if (key == "davit") p.david_size = davit_row(davit_key(500, vm::to_int(v)));
+    else if (key == "no_davit") p.checkBox_IF_noDZ_isChecked = true;
+    else if (key == "no_walls") p.bhsj.reset();
+    else if (key == "blocks") p.tbcc.reset();
+    else if (key == "recessed") p.tbcc->syplx = "凹形";
+    else if (key == "openings") {
+        p.N_RENKONG = v.split(',');
+        p.SR = int(p.N_RENKONG.size());
+    } else if (key == "feed") p.N_FEED = int(x);
+    else QFAIL(qPrintable("unknown change " + change));
+}
+
+// The form a column comes from, so that the check can be asked about it.
+CheckInput form_of(const Tab1Params &p)
+{
+    using vm::float_text;
+    CheckInput in;
+    in.HT1 = float_text(p.HT1);
+    in.HT2 = float_text(p.HT2);
+    in.HD = float_text(p.HD);
+    in.HB = float_text(p.HW);
+    in.H2 = float_text(p.Ha);
+    in.h1 = float_text(p.h1);
+    in.manholes = p.N_RENKONG.join(',');
+    in.D = vm::int_text(qint64(p.D));
+    in.DR = vm::int_text(qint64(2 * p.R_RENKONG));
+    in.HR = vm::int_text(qint64(p.HR));
+    in.HF = vm::int_text(qint64(p.HF));
+    in.NP = p.NP;
+    in.NF = p.N_FEED;
+    in.NR = p.SR;
+    in.manway = p.is_manhole_checked;
+    const auto tubes = p.main_tube_flange.all();
+    for (int n = 0; n < 5; ++n) {
+        in.DO[n] = float_text(tubes[size_t(n)]->DO);
+        in.Th[n] = float_text(tubes[size_t(n)]->Th);
+        in.DN[n] = vm::int_text(qint64(tubes[size_t(n)]->DN));
+    }
+    in.no_tray_sizes = !p.tbcc;
+    if (p.tbcc) {
+        in.Wd1 = float_text(p.tbcc->Wd1);
+        in.Wd2 = float_text(p.tbcc->Wd2);
+        in.lw1 = in.lw2 = float_text(0.7 * p.D);
+        in.hw1 = float_text(p.tbcc->hw1);
+        in.hw2 = float_text(p.tbcc->hw2);
+        in.h01 = float_text(p.tbcc->h01);
+        in.h02 = float_text(p.tbcc->h02);
+    }
+    in.no_wall_thickness = !p.bhsj;
+    if (p.bhsj) {
+        in.cylinder_th = float_text(p.bhsj->cylinder_th);
+        in.head_th1 = float_text(p.bhsj->head_th1);
+        in.head_th2 = float_text(p.bhsj->head_th2);
+        in.skirt_th = float_text(p.bhsj->skirt_th);
+    }
+    return in;
+}
+
+}  // namespace
+
+class TestTab1Sheet : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void drawn_data();
+    void drawn();
+    void readBack();
+    void factor_data();
+    void factor();
+    void arrangement();
+
+private:
+    QTemporaryDir dir{"/tmp/i25l_sheet_XXXXXX"};
+    struct Saved {
+        QString tag, path;
+        int first_factor;  // the factor the column's height alone gives
+        int factor;        // the factor the test expects, 0 for any from first_factor on
+    };
+    QList<Saved> saved;
+};
+
+void TestTab1Sheet::initTestCase()
+{
+    // KEEP=1 keeps the drawings, with a picture of each, and names their folder.
+    dir.setAutoRemove(qEnvironmentVariableIsEmpty("KEEP"));
+    if (!dir.autoRemove()) qInfo("drawings kept in %s", qPrintable(dir.path()));
+    // The drawing reads its template beside the program.
+    QVERIFY(QDir::setCurrent(QStringLiteral(VELMORA_RUN_DIR)));
+}
+
+void TestTab1Sheet::drawn_data()
+{
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<int>("D");
+    QTest::addColumn<int>("NP");
+    QTest::addColumn<QStringList>("changes");
+    QTest::addColumn<int>("factor");  // 0: whichever fits first
+    using L = QStringList;
+    QTest::newRow("slim with a 900 davit, A3") << "A3" << 800 << 16 << L{"davit=900"} << 0;
+    // At the factor its height gives (30) the davit would reach past the border.
+    QTest::newRow("short and slim with a 900 davit, A3, one factor up")
+        << "A3" << 800 << 8 << L{"davit=900"} << 35;
+    QTest::newRow("slim, handholes, no walls, A2")
+        << "A2" << 400 << 30 << L{"DR=200", "HR=400", "no_walls", "HT=300"} << 0;
+    QTest::newRow("fat, A3") << "A3" << 3000 << 20 << L{} << 0;
+    QTest::newRow("fat, A2 at a large scale") << "A2" << 5000 << 40 << L{"HT=600", "HR=900", "Ha=5000"} << 0;
+    // Balloons 2 and 4 land at the same height on a skirt of 4·(50 + 300).
+    QTest::newRow("short skirt, balloons 2 and 4 together")
+        << "A2" << 800 << 12 << L{"Ha=1400", "DR=200", "HR=600"} << 0;
+    QTest::newRow("tall skirt, recessed pans, A1") << "A1" << 1600 << 24 << L{"Ha=6000", "recessed"} << 0;
+    QTest::newRow("short column at 1:20, no davit, no walls, A1")
+        << "A1" << 1000 << 8 << L{"no_davit", "no_walls", "blocks"} << 20;
+    QTest::newRow("tall column at 1:100, A1") << "A1" << 2000 << 120 << L{} << 100;
+    QTest::newRow("tall column at 1:100, A3") << "A3" << 1400 << 50 << L{"blocks", "Ha=4000"} << 100;
+    QTest::newRow("tight top and bottom spaces, A2")
+        << "A2" << 1200 << 20 << L{"HD=400", "HW=400", "no_davit"} << 0;
+    QTest::newRow("handholes in tight spacings, A3")
+        << "A3" << 1000 << 24 << L{"DR=250", "HR=300", "HT=300", "openings=3,5,7,12,17,21", "feed=12"} << 0;
+    QTest::newRow("feed tray with an opening, A1 at the band's first")
+        << "A1" << 1200 << 20 << L{"openings=2,10,18", "feed=10"} << 25;
+}
+
+void TestTab1Sheet::drawn()
+{
+    QFETCH(QString, sheet);
+    QFETCH(int, D);
+    QFETCH(int, NP);
+    QFETCH(QStringList, changes);
+    QFETCH(int, factor);
+    Tab1Params p = column(D, NP);
+    p.sheet_size = sheet;
+    for (const QString &c : changes) apply(p, c);
+    QCOMPARE(run_checks(form_of(p)).problems.messages(), QStringList());  // a column the form lets through
+    const WorkingValues w = working_values(p);
+    const QString path = dir.filePath(QStringLiteral("%1.dxf").arg(saved.size() + 1));
+    Quiet quiet;
+    QString cause;
+    QVERIFY2(draw_conditiondiagram(p, path, quiet, &cause), qPrintable(cause));
+    if (!dir.autoRemove()) {  // kept for a look: a picture beside each drawing
+        auto app = vm::cad::Application::attach_or_start();
+        auto doc = app->Documents().Open(path);
+        vm::cad::save_png(*doc, QString(path).replace(".dxf", ".png"), QSize(1400, 1980));
+        app->Quit();
+    }
+    saved << Saved{QTest::currentDataTag(), path, choose_scfactor(sheet, w.H_TOTAL), factor};
+}
+
+void TestTab1Sheet::readBack()
+{
+    QStringList paths;
+    for (const Saved &s : saved) paths << s.path;
+    const vm_test::PythonRun run = vm_test::run_python(QStringLiteral("tests/tab1_condition_diagram/tab1_sheet_check.py"), paths);
+    QVERIFY2(run.ok, qPrintable(run.error));
+    const QJsonObject all = QJsonDocument::fromJson(run.out).object();
+    for (const Saved &s : saved) {
+        const QJsonObject r = all.value(s.path).toObject();
+        const QString tag = s.tag + ": ";
+        const auto none = [&](const char *what) {
+            const QJsonArray a = r.value(QLatin1String(what)).toArray();
+            QVERIFY2(a.isEmpty(), qPrintable(tag + what + " " + QJsonDocument(a).toJson(QJsonDocument::Compact)));
+        };
+        none("audit");
+        none("outside");
+        none("over_tables");
+        none("overlaps");
+        none("wrong_values");
+        const int f = r.value("factor").toInt();
+        if (!dir.autoRemove()) qInfo("%s: band %d, drawn %d", qPrintable(s.tag), s.first_factor, f);
+        QVERIFY2(f >= s.first_factor, qPrintable(tag + QString::number(f)));
+        if (s.factor) QCOMPARE(f, s.factor);
+        QVERIFY2(r.value("dimensions").toInt() >= 15, qPrintable(tag + "dimensions"));
+    }
+}
+
+// The factor the drawing takes and the refusal the check and the launch give, tried on
+// drawings of their own.
+void TestTab1Sheet::factor_data()
+{
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<int>("D");
+    QTest::addColumn<int>("NP");
+    QTest::addColumn<QStringList>("changes");
+    QTest::addColumn<int>("band");    // the factor of the height alone
+    QTest::addColumn<int>("factor");  // 0: refused
+    QTest::addColumn<QString>("refusal");
+    using L = QStringList;
+    QTest::newRow("the band's factor fits") << "A1" << 1200 << 20 << L{} << 25 << 25 << "";
+    QTest::newRow("the davit needs one factor more") << "A3" << 800 << 8 << L{"davit=900"} << 30 << 35 << "";
+    // At the top of the band: 1:100 on A3 still holds the balloons above its head.
+    QTest::newRow("fat and tall on A3") << "A3" << 5000 << 54 << L{"openings=2,10,18", "feed=10"} << 100 << 100 << "";
+    QTest::newRow("too tall for the band, as before")
+        << "A2" << 1200 << 120 << L{"openings=2,10,18", "feed=10"} << 0 << 0
+        << "塔总高60625.0mm，A2图纸按最小比例1:100仍放不下，请改用A1图纸";
+}
+
+void TestTab1Sheet::factor()
+{
+    QFETCH(QString, sheet);
+    QFETCH(int, D);
+    QFETCH(int, NP);
+    QFETCH(QStringList, changes);
+    QFETCH(int, band);
+    QFETCH(int, factor);
+    QFETCH(QString, refusal);
+    Tab1Params p = column(D, NP);
+    p.sheet_size = sheet;
+    for (const QString &c : changes) apply(p, c);
+    const WorkingValues w = working_values(p);
+    if (band) QCOMPARE(choose_scfactor(sheet, w.H_TOTAL), band);
+    const QByteArray tmpl = condition_template();
+    QCOMPARE(fitting_scfactor(tmpl, p, w).value_or(0), factor);
+    QCOMPARE(layout_refusal(tmpl, p, w).value_or(QString()), refusal);
+}
+
+// What gives way on a short skirt where balloons 2 and 4 land together: 4 slides along its
+// leader, 2 and every text with room keep the place the drawing gave them, the opening marks
+// stand beside their openings, the feed tray's number moves off the mark above it, a
+// dimension moves its text along its own line only.
+void TestTab1Sheet::arrangement()
+{
+    Tab1Params p = column(800, 12);
+    p.sheet_size = "A2";
+    for (const char *c : {"Ha=1400", "DR=200", "HR=600"}) apply(p, QString::fromLatin1(c));
+    const WorkingValues w = working_values(p);
+    const int f = 25;
+    vm::cad::Document doc(nullptr, kConditionTemplate);
+    vm::cad::read_dxf_data(doc, condition_template(), kConditionTemplate);
+    doc.ActiveDimStyle(doc.DimStyles().Item("qz1-25"));
+    Quiet quiet;
+    const Elevation e = draw_elevation(doc, p, w, f, quiet);
+    cad_scaling(doc.ModelSpace(), f, vm::cad::Point(0, 0, 0));
+    using vm::cad::MLeader;
+    using vm::cad::MText;
+    std::vector<std::vector<vm::cad::Point>> before;
+    for (const Label &l : e.labels) {
+        if (l.role == Label::Role::Dimension)
+            before.push_back({static_cast<vm::cad::Dimension *>(l.text)->line_point});
+        else if (l.text->kind() == vm::cad::Kind::MLeader)
+            before.push_back(static_cast<MLeader *>(l.text)->vertices);
+        else
+            before.push_back({static_cast<MText *>(l.text)->insertion});
+    }
+    QVERIFY(arrange_labels(doc.ModelSpace(), e, sheet_room(doc, p, w, f)));
+
+    int openings = 0;
+    bool saw_4 = false;
+    for (size_t i = 0; i < e.labels.size(); ++i) {
+        const Label &l = e.labels[i];
+        if (l.role == Label::Role::Dimension) {
+            // A dimension alone on its line may only slide its text along that line.
+            const auto *dim = static_cast<vm::cad::Dimension *>(l.text);
+            QVERIFY(std::fabs(vm::cad::cross(dim->line_point - before[i][0], dim->direction())) < 1e-9);
+        } else if (l.role == Label::Role::OpeningMark) {
+            const auto *t = static_cast<MText *>(l.text);
+            QCOMPARE(t->insertion.x, l.opening->center.x + l.opening->radius + 1);  // 1 mm right of the rim
+            QCOMPARE(t->insertion.y, before[i][0].y);
+            ++openings;
+        } else if (l.role == Label::Role::TrayNumber || l.role == Label::Role::NozzleMark) {
+            const auto *t = static_cast<MText *>(l.text);
+            if (t->TextString() == u"6") {
+                // The feed tray's number, under the mark of the opening above it, slides left
+                // along its tray.
+                QCOMPARE(t->insertion.y, before[i][0].y);
+                QVERIFY(t->insertion.x < before[i][0].x);
+                continue;
+            }
+            QVERIFY2(t->insertion == before[i][0], qPrintable(QStringLiteral("%1 at (%2, %3), was (%4, %5)")
+                                                                 .arg(t->TextString()).arg(t->insertion.x).arg(t->insertion.y)
+                                                                 .arg(before[i][0].x).arg(before[i][0].y)));
+        } else {
+            const auto *m = static_cast<MLeader *>(l.text);
+            const vm::cad::Point arrow = m->vertices.front(), was = before[i].back(), now = m->vertices.back();
+            if (m->TextString() == u"2") QCOMPARE(now, was);
+            if (m->TextString() == u"4") {
+                saw_4 = true;
+                QVERIFY(vm::cad::distance(now, was) > 1);
+                // Still on the line from its arrow through the landing it had.
+                QVERIFY(std::fabs(vm::cad::cross(now - arrow, was - arrow)) < 1e-6 * vm::cad::length(was - arrow) *
+                                                                               vm::cad::length(now - arrow));
+            }
+            if (l.role == Label::Role::Balloon) QCOMPARE(arrow, before[i].front());
+        }
+    }
+    QCOMPARE(openings, p.SR + 3);
+    QVERIFY(saw_4);
+}
+
+QTEST_MAIN(TestTab1Sheet)
+#include "test_tab1_sheet.moc"
