@@ -1,14 +1,21 @@
 // Benchmark of the .xlsx import of tab 4, through the import window's upload button into
 // a stand-in tab-4 table on screen: 1000 points in each arrangement, a sheet of a million
 // rows (refused after 1001 points), a workbook whose shared strings inflate to 1 GiB
-// (refused at 64 MiB), 63 MiB of short shared strings read whole, and the amplification
-// cases of a few kilobytes: one shared string of a million characters referenced by two
-// whole rows or by a thousand rows, one of 8000 characters referenced just as often as the
-// import's text limit lets through, and a row of millions of cells all named A1. Each line
-// gives the file's size, the time of the click, the time the table then takes to lay out
-// and paint, and the peak memory. The workbooks are written first; each case then runs in
-// a child process, so that its peak memory is its own, with its address space capped at
-// 6 GiB, so that a runaway case ends in bad_alloc instead of exhausting the machine.
+// (refused at 64 MiB), 63 MiB of short shared strings, and the amplification cases of a few
+// kilobytes: one shared string of a million characters referenced by two whole rows or by a
+// thousand rows, one of 8000 characters referenced just as often as the import's text limit
+// lets through, and a row of millions of cells all named A1. Then the workbooks whose XML
+// costs the parser more than their size suggests: short shared strings just within and
+// just past what one read parses, the most that one read lets through of markup and of
+// text together, a row of millions of elements that are no cells, an element of 90 000
+// attributes (the XML reader compares them pairwise), 8000 namespace declarations in scope
+// (each prefix is looked up among them); and, as a real workbook, 5000 rows of 40 columns
+// with 100 000 distinct strings and the styles of a spreadsheet program.
+// Each line gives the file's size, the time of the click, the time the table then takes to
+// lay out and paint, and the peak memory. The workbooks are written first; each case then
+// runs in a child process, so that its peak memory is its own, with its address space
+// capped at 6 GiB, so that a runaway case ends in bad_alloc instead of exhausting the
+// machine.
 // Usage: bench_xlsx [folder for the workbooks]
 #include <QApplication>
 #include <QComboBox>
@@ -27,6 +34,7 @@
 #include <unistd.h>
 
 #include "UI/vle_import_ui.h"
+#include "office/xlsx_reader.h"
 #include "tab4_graphical/vle_host.h"
 #include "widgets/seams.h"
 
@@ -49,9 +57,11 @@ void add_text(QuaZip &zip, const QString &name, const QByteArray &text)
     add_part(zip, name, [&](QuaZipFile &f) { f.write(text); });
 }
 
-// A workbook of one sheet; `rows` writes the sheet's rows, `strings` the shared strings.
+// A workbook of one sheet; `rows` writes the sheet's rows, `strings` the shared strings,
+// `styles` the content of a styles part (none without it).
 void workbook(const QString &path, const std::function<void(QuaZipFile &)> &rows,
-              const std::function<void(QuaZipFile &)> &strings = {})
+              const std::function<void(QuaZipFile &)> &strings = {},
+              const std::function<void(QuaZipFile &)> &styles = {})
 {
     QuaZip zip(path);
     if (!zip.open(QuaZip::mdCreate))
@@ -74,7 +84,9 @@ void workbook(const QString &path, const std::function<void(QuaZipFile &)> &rows
     add_text(zip, QStringLiteral("xl/_rels/workbook.xml.rels"),
              R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
              R"(<Relationship Id="rId1" Type=")" + rel + R"(/worksheet" Target="worksheets/sheet1.xml"/>)"
-             R"(<Relationship Id="rId2" Type=")" + rel + R"(/sharedStrings" Target="sharedStrings.xml"/></Relationships>)");
+             R"(<Relationship Id="rId2" Type=")" + rel + R"(/sharedStrings" Target="sharedStrings.xml"/>)" +
+                 (styles ? R"(<Relationship Id="rId3" Type=")" + rel + R"(/styles" Target="styles.xml"/>)" : QByteArray()) +
+                 "</Relationships>");
     add_part(zip, QStringLiteral("xl/worksheets/sheet1.xml"), [&](QuaZipFile &f) {
         f.write(QByteArray(R"(<worksheet xmlns=")") + kMain + R"("><sheetData>)");
         rows(f);
@@ -88,6 +100,12 @@ void workbook(const QString &path, const std::function<void(QuaZipFile &)> &rows
             f.write("<si><t>x</t></si><si><t>y</t></si>");
         f.write("</sst>");
     });
+    if (styles)
+        add_part(zip, QStringLiteral("xl/styles.xml"), [&](QuaZipFile &f) {
+            f.write(QByteArray(R"(<styleSheet xmlns=")") + kMain + R"(">)");
+            styles(f);
+            f.write("</styleSheet>");
+        });
     zip.close();
 }
 
@@ -183,6 +201,117 @@ void make_workbooks(const QString &dir)
             f.write(chunk);
         f.write("</row>");
     });
+    // Short shared strings of four tags each, just within and just past the markup one read
+    // parses; then the most of markup and of text together: 340 000 short strings (1.36
+    // million tags, 8 MB) and strings of 30 000 characters up to the bytes one read parses.
+    const vm::office::XlsxLimits limits;
+    const auto short_strings = [](int count, qint64 *written = nullptr) {
+        return [count, written](QuaZipFile &f) {
+            QByteArray chunk;
+            for (int i = 0; i < count; ++i) {
+                chunk += "<si><t>s" + QByteArray::number(i) + "</t></si>";
+                if (chunk.size() > (1 << 16)) {
+                    f.write(chunk);
+                    if (written)
+                        *written += chunk.size();
+                    chunk.clear();
+                }
+            }
+            f.write(chunk);
+            if (written)
+                *written += chunk.size();
+        };
+    };
+    const auto header_row = [](QuaZipFile &f) { row(f, 1, {str_cell(0), str_cell(1)}); };
+    workbook(dir + "/strings_within.xlsx", header_row, short_strings(int(limits.read_marks / 4 - 500)));
+    workbook(dir + "/strings_past.xlsx", header_row, short_strings(int(limits.read_marks / 4 + 500)));
+    workbook(dir + "/strings_mixed.xlsx", header_row, [&](QuaZipFile &f) {
+        qint64 written = 0;
+        short_strings(340000, &written)(f);
+        const QByteArray text = "<si><t>" + QByteArray(30000, 'x') + "</t></si>";
+        for (; written + text.size() < limits.read_bytes - (64 << 10); written += text.size())
+            f.write(text);
+    });
+    // 4 million elements of no meaning in the first row (16 MiB inflated).
+    workbook(dir + "/row_elements.xlsx", [](QuaZipFile &f) {
+        const QByteArray chunk = QByteArray("<x/>").repeated(1 << 16);
+        f.write("<row r=\"1\">");
+        for (int i = 0; i < 64; ++i)
+            f.write(chunk);
+        f.write("</row>");
+    });
+    // One element of 90 000 attributes (a little under the 1 MiB between two markup starts).
+    workbook(dir + "/attributes.xlsx", header_row, {}, [](QuaZipFile &f) {
+        QByteArray tag = "<x";
+        for (int i = 0; i < 90000; ++i)
+            tag += " a" + QByteArray::number(i) + "=\"\"";
+        f.write(tag + "/>");
+    });
+    // 125 nested elements of 64 namespace declarations each, then a million elements whose
+    // prefix is the first one declared.
+    workbook(dir + "/namespaces.xlsx", header_row, {}, [](QuaZipFile &f) {
+        for (int level = 0; level < 125; ++level) {
+            QByteArray tag = "<x";
+            for (int i = 0; i < 64; ++i)
+                tag += " xmlns:p" + QByteArray::number(level * 64 + i) + "=\"u\"";
+            f.write(tag + ">");
+        }
+        const QByteArray chunk = QByteArray("<p0:b/>").repeated(1 << 14);
+        for (int i = 0; i < 64; ++i)
+            f.write(chunk);
+        for (int level = 0; level < 125; ++level)
+            f.write("</x>");
+    });
+    // A real workbook: a header, 5000 rows of 38 columns of text (100 000 distinct strings,
+    // every cell styled) with 800 points in columns A and B, and styles as a spreadsheet
+    // program writes them.
+    workbook(
+        dir + "/real.xlsx",
+        [](QuaZipFile &f) {
+            auto ref = [](int c, int r) {
+                QByteArray name;
+                for (int n = c + 1; n > 0; n = (n - 1) / 26)
+                    name.prepend(char('A' + (n - 1) % 26));
+                return name + QByteArray::number(r);
+            };
+            QByteArray s = "<row r=\"1\" spans=\"1:40\">";
+            for (int c = 0; c < 40; ++c)
+                s += "<c r=\"" + ref(c, 1) + "\" s=\"1\" t=\"s\"><v>" + QByteArray::number(c % 2) + "</v></c>";
+            f.write(s + "</row>");
+            int next = 2;
+            for (int r = 2; r <= 5001; ++r) {
+                s = "<row r=\"" + QByteArray::number(r) + "\" spans=\"1:40\" ht=\"15\">";
+                if (r <= 801) {  // 800 points, then other data beside an empty column A
+                    s += "<c r=\"" + ref(0, r) + "\" s=\"2\"><v>" + number(r, 801) + "</v></c>";
+                    s += "<c r=\"" + ref(1, r) + "\" s=\"2\"><v>" + number(r, 802) + "</v></c>";
+                }
+                for (int c = 2; c < 40; ++c) {
+                    s += "<c r=\"" + ref(c, r) + "\" s=\"3\" t=\"s\"><v>" + QByteArray::number(next) + "</v></c>";
+                    next = next + 1 < 100000 ? next + 1 : 2;
+                }
+                f.write(s + "</row>");
+            }
+        },
+        [](QuaZipFile &f) {
+            f.write("<si><t>x</t></si><si><t>y</t></si>");
+            for (int i = 2; i < 100000; ++i)
+                f.write("<si><t>样品-" + QByteArray::number(i) + "-批次</t></si>");
+        },
+        [](QuaZipFile &f) {
+            f.write(R"(<numFmts count="1"><numFmt numFmtId="164" formatCode="0.000"/></numFmts>)"
+                    R"(<fonts count="2"><font><sz val="11"/><color theme="1"/><name val="Calibri"/><family val="2"/><scheme val="minor"/></font>)"
+                    R"(<font><b/><sz val="11"/><color theme="1"/><name val="Calibri"/><family val="2"/><scheme val="minor"/></font></fonts>)"
+                    R"(<fills count="2"><fill><patternFill patternType="none"/></fill><fill><patternFill patternType="gray125"/></fill></fills>)"
+                    R"(<borders count="1"><border><left/><right/><top/><bottom/><diagonal/></border></borders>)"
+                    R"(<cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs>)"
+                    R"(<cellXfs count="4"><xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/>)"
+                    R"(<xf numFmtId="0" fontId="1" fillId="0" borderId="0" xfId="0" applyFont="1"/>)"
+                    R"(<xf numFmtId="164" fontId="0" fillId="0" borderId="0" xfId="0" applyNumberFormat="1"/>)"
+                    R"(<xf numFmtId="49" fontId="0" fillId="0" borderId="0" xfId="0" applyNumberFormat="1"/></cellXfs>)"
+                    R"(<cellStyles count="1"><cellStyle name="Normal" xfId="0" builtinId="0"/></cellStyles>)"
+                    R"(<dxfs count="0"/><tableStyles count="0" defaultTableStyle="TableStyleMedium2" defaultPivotStyle="PivotStyleLight16"/>)");
+        });
+
 }
 
 double peak_mb()
@@ -277,6 +406,14 @@ int main(int argc, char **argv)
         {"shared_rows.xlsx", "垂直", "1M-char string x 1000 rows, 垂直"},
         {"shared_few.xlsx", "水平", "8000-char string x 15 cells in 2 rows, 水平"},
         {"same_cell.xlsx", "垂直", "2.4 million cells named A1, 垂直"},
+        {"strings_within.xlsx", "垂直", "short strings, 2000 tags within the budget"},
+        {"strings_past.xlsx", "垂直", "short strings, 2000 tags past the budget"},
+        {"strings_mixed.xlsx", "垂直", "1.36 M tags and 16 MB of text in strings"},
+        {"row_elements.xlsx", "垂直", "4 M elements in a row, 垂直"},
+        {"attributes.xlsx", "垂直", "one element of 90 000 attributes"},
+        {"namespaces.xlsx", "垂直", "8000 namespace declarations in scope"},
+        {"real.xlsx", "垂直", "5000 rows x 40 columns, 100 000 strings, 垂直"},
+        {"real.xlsx", "水平", "5000 rows x 40 columns, 100 000 strings, 水平"},
     };
     for (const Case &c : cases) {
         std::fflush(stdout);

@@ -36,8 +36,9 @@ namespace {
 constexpr int kMaxRows = 1048576;
 constexpr int kMaxColumns = 16384;
 constexpr qsizetype kMaxValueChars = 1 << 20;  // far above Excel's 32767 per cell
-// A shared string this long is kept as a string of its own and handed out shared; a
-// shorter one is copied into each cell, which costs about what the cell itself does.
+// A shared string this long becomes a string of its own when a cell first refers to it,
+// and is handed out shared from then on; a shorter one is copied into each cell, which
+// costs about what the cell itself does.
 constexpr qsizetype kOwnStringFrom = 64;
 
 [[noreturn]] void fail(const QString &reason) { throw XlsxError(reason); }
@@ -81,13 +82,28 @@ QString cell_name(int column, int row)
     return letters + vm::int_text(row + 1);
 }
 
+// What is left to one read of its parse limits (read_bytes, read_marks), all parts together.
+struct Budget {
+    qint64 bytes = 0;
+    qint64 marks = 0;
+};
+
+// How a part is charged to the read's bytes: whole when it is opened (the parts read through),
+// or as the XML reader takes it (the worksheet, of which a caller may read only the start).
+enum class Charge { Whole, AsRead };
+
 // Hands on the inflated bytes of one zip entry, counting them as they come, and stops
-// the reading at the first limit crossed; the XML reader then sees a premature end.
+// the reading at the first limit crossed; the XML reader then sees a premature end. It
+// also follows the markup, ahead of the XML reader, so that markup that would cost the
+// reader far more than its bytes (the read's whole budget, an element of too many
+// attributes, too many namespace declarations in scope, a DTD) is refused before the
+// reader sees it.
 class PartDevice : public QIODevice {
 public:
-    enum class Fault { None, TooBig, TextRun, Inflate };
+    enum class Fault { None, TooBig, TextRun, Inflate, ReadBytes, ReadMarks, Attributes, Namespaces, Depth, Dtd };
 
-    PartDevice(QuaZipFile &source, const XlsxLimits &limits) : m_source(source), m_limits(limits)
+    PartDevice(QuaZipFile &source, const XlsxLimits &limits, Budget &budget, Charge charge)
+        : m_source(source), m_limits(limits), m_budget(budget), m_charge(charge)
     {
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
@@ -100,46 +116,227 @@ protected:
         if (m_fault != Fault::None)
             return -1;
         const qint64 n = m_source.read(data, max);
-        if (n < 0) {
-            m_fault = Fault::Inflate;
-            return -1;
-        }
+        if (n < 0)
+            return refuse(Fault::Inflate);
         m_total += n;
-        if (m_total > m_limits.part_bytes) {
-            m_fault = Fault::TooBig;
-            return -1;
-        }
-        // A long stretch without markup would make the XML reader hold it whole.
-        const char *p = data;
-        const char *end = data + n;
-        while (p < end) {
-            const char *lt = static_cast<const char *>(std::memchr(p, '<', size_t(end - p)));
-            m_run += (lt ? lt : end) - p;
-            if (m_run > m_limits.text_run) {
-                m_fault = Fault::TextRun;
-                return -1;
-            }
-            if (!lt)
-                break;
-            m_run = 0;
-            p = lt + 1;
-        }
-        return n;
+        if (m_total > m_limits.part_bytes)
+            return refuse(Fault::TooBig);
+        if (m_charge == Charge::AsRead && (m_budget.bytes -= n) < 0)
+            return refuse(Fault::ReadBytes);
+        return scan(data, data + n) ? n : -1;
     }
     qint64 writeData(const char *, qint64) override { return -1; }
 
 private:
+    enum class Lex : quint8 { Text, Open, Tag, Quote, EndTag, Bang, Comment, CData, Pi, Other };
+
+    qint64 refuse(Fault f)
+    {
+        m_fault = f;
+        return -1;
+    }
+    bool mark()
+    {
+        if (--m_budget.marks >= 0)
+            return true;
+        m_fault = Fault::ReadMarks;
+        return false;
+    }
+    static bool space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+    // The bytes read, false when they cross a limit. Text between markup is passed over
+    // at memchr's pace: it is most of what a part holds.
+    bool scan(const char *p, const char *end)
+    {
+        while (p < end) {
+            if (m_lex == Lex::Text) {
+                const char *lt = static_cast<const char *>(std::memchr(p, '<', size_t(end - p)));
+                const char *stop = lt ? lt : end;
+                for (const char *a = p; (a = static_cast<const char *>(std::memchr(a, '&', size_t(stop - a)))); ++a)
+                    if (!mark())
+                        return false;
+                m_run += stop - p;
+                if (m_run > m_limits.text_run) {
+                    m_fault = Fault::TextRun;
+                    return false;
+                }
+                if (!lt)
+                    return true;
+                p = lt;
+            }
+            if (!follow(*p++))
+                return false;
+        }
+        return true;
+    }
+
+    // One byte of the markup; false when it crosses a limit.
+    bool follow(char c)
+    {
+        // A long stretch without markup would make the XML reader hold it whole.
+        if (c == '<') {
+            m_run = 0;
+        } else if (++m_run > m_limits.text_run) {
+            m_fault = Fault::TextRun;
+            return false;
+        }
+        switch (m_lex) {
+        case Lex::Text:
+            if (c == '<') {
+                m_lex = Lex::Open;
+                return mark();
+            }
+            return c != '&' || mark();
+        case Lex::Open:
+            if (c == '/') {
+                m_lex = Lex::EndTag;
+            } else if (c == '!') {
+                m_lex = Lex::Bang;
+            } else if (c == '?') {
+                m_lex = Lex::Pi;
+                m_seen = 0;
+            } else {
+                m_lex = Lex::Tag;
+                m_attributes = 0;
+                m_declared = 0;
+                m_after_space = false;
+                m_last = c;
+                m_token_length = 1;  // the element's name
+            }
+            return true;
+        case Lex::Tag:
+            if (c == '"' || c == '\'') {
+                m_quote = c;
+                m_lex = Lex::Quote;
+            } else if (c == '=') {
+                return attribute();
+            } else if (c == '>') {
+                m_lex = Lex::Text;
+                if (m_last != '/')
+                    return open_element();
+            } else if (c == '<') {
+                m_lex = Lex::Open;  // not well-formed: the XML reader says so
+                return mark();
+            } else if (space(c)) {
+                m_after_space = true;
+            } else {
+                if (m_after_space || m_last == '"' || m_last == '\'') {
+                    m_token_length = 0;  // an attribute's name begins
+                    m_after_space = false;
+                }
+                if (m_token_length < qsizetype(sizeof m_token))
+                    m_token[m_token_length] = c;
+                ++m_token_length;
+            }
+            if (!space(c))
+                m_last = c;
+            return true;
+        case Lex::Quote:
+            if (c == m_quote) {
+                m_lex = Lex::Tag;
+                m_last = c;
+            } else if (c == '&' || c == '<') {
+                return mark();
+            }
+            return true;
+        case Lex::EndTag:
+            if (c == '>') {
+                m_lex = Lex::Text;
+                if (!m_scopes.empty()) {
+                    m_in_scope -= m_scopes.back();
+                    m_scopes.pop_back();
+                }
+            }
+            return true;
+        case Lex::Bang:
+            m_seen = 0;
+            if (c == '-') {
+                m_lex = Lex::Comment;
+            } else if (c == '[') {
+                m_lex = Lex::CData;
+            } else if (c == 'D') {
+                m_fault = Fault::Dtd;
+                return false;
+            } else {
+                m_lex = Lex::Other;
+            }
+            return true;
+        case Lex::Comment:  // up to "-->"
+        case Lex::CData:    // up to "]]>"
+            if (c == (m_lex == Lex::Comment ? '-' : ']'))
+                ++m_seen;
+            else if (c == '>' && m_seen >= 2)
+                m_lex = Lex::Text;
+            else
+                m_seen = 0;
+            return true;
+        case Lex::Pi:  // up to "?>"
+            if (c == '>' && m_seen)
+                m_lex = Lex::Text;
+            m_seen = c == '?';
+            return true;
+        case Lex::Other:
+            if (c == '>')
+                m_lex = Lex::Text;
+            return true;
+        }
+        return true;
+    }
+
+    // The '=' of an attribute in a start tag, the name before it held in m_token.
+    bool attribute()
+    {
+        m_last = '=';
+        if (++m_attributes > m_limits.attributes) {
+            m_fault = Fault::Attributes;
+            return false;
+        }
+        const bool declaration = (m_token_length == 5 && std::memcmp(m_token, "xmlns", 5) == 0) ||
+                                 (m_token_length > 6 && std::memcmp(m_token, "xmlns:", 6) == 0);
+        if (declaration && m_in_scope + ++m_declared > m_limits.namespaces) {
+            m_fault = Fault::Namespaces;
+            return false;
+        }
+        return mark();
+    }
+
+    // The end of a start tag that is not also the element's end.
+    bool open_element()
+    {
+        if (int(m_scopes.size()) >= m_limits.depth) {
+            m_fault = Fault::Depth;
+            return false;
+        }
+        m_scopes.push_back(m_declared);
+        m_in_scope += m_declared;
+        return true;
+    }
+
     QuaZipFile &m_source;
     const XlsxLimits &m_limits;
+    Budget &m_budget;
+    const Charge m_charge;
     qint64 m_total = 0;
     qint64 m_run = 0;
     Fault m_fault = Fault::None;
+
+    Lex m_lex = Lex::Text;
+    char m_quote = 0;
+    char m_last = 0;           // the last byte of the tag that is no blank
+    bool m_after_space = false;
+    int m_seen = 0;            // of the closing characters of a comment, CDATA section or PI
+    char m_token[6] = {};      // the start of the name being read in a tag
+    qsizetype m_token_length = 0;
+    int m_attributes = 0;      // on the start tag being read
+    int m_declared = 0;        // namespace declarations among them
+    int m_in_scope = 0;        // declared on the elements open
+    std::vector<int> m_scopes;  // the declarations of each element open
 };
 
 // One XML part of the package, read as a stream of checked tokens.
 class Part {
 public:
-    Part(QuaZip &zip, const QString &name, const XlsxLimits &limits)
+    Part(QuaZip &zip, const QString &name, const XlsxLimits &limits, Budget &budget, Charge charge)
         : m_name(name), m_limits(limits), m_file(&zip)
     {
         if (!zip.setCurrentFile(name, QuaZip::csSensitive))
@@ -147,11 +344,14 @@ public:
         QuaZipFileInfo64 info;
         if (zip.getCurrentFileInfo(&info) && info.isEncrypted())
             fail(QStringLiteral("文件已加密（压缩包内容受密码保护），无法读取"));
-        // Inflating alone is fast: a part that inflates past the limit is refused before
-        // any of it is parsed, whatever its header says.
+        // Inflating alone is fast: a part that inflates past the limit, or past what is left
+        // of the read's bytes when it is read through, is refused before any of it is
+        // parsed, whatever its header says.
         open_entry();
+        const qint64 most = charge == Charge::Whole ? std::min(m_limits.part_bytes, budget.bytes) : m_limits.part_bytes;
         QByteArray chunk(1 << 16, Qt::Uninitialized);
-        for (qint64 total = 0;;) {
+        qint64 total = 0;
+        for (;;) {
             const qint64 n = m_file.read(chunk.data(), chunk.size());
             if (n < 0)
                 fail(QStringLiteral("部件 %1 的压缩数据已损坏").arg(m_name));
@@ -159,11 +359,15 @@ public:
                 break;
             total += n;
             if (total > m_limits.part_bytes)
-                fail(QStringLiteral("部件 %1 解压后超过 %2，拒绝读取").arg(m_name, size_text(m_limits.part_bytes)));
+                fail(too_big());
+            if (total > most)
+                fail(past_read_bytes());
         }
+        if (charge == Charge::Whole)
+            budget.bytes -= total;
         check_crc();
         open_entry();
-        m_device = std::make_unique<PartDevice>(m_file, m_limits);
+        m_device = std::make_unique<PartDevice>(m_file, m_limits, budget, charge);
         m_xml.setDevice(m_device.get());
         m_xml.setNamespaceProcessing(true);
     }
@@ -179,12 +383,12 @@ public:
             fail_xml();
         switch (t) {
         case QXmlStreamReader::DTD:
-            fail(QStringLiteral("部件 %1 含有DTD声明，拒绝读取").arg(m_name));
+            fail(has_dtd());
         case QXmlStreamReader::EntityReference:
             fail(QStringLiteral("部件 %1 含有未声明的实体引用").arg(m_name));
         case QXmlStreamReader::StartElement:
             if (++m_depth > m_limits.depth)
-                fail(QStringLiteral("部件 %1 的元素嵌套过深").arg(m_name));
+                fail(too_deep());
             break;
         case QXmlStreamReader::EndElement:
             --m_depth;
@@ -260,12 +464,27 @@ public:
     {
         switch (m_device->fault()) {
         case PartDevice::Fault::TooBig:
-            fail(QStringLiteral("部件 %1 解压后超过 %2，拒绝读取").arg(m_name, size_text(m_limits.part_bytes)));
+            fail(too_big());
         case PartDevice::Fault::TextRun:
             fail(QStringLiteral("部件 %1 含有超过 %2 的无标记文本，拒绝读取")
                      .arg(m_name, size_text(m_limits.text_run)));
         case PartDevice::Fault::Inflate:
             fail(QStringLiteral("部件 %1 的压缩数据已损坏").arg(m_name));
+        case PartDevice::Fault::ReadBytes:
+            fail(past_read_bytes());
+        case PartDevice::Fault::ReadMarks:
+            fail(QStringLiteral("工作簿各部件的XML标记合计超过 %1 个（读到部件 %2），拒绝读取")
+                     .arg(vm::int_text(m_limits.read_marks), m_name));
+        case PartDevice::Fault::Attributes:
+            fail(QStringLiteral("部件 %1 中有元素的属性多于 %2 个，拒绝读取")
+                     .arg(m_name, vm::int_text(m_limits.attributes)));
+        case PartDevice::Fault::Namespaces:
+            fail(QStringLiteral("部件 %1 中同时有效的命名空间声明多于 %2 个，拒绝读取")
+                     .arg(m_name, vm::int_text(m_limits.namespaces)));
+        case PartDevice::Fault::Depth:
+            fail(too_deep());
+        case PartDevice::Fault::Dtd:
+            fail(has_dtd());
         case PartDevice::Fault::None:
             break;
         }
@@ -275,6 +494,18 @@ public:
     }
 
 private:
+    QString too_big() const
+    {
+        return QStringLiteral("部件 %1 解压后超过 %2，拒绝读取").arg(m_name, size_text(m_limits.part_bytes));
+    }
+    QString past_read_bytes() const
+    {
+        return QStringLiteral("工作簿各部件解压后合计超过 %1（读到部件 %2），拒绝读取")
+            .arg(size_text(m_limits.read_bytes), m_name);
+    }
+    QString too_deep() const { return QStringLiteral("部件 %1 的元素嵌套过深").arg(m_name); }
+    QString has_dtd() const { return QStringLiteral("部件 %1 含有DTD声明，拒绝读取").arg(m_name); }
+
     void open_entry()
     {
         if (!m_file.open(QIODevice::ReadOnly))
@@ -579,6 +810,7 @@ QString compound_file_reason(QIODevice &dev)
 
 struct XlsxReader::Impl {
     XlsxLimits limits;
+    Budget budget;
     std::unique_ptr<QIODevice> source;
     QByteArray bytes;
     std::unique_ptr<QuaZip> zip;
@@ -587,9 +819,9 @@ struct XlsxReader::Impl {
     bool date1904 = false;
     QString sheet_name;
     std::vector<NumberKind> xf_kinds;
-    QString strings;                   // the shorter shared strings, one after the other
+    QString strings;                   // the shared strings, one after the other
     std::vector<quint32> string_at;    // start of each, and the end of the last (parts are < 4 GiB)
-    QHash<qsizetype, QString> own_strings;  // the longer ones, by index (nothing in `strings`)
+    QHash<qsizetype, QString> own_strings;  // the longer ones that cells referred to, by index
 
     std::unique_ptr<Part> sheet;
     bool in_sheet_data = false;
@@ -605,7 +837,7 @@ struct XlsxReader::Impl {
     void open();
     QString entry(const QString &name) const { return entries.value(folded(name)); }
     bool has(const QString &name) const { return entries.contains(folded(name)); }
-    QString shared_string(qsizetype i) const;
+    QString shared_string(qsizetype i);
     QHash<QString, Relationship> relationships(const QString &source_part);
     void read_styles(const QString &part);
     void read_shared_strings(const QString &part);
@@ -621,7 +853,7 @@ QHash<QString, Relationship> XlsxReader::Impl::relationships(const QString &sour
     const QString name = entry(rels_of(source_part));
     if (name.isEmpty())
         return rels;
-    Part p(*zip, name, limits);
+    Part p(*zip, name, limits, budget, Charge::Whole);
     while (p.next() != QXmlStreamReader::EndDocument) {
         if (p.xml().tokenType() != QXmlStreamReader::StartElement || p.xml().name() != u"Relationship")
             continue;
@@ -637,14 +869,14 @@ QHash<QString, Relationship> XlsxReader::Impl::relationships(const QString &sour
 
 void XlsxReader::Impl::read_styles(const QString &part)
 {
-    Part p(*zip, part, limits);
+    Part p(*zip, part, limits, budget, Charge::Whole);
     QHash<long long, NumberKind> custom;
     bool in_xfs = false;
     int xfs_level = 0;
     while (p.next() != QXmlStreamReader::EndDocument) {
         const auto t = p.xml().tokenType();
         if (t == QXmlStreamReader::EndElement && in_xfs && p.depth() < xfs_level) {
-            in_xfs = false;
+            break;  // the cell formats are all that is needed; the number formats come before them
         } else if (t == QXmlStreamReader::StartElement) {
             const auto name = p.xml().name();
             if (name == u"numFmt") {
@@ -663,16 +895,11 @@ void XlsxReader::Impl::read_styles(const QString &part)
 
 void XlsxReader::Impl::read_shared_strings(const QString &part)
 {
-    Part p(*zip, part, limits);
+    Part p(*zip, part, limits, budget, Charge::Whole);
     string_at.push_back(0);
     while (p.next() != QXmlStreamReader::EndDocument) {
         if (p.xml().tokenType() == QXmlStreamReader::StartElement && p.xml().name() == u"si") {
-            QString s = rich_text(p);
-            if (s.size() >= kOwnStringFrom) {
-                s.squeeze();  // held for the reader's life: no room left over from its runs
-                own_strings.insert(qsizetype(string_at.size() - 1), std::move(s));
-            } else
-                strings += s;
+            strings += rich_text(p);
             string_at.push_back(quint32(strings.size()));
         }
     }
@@ -735,11 +962,16 @@ void XlsxReader::Impl::open()
     };
     std::vector<Sheet> sheets;
     {
-        Part p(*zip, workbook, limits);
+        Part p(*zip, workbook, limits, budget, Charge::Whole);
+        int sheets_level = 0;
         while (p.next() != QXmlStreamReader::EndDocument) {
+            if (p.xml().tokenType() == QXmlStreamReader::EndElement && p.depth() < sheets_level)
+                break;  // the sheets are all that is needed; the workbook's settings come before them
             if (p.xml().tokenType() != QXmlStreamReader::StartElement)
                 continue;
             const auto name = p.xml().name();
+            if (name == u"sheets" && !sheets_level)
+                sheets_level = p.depth();
             if (name == u"workbookPr") {
                 const auto v = p.attribute(u"date1904");
                 date1904 = v == u"1" || v.compare(u"true", Qt::CaseInsensitive) == 0;
@@ -781,14 +1013,19 @@ void XlsxReader::Impl::open()
     if (has(shared))
         read_shared_strings(entry(shared));
 
-    sheet = std::make_unique<Part>(*zip, entry(sheet_part), limits);
+    sheet = std::make_unique<Part>(*zip, entry(sheet_part), limits, budget, Charge::AsRead);
 }
 
-QString XlsxReader::Impl::shared_string(qsizetype i) const
+QString XlsxReader::Impl::shared_string(qsizetype i)
 {
-    if (const auto it = own_strings.constFind(i); it != own_strings.constEnd())
-        return *it;
-    return strings.mid(string_at[size_t(i)], string_at[size_t(i) + 1] - string_at[size_t(i)]);
+    const qsizetype from = string_at[size_t(i)];
+    const qsizetype size = string_at[size_t(i) + 1] - from;
+    if (size < kOwnStringFrom)
+        return strings.mid(from, size);
+    auto it = own_strings.find(i);
+    if (it == own_strings.end())
+        it = own_strings.insert(i, strings.mid(from, size));
+    return *it;
 }
 
 XlsxValue XlsxReader::Impl::value_of(QStringView t, long long style, bool has_v, const QString &v,
@@ -964,6 +1201,7 @@ bool XlsxReader::Impl::read_row(XlsxRow &row)
 XlsxReader::XlsxReader(const QString &path, const XlsxLimits &limits) : d(std::make_unique<Impl>())
 {
     d->limits = limits;
+    d->budget = {limits.read_bytes, limits.read_marks};
     auto file = std::make_unique<QFile>(path);
     if (!file->exists())
         fail(QStringLiteral("文件不存在: %1").arg(path));
@@ -976,6 +1214,7 @@ XlsxReader::XlsxReader(const QString &path, const XlsxLimits &limits) : d(std::m
 XlsxReader::XlsxReader(const QByteArray &data, const XlsxLimits &limits) : d(std::make_unique<Impl>())
 {
     d->limits = limits;
+    d->budget = {limits.read_bytes, limits.read_marks};
     d->bytes = data;
     auto buffer = std::make_unique<QBuffer>(&d->bytes);
     buffer->open(QIODevice::ReadOnly);

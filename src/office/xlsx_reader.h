@@ -2,7 +2,8 @@
 // A small reader for the first worksheet of an .xlsx workbook: cell values as the texts a
 // table shows, row by row from the top, so a caller can stop as soon as it has what it
 // needs. Hostile or wrong files fail with a readable reason, never with a crash, a hang
-// or unbounded memory: every part is inflated through a counting device with hard limits.
+// or unbounded memory: every part is inflated through a counting device with hard limits,
+// which also bounds what the XML reader is given to parse in one read, all parts together.
 #include <QByteArray>
 #include <QString>
 
@@ -52,6 +53,17 @@ struct XlsxLimits {
     qint64 text_run = 1ll << 20;     // bytes between two markup starts (Excel cells hold 32767 chars)
     int depth = 128;                 // element nesting
     int zip_entries = 100000;
+    // What one read parses, all parts together, so that no workbook, however small, keeps
+    // the XML reader busy for more than about a second: the inflated bytes of the parts
+    // opened before the worksheet (relationships, workbook, styles, shared strings), each
+    // whole as it is opened, and of the worksheet as far as it is read; and the markup in
+    // them: tags, comments, processing instructions, entity and character references,
+    // attributes. The XML reader takes up to half a microsecond for each piece of markup
+    // and about 20 ns for a byte of text. Some 300 000 distinct shared strings still fit.
+    qint64 read_bytes = 24ll << 20;
+    qint64 read_marks = 1500000;
+    int attributes = 32;  // on one element (the XML reader compares them pairwise)
+    int namespaces = 32;  // declarations in scope at once (each prefix is looked up among them)
 };
 
 class XlsxReader {

@@ -1,6 +1,7 @@
 #include "shell/main_window.h"
 
 #include "core/logging.h"
+#include "widgets/combo_popups.h"
 #include "widgets/progress_dialog.h"
 #include "widgets/seams.h"
 #include "core/worker.h"
@@ -32,6 +33,8 @@ MainWindow::MainWindow(const TabFactories &factories) : QMainWindow(nullptr), m_
     create_help_button();
     main_layout->addWidget(tabs);
 
+    // The forms set fonts on their combo boxes as they are built; the popups wait for first use.
+    const DeferredComboPopups popups_on_first_use;
     for (int i = 0; i < 5; ++i) {
         tab_windows[i] = factories[i](this);
         if (!tab_windows[i].page)

@@ -10,6 +10,7 @@
 #include "shell/tab_pages.h"
 #include "update/update_client.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -17,7 +18,9 @@
 #include <QIcon>
 #include <QStringDecoder>
 #include <cstdio>
+#include <fontconfig/fontconfig.h>
 #include <memory>
+#include <thread>
 
 namespace vm::shell {
 
@@ -188,11 +191,26 @@ int run(QApplication &app, const vm::update::UpdateSettings &settings)
 {
     try {
         logger().info(QStringLiteral("Velmora 启动"));
+        // Registering the two font files is milliseconds of work of its own (Qt's font
+        // database may be used from any thread); meanwhile this thread loads the translations
+        // and the window icon, starts the accessibility bridge (which the first widget would
+        // otherwise start, waiting for the session bus) and reads the icon theme's index.
+        std::jthread fonts([] {
+            try {
+                FontManager::load_fonts();
+            } catch (...) {
+                // Met again, on this thread, when set_font asks for the families.
+            }
+        });
         // Before the first window (the update check's): Qt's dialogs and menus in Chinese.
         install_qt_translations(app);
-        set_font(app);
-        app.setWindowIcon(QIcon(QStringLiteral("logo//main.png")));
+        const QIcon window_icon(QStringLiteral("logo//main.png"));
+        QAccessible::isActive();
         setup_icon_theme();
+        QIcon::fromTheme(QStringLiteral("system-search"));  // tab 1's first theme icon
+        fonts.join();
+        set_font(app);
+        app.setWindowIcon(window_icon);
         PicManager::init_resources();
         if (!shell::check_for_updates(settings))
             return 0;
@@ -239,7 +257,12 @@ int main_entry()
         static int argc = 1;
         static char name[] = "Velmora";
         static char *argv[] = {name, nullptr};
+        // Reading the font configuration and the system fonts' caches is milliseconds of work
+        // that the first font registration would otherwise do; it overlaps the making of the
+        // application object, which mostly waits for the display server.
+        std::jthread font_configuration([] { FcInit(); });
         QApplication app(argc, argv);
+        font_configuration.join();
         return run(app, vm::update::compiled_settings());
     } catch (const std::exception &e) {
         std::fprintf(stderr, "Velmora: 启动失败: %s\n", e.what());

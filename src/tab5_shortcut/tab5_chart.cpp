@@ -6,6 +6,7 @@
 #include "stages/offscreen_figure.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
 #include <QIcon>
@@ -62,7 +63,14 @@ bool near_any(double v, const QVector<double> &values)
 // The figure and its canvas: asks for the figure's size in pixels.
 class GillilandCanvas : public QCustomPlot {
 public:
-    GillilandCanvas(QSizeF figsize, QWidget *parent) : QCustomPlot(parent), m_figsize(figsize) {}
+    GillilandCanvas(QSizeF figsize, QWidget *parent) : QCustomPlot(parent), m_figsize(figsize)
+    {
+        // QCustomPlot queues a replot as it is made. This canvas draws when it is first shown
+        // (its first resize event replots) or when the chart asks, so the queued one, which
+        // would draw a hidden canvas at a size it does not have yet, is dropped.
+        QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+        mReplotQueued = false;
+    }
     QSize sizeHint() const override
     {
         return QSize(int(m_figsize.width() * kFigureDpi), int(m_figsize.height() * kFigureDpi));
@@ -528,6 +536,11 @@ void JililanPlotWidget::plot_jililan()
 void JililanPlotWidget::redraw()
 {
     ++m_redraws;
+    // A canvas not shown since it was made or resized replots on the resize event that its
+    // showing (or a picture taken of it) delivers first; drawing it now, at a size it will
+    // not have, is work thrown away (the tab-5 chart is built hidden, with the main window).
+    if (!canvas->isVisible() && canvas->testAttribute(Qt::WA_PendingResizeEvent))
+        return;
     canvas->replot(QCustomPlot::rpImmediateRefresh);
 }
 

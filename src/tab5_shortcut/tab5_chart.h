@@ -173,7 +173,7 @@ public:
     QCPItemStraightLine *horizontal_line_y = nullptr;
     RoundedTextItem *coord_text = nullptr;
 
-    // Complete redraws so far (each mark and clear redraws once).
+    // Complete redraws asked for so far (each mark and clear asks once).
     int redraw_count() const { return m_redraws; }
 
 private:

@@ -4,11 +4,17 @@
 //      the styles, the workbook), packed into a sound zip here, so that mutations reach
 //      the XML instead of dying at the deflate stream or the checksum. Any further piece
 //      is one more entry: its name up to the first line end, then its content, so that
-//      names equal but for case (or equal outright) can be made.
+//      names equal but for case (or equal outright) can be made. In every piece, kRepeat,
+//      one byte n and a unit up to kRepeatEnd (or the piece's end) stand for the unit
+//      written 2^(n % 24) times, each kCounter in it replaced by the repetition's number:
+//      a few bytes stand for megabytes of XML, as a few kilobytes of zip can.
 // Bits 1 and 2 pick the columns kept, as the import keeps them: all, 1, 2 or 1002.
 // Only XlsxError may leave the reader; anything else, a crash, a leak or a slow input is
 // a finding, and so is a package of two equal part names (ASCII case aside) read without
-// complaint, or rows whose texts together pass the reader's text limit.
+// complaint, or rows whose texts together pass the reader's text limit. The read runs
+// under a small parse budget (the sanitizers make markup some 30 times dearer), so that
+// what the budget lets through stays well within the lane's time for one input, while
+// markup that escapes a bound shows as a slow input.
 #include <QBuffer>
 #include <QByteArray>
 #include <QList>
@@ -18,6 +24,7 @@
 #include <quazip/quazipnewinfo.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -49,6 +56,59 @@ const char kWorkbook[] =
     R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
     R"(<sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets></workbook>)";
 
+const QByteArray kRepeat("\0\0REP", 5);
+const QByteArray kRepeatEnd("\0\0END", 5);
+const QByteArray kCounter("\0#", 2);
+constexpr qsizetype kMaxGrown = 4 << 20;  // all pieces together
+
+// The piece with its repetitions written out, within what is left of `room`.
+QByteArray grown(const QByteArray &piece, qsizetype &room)
+{
+    QByteArray out;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = piece.indexOf(kRepeat, from);
+        if (at < 0 || at + kRepeat.size() >= piece.size()) {
+            out += piece.mid(from);
+            break;
+        }
+        out += piece.mid(from, at - from);
+        const int exponent = quint8(piece[at + kRepeat.size()]) % 24;
+        const qsizetype unit_from = at + kRepeat.size() + 1;
+        qsizetype unit_end = piece.indexOf(kRepeatEnd, unit_from);
+        from = unit_end < 0 ? piece.size() : unit_end + kRepeatEnd.size();
+        if (unit_end < 0)
+            unit_end = piece.size();
+        // The unit's bits between counters.
+        QList<QByteArray> bits;
+        for (qsizetype b = unit_from;;) {
+            const qsizetype c = piece.indexOf(kCounter, b);
+            if (c < 0 || c >= unit_end) {
+                bits << piece.mid(b, unit_end - b);
+                break;
+            }
+            bits << piece.mid(b, c - b);
+            b = c + kCounter.size();
+        }
+        if (unit_end == unit_from)
+            continue;
+        const qint64 times = qint64(1) << exponent;
+        out.reserve(std::min<qint64>(room + 1, out.size() + times * (unit_end - unit_from + 8)));
+        for (qint64 i = 0; i < times && out.size() <= room; ++i) {
+            out += bits[0];
+            char digits[24];
+            const auto number = std::to_chars(digits, digits + sizeof digits, i).ptr;
+            for (qsizetype k = 1; k < bits.size(); ++k) {
+                out.append(digits, number - digits);
+                out += bits[k];
+            }
+        }
+    }
+    out.truncate(std::min(out.size(), std::max<qsizetype>(room, 0)));
+    room -= out.size();
+    return out;
+}
+
 QList<QByteArray> split(const QByteArray &data)
 {
     QList<QByteArray> parts;
@@ -66,7 +126,10 @@ QList<QByteArray> split(const QByteArray &data)
 
 QByteArray package(const QByteArray &data)
 {
-    const QList<QByteArray> parts = split(data);
+    QList<QByteArray> parts = split(data);
+    qsizetype room = kMaxGrown;
+    for (QByteArray &p : parts)
+        p = grown(p, room);
     auto part = [&](int i, const char *fallback) {
         return i < parts.size() && !parts[i].isEmpty() ? parts[i] : QByteArray(fallback);
     };
@@ -152,7 +215,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray file = (data[0] & 1) ? package(rest) : rest;
     static const int kColumns[] = {16384, 1, 2, 1002};
     const bool equal_names = has_equal_names(file);
-    const vm::office::XlsxLimits limits;
+    vm::office::XlsxLimits limits;
+    limits.read_bytes = 1 << 20;
+    limits.read_marks = 60000;
     try {
         vm::office::XlsxReader reader(file, limits);
         reader.keep_columns(kColumns[(data[0] >> 1) & 3]);

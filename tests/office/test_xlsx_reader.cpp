@@ -178,7 +178,8 @@ private slots:
         QTest::newRow("text without markup") << "long_text.xlsx" << "无标记文本";
         QTest::newRow("zip entry encrypted") << "zip_encrypted.xlsx" << "文件已加密";
         QTest::newRow("deflate damaged") << "corrupt_deflate.xlsx" << "xl/worksheets/sheet1.xml";
-        QTest::newRow("inflates past 64 MiB") << "bomb.xlsx" << "解压后超过 64 MiB";
+        QTest::newRow("inflates past what one read parses")
+            << "bomb.xlsx" << "工作簿各部件解压后合计超过 24 MiB（读到部件 xl/sharedStrings.xml），拒绝读取";
         QTest::newRow("one long shared string in every cell")
             << "shared_amplified.xlsx" << "单元格文本合计超过 67108864 个字符（读到单元格 BP1），拒绝读取";
         QTest::newRow("more cells than columns")
@@ -191,6 +192,10 @@ private slots:
         QTest::newRow("equal names of parts not read")
             << "unread_names_equal.xlsx" << "部件 docProps/app.xml 与 DOCPROPS/App.xml 同名";
         QTest::newRow("damage past column B") << "damage_past_b.xlsx" << "单元格 C1 的数值无效: oops";
+        QTest::newRow("an element of 33 attributes")
+            << "attributes_33.xlsx" << "部件 xl/styles.xml 中有元素的属性多于 32 个，拒绝读取";
+        QTest::newRow("33 namespace declarations in scope")
+            << "namespaces_33.xlsx" << "部件 xl/styles.xml 中同时有效的命名空间声明多于 32 个，拒绝读取";
     }
     void refuses()
     {
@@ -282,6 +287,79 @@ private slots:
             QVERIFY2(reason.isEmpty(), "no failure");
         } catch (const XlsxError &e) {
             QVERIFY2(!reason.isEmpty() && e.reason().contains(reason), qPrintable(e.reason()));
+        }
+    }
+
+    // What one read parses is bounded, all parts together: the bytes of the parts read
+    // through and of the sheet as far as it is read, and the markup in them. Markup that
+    // costs the XML reader out of proportion is bounded on its own; what only looks like
+    // it is not counted. (0: the reader's own limit.)
+    void parse_limits_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<qint64>("read_bytes");
+        QTest::addColumn<qint64>("read_marks");
+        QTest::addColumn<QString>("reason");
+        const QString marks = QStringLiteral("工作簿各部件的XML标记合计超过 %1 个（读到部件 xl/%2），拒绝读取");
+        const QString bytes = QStringLiteral("工作簿各部件解压后合计超过 %1（读到部件 xl/%2），拒绝读取");
+        QTest::newRow("markup within the budget") << "strings_and_row.xlsx" << qint64(0) << qint64(2000) << "";
+        QTest::newRow("markup of the shared strings")
+            << "many_strings.xlsx" << qint64(0) << qint64(500) << marks.arg("500", "sharedStrings.xml");
+        QTest::newRow("markup of the parts together")
+            << "strings_and_row.xlsx" << qint64(0) << qint64(1500) << marks.arg("1500", "worksheets/sheet1.xml");
+        QTest::newRow("elements in a row that are no cells")
+            << "row_of_elements.xlsx" << qint64(0) << qint64(500) << marks.arg("500", "worksheets/sheet1.xml");
+        QTest::newRow("entity references")
+            << "references.xlsx" << qint64(0) << qint64(500) << marks.arg("500", "sharedStrings.xml");
+        QTest::newRow("bytes of a part read through")
+            << "many_strings.xlsx" << qint64(2048) << qint64(0) << bytes.arg("2 KiB", "sharedStrings.xml");
+        QTest::newRow("bytes of the sheet as read")
+            << "row_of_elements.xlsx" << qint64(4096) << qint64(0) << bytes.arg("4 KiB", "worksheets/sheet1.xml");
+        QTest::newRow("32 attributes") << "attributes_32.xlsx" << qint64(0) << qint64(0) << "";
+        QTest::newRow("32 namespace declarations in scope") << "namespaces_32.xlsx" << qint64(0) << qint64(0) << "";
+        QTest::newRow("declarations leave the scope with their element")
+            << "namespaces_in_turn.xlsx" << qint64(0) << qint64(0) << "";
+        QTest::newRow("values, comments, CDATA and instructions hold no attributes")
+            << "attribute_lookalikes.xlsx" << qint64(0) << qint64(0) << "";
+    }
+    void parse_limits()
+    {
+        QFETCH(QString, file);
+        QFETCH(qint64, read_bytes);
+        QFETCH(qint64, read_marks);
+        QFETCH(QString, reason);
+        XlsxLimits limits;
+        if (read_bytes)
+            limits.read_bytes = read_bytes;
+        if (read_marks)
+            limits.read_marks = read_marks;
+        try {
+            XlsxReader reader(fixture(file), limits);
+            read_cells(reader);
+            QVERIFY2(reason.isEmpty(), "no failure");
+        } catch (const XlsxError &e) {
+            QCOMPARE(e.reason(), reason);
+        }
+    }
+
+    // The sheet is charged for what is read of it: a caller that stops early is not
+    // refused for the rows it never asked for.
+    void charges_the_sheet_as_read()
+    {
+        XlsxLimits limits;
+        limits.read_bytes = 64 << 10;
+        XlsxReader reader(fixture(QStringLiteral("long_sheet.xlsx")), limits);
+        XlsxRow row;
+        for (int i = 0; i < 100; ++i)
+            QVERIFY(reader.next_row(row));
+        QCOMPARE(row.at(0)->text, QStringLiteral("100"));
+        try {
+            while (reader.next_row(row)) {
+            }
+            QFAIL("no failure");
+        } catch (const XlsxError &e) {
+            QVERIFY2(e.reason().contains(QStringLiteral("合计超过 64 KiB（读到部件 xl/worksheets/sheet1.xml）")),
+                     qPrintable(e.reason()));
         }
     }
 

@@ -13,7 +13,8 @@
   xlsx_fixtures.py corpus OUTDIR       the fuzz target's seeds from the reader's small
                                        fixtures: each file as it is (first byte 0), and the
                                        parts of each workbook joined for the target's own
-                                       packing (first byte 1)
+                                       packing (first byte 1), and parts whose repetitions
+                                       stand for XML far larger than the seed
 """
 import json
 import os
@@ -339,6 +340,37 @@ def reader_fixtures(out):
     # Shared strings inflating past 64 MiB from a few hundred kilobytes.
     package(p("bomb.xlsx"), simple_sheet(GOOD_ROWS),
             sst="<a/>" * (17 << 20))
+    # What one read parses, all parts together: 200 strings of four tags each (3.4 KB), a
+    # row of 1000 elements that are no cells, 1000 entity references in one string.
+    strings = "<si><t>1</t></si>" * 200
+    junk_row = '<row r="1"><c r="A1"><v>1</v></c>' + "<x/>" * 1000 + "</row>"
+    package(p("many_strings.xlsx"), simple_sheet(GOOD_ROWS), sst=strings)
+    package(p("row_of_elements.xlsx"), simple_sheet(junk_row))
+    package(p("strings_and_row.xlsx"), simple_sheet(junk_row), sst=strings)
+    package(p("references.xlsx"), simple_sheet(GOOD_ROWS), sst="<si><t>%s</t></si>" % ("&amp;" * 1000))
+    package(p("long_sheet.xlsx"), simple_sheet("".join(
+        '<row r="%d"><c r="A%d"><v>%d</v></c></row>' % (i, i, i) for i in range(1, 3001))))
+    # Markup the XML reader pays for out of proportion: attributes of one element, namespace
+    # declarations in scope (the styles' root declares one).
+    def attributes(n):
+        return "".join(' a%d="="' % i for i in range(n))
+
+    def declarations(first, end):
+        return "".join(' xmlns:p%d="u"' % i for i in range(first, end))
+
+    package(p("attributes_32.xlsx"), simple_sheet(GOOD_ROWS), styles="<x%s/>" % attributes(32))
+    package(p("attributes_33.xlsx"), simple_sheet(GOOD_ROWS), styles="<x%s/>" % attributes(33))
+    nested = "<a%s><b%s><c%s><p0:d/></c></b></a>"
+    package(p("namespaces_32.xlsx"), simple_sheet(GOOD_ROWS),
+            styles=nested % (declarations(0, 11), declarations(11, 21), declarations(21, 31)))
+    package(p("namespaces_33.xlsx"), simple_sheet(GOOD_ROWS),
+            styles=nested % (declarations(0, 11), declarations(11, 21), declarations(21, 32)))
+    package(p("namespaces_in_turn.xlsx"), simple_sheet(GOOD_ROWS),
+            styles=("<a%s><p0:b/></a><e%s/>" % (declarations(0, 20), declarations(0, 31))) * 10)
+    # What only looks like attributes: in values, comments, CDATA and processing instructions.
+    package(p("attribute_lookalikes.xlsx"), simple_sheet(GOOD_ROWS), styles=(
+        "<x%s b='=\">=' c=\"'=/>\"/>" % attributes(30) + "<!--%s-->" % attributes(40) +
+        "<y><![CDATA[%s]]></y>" % attributes(40) + "<?pi%s?>" % attributes(40)))
 
     with open(os.path.join(out, "manifest.json"), "w") as f:
         json.dump(sorted(good), f)
@@ -386,6 +418,66 @@ def fuzz_corpus(out):
                 open(os.path.join(out, stem + ".parts"), "wb").write(seed)
 
 
+# Repetitions on the fuzz target's parts road: REP, one byte n, a unit up to END stand for
+# the unit written 2^n times, each COUNTER in it replaced by the repetition's number.
+FUZZ_REPEAT = b"\x00\x00REP"
+FUZZ_REPEAT_END = b"\x00\x00END"
+FUZZ_COUNTER = b"\x00#"
+
+
+def fuzz_repeated(exponent, unit):
+    return FUZZ_REPEAT + bytes([exponent]) + unit.replace(b"#", FUZZ_COUNTER) + FUZZ_REPEAT_END
+
+
+def fuzz_amplified_seeds(out):
+    """Seeds whose few bytes stand for XML that costs the parser far more than its size. Each
+    class has one within the target's parse limits and, where the class has a bound, one far
+    past it: refused at once by the bound, and slow enough to be a finding should the bound
+    ever be lost."""
+    main = MAIN.encode()
+    header = (b'<worksheet xmlns="' + main + b'"><sheetData><row r="1"><c t="s"><v>0</v></c>'
+              b'<c t="s"><v>1</v></c></row>')
+    sheet = header + b"</sheetData></worksheet>"
+    sst = b'<sst xmlns="' + main + b'"><si><t>x</t></si><si><t>y</t></si>'
+    styles = b'<styleSheet xmlns="' + main + b'">'
+
+    def strings(exponent):  # strings of four tags each, then a sheet that refers to them
+        return [sheet, sst + fuzz_repeated(exponent, b"<si><t>#</t></si>") + b"</sst>"]
+
+    def row(exponent):  # elements that are no cells in the first row
+        return [header.replace(b"</row>", fuzz_repeated(exponent, b"<x/>") + b"</row>") +
+                b"</sheetData></worksheet>"]
+
+    def rows(exponent):  # rows of two cells
+        return [header + fuzz_repeated(exponent, b"<row><c><v>#</v></c><c><v>0.#</v></c></row>") +
+                b"</sheetData></worksheet>"]
+
+    def attributes(exponent):  # one element
+        return [sheet, b"", styles + b"<x" + fuzz_repeated(exponent, b' a#=""') + b"/></styleSheet>"]
+
+    def namespaces(levels, each):  # declarations in scope, then elements whose prefix is looked up
+        declared = b"".join(b' xmlns:p%d_#="u"' % i for i in range(each))
+        return [sheet, b"", styles + fuzz_repeated(levels, b"<e" + declared + b">") +
+                fuzz_repeated(12, b'<p0_0:b p0_0:c="#"/>') + fuzz_repeated(levels, b"</e>") + b"</styleSheet>"]
+
+    seeds = {
+        "amplified_strings": strings(11),
+        "amplified_strings_past": strings(18),
+        "amplified_row": row(12),
+        "amplified_row_past": row(18),
+        "amplified_rows": rows(12),
+        "amplified_attributes": attributes(5),
+        "amplified_attributes_past": attributes(16),
+        "amplified_namespaces": namespaces(0, 16),
+        "amplified_namespaces_past": namespaces(6, 32),
+        # A string of 128 KiB, and one of 4096 entity references.
+        "amplified_text": [sheet, sst + b"<si><t>" + fuzz_repeated(17, b"7") + b"</t></si><si><t>" +
+                           fuzz_repeated(12, b"&amp;") + b"</t></si></sst>"],
+    }
+    for name, parts in seeds.items():
+        open(os.path.join(out, name + ".parts"), "wb").write(b"\x01" + FUZZ_SEPARATOR.join(parts))
+
+
 def main():
     if sys.argv[1] == "reader":
         os.makedirs(sys.argv[2], exist_ok=True)
@@ -404,6 +496,7 @@ def main():
             package(os.path.join(sys.argv[3], name), simple_sheet(sheet["rows"]), sst=sst)
     elif sys.argv[1] == "corpus":
         fuzz_corpus(sys.argv[2])
+        fuzz_amplified_seeds(sys.argv[2])
     else:
         sys.exit(__doc__)
 

@@ -1,8 +1,11 @@
 #include <QtTest>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 
+#include "widgets/combo_popups.h"
 #include "widgets/progress_dialog.h"
 #include "widgets/seams.h"
 #include "shell/main_window.h"
@@ -70,6 +73,8 @@ private slots:
     void helpRequests();
     void closeClosesHelpAndDialogs_data();
     void closeClosesHelpAndDialogs();
+    void pagesWithPopupsOnFirstUse_data();
+    void pagesWithPopupsOnFirstUse();
 };
 
 void TestMainWindow::pagesAndHelpButton()
@@ -242,6 +247,64 @@ void TestMainWindow::closeClosesHelpAndDialogs()
     QVERIFY(job_alive.isNull());
     w.reset();
     QVERIFY(help.isNull());
+}
+
+void TestMainWindow::pagesWithPopupsOnFirstUse_data()
+{
+    QTest::addColumn<int>("tab");
+    for (int i = 0; i < 5; ++i)
+        QTest::newRow(qPrintable(QString::number(i + 1))) << i;
+}
+
+// Each real page as the main window builds it (combo-box popups left for their first use)
+// and as built plainly: the same picture, the same measures, each list in its box's font.
+void TestMainWindow::pagesWithPopupsOnFirstUse()
+{
+    QFETCH(int, tab);
+    const TabFactory make = default_tab_factories()[tab];
+    MainWindow host(test_factories());
+    TabPage plain = make(&host);
+    TabPage deferred;
+    int deferred_changes = 0;
+    {
+        const vm::DeferredComboPopups popups;
+        deferred = make(&host);
+        deferred_changes = popups.deferred();
+    }
+    const QList<QComboBox *> a = plain.page->findChildren<QComboBox *>();
+    const QList<QComboBox *> b = deferred.page->findChildren<QComboBox *>();
+    QCOMPARE(b.size(), a.size());
+    int waiting = 0;
+    for (QComboBox *c : b)
+        waiting += c->findChild<QAbstractItemView *>() ? 0 : 1;
+    if (tab <= 1) {  // the two drawing forms set fonts on their combo boxes
+        QVERIFY(deferred_changes > 0);
+        QVERIFY(waiting > 0);
+    }
+
+    const QSize size = MainWindow::page_sizes[tab];
+    plain.page->resize(size);
+    deferred.page->resize(size);
+    // A page's very first picture may differ from later ones in a few antialiased pixels of the
+    // text in its SVG pictures (tab 2's "Liq."), whichever way it was built: both go once first.
+    plain.page->grab();
+    deferred.page->grab();
+    QCOMPARE(deferred.page->grab().toImage(), plain.page->grab().toImage());
+    for (int i = 0; i < a.size(); ++i) {
+        QCOMPARE(b[i]->objectName(), a[i]->objectName());
+        QCOMPARE(b[i]->font(), a[i]->font());
+        QCOMPARE(b[i]->sizeHint(), a[i]->sizeHint());
+        QCOMPARE(b[i]->minimumSizeHint(), a[i]->minimumSizeHint());
+        QCOMPARE(b[i]->view()->font(), b[i]->font());
+        QCOMPARE(b[i]->view()->font(), a[i]->view()->font());
+    }
+    // Once the guard is gone a new font reaches the popup as before.
+    if (!b.isEmpty()) {
+        QFont f = b[0]->font();
+        f.setPointSize(f.pointSize() + 3);
+        b[0]->setFont(f);
+        QCOMPARE(b[0]->view()->font(), f);
+    }
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -4,6 +4,7 @@
 #include <QRadioButton>
 
 #include "widgets/app.h"
+#include "widgets/resources_manager.h"
 #include "shell/first_run_wizard.h"
 #include "shell/main_window.h"
 #include "shell/startup.h"
@@ -52,6 +53,12 @@ void TestStartup::initTestCase()
 {
     setup_logging();
     QVERIFY(QFileInfo(QStringLiteral("Log")).isDir());
+    // The program's fonts and logo, as beside the program.
+    for (const char *folder : {"fonts", "logo"}) {
+        const QString name = QString::fromLatin1(folder);
+        QFile::remove(name);
+        QVERIFY(QFile::link(QStringLiteral(VELMORA_RUN_DIR "/") + name, name));
+    }
 }
 
 void TestStartup::init()
@@ -203,6 +210,8 @@ void TestStartup::run()
     bool main_seen = false;
     bool wizard_seen = false;
     QSize main_size;
+    QFont app_font;
+    QIcon app_icon;
     QString title;
     Qt::WindowFlags flags;
     QTimer timer;  // polls the windows of the running start
@@ -215,6 +224,8 @@ void TestStartup::run()
         if (main && main->isVisible() && !main_seen) {
             main_seen = true;
             main_size = main->size();
+            app_font = QApplication::font();
+            app_icon = QApplication::windowIcon();
             title = main->windowTitle();
             flags = main->windowFlags();
         }
@@ -260,6 +271,11 @@ void TestStartup::run()
         QVERIFY(flags & Qt::WindowMinimizeButtonHint);
         QVERIFY(flags & Qt::WindowCloseButtonHint);
         QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        // The bold face at 9 points, registered while the start went on, and the logo.
+        QVERIFY(!vm::FontManager::get_font_family(QStringLiteral("b")).isEmpty());
+        QCOMPARE(app_font.family(), vm::FontManager::get_font_family(QStringLiteral("b")));
+        QCOMPARE(app_font.pointSize(), 9);
+        QVERIFY(app_icon.availableSizes().contains(QSize(256, 256)));
     }
     QCOMPARE(read_all(FirstRunWizard::marker_path), markerAfter);
     QVERIFY(top_level<MainWindow>() == nullptr);

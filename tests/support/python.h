@@ -1,6 +1,7 @@
 #pragma once
-// Runs a Python check script with Debian's interpreter, where the python3-* readers and
-// writers the tests rely on are installed (a python3 earlier on PATH may lack them).
+// Runs the programs the tests check their output with: Debian's Python interpreter, where
+// the python3-* readers and writers the tests rely on are installed (a python3 earlier on
+// PATH may lack them), and other programs of the listed packages.
 #include <QByteArray>
 #include <QFile>
 #include <QProcess>
@@ -15,23 +16,36 @@ inline QString debian_python()
                                                               : QStringLiteral("python3");
 }
 
-struct PythonRun {
+struct ProgramRun {
     bool ok = false;     // finished in time with exit code 0
     QByteArray out;
     QString error;       // standard error and the process error, when not ok
 };
+using PythonRun = ProgramRun;
 
-// script is a path below the source tree (e.g. "tests/cad/ezdxf_check.py").
-inline PythonRun run_python(const QString &script, const QStringList &args, int timeout_ms = 120000)
+// A program that cannot be started says so (a missing package is no time-out). A negative
+// timeout waits as long as the program runs: the test's own time limit ends a hang.
+inline ProgramRun run_program(const QString &program, const QStringList &args, int timeout_ms = -1)
 {
     QProcess p;
-    p.start(debian_python(), QStringList{QStringLiteral(VELMORA_SOURCE_DIR "/") + script} + args);
-    PythonRun r;
+    p.start(program, args);
+    ProgramRun r;
+    if (!p.waitForStarted(-1)) {
+        r.error = program + QStringLiteral(" could not be started: ") + p.errorString();
+        return r;
+    }
     r.ok = p.waitForFinished(timeout_ms) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     r.out = p.readAllStandardOutput();
     if (!r.ok)
         r.error = QString::fromUtf8(p.readAllStandardError()) + p.errorString();
     return r;
+}
+
+// script is a path below the source tree (e.g. "tests/cad/ezdxf_check.py").
+inline PythonRun run_python(const QString &script, const QStringList &args, int timeout_ms = 120000)
+{
+    return run_program(debian_python(), QStringList{QStringLiteral(VELMORA_SOURCE_DIR "/") + script} + args,
+                       timeout_ms);
 }
 
 }  // namespace vm_test

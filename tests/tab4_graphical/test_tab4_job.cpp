@@ -7,7 +7,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -68,8 +67,9 @@ QStringList run_job(const QString &path, bool pdf, std::shared_ptr<const FigCalS
     QObject::connect(worker.get(), &vm::DrawThread::draw_successed_signal, &gui, [&got] { got << "draw_successed"; });
     QObject::connect(worker.get(), &vm::DrawThread::draw_failed_signal, &gui, [&got] { got << "draw_failed"; });
     worker->start();
-    if (!worker->wait(60000))
-        return {"job did not end"};
+    // However long the job takes on a loaded machine: the test's own time limit ends a hang,
+    // and a thread still running is never destroyed.
+    worker->wait();
     QCoreApplication::processEvents();
     return got;
 }
@@ -171,13 +171,13 @@ void TestTab4Job::wholeJob()
     QCOMPARE(QFile::exists(pdf_file), pdf);
     if (!pdf)
         return;
-    QProcess info;
-    info.start(QStringLiteral("pdfinfo"), {pdf_file});
-    QVERIFY(info.waitForFinished(60000));
-    QVERIFY(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression("Pages:\\s+1\\n")));
-    QProcess ppm;
-    ppm.start(QStringLiteral("pdftoppm"), {"-png", "-r", "60", "-singlefile", pdf_file, run.path("page")});
-    QVERIFY(ppm.waitForFinished(60000));
+    // poppler-utils (tools/packages.txt) reads the plot.
+    const vm_test::ProgramRun info = vm_test::run_program(QStringLiteral("pdfinfo"), {pdf_file});
+    QVERIFY2(info.ok, qPrintable(info.error));
+    QVERIFY(QString::fromUtf8(info.out).contains(QRegularExpression("Pages:\\s+1\\n")));
+    const vm_test::ProgramRun ppm =
+        vm_test::run_program(QStringLiteral("pdftoppm"), {"-png", "-r", "60", "-singlefile", pdf_file, run.path("page")});
+    QVERIFY2(ppm.ok, qPrintable(ppm.error));
     QImage page(run.path("page.png"));
     QVERIFY(!page.isNull());
     // Monochrome plot: the lines are dark and nothing is coloured.

@@ -79,6 +79,15 @@ QString shared_row(int row, int cells, int index)
     return QStringLiteral("<row r=\"%1\">").arg(row) + cell.repeated(cells) + QStringLiteral("</row>");
 }
 
+// `count` attributes of distinct names.
+QString attributes(int count)
+{
+    QString s;
+    for (int i = 0; i < count; ++i)
+        s += QStringLiteral(" a") + vm::int_text(i) + QStringLiteral("=\"\"");
+    return s;
+}
+
 const QString kNoData = QStringLiteral("Excel文件中没有有效数据");
 const QString kOneRow = QStringLiteral("数据行数不足，至少需要2行数据");
 const QString kOnlyX = QStringLiteral("数据不足：需要x、y两组数据，请检查数据排列方式");
@@ -137,6 +146,11 @@ const std::vector<ImportCase> &import_cases()
          shared_row(1, 16384, 0) + shared_row(2, 16384, 0), {}, {},
          QStringLiteral("读取Excel文件失败: 工作表的单元格文本合计超过 262144 个字符（读到单元格 JC1），拒绝读取"),
          {QString(1000, u'7')}},
+        // Markup that costs the XML reader out of proportion is refused before it is parsed,
+        // in columns the arrangement reads or not.
+        {"vertical element of too many attributes past B", kVertical,
+         R"(<row r="1"><c r="A1"><v>1</v></c><c r="C1")" + attributes(33) + "><v>1</v></c></row>",
+         {}, {}, QStringLiteral("读取Excel文件失败: 部件 xl/worksheets/sheet1.xml 中有元素的属性多于 32 个，拒绝读取")},
         // A header row of that string across the sheet: only its first two cells count.
         {"vertical long shared string across the header", kVertical,
          shared_row(1, 16384, 0) + R"(<row r="2"><c><v>0.1</v></c><c><v>0.2</v></c></row>)"

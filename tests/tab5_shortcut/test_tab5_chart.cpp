@@ -72,6 +72,8 @@ private slots:
     void markTexts_data();
     void markTexts();
     void repeatedMarksKeepOne();
+    void markedWhileHidden_data();
+    void markedWhileHidden();
     void tagInsideAxes_data();
     void tagInsideAxes();
 
@@ -282,6 +284,35 @@ void TestTab5Chart::markAndClear()
     QVERIFY(!w.marked_point && !w.vertical_line_x && !w.horizontal_line_y && !w.coord_text);
     QCOMPARE(w.canvas->graphCount(), 1);
     QCOMPARE(w.canvas->itemCount(), 0);
+}
+
+void TestTab5Chart::markedWhileHidden_data()
+{
+    QTest::addColumn<bool>("shownBefore");
+    QTest::newRow("never shown") << false;
+    QTest::newRow("hidden after showing") << true;
+}
+
+// A mark set while the chart is hidden is on its picture once the chart shows, as on a
+// chart marked on screen.
+void TestTab5Chart::markedWhileHidden()
+{
+    QFETCH(bool, shownBefore);
+    JililanPlotWidget w;
+    w.resize(640, 560);
+    if (shownBefore) {
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.hide();
+    }
+    QVERIFY(w.mark_point(0.3, 0.4));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+    ShownChart on_screen;
+    QVERIFY(on_screen.w.mark_point(0.3, 0.4));
+    QCOMPARE(w.canvas->size(), on_screen.w.canvas->size());
+    QCOMPARE(w.canvas->grab().toImage(), on_screen.w.canvas->grab().toImage());
 }
 
 void TestTab5Chart::markBounds_data()
