@@ -2,7 +2,7 @@
 // The tray input check, free of widgets: the form's texts in, the problems found out, in the
 // order the board numbers them. The handler reads the widgets into the input, writes the
 // report to the board and marks the zone pages.
-#include <QtCore/QString>
+#include <QString>
 
 #include "core/problems.h"
 

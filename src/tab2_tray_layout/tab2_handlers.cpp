@@ -1,7 +1,7 @@
 #include "tab2_tray_layout/tab2_handlers.h"
 
-#include <QtSvgWidgets/QSvgWidget>
-#include <QtWidgets/QTabBar>
+#include <QSvgWidget>
+#include <QTabBar>
 
 #include <array>
 

@@ -2,7 +2,7 @@
 // Tab 2 (tray layout): the handlers of the form. Every handler takes the tab's form object and
 // reads the widget states it needs itself; all of them run on the GUI thread. They read the
 // form, call the pure check (tab2_check.h) or the drawing job (tab2_job.h) and write the form.
-#include <QtCore/QString>
+#include <QString>
 
 #include "tab2_tray_layout/tab2_form.h"
 #include "widgets/resources_manager.h"

@@ -1,6 +1,6 @@
 #include "tab2_tray_layout/tab2_job.h"
 
-#include <QtWidgets/QPlainTextEdit>
+#include <QPlainTextEdit>
 
 #include "core/textnum.h"
 #include "tab2_tray_layout/tab2_log.h"

@@ -4,7 +4,7 @@
 // its result handlers, and the reopening of the saved drawing. The workers report through
 // their signals only; every function here runs on the GUI thread. The tab's state lives in
 // its form object.
-#include <QtCore/QString>
+#include <QString>
 
 #include <functional>
 

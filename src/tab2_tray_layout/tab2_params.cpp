@@ -1,7 +1,7 @@
 #include "tab2_tray_layout/tab2_params.h"
 
-#include <QtWidgets/QComboBox>
-#include <QtWidgets/QLineEdit>
+#include <QComboBox>
+#include <QLineEdit>
 
 #include "core/textnum.h"
 #include "tab2_tray_layout/tab2_form.h"

@@ -2,8 +2,8 @@
 // The tray drawing parameter set: the tray record, the hole record, the sheet size and the
 // centre, read from the form once when a job starts and handed to the worker by value.
 // tb_read_params is the only reader of the form for the drawing.
-#include <QtCore/QMap>
-#include <QtCore/QString>
+#include <QMap>
+#include <QString>
 
 #include <array>
 

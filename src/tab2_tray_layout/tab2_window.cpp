@@ -1,8 +1,8 @@
 #include "tab2_tray_layout/tab2_window.h"
 
-#include <QtCore/QEvent>
-#include <QtGui/QPainter>
-#include <QtGui/QStandardItemModel>
+#include <QEvent>
+#include <QPainter>
+#include <QStandardItemModel>
 
 #include "core/guard.h"
 #include "widgets/app.h"

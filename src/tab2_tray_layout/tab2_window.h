@@ -1,9 +1,9 @@
 #pragma once
 // The tray tab window (tab 2): owns the tray form, puts it into its start-up state and
 // wires every control to its handler.
-#include <QtCore/QMap>
-#include <QtCore/QPointer>
-#include <QtWidgets/QMainWindow>
+#include <QMap>
+#include <QPointer>
+#include <QMainWindow>
 
 #include <functional>
 

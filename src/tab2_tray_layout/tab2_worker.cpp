@@ -1,7 +1,7 @@
 #include "tab2_tray_layout/tab2_worker.h"
 
-#include <QtCore/QDir>
-#include <QtCore/QFileInfo>
+#include <QDir>
+#include <QFileInfo>
 
 #include <stdexcept>
 

@@ -4,7 +4,7 @@
 // the tray template opened, the outline drawn full size and reduced to the sheet, the title
 // block filled, the holes laid out, the drawing saved and the hole count answered. The worker
 // takes the parameter set by value and reports through its signals only.
-#include <QtCore/QString>
+#include <QString>
 
 #include <atomic>
 #include <utility>
