@@ -31,10 +31,10 @@
 #include "widgets/seams.h"
 #include "core/textnum.h"
 #include "core/worker.h"
-#include "tray_layout/module_tb.h"
-#include "tray_layout/tb_cad_job.h"
-#include "tray_layout/tb_drawing.h"
-#include "tray_layout/tb_window.h"
+#include "tab2_tray_layout/tab2_job.h"
+#include "tab2_tray_layout/tab2_worker.h"
+#include "tab2_tray_layout/tab2_drawing.h"
+#include "tab2_tray_layout/tab2_window.h"
 
 using namespace vm::tray;
 

@@ -1,5 +1,5 @@
 #pragma once
-#include <QtCore/QCoreApplication>
+#include <QCoreApplication>
 
 // uic would take "<module>::MainWindow" as the translation context of a namespaced form;
 // the forms' texts belong to the plain "MainWindow" context (given to uic through --tr).

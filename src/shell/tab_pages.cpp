@@ -9,7 +9,7 @@
 #include "tab5_shortcut/tab5_window.h"
 #include "ui_fig_stage_ui.h"
 #include "ui_theo_stage_ui.h"
-#include "tray_layout/tb_window.h"
+#include "tab2_tray_layout/tab2_window.h"
 #include "shell/help_loader.h"
 
 #include <QMainWindow>

@@ -23,8 +23,8 @@
 #ifdef VELMORA_TAB_DRAWINGS
 #include "tab1_condition_diagram/tab1_drawing.h"
 #include "tab1_condition_diagram/tab1_fixture.h"
-#include "tray_layout/tb_cad_job.h"
-#include "tray_layout/tb_holes.h"
+#include "tab2_tray_layout/tab2_worker.h"
+#include "tab2_tray_layout/tab2_holes.h"
 #endif
 
 using namespace vm::cad;

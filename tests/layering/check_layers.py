@@ -8,7 +8,7 @@ its own floor or of a higher one. Checked, for every file of every folder on a f
 - includes in quotes, resolved as the compiler does: beside the including file first
   ("../x/y.h" too), then from src/, then from the top of every floor folder (a folder
   such as resources/ hands its own directory to whoever links it);
-- includes in angle brackets that name a project header (<tray_layout/tb_form.h>);
+- includes in angle brackets that name a project header (<tab2_tray_layout/tab2_form.h>);
 - includes of generated files, which belong to the folder of what generates them:
   ui_X.h to X.ui, moc_X.cpp to X.h, X.moc to X.cpp, qrc_X.cpp to X.qrc, and a
   configure_file output X to X.in;

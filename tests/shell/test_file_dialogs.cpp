@@ -16,8 +16,8 @@
 #include "tab5_shortcut/tab5_window.h"
 #include "tab4_graphical/tab4_vle_windows.h"
 #include "support/seam_fixtures.h"
-#include "tray_layout/tb_jobs.h"
-#include "tray_layout/tb_window.h"
+#include "tab2_tray_layout/tab2_handlers.h"
+#include "tab2_tray_layout/tab2_window.h"
 
 namespace {
 

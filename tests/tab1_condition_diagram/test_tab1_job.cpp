@@ -467,15 +467,13 @@ void TestTab1Job::reopen_data()
     QTest::addColumn<QString>("case_");
     QTest::addColumn<QString>("line");
     QTest::addColumn<QList<double>>("pauses");
+    // One case for each of tab 1's reopen handlers, with the tab's pauses before the open and
+    // after it; the road's other outcomes are tested on its floor (test_drawing_job).
     QTest::newRow("no drawing yet") << "none" << kOpenNoFile << QList<double>{};
-    QTest::newRow("drawing deleted") << "deleted" << kOpenNoFile << QList<double>{};
     QTest::newRow("opened") << "true" << kOpenDone << QList<double>{6, 3};
     // The file is there and nothing opened it: the cause names the file ("@").
     QTest::newRow("no program for it")
         << "false" << kOpenFailed + "\n原因：系统中没有可以打开该文件的程序: @" << QList<double>{6};
-    QTest::newRow("opener throws") << "throws" << kOpenFailed << QList<double>{6};
-    // Gone by the time the desktop looked: the failure line alone.
-    QTest::newRow("gone while opening") << "gone" << kOpenFailed << QList<double>{6};
 }
 
 void TestTab1Job::reopen()
@@ -489,14 +487,11 @@ void TestTab1Job::reopen()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.close();
     if (case_ != u"none") form->ui->conditiondiagram_path = path;
-    if (case_ == u"deleted") QVERIFY(QFile::remove(path));
     QList<QUrl> opened;
     QMutex m;
     vm::desktop::set_opener([&](const QUrl &u) -> bool {
         QMutexLocker l(&m);
         opened << u;
-        if (case_ == u"throws") throw std::runtime_error("no desktop");
-        if (case_ == u"gone") QFile::remove(path);
         return case_ == u"true";
     });
     QList<double> paced;
@@ -515,7 +510,7 @@ void TestTab1Job::reopen()
     QCOMPARE(board(), kTime + kOpenStart + "\n" + kTime + line.replace('@', QFileInfo(path).absoluteFilePath()));
     QVERIFY(panel_enabled());
     QCOMPARE(paced, pauses);
-    const bool asked = case_ != u"none" && case_ != u"deleted";
+    const bool asked = case_ != u"none";
     QCOMPARE(opened, asked ? QList<QUrl>{QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath())} : QList<QUrl>{});
 }
 

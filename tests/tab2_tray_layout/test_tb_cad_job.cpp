@@ -13,9 +13,9 @@
 #include "support/ezdxf_read.h"
 #include "support/seam_fixtures.h"
 #include "tb_test_support.h"
-#include "tray_layout/tb_cad_job.h"
-#include "tray_layout/tb_jobs.h"
-#include "tray_layout/tb_window.h"
+#include "tab2_tray_layout/tab2_worker.h"
+#include "tab2_tray_layout/tab2_job.h"
+#include "tab2_tray_layout/tab2_window.h"
 
 using namespace vm::tray;
 

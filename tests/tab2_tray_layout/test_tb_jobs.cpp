@@ -1,18 +1,19 @@
-// The draw road of tab 2: preflight with the save-dialog seam, the parameter set, the job
-// start and its result handlers on a fake worker, the busy state, the reopen job.
+// What tab 2 gives the drawing-job road (the road itself is tested on its floor,
+// tests/widgets/test_drawing_job.cpp): its check before the save dialog and its texts, the
+// parameter set, the worker through its factory, the hole count in its result handlers, its
+// own launch-failure line, the busy state of its draw button, its reopen handlers.
 #include <QtTest>
 
 #include <QFile>
-#include <QProgressBar>
 #include <QSemaphore>
 
 #include "widgets/progress_dialog.h"
 #include "widgets/seams.h"
 #include "support/seam_fixtures.h"
 #include "tb_test_support.h"
-#include "tray_layout/tb_cad_job.h"
-#include "tray_layout/tb_jobs.h"
-#include "tray_layout/tb_window.h"
+#include "tab2_tray_layout/tab2_worker.h"
+#include "tab2_tray_layout/tab2_job.h"
+#include "tab2_tray_layout/tab2_window.h"
 
 using namespace vm::tray;
 
@@ -140,35 +141,22 @@ private slots:
                                + QStringLiteral("\n......❌数据检查不通过，不可以绘制......")));
     }
 
-    void preflight_cancelled()
-    {
-        ui().taban_path = QStringLiteral("earlier.dxf");
-        tbtest::fill(ui(), kLayoutStaggered);
-        QVERIFY(!tb_check_before_draw(ui()));
-        QCOMPARE(ui().taban_path, QString());
-        QCOMPARE(board_lines(ui()), (QStringList{tbtest::kTime, "......ℹ️选择保存位置......", "",
-                                                 "......ℹ️取消选择保存位置......", "", "......ℹ️取消绘制......"}));
-    }
-
     void preflight_with_a_path()
     {
         tbtest::fill(ui(), kLayoutStaggered);
         answer = QStringLiteral("/tmp/out/tray");
-        for (int round = 0; round < 2; ++round) {
-            QVERIFY(tb_check_before_draw(ui()));
-            QCOMPARE(ui().taban_path, answer);  // taken as it is: no extension added
-            QCOMPARE(board_lines(ui()),
-                     (QStringList{tbtest::kTime, "......ℹ️选择保存位置......", "", "......✅选择完成......",
-                                  tbtest::kTime,
-                                  "......✅数据检查通过，正在绘制塔板布置图（约75s，请勿进行其他操作）......"}));
-        }
-        QCOMPARE(dialogs.size(), 2);
-        for (const auto &r : dialogs) {
-            QCOMPARE(r.caption, QStringLiteral("选择文件保存位置"));
-            QCOMPARE(r.path, vm::dialogs::start_path(QStringLiteral("塔板布置图.dxf")));  // the earlier choice is not offered
-            QCOMPARE(r.filter, QStringLiteral("图形文件 (*.dxf)"));
-            QCOMPARE(r.parent, ui().centralwidget->window());
-        }
+        QVERIFY(tb_check_before_draw(ui()));
+        QCOMPARE(ui().taban_path, answer);
+        // The check's report gives way to the road's lines with tab 2's start line.
+        QCOMPARE(board_lines(ui()),
+                 (QStringList{tbtest::kTime, "......ℹ️选择保存位置......", "", "......✅选择完成......", tbtest::kTime,
+                              "......✅数据检查通过，正在绘制塔板布置图（约75s，请勿进行其他操作）......"}));
+        QCOMPARE(dialogs.size(), 1);
+        const vm::dialogs::FileRequest &r = dialogs.first();
+        QCOMPARE(r.caption, QStringLiteral("选择文件保存位置"));
+        QCOMPARE(r.path, vm::dialogs::start_path(QStringLiteral("塔板布置图.dxf")));
+        QCOMPARE(r.filter, QStringLiteral("图形文件 (*.dxf)"));
+        QCOMPARE(r.parent, ui().centralwidget->window());
     }
 
     // ---------------------------------------------------------------- trays that cannot be drawn
@@ -363,18 +351,15 @@ private slots:
         QCOMPARE(script.made.size(), 1);
         QCOMPARE(script.made[0].savepath, answer);
         QVERIFY(busy());  // through the preflight and the job start
-        QVERIFY(ui().job.progress_dialog);
-        QTRY_VERIFY(ui().job.progress_dialog->isVisible());  // shown by the start report
-        QTRY_COMPARE(ui().job.progress_dialog->bar->value(), 50);
+        QVERIFY(ui().job.progress_dialog);  // tab 2 shows the road's progress dialog
+        QTRY_COMPARE(board_lines(ui()).mid(6), (QStringList{"", "......⏳正在绘制......", ""}));
         QVERIFY(busy());
-        QCOMPARE(board_lines(ui()).mid(6), (QStringList{"", "......⏳正在绘制......", ""}));
 
         gate.release();
         wait_for_jobs();
         QVERIFY(!busy());
         QCOMPARE(ui().tb_lineEdit_real_holes->text(), QStringLiteral("1234"));
         QCOMPARE(board_lines(ui()).mid(9), (QStringList{tbtest::kTime, "......✅绘制完成，实际孔数为1234个......"}));
-        QTRY_VERIFY_WITH_TIMEOUT(!ui().job.progress_dialog || !ui().job.progress_dialog->isVisible(), 3000);
     }
 
     void failed_job_keeps_the_hole_count()
@@ -411,7 +396,7 @@ private slots:
         QVERIFY(log->lines().join('\n').contains(QStringLiteral("塔板布置图：绘制出错: scripted failure")));
     }
 
-    void second_job_gets_its_own_count_and_dialog()
+    void second_job_gets_its_own_count()
     {
         use_fake_worker();
         tbtest::fill(ui(), kLayoutStaggered);
@@ -420,13 +405,11 @@ private slots:
         ui().tb_pushButton_draw->click();
         wait_for_jobs();
         QCOMPARE(ui().tb_lineEdit_real_holes->text(), QStringLiteral("0"));  // no hole is a count too
-        const QPointer<vm::ProgressDialog> first = ui().job.progress_dialog;
         script.holes = 55;
         ui().tb_pushButton_draw->click();
         wait_for_jobs();
         QCOMPARE(ui().tb_lineEdit_real_holes->text(), QStringLiteral("55"));
-        QVERIFY(ui().job.progress_dialog != first);
-        QTRY_VERIFY(!first);  // the earlier dialog is released
+        QCOMPARE(board_lines(ui()).last(), QStringLiteral("......✅绘制完成，实际孔数为55个......"));
         QCOMPARE(script.made.size(), 2);
     }
 

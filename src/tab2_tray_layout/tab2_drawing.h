@@ -3,10 +3,10 @@
 // template: the primitives, the outline drawn full size, the choice of scale factor and text
 // height, the reduction to the sheet and the title block. Also the rules that tell, before
 // anything is drawn, whether the outline and the hole layout can be drawn at all.
-#include <QtCore/QString>
-#include <QtCore/QStringList>
+#include <QString>
+#include <QStringList>
 
-#include "tray_layout/tb_holes.h"
+#include "tab2_tray_layout/tab2_holes.h"
 
 namespace vm::cad {
 class Block;

@@ -1,4 +1,4 @@
-#include "tray_layout/tb_drawing.h"
+#include "tab2_tray_layout/tab2_drawing.h"
 
 #include <cmath>
 #include <optional>

@@ -15,7 +15,7 @@
 #include <QTextDocument>
 
 #include "support/widget_text.h"
-#include "tray_layout/tb_form.h"
+#include "tab2_tray_layout/tab2_form.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 #pragma once
 // The tray tab window (tab 2): owns the tray form, puts it into its start-up state and
 // wires every control to its handler.
-#include <QtCore/QMap>
-#include <QtCore/QPointer>
-#include <QtWidgets/QMainWindow>
+#include <QMap>
+#include <QPointer>
+#include <QMainWindow>
 
 #include <functional>
 
-#include "tray_layout/tb_form.h"
+#include "tab2_tray_layout/tab2_form.h"
 #include "widgets/picture_entry.h"
 
 namespace vm::tray {

@@ -1,4 +1,4 @@
-#include "tray_layout/tb_holes.h"
+#include "tab2_tray_layout/tab2_holes.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,23 +1,19 @@
-#include "tray_layout/module_tb.h"
+#include "tab2_tray_layout/tab2_handlers.h"
 
-#include <QtCore/QStringList>
-#include <QtSvgWidgets/QSvgWidget>
-#include <QtWidgets/QTabBar>
+#include <QSvgWidget>
+#include <QTabBar>
 
 #include <array>
-#include <vector>
 
+#include "core/guard.h"
 #include "core/textnum.h"
-#include "tray_layout/tb_drawing.h"
-#include "tray_layout/tb_jobs.h"
+#include "tab2_tray_layout/tab2_check.h"
+#include "tab2_tray_layout/tab2_holes.h"
+#include "tab2_tray_layout/tab2_job.h"
+#include "tab2_tray_layout/tab2_params.h"
 #include "widgets/resources_manager.h"
 
 namespace vm::tray {
-
-vm::log::Logger &logger()
-{
-    return vm::log::Logger::get(QStringLiteral("module_tb"));
-}
 
 QString board_time()
 {
@@ -43,121 +39,24 @@ QString number_text(double value, int places)
 
 void tb_check_data(TbForm &ui)
 {
-    const QString d0 = ui.tb_lineEdit_hole_d0->text();
-    const QString t = ui.tb_lineEdit_hole_dstnce->text();
-    const QString t1 = ui.tb_lineEdit_dysjx_di->text();
-    const QString h1 = ui.tb_lineEdit_dysjx_h->text();
-    const QString wc = ui.tb_lineEdit_Wc->text();
-    const QString ws = ui.tb_lineEdit_yly_frt_Ws->text();
-    const QString ws2 = ui.tb_lineEdit_jky_behd_Ws->text();
-    const QString lw = ui.tb_lineEdit_lw->text();
-    const QString wd = ui.tb_lineEdit_Wd->text();
-    const QString layout = ui.tb_comboBox_hole_layout->currentText();
-    const double D = diameter(ui);
-    const double R = D / 2;
-    const bool equilateral = layout == kLayoutStaggered || layout == kLayoutInLine;
-    const bool isosceles = layout == kLayoutIsosceles;
-
-    std::vector<QString> problems;
-    auto add = [&](const char *message) { problems.push_back(QString::fromUtf8(message)); };
-    const auto num = [](const QString &s) { return vm::is_number(s); };
-    const auto val = [](const QString &s) { return vm::to_float(s); };
-
-    if (!num(d0))
-        add("【开孔区】孔径d0中含有非数字(或空)");
-    if (!num(t) && equilateral)
-        add("【开孔区】孔心距t中含有非数字(或空)");
-    if (!num(t1) && isosceles)
-        add("【开孔区】等腰三角形底边长t'中含有非数字(或空)");
-    if (!num(h1) && isosceles)
-        add("【开孔区】等腰三角形高h'中含有非数字(或空)");
-
-    if (!num(wc))
-        add("【无效区】无效区宽度Wc中含有非数字(或空)");
-    else {
-        if (val(wc) <= 1)
-            add("【无效区】无效区宽度Wc过小，注：软件中长度单位均为mm");
-        if (val(wc) >= R)
-            add("【无效区】无效区宽度Wc不能大于等于塔板半径");
-    }
-
-    if (!num(ws))
-        add("【安定区】溢流堰前安定区宽度Ws中含有非数字(或空)");
-    else {
-        if (val(ws) <= 1)
-            add("【安定区】安定区宽度Ws过小，注：软件中长度单位均为mm");
-        if (val(ws) >= R)
-            add("【安定区】安定区宽度Ws不能大于等于塔板半径");
-    }
-
-    if (!num(ws2))
-        add("【安定区】进口堰后安定区宽度Ws'中含有非数字(或空)");
-    else {
-        if (val(ws2) <= 1)
-            add("【安定区】安定区宽度Ws'过小，注：软件中长度单位均为mm");
-        if (val(ws2) >= R)
-            add("【安定区】安定区宽度Ws'不能大于等于塔板半径");
-    }
-
-    if (!num(lw))
-        add("【溢流区】堰长lw中含有非数字(或空)");
-    else {
-        if (val(lw) >= D)
-            add("【溢流区】堰长lw不能大于等于塔板直径");
-        if (val(lw) <= 1)
-            add("【溢流区】堰长lw过小，注：软件中长度单位均为mm");
-    }
-
-    if (!num(wd))
-        add("【溢流区】降液管宽度Wd中含有非数字(或空)");
-    else {
-        if (val(wd) >= R)
-            add("【溢流区】降液管宽度Wd不能大于等于塔板半径");
-        if (val(wd) <= 1)
-            add("【溢流区】降液管宽度Wd过小，注：软件中长度单位均为mm");
-    }
-
-    if (num(d0) && num(t) && val(t) <= val(d0))
-        add("【开孔区】孔中心距t不能小于等于孔直径d0");
-    if (num(d0) && num(t1) && val(t1) <= val(d0))
-        add("【开孔区】等腰三角形底边长t'不能小于等于孔直径d0");
-    if (num(h1) && val(h1) <= 1)
-        add("【开孔区】等腰三角形高h'过小，注：软件中长度单位均为mm");
-    if (num(t1) && val(t1) <= 1)
-        add("【开孔区】等腰三角形底边长t'过小，注：软件中长度单位均为mm");
-    if (num(t) && val(t) <= 1)
-        add("【开孔区】孔中心距t过小，注：软件中长度单位均为mm");
-    if (num(d0) && val(d0) <= 0.1)
-        add("【开孔区】孔径d0过小，注：软件中长度单位均为mm");
-
-    // Numbers that pass every rule above can still make a tray that cannot be drawn.
-    if (problems.empty()) {
-        HoleValues holes;
-        holes.arrangement = layout;
-        holes.hole_diameter = val(d0);
-        holes.r_hole = holes.hole_diameter / 2;
-        holes.hole_cat = ui.tb_comboBox_yxckp_ab->currentText();
-        if (equilateral)
-            holes.hole_space = val(t);
-        if (isosceles) {
-            holes.row_space = val(t1);
-            holes.col_space = val(h1);
-        }
-        const QString pieces = ui.tb_comboBox_taban_fenkuai->currentText();
-        const int taban_kuaishu = pieces == kOnePiece ? 1 : int(vm::to_int(pieces));
-        for (const QString &p : tray_drawing_problems(D, val(wc), val(wd), val(ws), val(ws2),
-                                                       taban_kuaishu, holes, true))
-            problems.push_back(p);
-    }
+    Tab2Inputs in;
+    in.D = ui.tb_comboBox_D->currentText();
+    in.d0 = ui.tb_lineEdit_hole_d0->text();
+    in.t = ui.tb_lineEdit_hole_dstnce->text();
+    in.t1 = ui.tb_lineEdit_dysjx_di->text();
+    in.h1 = ui.tb_lineEdit_dysjx_h->text();
+    in.Wc = ui.tb_lineEdit_Wc->text();
+    in.Ws = ui.tb_lineEdit_yly_frt_Ws->text();
+    in.Ws2 = ui.tb_lineEdit_jky_behd_Ws->text();
+    in.lw = ui.tb_lineEdit_lw->text();
+    in.Wd = ui.tb_lineEdit_Wd->text();
+    in.layout = ui.tb_comboBox_hole_layout->currentText();
+    in.cat = ui.tb_comboBox_yxckp_ab->currentText();
+    in.pieces = ui.tb_comboBox_taban_fenkuai->currentText();
+    const vm::Problems problems = check_tab2(in);
 
     ui.tb_is_data_right = problems.empty();
-
-    QString report;
-    for (std::size_t i = 0; i < problems.size(); ++i)
-        report += QStringLiteral("    ❌") + vm::int_text(static_cast<long long>(i + 1))
-                  + QLatin1Char('.') + problems[i] + QLatin1Char('\n');
-    if (problems.empty())
-        report = QStringLiteral("       ✅数据合理\n");
+    const QString report = problems.empty() ? QStringLiteral("       ✅数据合理\n") : problems.lines();
 
     static const std::array<QString, 5> tags = {
         QStringLiteral("【溢流区】"), QStringLiteral("【开孔区】"), QStringLiteral("【安定区】"),
@@ -311,9 +210,10 @@ void load_svg(QSvgWidget *widget, const QString &path)
 
 void update_tb_svg(TbForm &ui)
 {
+    // The pictures of the perforated (kkq), overflow (ylq), calming (adq) and edge (wxq) zones.
     struct Set {
         const QString *division_text;
-        const QString &kkq, &ylq, &adq, &wxq;
+        const QString &perforated, &overflow, &calming, &edge;
     };
     static const QString three = QStringLiteral("3"), four = QStringLiteral("4"),
                          five = QStringLiteral("5");
@@ -326,10 +226,10 @@ void update_tb_svg(TbForm &ui)
     const QString division = ui.tb_comboBox_taban_fenkuai->currentText();
     for (const Set &s : sets) {
         if (division == *s.division_text) {
-            load_svg(ui.tb_label_kkq, s.kkq);
-            load_svg(ui.tb_label_ylq, s.ylq);
-            load_svg(ui.tb_label_adq, s.adq);
-            load_svg(ui.tb_label_wxq, s.wxq);
+            load_svg(ui.tb_label_kkq, s.perforated);
+            load_svg(ui.tb_label_ylq, s.overflow);
+            load_svg(ui.tb_label_adq, s.calming);
+            load_svg(ui.tb_label_wxq, s.edge);
             return;
         }
     }
@@ -384,32 +284,27 @@ void tb_clean_input(TbForm &ui)
         e->setText(QString());
 }
 
-// ------------------------------------------------------------------ operation panel
+// ------------------------------------------------------------------ preflight, operation panel
 
-void tb_set_control_ifdisabled(TbForm &ui, int mode)
+bool tb_check_before_draw(TbForm &ui)
 {
-    const bool disabled = mode != 0;
-    ui.tb_pushButton_check->setDisabled(disabled);
-    ui.tb_pushButton_opendrawpic->setDisabled(disabled);
-    ui.tb_pushButton_draw->setDisabled(disabled);
-    ui.tb_pushButton_exit->setDisabled(disabled);
-    ui.tb_comboBox_sheetsize->setDisabled(disabled);
-    ui.tb_pushButton_clean_input->setDisabled(disabled);
+    tb_check_data(ui);
+    return ui.job.check_before_draw(ui.tb_is_data_right);
 }
+
+void tb_choose_savepath(TbForm &ui) { ui.job.choose_savepath(); }
 
 void tb_pushbutton_draw_on_clicked(TbForm &ui)
 {
     tb_set_control_ifdisabled(ui, 2);
-    try {
-        if (tb_check_before_draw(ui))
-            tb_start_cad_thread(ui);
-        else
-            tb_set_control_ifdisabled(ui, 0);
-    } catch (const std::exception &e) {
-        tb_report_draw_start_failure(ui, QString::fromUtf8(e.what()));
-    } catch (...) {
-        tb_report_draw_start_failure(ui, QStringLiteral("未知错误"));
-    }
+    vm::guarded(
+        [&ui] {
+            if (tb_check_before_draw(ui))
+                tb_start_cad_thread(ui);
+            else
+                tb_set_control_ifdisabled(ui, 0);
+        },
+        [&ui](const QString &error) { tb_report_draw_start_failure(ui, error); });
 }
 
 void tb_pushbutton_opendrawpic_on_clicked(TbForm &ui)

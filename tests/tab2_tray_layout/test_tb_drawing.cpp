@@ -7,8 +7,8 @@
 
 #include "cad/cad.h"
 #include "core/textnum.h"
-#include "tray_layout/tb_drawing.h"
-#include "tray_layout/tb_holes.h"
+#include "tab2_tray_layout/tab2_drawing.h"
+#include "tab2_tray_layout/tab2_holes.h"
 
 using namespace vm::tray;
 using vm::cad::Block;
@@ -361,7 +361,7 @@ private slots:
             generate_single_column_holes(drawer, kAnywhere, {0, 0, 0}, 5, 10, 5, "right", true);
             QFAIL("no refusal");
         } catch (const std::runtime_error &e) {
-            QCOMPARE(QString::fromUtf8(e.what()), kTooManyHoles);
+            QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("【开孔区】开孔数超过2000000个，请增大孔间距"));
         }
         QCOMPARE(doc->ModelSpace().Count(), 3);
         bool stop = false;

@@ -3,7 +3,7 @@
 // three triangular patterns and the layout that sizes and places them. The pattern code
 // works on full-size plain numbers and hands every accepted hole centre to a sink, which
 // draws it or only counts it; it touches no drawing itself.
-#include <QtCore/QString>
+#include <QString>
 
 #include <array>
 #include <functional>

@@ -12,12 +12,23 @@
 #include "core/logging.h"
 #include "support/log_capture.h"
 #include "support/seam_fixtures.h"
-#include "tray_layout/module_tb.h"
+#include "tab2_tray_layout/tab2_handlers.h"
+#include "tab2_tray_layout/tab2_holes.h"
+#include "tab2_tray_layout/tab2_params.h"
 
 namespace tbtest {
 
 // The time every board block starts with while the clock is fixed.
 inline const QString kTime = vm_test::kFixedTimeText;
+
+// Texts the tab must show, written out here so that a wrong text in the program fails.
+inline const QString kExpectNoRealRoot = QStringLiteral("无实数解");
+inline const QString kExpectOnePiece = QStringLiteral("整块式");
+inline const QString kExpectInLine = QStringLiteral("正三角顺排");
+inline const QString kExpectTooManyHoles = QStringLiteral("【开孔区】开孔数超过2000000个，请增大孔间距");
+inline const QString kExpectTabBarStyle =
+    QStringLiteral("QTabBar::tab { font-size: 11px; font-weight: bold;  min-height: 30px;}"
+                   "QTabBar::tab:selected { font-size: 13px; font-weight: bold; }");
 
 using vm_test::fix_clock;
 

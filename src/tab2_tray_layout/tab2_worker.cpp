@@ -1,15 +1,15 @@
-#include "tray_layout/tb_cad_job.h"
+#include "tab2_tray_layout/tab2_worker.h"
 
-#include <QtCore/QDir>
-#include <QtCore/QFileInfo>
+#include <QDir>
+#include <QFileInfo>
 
 #include <stdexcept>
 
 #include "cad/document.h"
 #include "cad/pacing.h"
 #include "core/textnum.h"
-#include "tray_layout/module_tb.h"
-#include "tray_layout/tb_drawing.h"
+#include "tab2_tray_layout/tab2_drawing.h"
+#include "tab2_tray_layout/tab2_log.h"
 
 namespace vm::tray {
 
@@ -62,7 +62,35 @@ HoleValues tb_read_hole_values(const HolesParams &holes)
     return v;
 }
 
-const QString TrayDrawingJob::taban_cc_path = QStringLiteral("kovex//c-tb.dxf");
+// ------------------------------------------------------------------ the worker
+
+tbCADThread::tbCADThread(TrayDrawParams p) : vm::DrawThread(nullptr), params(std::move(p)) {}
+
+void tbCADThread::run()
+{
+    try {
+        const auto [saved, holes] = draw_taban();
+        holes_total = holes;
+        if (!saved) {
+            fail(failure);
+            return;
+        }
+        try {
+            close_cad();
+        } catch (const std::exception &e) {
+            logger().error(QStringLiteral("塔板布置图：关闭cad时出错: ") + QString::fromUtf8(e.what()));
+        }
+        emit draw_successed_signal();
+    } catch (const std::exception &e) {
+        logger().error(QStringLiteral("塔板布置图：绘制出错: ") + QString::fromUtf8(e.what()));
+        fail(QString::fromUtf8(e.what()));
+    } catch (...) {
+        logger().error(QStringLiteral("塔板布置图：绘制出错: 未知错误"));
+        fail(QStringLiteral("未知错误"));
+    }
+}
+
+// ------------------------------------------------------------------ the drawing
 
 TrayDrawingJob::TrayDrawingJob(TrayDrawParams p) : tbCADThread(std::move(p)) {}
 
@@ -93,7 +121,7 @@ std::pair<bool, int> TrayDrawingJob::draw_taban()
         }
         progress_in_time(3, 25);
 
-        const TabanParams &taban = params.taban;
+        const TrayGeometry &taban = params.taban;
         const double D = taban.D;
         const double Wc = taban.Wc, Wd = taban.Wd, Ws1 = taban.Ws1, Ws2 = taban.Ws2;
         const int taban_kuaishu = taban.taban_kuaishu;

@@ -1,14 +1,17 @@
-#include "tray_layout/tb_window.h"
+#include "tab2_tray_layout/tab2_window.h"
 
-#include <QtCore/QEvent>
-#include <QtGui/QPainter>
-#include <QtGui/QStandardItemModel>
+#include <QEvent>
+#include <QPainter>
+#include <QStandardItemModel>
 
+#include "core/guard.h"
 #include "widgets/app.h"
 #include "widgets/help_hook.h"
 #include "widgets/picture_entry.h"
 #include "widgets/seams.h"
-#include "tray_layout/module_tb.h"
+#include "tab2_tray_layout/tab2_handlers.h"
+#include "tab2_tray_layout/tab2_holes.h"
+#include "tab2_tray_layout/tab2_log.h"
 
 namespace vm::tray {
 
@@ -121,18 +124,13 @@ void end_program(int code)
         vm::exit_program(code);
 }
 
-// Runs one handler; a failure ends only this run and is logged.
-template <class F>
-void guarded(const char *name, F &&f)
+// The report of a handler's boundary (vm::guarded): a failure ends only this run and is
+// logged with the handler's name.
+auto log_failure_of(const char *name)
 {
-    try {
-        f();
-    } catch (const std::exception &e) {
-        logger().error(QStringLiteral("塔板布置图：%1 出错: %2")
-                           .arg(QLatin1String(name), QString::fromUtf8(e.what())));
-    } catch (...) {
-        logger().error(QStringLiteral("塔板布置图：%1 出错: 未知错误").arg(QLatin1String(name)));
-    }
+    return [name](const QString &why) {
+        logger().error(QStringLiteral("塔板布置图：%1 出错: %2").arg(QLatin1String(name), why));
+    };
 }
 
 }  // namespace
@@ -204,7 +202,7 @@ void tbMainWindow::tb_bind_control(TbForm &ui)
     const auto bind = [form, context](auto *sender, auto signal, void (*handler)(TbForm &),
                                       const char *name) {
         QObject::connect(sender, signal, context,
-                         [form, handler, name] { guarded(name, [&] { handler(*form); }); });
+                         [form, handler, name] { vm::guarded([&] { handler(*form); }, log_failure_of(name)); });
     };
 
     QObject::connect(ui.tb_pushButton_exit, &QPushButton::clicked, context, [] { end_program(0); });
@@ -245,7 +243,7 @@ bool tbMainWindow::eventFilter(QObject *watched, QEvent *event)
     if (press && (watched == ui.label_yiliuqu || watched == ui.label_else)) {
         const QString key = watched == ui.label_yiliuqu ? QStringLiteral("yiliuqu")
                                                         : QStringLiteral("else");
-        guarded("on_help_label_clicked", [&] { on_help_label_clicked(key); });
+        vm::guarded([&] { on_help_label_clicked(key); }, log_failure_of("on_help_label_clicked"));
         return true;  // the press goes no further
     }
     return QMainWindow::eventFilter(watched, event);

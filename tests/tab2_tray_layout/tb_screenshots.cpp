@@ -19,8 +19,8 @@
 #include "widgets/seams.h"
 #include "shell/main_window.h"
 #include "support/picture_program.h"
-#include "tray_layout/module_tb.h"
-#include "tray_layout/tb_window.h"
+#include "tab2_tray_layout/tab2_handlers.h"
+#include "tab2_tray_layout/tab2_window.h"
 
 int main(int argc, char **argv)
 {

@@ -1,13 +1,11 @@
 #pragma once
-// Tab 2 (tray layout): the shared state of the tab and the handlers that keep its form
-// consistent. Every handler takes the tab's form object and reads the widget states it
-// needs itself; they run on the GUI thread only.
-#include <QtCore/QString>
+// Tab 2 (tray layout): the handlers of the form. Every handler takes the tab's form object and
+// reads the widget states it needs itself; all of them run on the GUI thread. They read the
+// form, call the pure check (tab2_check.h) or the drawing job (tab2_job.h) and write the form.
+#include <QString>
 
-#include "core/logging.h"
+#include "tab2_tray_layout/tab2_form.h"
 #include "widgets/resources_manager.h"
-#include "tray_layout/tb_form.h"
-#include "tray_layout/tb_holes.h"
 
 namespace vm::tray {
 
@@ -15,11 +13,7 @@ namespace vm::tray {
 using vm::kStatusIconProperty;
 using vm::kSvgPathProperty;
 
-// The tab's logger "module_tb"; its records go through the process-wide log.
-vm::log::Logger &logger();
-
-// Texts that are also values.
-inline const QString kOnePiece = QStringLiteral("整块式");
+// The text of a derived length that has no real value.
 inline const QString kNoRealRoot = QStringLiteral("无实数解");
 
 // Style sheet of the inner tab bar, exactly as the tab has always used it.
@@ -53,9 +47,11 @@ void on_if_auto_ws_same_clicked(TbForm &ui);
 void on_yly_frt_Ws_changed(TbForm &ui);
 void tb_clean_input(TbForm &ui);
 
-// ---- operation panel
-// Disables (mode != 0) or enables (mode == 0) the six action controls.
-void tb_set_control_ifdisabled(TbForm &ui, int mode);
+// ---- draw preflight: the input check, then the save dialog; true when the drawing may start
+bool tb_check_before_draw(TbForm &ui);
+void tb_choose_savepath(TbForm &ui);
+
+// ---- operation panel (its lock, tb_set_control_ifdisabled, is the job's: tab2_job.h)
 void tb_pushbutton_draw_on_clicked(TbForm &ui);
 void tb_pushbutton_opendrawpic_on_clicked(TbForm &ui);
 

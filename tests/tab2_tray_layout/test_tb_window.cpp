@@ -14,7 +14,7 @@
 #include "widgets/seams.h"
 #include "support/seam_fixtures.h"
 #include "tb_test_support.h"
-#include "tray_layout/tb_window.h"
+#include "tab2_tray_layout/tab2_window.h"
 
 using namespace vm::tray;
 
@@ -100,16 +100,16 @@ private slots:
         QVERIFY(ui().tb_lineEdit_Wd->text().isEmpty());
         QVERIFY(ui().tb_lineEdit_lw->text().isEmpty());
         QVERIFY(ui().tb_lineEdit_lw_BI_D->text().isEmpty());
-        QCOMPARE(ui().tb_comboBox_taban_fenkuai->currentText(), kOnePiece);
+        QCOMPARE(ui().tb_comboBox_taban_fenkuai->currentText(), tbtest::kExpectOnePiece);
         QCOMPARE(zone_paths(), zone_set(1));
         for (QSvgWidget *s : {ui().tb_label_kkq, ui().tb_label_ylq, ui().tb_label_adq, ui().tb_label_wxq})
             QVERIFY2(s->renderer()->isValid(), qPrintable(s->objectName()));
-        QCOMPARE(ui().tb_tabWidget->tabBar()->styleSheet(), kTabBarStyle);
+        QCOMPARE(ui().tb_tabWidget->tabBar()->styleSheet(), tbtest::kExpectTabBarStyle);
         QCOMPARE(help_label_style.size(), 225);
         QCOMPARE(ui().label_yiliuqu->styleSheet(), help_label_style);
         QCOMPARE(ui().label_else->styleSheet(), help_label_style);
         QCOMPARE(ui().tb_comboBox_yxckp_ab->currentText(), QStringLiteral("A"));
-        QCOMPARE(ui().tb_comboBox_hole_layout->currentText(), kLayoutInLine);
+        QCOMPARE(ui().tb_comboBox_hole_layout->currentText(), tbtest::kExpectInLine);
         QCOMPARE(win->windowTitle(), QStringLiteral("MainWindow"));
         QVERIFY(log->lines().isEmpty());
     }
@@ -123,7 +123,7 @@ private slots:
         QTest::addColumn<QString>("wd");
         QTest::addColumn<QString>("lw");
         QTest::addColumn<QString>("ratio");
-        const QString none = kNoRealRoot;
+        const QString none = tbtest::kExpectNoRealRoot;
         QTest::newRow("Wd 100") << "Wd" << "100" << "100" << "600.0" << "0.6";
         QTest::newRow("Wd 150, ratio from rounded lw") << "Wd" << "150" << "150" << "714.143" << "0.71414";
         QTest::newRow("Wd 700, quotient below the half") << "Wd" << "700" << "700" << "916.515" << "0.91651";
@@ -200,7 +200,7 @@ private slots:
         QTest::newRow("Wd 100, D 800, quotient above the half")
             << "Wd" << "100" << "800" << "100" << "529.15" << "0.66144";
         QTest::newRow("lw 600, D 700") << "lw" << "600" << "700" << "169.722" << "600" << "0.85714";
-        QTest::newRow("lw 600, D 500") << "lw" << "600" << "500" << kNoRealRoot << "600" << "1.2";
+        QTest::newRow("lw 600, D 500") << "lw" << "600" << "500" << tbtest::kExpectNoRealRoot << "600" << "1.2";
     }
 
     void diameter_change()
@@ -239,7 +239,7 @@ private slots:
 
         // lw 1200 → no real root; choosing Wd empties everything and leaves Wd editable.
         u.tb_lineEdit_lw->setText(QStringLiteral("1200"));
-        QCOMPARE(u.tb_lineEdit_Wd->text(), kNoRealRoot);
+        QCOMPARE(u.tb_lineEdit_Wd->text(), tbtest::kExpectNoRealRoot);
         u.tb_radioButton_base_wd->click();
         QVERIFY(u.tb_lineEdit_Wd->isEnabled());
         QVERIFY(!u.tb_lineEdit_lw->isEnabled());
@@ -250,7 +250,7 @@ private slots:
         // Wd 1200 → lw "无实数解"; choosing lw keeps the message in the now editable lw.
         u.tb_lineEdit_Wd->setText(QStringLiteral("1200"));
         u.tb_radioButton_base_lw->click();
-        QCOMPARE(u.tb_lineEdit_lw->text(), kNoRealRoot);
+        QCOMPARE(u.tb_lineEdit_lw->text(), tbtest::kExpectNoRealRoot);
         QVERIFY(u.tb_lineEdit_lw->isEnabled());
         QCOMPARE(u.tb_lineEdit_Wd->text(), QString());
         QVERIFY(!u.tb_lineEdit_Wd->isEnabled());
@@ -263,8 +263,8 @@ private slots:
         QTest::addColumn<QString>("D");
         QTest::addColumn<QString>("division");
         QTest::addColumn<int>("pieces");
-        QTest::newRow("300") << "300" << kOnePiece << 1;
-        QTest::newRow("800") << "800" << kOnePiece << 1;
+        QTest::newRow("300") << "300" << tbtest::kExpectOnePiece << 1;
+        QTest::newRow("800") << "800" << tbtest::kExpectOnePiece << 1;
         QTest::newRow("900") << "900" << "3" << 3;
         QTest::newRow("1200") << "1200" << "3" << 3;
         QTest::newRow("1300") << "1300" << "4" << 4;
@@ -290,7 +290,7 @@ private slots:
     {
         auto &u = ui();
         u.tb_comboBox_D->setCurrentText(QStringLiteral("2000"));
-        QCOMPARE(u.tb_comboBox_taban_fenkuai->currentText(), kOnePiece);
+        QCOMPARE(u.tb_comboBox_taban_fenkuai->currentText(), tbtest::kExpectOnePiece);
         QCOMPARE(zone_paths(), zone_set(1));
         u.tb_comboBox_taban_fenkuai->setCurrentText(QStringLiteral("5"));
         QCOMPARE(zone_paths(), zone_set(5));
@@ -301,7 +301,7 @@ private slots:
         u.tb_comboBox_D->setCurrentText(QStringLiteral("300"));
         u.tb_checkBox_IF_auto_tbfk->click();
         QVERIFY(!u.tb_comboBox_taban_fenkuai->isEnabled());
-        QCOMPARE(u.tb_comboBox_taban_fenkuai->currentText(), kOnePiece);
+        QCOMPARE(u.tb_comboBox_taban_fenkuai->currentText(), tbtest::kExpectOnePiece);
         u.tb_comboBox_D->setCurrentText(QStringLiteral("1700"));
         QCOMPARE(u.tb_comboBox_taban_fenkuai->currentText(), QStringLiteral("5"));
         u.tb_checkBox_IF_auto_tbfk->click();
@@ -316,7 +316,7 @@ private slots:
         for (int i : {2, 4, 0}) {
             ui().tb_tabWidget->tabBar()->setStyleSheet(QString());
             ui().tb_tabWidget->setCurrentIndex(i);
-            QCOMPARE(ui().tb_tabWidget->tabBar()->styleSheet(), kTabBarStyle);
+            QCOMPARE(ui().tb_tabWidget->tabBar()->styleSheet(), tbtest::kExpectTabBarStyle);
         }
     }
 
@@ -625,7 +625,7 @@ private slots:
         QTest::addColumn<int>("offset");
         QTest::newRow("row offset") << "tb_comboBox_yxckp_ab" << QStringList{"A", "B"} << 70;
         QTest::newRow("hole layout") << "tb_comboBox_hole_layout"
-                                     << QStringList{kLayoutInLine, kLayoutStaggered, kLayoutIsosceles} << 50;
+                                     << QStringList{"正三角顺排", "正三角叉排", "等腰三角叉排"} << 50;
     }
 
     void picture_choosers()

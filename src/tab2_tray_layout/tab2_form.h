@@ -1,6 +1,7 @@
 #pragma once
-#include <QtCore/QObject>
-#include <QtCore/QString>
+// The tab-2 form object: the generated widgets and the state the handlers share.
+#include <QObject>
+#include <QString>
 
 #include "UI/main_draw_tb_form.h"
 #include "widgets/drawing_job.h"

@@ -1,0 +1,13 @@
+#include "tab2_tray_layout/tab2_form.h"
+
+#include "init_resources.h"
+#include "tab2_tray_layout/tab2_job.h"
+
+namespace vm::tray {
+
+TbForm::TbForm() : job(tb_job_texts(), tb_job_controls(*this), taban_path)
+{
+    vm::init_resources();
+}
+
+}  // namespace vm::tray

@@ -1,0 +1,58 @@
+#pragma once
+// Tab 2 on the shared drawing-job road: what the tab hands vm::DrawingJob (its texts, its
+// controls with the operation panel lock, the worker's maker), the start of the worker and
+// its result handlers, and the reopening of the saved drawing. The workers report through
+// their signals only; every function here runs on the GUI thread. The tab's state lives in
+// its form object.
+#include <QString>
+
+#include <functional>
+
+#include "tab2_tray_layout/tab2_form.h"
+#include "tab2_tray_layout/tab2_worker.h"
+#include "widgets/drawing_job.h"
+
+namespace vm::tray {
+
+// The texts tab 2 gives the drawing-job road.
+vm::DrawingJobTexts tb_job_texts();
+// The form's parts the road reaches: the window, the signal context, the board, the panel lock.
+vm::DrawingJobControls tb_job_controls(TbForm &ui);
+
+// ---- operation panel lock
+// Disables (mode != 0) or enables (mode == 0) the six action controls.
+void tb_set_control_ifdisabled(TbForm &ui, int mode);
+
+// ---- workers
+
+// Creates the drawing worker of one job: the tray drawing job (TrayDrawingJob) unless a
+// test has put another maker in its place.
+using CadThreadFactory = std::function<tbCADThread *(const TrayDrawParams &)>;
+CadThreadFactory set_cad_thread_factory(CadThreadFactory factory);  // empty restores the default
+
+// Reopens the saved drawing with the desktop's default application.
+using tbOPENDRAWPIC = vm::OpenDrawingThread;
+
+// The workers of the latest jobs, while they exist: a worker is handed to vm::jobs, which
+// deletes it once its thread has finished.
+tbCADThread *tb_cad_thread(const TbForm &ui);
+tbOPENDRAWPIC *tb_opendrawpic(const TbForm &ui);
+
+// ---- the drawing job
+// Reads the parameter set from the form (throws vm::CalcError before any worker exists when
+// a field does not convert), makes the worker and starts it on the road.
+void tb_start_cad_thread(TbForm &ui);
+void tb_on_cad_thread_start(TbForm &ui);
+void tb_on_cad_thread_draw_successed_signal(TbForm &ui, int holes);
+void tb_on_cad_thread_draw_failed_signal(TbForm &ui);
+// The draw road ended with an error instead of an answer: board line, log, idle.
+void tb_report_draw_start_failure(TbForm &ui, const QString &error);
+
+// ---- reopening the drawing
+void tb_start_opendrawpic(TbForm &ui);
+void tb_on_open_drawpic_start(TbForm &ui);
+void tb_on_open_drawpic_open_drawpic_nofile(TbForm &ui);
+void tb_on_open_drawpic_sucessed(TbForm &ui);
+void tb_on_open_drawpic_failed(TbForm &ui);
+
+}  // namespace vm::tray

@@ -1,0 +1,10 @@
+#pragma once
+// The logger of tab 2, "module_tb": the handlers' boundary, the launch of a drawing and the
+// drawing worker write their failures there; its records go through the process-wide log.
+#include "core/logging.h"
+
+namespace vm::tray {
+
+vm::log::Logger &logger();
+
+}  // namespace vm::tray
