@@ -235,9 +235,9 @@ int main(int argc, char **argv)
     const fs::path scratch = tmpl;
 
     std::vector<Program> programs;
-    programs.push_back({"bare Qt window", (here / "bench_startup_window").string(), scratch.string()});
+    programs.push_back({"bare Qt window", (here / "bench_startup_window").string(), scratch.string(), {}, {}});
     programs.push_back({"bare Qt window + Qt WebEngine", (here / "bench_startup_window_webengine").string(),
-                        scratch.string()});
+                        scratch.string(), {}, {}});
     for (size_t i = 0; i < run_dirs.size(); ++i)
         if (auto p = stage_run_folder(fs::absolute(run_dirs[i]), scratch, "run" + std::to_string(i)))
             programs.push_back(*p);

@@ -359,7 +359,6 @@ void TestTab1Job::failures()
     QFETCH(QString, cause);
     vm_test::LogCapture log(QStringLiteral("module"));
     make_form(QStringLiteral("A1"), true, QStringLiteral("平形"), true);
-    vm::Tab1Form &ui = *form->ui;
     const QString folder = dir.filePath(QStringLiteral("fail/") + kind);
     const QString out = folder + QStringLiteral("/工艺条件图.dxf");
     QVERIFY(QDir().mkpath(folder));

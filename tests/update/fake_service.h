@@ -1,6 +1,8 @@
 #pragma once
 // A tiny HTTP(S) server on 127.0.0.1 for the update-check tests: fixed answers per path,
 // a record of every request, optional silence to test time-outs and aborts.
+#include <utility>
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -10,11 +12,18 @@
 #include <QTcpServer>
 
 struct FakeAnswer {
-    int status = 200;
-    QByteArray reason = "OK";
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
+    FakeAnswer(int status = 200, QByteArray reason = "OK", QByteArray body = {}, Headers headers = {},
+               bool silent = false)
+        : status(status), reason(std::move(reason)), body(std::move(body)), headers(std::move(headers)),
+          silent(silent)
+    {
+    }
+    int status;
+    QByteArray reason;
     QByteArray body;
-    QList<QPair<QByteArray, QByteArray>> headers;
-    bool silent = false;  // accept the request and never answer
+    Headers headers;
+    bool silent;  // accept the request and never answer
 };
 
 struct FakeRequest {
