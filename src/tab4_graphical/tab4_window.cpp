@@ -58,7 +58,8 @@ FigMainWindow::FigMainWindow()
     : QMainWindow(nullptr),
       job(fig_job_texts(),
           {[this] { return ui->centralwidget->window(); }, [this]() -> QObject * { return this; },
-           [this] { return ui->fig_plainTextEdit_display; }, [this](int mode) { set_btn_is_disable(mode); }},
+           [this] { return ui->fig_plainTextEdit_display; },
+           [this](int mode) { set_btn_is_disable(mode); }},
           fig_path)
 {
     setup_fig_logging();
@@ -81,7 +82,8 @@ void FigMainWindow::ui_init()
     for (int c = 0; c <= 13; ++c)
         t->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     t->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(t, &QTableWidget::customContextMenuRequested, this, [this](const QPoint &p) { show_context_menu(p); });
+    connect(t, &QTableWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { show_context_menu(p); });
     t->setSelectionMode(QAbstractItemView::ExtendedSelection);
     t->setSelectionBehavior(QAbstractItemView::SelectItems);
     t->setShowGrid(true);
@@ -90,7 +92,8 @@ void FigMainWindow::ui_init()
 
     auto *corner = new QLabel(QStringLiteral("VLE"), t);
     corner->setAlignment(Qt::AlignCenter);
-    corner->setStyleSheet(QStringLiteral("background-color: #f0f0f0; border: 1px solid #c0c0c0; font-weight: bold"));
+    corner->setStyleSheet(
+        QStringLiteral("background-color: #f0f0f0; border: 1px solid #c0c0c0; font-weight: bold"));
     QFont f = corner->font();
     f.setPointSize(9);
     corner->setFont(f);
@@ -99,25 +102,34 @@ void FigMainWindow::ui_init()
     corner->setGeometry(0, 0, w, h);
     corner->raise();
 
-    connect(t, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) { check_and_add_column(item); });
+    connect(t, &QTableWidget::itemChanged, this,
+            [this](QTableWidgetItem *item) { check_and_add_column(item); });
 }
 
 void FigMainWindow::bind_signal()
 {
-    connect(ui->fig_pushButton_fig_solve, &QPushButton::clicked, this, [this] { on_pushButton_fig_solve_clicked(); });
-    connect(ui->fig_pushButton_savefig_data, &QPushButton::clicked, this, [this] { on_savedocx(); });
-    connect(ui->fig_pushButton_upld_vle_by_xlsx, &QPushButton::clicked, this, [this] { on_upload_vle_by_xlsx(); });
-    connect(ui->fig_pushButton_choose_crt_vle, &QPushButton::clicked, this, [this] { on_choose_crt_vle(); });
+    connect(ui->fig_pushButton_fig_solve, &QPushButton::clicked, this,
+            [this] { on_pushButton_fig_solve_clicked(); });
+    connect(ui->fig_pushButton_savefig_data, &QPushButton::clicked, this,
+            [this] { on_savedocx(); });
+    connect(ui->fig_pushButton_upld_vle_by_xlsx, &QPushButton::clicked, this,
+            [this] { on_upload_vle_by_xlsx(); });
+    connect(ui->fig_pushButton_choose_crt_vle, &QPushButton::clicked, this,
+            [this] { on_choose_crt_vle(); });
     connect(ui->fig_pushButton_exit, &QPushButton::clicked, this, [] { exit_with(0); });
 }
 
-void FigMainWindow::append(const QString &text) { ui->fig_plainTextEdit_display->appendPlainText(text); }
+void FigMainWindow::append(const QString &text)
+{
+    ui->fig_plainTextEdit_display->appendPlainText(text);
+}
 
 void FigMainWindow::set_btn_is_disable(int mode)
 {
     stages::set_btn_is_disable({ui->fig_pushButton_fig_solve, ui->fig_checkBox_output_pdf,
                                 ui->fig_pushButton_savefig_data, ui->fig_pushButton_exit,
-                                ui->fig_pushButton_upld_vle_by_xlsx, ui->fig_pushButton_choose_crt_vle},
+                                ui->fig_pushButton_upld_vle_by_xlsx,
+                                ui->fig_pushButton_choose_crt_vle},
                                mode);
 }
 

@@ -13,12 +13,11 @@
 
 struct FakeAnswer {
     using Headers = QList<QPair<QByteArray, QByteArray>>;
-    FakeAnswer(int status = 200, QByteArray reason = "OK", QByteArray body = {}, Headers headers = {},
-               bool silent = false)
-        : status(status), reason(std::move(reason)), body(std::move(body)), headers(std::move(headers)),
-          silent(silent)
-    {
-    }
+    FakeAnswer(int status = 200, QByteArray reason = "OK", QByteArray body = {},
+               Headers headers = {}, bool silent = false)
+        : status(status), reason(std::move(reason)), body(std::move(body)),
+          headers(std::move(headers)), silent(silent)
+    {}
     int status;
     QByteArray reason;
     QByteArray body;
@@ -28,7 +27,7 @@ struct FakeAnswer {
 
 struct FakeRequest {
     QByteArray method;
-    QByteArray target;  // path and query as sent
+    QByteArray target;                      // path and query as sent
     QHash<QByteArray, QByteArray> headers;  // lower-case names
 };
 
@@ -36,7 +35,8 @@ class FakeService : public QObject {
     Q_OBJECT
 public:
     // tls: serve HTTPS with the given certificate (default: the test authority's server cert).
-    explicit FakeService(bool tls = true, const QString &cert = QString(), const QString &key = QString());
+    explicit FakeService(bool tls = true, const QString &cert = QString(),
+                         const QString &key = QString());
     quint16 port() const;
     QString base() const;  // "https://127.0.0.1:PORT"
     void answer(const QByteArray &path, FakeAnswer a) { m_answers.insert(path, a); }
