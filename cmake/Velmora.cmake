@@ -11,7 +11,6 @@ function(velmora_library name)
   target_include_directories(${name} PUBLIC
     "${CMAKE_SOURCE_DIR}/src"
     "${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/include")
-  target_compile_options(${name} PRIVATE -Wall -Wextra)
   target_link_libraries(${name} PUBLIC ${VL_LIBS})
 endfunction()
 

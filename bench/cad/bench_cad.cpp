@@ -71,20 +71,21 @@ std::shared_ptr<Document> tray(int holes, double *add_ms)
 std::string slurp(const QString &path)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
     const QByteArray b = f.readAll();
     return std::string(b.constData(), size_t(b.size()));
 }
 
 // What the limit writer takes: the circles as plain numbers and the fixed text around them.
 struct LimitInput {
-    std::vector<double> xyzr;       // x, y, z, radius of each circle
-    std::string before_extents;     // up to and with "$EXTMIN\n"
-    std::string between_extents;    // "  9\n$EXTMAX\n"
-    std::string before_seed;        // after $EXTMAX's point, up to and with "$HANDSEED\n  5\n"
-    std::string before_circles;     // after the seed's line, up to the first circle
-    std::string tail;               // after the last circle
-    std::string layer;              // "0"
+    std::vector<double> xyzr;     // x, y, z, radius of each circle
+    std::string before_extents;   // up to and with "$EXTMIN\n"
+    std::string between_extents;  // "  9\n$EXTMAX\n"
+    std::string before_seed;      // after $EXTMAX's point, up to and with "$HANDSEED\n  5\n"
+    std::string before_circles;   // after the seed's line, up to the first circle
+    std::string tail;             // after the last circle
+    std::string layer;            // "0"
     unsigned long long first_handle = 0, owner = 0;
 };
 
@@ -93,7 +94,8 @@ size_t skip_lines(const std::string &s, size_t at, int lines)
 {
     for (int i = 0; i < lines && at != std::string::npos; ++i) {
         at = s.find('\n', at);
-        if (at != std::string::npos) ++at;
+        if (at != std::string::npos)
+            ++at;
     }
     return at;
 }
@@ -103,13 +105,16 @@ bool split_ours(const std::string &ours, const Document &doc, LimitInput &in)
     const size_t ext = ours.find("$EXTMIN\n");
     const size_t seed = ours.find("$HANDSEED\n  5\n");
     const size_t first = ours.find("  0\nCIRCLE\n");
-    if (ext == std::string::npos || seed == std::string::npos || first == std::string::npos) return false;
+    if (ext == std::string::npos || seed == std::string::npos || first == std::string::npos)
+        return false;
     const size_t after_min = skip_lines(ours, ext + 8, 6);
     const size_t after_max = skip_lines(ours, after_min, 8);
     const size_t after_seed_key = seed + std::strlen("$HANDSEED\n  5\n");
     const size_t after_seed = skip_lines(ours, after_seed_key, 1);
     const size_t end = ours.find("  0\nENDSEC\n", first);
-    if (after_max == std::string::npos || after_seed == std::string::npos || end == std::string::npos) return false;
+    if (after_max == std::string::npos || after_seed == std::string::npos ||
+        end == std::string::npos)
+        return false;
     in.before_extents = ours.substr(0, ext + 8);
     in.between_extents = "  9\n$EXTMAX\n";
     in.before_seed = ours.substr(after_max, after_seed_key - after_max);
@@ -123,7 +128,8 @@ bool split_ours(const std::string &ours, const Document &doc, LimitInput &in)
     in.owner = std::stoull(ours.substr(o + 5, ours.find('\n', o + 5) - o - 5), nullptr, 16);
     in.layer = ours.substr(l + 5, ours.find('\n', l + 5) - l - 5);
     for (const auto &e : doc.model_space().entries()) {
-        if (e->erased() || e->kind() != Kind::Circle) return false;
+        if (e->erased() || e->kind() != Kind::Circle)
+            return false;
         const auto &c = static_cast<const Circle &>(*e);
         in.xyzr.insert(in.xyzr.end(), {c.center.x, c.center.y, c.center.z, c.radius});
     }
@@ -139,7 +145,8 @@ char *put(char *p, std::string_view s)
 char *put_num(char *p, std::string_view code, double v)
 {
     p = put(p, code);
-    if (v == 0.0 || !std::isfinite(v)) return put(p, "0.0\n");
+    if (v == 0.0 || !std::isfinite(v))
+        return put(p, "0.0\n");
     char *start = p;
     p = std::to_chars(p, p + 32, v).ptr;
     if (!std::memchr(start, '.', size_t(p - start)) && !std::memchr(start, 'e', size_t(p - start)))
@@ -158,7 +165,8 @@ char *put_hex(char *p, std::string_view code, unsigned long long h)
         tmp[n++] = digits[h & 15];
         h >>= 4;
     } while (h);
-    while (n) *p++ = tmp[--n];
+    while (n)
+        *p++ = tmp[--n];
     *p++ = '\n';
     return p;
 }
@@ -173,8 +181,8 @@ LimitTimes write_limit(const LimitInput &in, const QString &path)
     QElapsedTimer t;
     t.start();
     const size_t n = in.xyzr.size() / 4;
-    const size_t fixed = in.before_extents.size() + in.between_extents.size() + in.before_seed.size()
-                         + in.before_circles.size() + in.tail.size() + 256;
+    const size_t fixed = in.before_extents.size() + in.between_extents.size() +
+                         in.before_seed.size() + in.before_circles.size() + in.tail.size() + 256;
     std::unique_ptr<char[]> buf(new char[fixed + n * (160 + in.layer.size())]);
     char *p = buf.get();
     double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
@@ -185,7 +193,8 @@ LimitTimes write_limit(const LimitInput &in, const QString &path)
         x1 = std::max(x1, c[0] + c[3]);
         y1 = std::max(y1, c[1] + c[3]);
     }
-    if (n == 0) x0 = y0 = x1 = y1 = 0;
+    if (n == 0)
+        x0 = y0 = x1 = y1 = 0;
     p = put(p, in.before_extents);
     p = put_num(p, " 10\n", x0);
     p = put_num(p, " 20\n", y0);
@@ -223,7 +232,8 @@ LimitTimes write_limit(const LimitInput &in, const QString &path)
     size_t left = size_t(p - buf.get());
     while (fd >= 0 && left > 0) {
         const ssize_t w = ::write(fd, q, left);
-        if (w <= 0) break;
+        if (w <= 0)
+            break;
         q += w;
         left -= size_t(w);
     }
@@ -242,7 +252,8 @@ void run_save(int holes, int rounds)
     double add_ms = 0;
     auto doc = tray(holes, &add_ms);
     const QString path = QDir::temp().filePath(QStringLiteral("velmora_bench_%1.dxf").arg(holes));
-    const QString limit_path = QDir::temp().filePath(QStringLiteral("velmora_bench_%1_limit.dxf").arg(holes));
+    const QString limit_path =
+        QDir::temp().filePath(QStringLiteral("velmora_bench_%1_limit.dxf").arg(holes));
     std::vector<double> ours, limit, format, write, sync, ratio;
     LimitInput in;
     bool same = true;
@@ -253,7 +264,8 @@ void run_save(int holes, int rounds)
         ours.push_back(t.nsecsElapsed() / 1e6);
         if (r == 0) {
             if (!split_ours(slurp(path), *doc, in)) {
-                std::printf("%7d circles: the saved file is not a drawing of circles only\n", holes);
+                std::printf("%7d circles: the saved file is not a drawing of circles only\n",
+                            holes);
                 return;
             }
         }
@@ -263,17 +275,19 @@ void run_save(int holes, int rounds)
         write.push_back(lt.write_ms);
         sync.push_back(lt.sync_ms);
         ratio.push_back(ours.back() / lt.total_ms);
-        if (r == 0) same = slurp(path) == slurp(limit_path);
+        if (r == 0)
+            same = slurp(path) == slurp(limit_path);
     }
     const double mb = QFileInfo(path).size() / 1048576.0;
     QFile::remove(path);
     QFile::remove(limit_path);
-    std::printf("%7d circles: add+scale %7.1f ms, file %6.1f MB, peak memory %6.1f MB\n", holes, add_ms, mb,
-                peak_mb());
-    std::printf("                SaveAs %7.1f ms; limit writer %7.1f ms (format %.1f, write %.1f, sync+rename %.1f); "
-                "SaveAs / limit %.2f× (median of %d rounds)%s\n",
-                median(ours), median(limit), median(format), median(write), median(sync), median(ratio), rounds,
-                same ? "" : "; THE FILES DIFFER");
+    std::printf("%7d circles: add+scale %7.1f ms, file %6.1f MB, peak memory %6.1f MB\n", holes,
+                add_ms, mb, peak_mb());
+    std::printf(
+        "                SaveAs %7.1f ms; limit writer %7.1f ms (format %.1f, write %.1f, sync+rename %.1f); "
+        "SaveAs / limit %.2f× (median of %d rounds)%s\n",
+        median(ours), median(limit), median(format), median(write), median(sync), median(ratio),
+        rounds, same ? "" : "; THE FILES DIFFER");
     std::fflush(stdout);
 }
 
@@ -296,9 +310,10 @@ void run_render(int holes, int rounds)
         draw.push_back(t.nsecsElapsed() / 1e6);
     }
     QFile::remove(path);
-    std::printf("%7d circles: save_png 2000x2000 %7.1f ms (drawing %.1f of it), %.0f kB, peak memory %6.1f MB "
-                "(median of %d rounds)\n",
-                holes, median(total), median(draw), bytes / 1024.0, peak_mb(), rounds);
+    std::printf(
+        "%7d circles: save_png 2000x2000 %7.1f ms (drawing %.1f of it), %.0f kB, peak memory %6.1f MB "
+        "(median of %d rounds)\n",
+        holes, median(total), median(draw), bytes / 1024.0, peak_mb(), rounds);
     std::fflush(stdout);
 }
 
@@ -310,12 +325,16 @@ int main(int argc, char **argv)
     std::vector<int> sizes;
     int rounds = 5;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
-        else sizes.push_back(std::atoi(argv[i]));
+        if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
+            rounds = std::max(1, std::atoi(argv[++i]));
+        else
+            sizes.push_back(std::atoi(argv[i]));
     }
-    if (sizes.empty()) sizes = {100000, 700000};
+    if (sizes.empty())
+        sizes = {100000, 700000};
     std::vector<std::pair<int, bool>> jobs;
-    for (int s : sizes) jobs.push_back({s, false});
+    for (int s : sizes)
+        jobs.push_back({s, false});
     jobs.push_back({100000, true});
     for (auto [n, render] : jobs) {
         std::fflush(stdout);
@@ -323,8 +342,10 @@ int main(int argc, char **argv)
         if (pid == 0) {
             int ac = 1;
             QGuiApplication app(ac, argv);
-            if (render) run_render(n, rounds);
-            else run_save(n, rounds);
+            if (render)
+                run_render(n, rounds);
+            else
+                run_save(n, rounds);
             _exit(0);
         }
         int status = 0;

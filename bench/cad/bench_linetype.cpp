@@ -29,7 +29,8 @@ std::vector<double> dense(double dash, int elements)
 {
     std::vector<double> p{dash};
     const double tiny = dash / elements;
-    for (int i = 0; i < elements; ++i) p.push_back(i % 2 ? tiny : -tiny);
+    for (int i = 0; i < elements; ++i)
+        p.push_back(i % 2 ? tiny : -tiny);
     return p;
 }
 
@@ -40,10 +41,12 @@ std::shared_ptr<Document> small_drawing(int elements)
     doc->Linetypes().Add(QStringLiteral("DENSE"), QStringLiteral("bench"), dense(10, elements));
     doc->Layers().Add(QStringLiteral("dense")).linetype = QStringLiteral("DENSE");
     Block &ms = doc->ModelSpace();
-    for (int i = 0; i < 20; ++i) ms.AddLine(Point(0, i * 10), Point(200, 200 - i * 10))->Layer(QStringLiteral("dense"));
+    for (int i = 0; i < 20; ++i)
+        ms.AddLine(Point(0, i * 10), Point(200, 200 - i * 10))->Layer(QStringLiteral("dense"));
     for (int i = 0; i < 5; ++i) {
         ms.AddCircle(Point(100, 100), 20 + 15 * i)->Layer(QStringLiteral("dense"));
-        ms.AddArc(Point(100, 100), 30 + 15 * i, 0.3 * i, 0.3 * i + 2)->Layer(QStringLiteral("dense"));
+        ms.AddArc(Point(100, 100), 30 + 15 * i, 0.3 * i, 0.3 * i + 2)
+            ->Layer(QStringLiteral("dense"));
     }
     return doc;
 }
@@ -53,7 +56,8 @@ std::shared_ptr<Document> fig_drawing(const QString &template_path, int elements
 {
     auto doc = Application::attach_or_start()->Documents().Open(template_path);
     doc->Linetypes().Add(QStringLiteral("DENSE"), QStringLiteral("bench"), dense(0.05, elements));
-    for (const auto &l : doc->Layers().table) l->linetype = QStringLiteral("DENSE");
+    for (const auto &l : doc->Layers().table)
+        l->linetype = QStringLiteral("DENSE");
     Block &ms = doc->ModelSpace();
     ms.AddLine(Point(0, 0), Point(1, 1));
     ms.AddLine(Point(0, 0), Point(1, 0));
@@ -77,8 +81,10 @@ std::shared_ptr<Document> fig_drawing(const QString &template_path, int elements
 
 void run(int which, int elements, const QString &fig)
 {
-    const QString out = QDir::temp().filePath(QStringLiteral("velmora_bench_linetype_%1").arg(which));
-    std::shared_ptr<Document> doc = which < 2 ? small_drawing(elements) : fig_drawing(fig, elements);
+    const QString out =
+        QDir::temp().filePath(QStringLiteral("velmora_bench_linetype_%1").arg(which));
+    std::shared_ptr<Document> doc =
+        which < 2 ? small_drawing(elements) : fig_drawing(fig, elements);
     QElapsedTimer t;
     t.start();
     QString why;
@@ -97,8 +103,9 @@ void run(int which, int elements, const QString &fig)
     const QString file = out + (which == 0 ? QStringLiteral(".png") : QStringLiteral(".pdf"));
     const double kb = QFileInfo(file).size() / 1024.0;
     QFile::remove(file);
-    std::printf("%-40s %6d elements: %9.1f ms, file %8.1f KB, peak memory %7.1f MB%s%s\n", what, elements, ms, kb,
-                peak_mb(), ok ? "" : ", failed: ", ok ? "" : why.toUtf8().constData());
+    std::printf("%-40s %6d elements: %9.1f ms, file %8.1f KB, peak memory %7.1f MB%s%s\n", what,
+                elements, ms, kb, peak_mb(),
+                ok ? "" : ", failed: ", ok ? "" : why.toUtf8().constData());
     std::fflush(stdout);
 }
 
@@ -108,10 +115,12 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const int elements = argc > 1 ? std::atoi(argv[1]) : 100000;
-    const QString fig = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("kovex/fig.dxf");
+    const QString fig =
+        argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("kovex/fig.dxf");
     for (int which = 0; which < 3; ++which) {
         if (which == 2 && !QFileInfo::exists(fig)) {
-            std::printf("tab-4 template %s not found: run from the run folder or name it\n", qPrintable(fig));
+            std::printf("tab-4 template %s not found: run from the run folder or name it\n",
+                        qPrintable(fig));
             continue;
         }
         const pid_t pid = fork();

@@ -34,12 +34,15 @@ namespace {
 long status_kb(const char *field)
 {
     QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return -1;
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
     const QByteArray all = f.readAll();
     const qsizetype at = all.indexOf(field);
-    if (at < 0) return -1;
+    if (at < 0)
+        return -1;
     const char *p = all.constData() + at + std::strlen(field);
-    while (*p == ' ' || *p == '\t' || *p == ':') ++p;
+    while (*p == ' ' || *p == '\t' || *p == ':')
+        ++p;
     return std::strtol(p, nullptr, 10);
 }
 
@@ -47,17 +50,18 @@ long status_kb(const char *field)
 long reset_peak()
 {
     QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly)) f.write("5");
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
     return status_kb("VmRSS");
 }
 
 // ---- the measurements, one per process
 
 struct Result {
-    double ms = 0;          // the scan or the open
-    double extents_ms = -1; // open+save only
+    double ms = 0;           // the scan or the open
+    double extents_ms = -1;  // open+save only
     double save_ms = -1;
-    long peak_kb = 0;       // above what was resident before
+    long peak_kb = 0;  // above what was resident before
     long lines = 0;
 };
 
@@ -68,7 +72,8 @@ Result scan(const QString &path)
     QElapsedTimer t;
     t.start();
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return r;
+    if (!f.open(QIODevice::ReadOnly))
+        return r;
     const QByteArray data = f.readAll();
     const char *p = data.constData(), *end = p + data.size();
     long lines = 0;
@@ -114,7 +119,8 @@ Result open(const QString &path, bool save)
 
 Result measure(const char *mode, const QString &path)
 {
-    if (std::strcmp(mode, "scan") == 0) return scan(path);
+    if (std::strcmp(mode, "scan") == 0)
+        return scan(path);
     return open(path, std::strcmp(mode, "open+save") == 0);
 }
 
@@ -122,7 +128,8 @@ Result measure(const char *mode, const QString &path)
 bool in_child(const char *mode, const QString &path, Result *out)
 {
     int fd[2];
-    if (pipe(fd) != 0) return false;
+    if (pipe(fd) != 0)
+        return false;
     const pid_t pid = fork();
     if (pid == 0) {
         close(fd[0]);
@@ -146,23 +153,29 @@ bool in_child(const char *mode, const QString &path, Result *out)
     close(fd[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    if (n != ssize_t(sizeof r) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+    if (n != ssize_t(sizeof r) || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return false;
     *out = r;
     return true;
 }
 
 // ---- the drawings
 
-void g(QByteArray &d, int code, const QByteArray &value) { d += QByteArray::number(code) + '\n' + value + '\n'; }
+void g(QByteArray &d, int code, const QByteArray &value)
+{
+    d += QByteArray::number(code) + '\n' + value + '\n';
+}
 
 QByteArray many_layers(int n)
 {
     QByteArray d;
     g(d, 0, "SECTION"), g(d, 2, "TABLES"), g(d, 0, "TABLE"), g(d, 2, "LAYER");
-    for (int i = 0; i < n; ++i) g(d, 0, "LAYER"), g(d, 2, "L" + QByteArray::number(i)), g(d, 70, "0"), g(d, 62, "7");
+    for (int i = 0; i < n; ++i)
+        g(d, 0, "LAYER"), g(d, 2, "L" + QByteArray::number(i)), g(d, 70, "0"), g(d, 62, "7");
     g(d, 0, "ENDTAB"), g(d, 0, "ENDSEC"), g(d, 0, "SECTION"), g(d, 2, "ENTITIES");
     for (int i = 0; i < n; ++i)
-        g(d, 0, "LINE"), g(d, 8, "l" + QByteArray::number(i)), g(d, 10, "0"), g(d, 20, "0"), g(d, 11, "1"), g(d, 21, "1");
+        g(d, 0, "LINE"), g(d, 8, "l" + QByteArray::number(i)), g(d, 10, "0"), g(d, 20, "0"),
+            g(d, 11, "1"), g(d, 21, "1");
     g(d, 0, "ENDSEC"), g(d, 0, "EOF");
     return d;
 }
@@ -172,13 +185,19 @@ QByteArray nested_blocks(int n)
     QByteArray d;
     g(d, 0, "SECTION"), g(d, 2, "BLOCKS");
     for (int i = 0; i < n; ++i) {
-        g(d, 0, "BLOCK"), g(d, 2, "B" + QByteArray::number(i)), g(d, 70, "0"), g(d, 10, "0"), g(d, 20, "0");
-        if (i == 0) g(d, 0, "LINE"), g(d, 8, "0"), g(d, 10, "0"), g(d, 20, "0"), g(d, 11, "1"), g(d, 21, "1");
-        else g(d, 0, "INSERT"), g(d, 8, "0"), g(d, 2, "B" + QByteArray::number(i - 1)), g(d, 10, "1"), g(d, 20, "0");
+        g(d, 0, "BLOCK"), g(d, 2, "B" + QByteArray::number(i)), g(d, 70, "0"), g(d, 10, "0"),
+            g(d, 20, "0");
+        if (i == 0)
+            g(d, 0, "LINE"), g(d, 8, "0"), g(d, 10, "0"), g(d, 20, "0"), g(d, 11, "1"),
+                g(d, 21, "1");
+        else
+            g(d, 0, "INSERT"), g(d, 8, "0"), g(d, 2, "B" + QByteArray::number(i - 1)),
+                g(d, 10, "1"), g(d, 20, "0");
         g(d, 0, "ENDBLK");
     }
     g(d, 0, "ENDSEC"), g(d, 0, "SECTION"), g(d, 2, "ENTITIES");
-    g(d, 0, "INSERT"), g(d, 8, "0"), g(d, 2, "B" + QByteArray::number(n - 1)), g(d, 10, "0"), g(d, 20, "0");
+    g(d, 0, "INSERT"), g(d, 8, "0"), g(d, 2, "B" + QByteArray::number(n - 1)), g(d, 10, "0"),
+        g(d, 20, "0");
     g(d, 0, "ENDSEC"), g(d, 0, "EOF");
     return d;
 }
@@ -200,7 +219,8 @@ void save_holes(const QString &path, int holes)
     int n = 0;
     for (int i = 0; i < side && n < holes; ++i)
         for (int j = 0; j < side && n < holes; ++j, ++n)
-            ms.AddCircle(Point(i * pitch, j * pitch * 0.866), 2.5)->ScaleEntity(Point(0, 0, 0), scale);
+            ms.AddCircle(Point(i * pitch, j * pitch * 0.866), 2.5)
+                ->ScaleEntity(Point(0, 0, 0), scale);
     doc->SaveAs(path);
     app->Quit();
 }
@@ -232,10 +252,14 @@ bool make_file(const QString &path, int kind, int n)
         QGuiApplication qapp(ac, av);
         bool ok = true;
         try {
-            if (kind == 0) save_holes(path, n);
-            else if (kind == 1) save_polyline(path, n);
-            else if (kind == 2) ok = write_bytes(path, many_layers(n));
-            else ok = write_bytes(path, nested_blocks(n));
+            if (kind == 0)
+                save_holes(path, n);
+            else if (kind == 1)
+                save_polyline(path, n);
+            else if (kind == 2)
+                ok = write_bytes(path, many_layers(n));
+            else
+                ok = write_bytes(path, nested_blocks(n));
         } catch (const CadError &e) {
             std::fprintf(stderr, "%s\n", e.text().toUtf8().constData());
             ok = false;
@@ -249,7 +273,8 @@ bool make_file(const QString &path, int kind, int n)
 
 double median(std::vector<double> v)
 {
-    if (v.empty()) return 0;
+    if (v.empty())
+        return 0;
     std::sort(v.begin(), v.end());
     const size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
@@ -264,8 +289,10 @@ void run_file(const QString &what, const QString &path, bool save, int runs)
         Result s, o;
         // Alternate which goes first, so that neither always finds the caches warmer.
         const bool scan_first = i % 2 == 0;
-        bool ok = scan_first ? in_child("scan", path, &s) : in_child(save ? "open+save" : "open", path, &o);
-        ok = ok && (scan_first ? in_child(save ? "open+save" : "open", path, &o) : in_child("scan", path, &s));
+        bool ok = scan_first ? in_child("scan", path, &s)
+                             : in_child(save ? "open+save" : "open", path, &o);
+        ok = ok && (scan_first ? in_child(save ? "open+save" : "open", path, &o)
+                               : in_child("scan", path, &s));
         if (!ok) {
             std::printf("%-28s failed\n", qPrintable(what));
             return;
@@ -280,11 +307,13 @@ void run_file(const QString &what, const QString &path, bool save, int runs)
         entities = o.lines;
     }
     const double pk = median(peak);
-    std::printf("%-28s %7.1f MB %9ld | scan %7.1f ms | open %8.1f ms | open/scan %5.1fx | peak %7.1f MB, %4.2f per file MB"
-                " (scan %4.2f)",
-                qPrintable(what), mb, entities, median(scan_ms), median(open_ms), median(ratio), pk, pk / mb,
-                median(scan_peak) / mb);
-    if (save) std::printf(" | extents %6.1f ms, save %7.1f ms", median(ext_ms), median(save_ms));
+    std::printf(
+        "%-28s %7.1f MB %9ld | scan %7.1f ms | open %8.1f ms | open/scan %5.1fx | peak %7.1f MB, %4.2f per file MB"
+        " (scan %4.2f)",
+        qPrintable(what), mb, entities, median(scan_ms), median(open_ms), median(ratio), pk,
+        pk / mb, median(scan_peak) / mb);
+    if (save)
+        std::printf(" | extents %6.1f ms, save %7.1f ms", median(ext_ms), median(save_ms));
     std::printf("\n");
     std::fflush(stdout);
 }
@@ -297,21 +326,25 @@ int main(int argc, char **argv)
     if (argc == 4 && std::strcmp(argv[1], "--child") == 0) {
         QGuiApplication qapp(argc, argv);
         const Result r = measure(argv[2], QString::fromLocal8Bit(argv[3]));
-        std::printf("%s: %.1f ms, peak %.1f MB, %ld lines or entities\n", argv[2], r.ms, r.peak_kb / 1024.0, r.lines);
+        std::printf("%s: %.1f ms, peak %.1f MB, %ld lines or entities\n", argv[2], r.ms,
+                    r.peak_kb / 1024.0, r.lines);
         return 0;
     }
     if (argc == 5 && std::strcmp(argv[1], "--make") == 0) {
         const char *kinds[] = {"circles", "polyline", "layers", "nested"};
         for (int kind = 0; kind < 4; ++kind)
-            if (std::strcmp(argv[2], kinds[kind]) == 0) return make_file(QString::fromLocal8Bit(argv[4]), kind, std::atoi(argv[3])) ? 0 : 1;
+            if (std::strcmp(argv[2], kinds[kind]) == 0)
+                return make_file(QString::fromLocal8Bit(argv[4]), kind, std::atoi(argv[3])) ? 0 : 1;
         return 1;
     }
     int runs = 5;
     std::vector<int> sizes = {700000, 7000000, 60000, 20000};
     int k = 0;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "-r") == 0 && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
-        else if (k < 4) sizes[size_t(k++)] = std::atoi(argv[i]);
+        if (std::strcmp(argv[i], "-r") == 0 && i + 1 < argc)
+            runs = std::max(1, std::atoi(argv[++i]));
+        else if (k < 4)
+            sizes[size_t(k++)] = std::atoi(argv[i]);
     }
     QTemporaryDir dir;
     if (!dir.isValid()) {
@@ -322,9 +355,11 @@ int main(int argc, char **argv)
     std::fflush(stdout);
     const char *names[] = {"circles", "vertices, one polyline", "layers", "nested blocks"};
     for (int kind = 0; kind < 4; ++kind) {
-        if (sizes[size_t(kind)] <= 0) continue;
+        if (sizes[size_t(kind)] <= 0)
+            continue;
         const QString path = dir.filePath(QStringLiteral("open%1.dxf").arg(kind));
-        const QString what = QStringLiteral("%1 %2").arg(sizes[size_t(kind)]).arg(QLatin1String(names[kind]));
+        const QString what =
+            QStringLiteral("%1 %2").arg(sizes[size_t(kind)]).arg(QLatin1String(names[kind]));
         if (!make_file(path, kind, sizes[size_t(kind)])) {
             std::printf("%-28s cannot be made\n", qPrintable(what));
             continue;

@@ -22,8 +22,9 @@ double median(std::vector<double> v)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1])
-                                    : QStringLiteral(VELMORA_SOURCE_DIR "/assets/files/Velmora HELP/HELPContent");
+    const QString folder =
+        argc > 1 ? QString::fromLocal8Bit(argv[1])
+                 : QStringLiteral(VELMORA_SOURCE_DIR "/assets/files/Velmora HELP/HELPContent");
     Contents contents;
     DocPaths docs;
     build_contents(scan_help_directory(folder), contents, docs);
@@ -31,8 +32,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no help pages under %s\n", qPrintable(folder));
         return 1;
     }
-    const QStringList terms = {QStringLiteral("降液管"), QStringLiteral("reflux"), QStringLiteral("板间距HT"),
-                               QStringLiteral("不存在的词")};
+    const QStringList terms = {QStringLiteral("降液管"), QStringLiteral("reflux"),
+                               QStringLiteral("板间距HT"), QStringLiteral("不存在的词")};
     const int rounds = 25;
     std::printf("help pages: %d\n", int(docs.size()));
     for (const QString &term : terms) {
@@ -45,8 +46,10 @@ int main(int argc, char **argv)
             search_html_content(docs, cache, &read_file_content, term);
             cold.push_back(t.nsecsElapsed() / 1e6);
             t.restart();
-            const SearchResults content = search_html_content(docs, cache, &read_file_content, term);
-            const SearchResults merged = merge_search_results(search_tree_nodes(contents, docs, term), content);
+            const SearchResults content =
+                search_html_content(docs, cache, &read_file_content, term);
+            const SearchResults merged =
+                merge_search_results(search_tree_nodes(contents, docs, term), content);
             warm.push_back(t.nsecsElapsed() / 1e6);
             t.restart();
             if (!merged.empty())
@@ -54,8 +57,9 @@ int main(int argc, char **argv)
             page.push_back(t.nsecsElapsed() / 1e6);
             hits = merged.size();
         }
-        std::printf("term %-12s results %2zu  uncached %7.3f ms  cached %7.3f ms  results page %6.3f ms\n",
-                    qPrintable(term), hits, median(cold), median(warm), median(page));
+        std::printf(
+            "term %-12s results %2zu  uncached %7.3f ms  cached %7.3f ms  results page %6.3f ms\n",
+            qPrintable(term), hits, median(cold), median(warm), median(page));
     }
     return 0;
 }

@@ -46,7 +46,10 @@ struct Launch {
     double map_ms = -1, expose_ms = -1;
 };
 
-double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+double ms_since(Clock::time_point t0)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
 
 double median(std::vector<double> v)
 {
@@ -184,12 +187,12 @@ void stop(pid_t pid)
 {
     ::kill(pid, SIGKILL);
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
 }
 
 // A scratch copy of a run folder with the agreement already accepted and no old logs.
-std::optional<Program> stage_run_folder(const fs::path &run, const fs::path &scratch, const std::string &name)
+std::optional<Program> stage_run_folder(const fs::path &run, const fs::path &scratch,
+                                        const std::string &name)
 {
     if (!fs::exists(run / "Velmora")) {
         std::fprintf(stderr, "no Velmora in %s\n", run.c_str());
@@ -235,11 +238,16 @@ int main(int argc, char **argv)
     const fs::path scratch = tmpl;
 
     std::vector<Program> programs;
-    programs.push_back({"bare Qt window", (here / "bench_startup_window").string(), scratch.string()});
-    programs.push_back({"bare Qt window + Qt WebEngine", (here / "bench_startup_window_webengine").string(),
-                        scratch.string()});
+    programs.push_back(
+        {"bare Qt window", (here / "bench_startup_window").string(), scratch.string(), {}, {}});
+    programs.push_back({"bare Qt window + Qt WebEngine",
+                        (here / "bench_startup_window_webengine").string(),
+                        scratch.string(),
+                        {},
+                        {}});
     for (size_t i = 0; i < run_dirs.size(); ++i)
-        if (auto p = stage_run_folder(fs::absolute(run_dirs[i]), scratch, "run" + std::to_string(i)))
+        if (auto p =
+                stage_run_folder(fs::absolute(run_dirs[i]), scratch, "run" + std::to_string(i)))
             programs.push_back(*p);
         else
             return 2;
@@ -283,12 +291,14 @@ int main(int argc, char **argv)
 
     std::printf("launch to first window, %d rounds, medians (min), X display %s\n", rounds,
                 std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "?");
-    std::printf("  %-58s %10s %10s %10s %9s\n", "program", "shown ms", "exposed ms", "min ms", "× bare");
+    std::printf("  %-58s %10s %10s %10s %9s\n", "program", "shown ms", "exposed ms", "min ms",
+                "× bare");
     const double bare = median(programs[0].expose_ms);
     for (size_t k = 0; k < n; ++k) {
         const Program &p = programs[k];
-        std::printf("  %-58s %10.1f %10.1f %10.1f %8.2f×", p.name.c_str(), median(p.map_ms), median(p.expose_ms),
-                    *std::min_element(p.expose_ms.begin(), p.expose_ms.end()), median(p.expose_ms) / bare);
+        std::printf("  %-58s %10.1f %10.1f %10.1f %8.2f×", p.name.c_str(), median(p.map_ms),
+                    median(p.expose_ms), *std::min_element(p.expose_ms.begin(), p.expose_ms.end()),
+                    median(p.expose_ms) / bare);
         if (k > 0)
             std::printf("  (paired %.2f×)", median(per_round[k]));
         if (p.missed_expose)

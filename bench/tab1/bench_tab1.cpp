@@ -43,7 +43,8 @@ double run_once(vm::Tab1Form &ui, const QString &path)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     const double ms = t.nsecsElapsed() / 1e6;
     if (!ui.plainTextEdit_messageboard->toPlainText().contains(QStringLiteral("绘制完成"))) {
-        std::fprintf(stderr, "the drawing failed:\n%s\n", qPrintable(ui.plainTextEdit_messageboard->toPlainText()));
+        std::fprintf(stderr, "the drawing failed:\n%s\n",
+                     qPrintable(ui.plainTextEdit_messageboard->toPlainText()));
         return -1;
     }
     return ms;
@@ -59,7 +60,8 @@ int main(int argc, char **argv)
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : tmp.path();
     QDir().mkpath(out);
     if (!QFileInfo::exists(QStringLiteral("kovex/c - COPY.dxf"))) {
-        std::fprintf(stderr, "bench_tab1: run it in the run folder (kovex/c - COPY.dxf not found)\n");
+        std::fprintf(stderr,
+                     "bench_tab1: run it in the run folder (kovex/c - COPY.dxf not found)\n");
         return 2;
     }
 
@@ -102,16 +104,18 @@ int main(int argc, char **argv)
         double best = 1e30, total = 0;
         for (int i = 0; i < rounds; ++i) {
             const double ms = run_once(*ui, path);
-            if (ms < 0) return 1;
+            if (ms < 0)
+                return 1;
             best = std::min(best, ms);
             total += ms;
         }
-        std::printf("%-28s  best %7.1f ms  mean %7.1f ms  (%d runs, %lld bytes)\n", c.name, best, total / rounds, rounds,
-                    (long long)QFileInfo(path).size());
+        std::printf("%-28s  best %7.1f ms  mean %7.1f ms  (%d runs, %lld bytes)\n", c.name, best,
+                    total / rounds, rounds, (long long)QFileInfo(path).size());
         if (argc > 1) {  // a picture beside the kept drawing, for a look
             auto cad = vm::cad::Application::attach_or_start();
             auto doc = cad->Documents().Open(path);
-            vm::cad::save_png(*doc, QString(path).replace(QStringLiteral(".dxf"), QStringLiteral(".png")),
+            vm::cad::save_png(*doc,
+                              QString(path).replace(QStringLiteral(".dxf"), QStringLiteral(".png")),
                               QSize(1400, 2000));
             cad->Quit();
         }

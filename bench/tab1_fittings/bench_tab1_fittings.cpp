@@ -43,7 +43,8 @@ void diagram(Block &ms)
 {
     const FlangedNozzle n1{100, 114.3, 6.3, "16", "SO", "RF"}, n2{80, 88.9, 5.6, "6", "PL", "FF"},
         n3{50, 60.3, 4, "10", "SO", "MF(M)"}, n4{150, 168.3, 7.1, "25", "SO", "OSG(OG)"},
-        n5{200, 219.1, 8, "16", "SO", "TG(G)"}, t{10, 18, 2, "16", "SO", "TG(G)"}, l1{25, 34, 4, "16", "SO", "TG(G)"};
+        n5{200, 219.1, 8, "16", "SO", "TG(G)"}, t{10, 18, 2, "16", "SO", "TG(G)"},
+        l1{25, 34, 4, "16", "SO", "TG(G)"};
     vm::tab1::draw_tube_fl(ms, n2, {600, -5200}, "right", "N2", 10);
     vm::tab1::draw_tube_fl(ms, n3, {600, -600}, "right", "N3", 10);
     vm::tab1::draw_tube_fl(ms, n5, {-600, -10850}, "left", "N5", 10);
@@ -52,7 +53,8 @@ void diagram(Block &ms)
     vm::tab1::draw_tube_fl(ms, t, {600, -11225}, "right", "T1", 10);
     vm::tab1::draw_tube_fl(ms, l1, {600, -10850}, "right", "L1", 10);
     vm::tab1::draw_tube_fl(ms, n1, {600, -12534}, "right", "N1", 10);
-    vm::tab1::draw_david(ms, 600, vm::tab1::davit_row("常温吊柱W=500 S=900"), vm::tab1::WallThicknesses{10, 12, 12, 10});
+    vm::tab1::draw_david(ms, 600, vm::tab1::davit_row("常温吊柱W=500 S=900"),
+                         vm::tab1::WallThicknesses{10, 12, 12, 10});
 }
 
 // Every row of the flange table with each face the form offers for its type, in each
@@ -60,7 +62,8 @@ void diagram(Block &ms)
 int sweep(Block &ms)
 {
     const QStringList plate = {"FF", "RF"};
-    const QStringList slip_on = {"FF", "RF", "MF(M)", "MF(F)", "TG(T)", "TG(G)", "OSG(OS)", "OSG(OG)"};
+    const QStringList slip_on = {"FF",    "RF",    "MF(M)",   "MF(F)",
+                                 "TG(T)", "TG(G)", "OSG(OS)", "OSG(OG)"};
     int n = 0;
     for (const auto &type : vm::tab1::falan_PN_db().types())
         for (const auto &p : type.pns)
@@ -69,7 +72,8 @@ int sweep(Block &ms)
                     for (const char *dir : {"right", "left", "up"}) {
                         const double DO = dn * 1.05 + 8, Th = std::max(2.0, dn / 50);
                         const FlangedNozzle t{dn, DO, Th, p.pn, type.type, face};
-                        vm::tab1::draw_tube_fl(ms, t, {(n % 60) * 3000.0, (n / 60) * -3000.0}, dir, "N1", 10);
+                        vm::tab1::draw_tube_fl(ms, t, {(n % 60) * 3000.0, (n / 60) * -3000.0}, dir,
+                                               "N1", 10);
                         ++n;
                     }
     for (const auto &entry : vm::tab1::david_sta_size())
@@ -94,8 +98,9 @@ int main(int argc, char **argv)
         entities = doc->ModelSpace().Count();
         doc->Close();
     }
-    std::printf("one diagram (8 nozzles + davit, %d entities): median %.3f ms, best %.3f ms  (goal < 1 ms)\n",
-                entities, one.median(), one.best());
+    std::printf(
+        "one diagram (8 nozzles + davit, %d entities): median %.3f ms, best %.3f ms  (goal < 1 ms)\n",
+        entities, one.median(), one.best());
 
     Stats draw, save;
     int nozzles = 0;
@@ -116,9 +121,10 @@ int main(int argc, char **argv)
         doc->Close();
     }
     QFile::remove(path);
-    std::printf("sweep (%d nozzles + 40 davits, %d entities): draw median %.1f ms, best %.1f ms  (goal < 50 ms)\n",
-                nozzles, entities, draw.median(), draw.best());
-    std::printf("sweep saved as DXF (%.1f MB): median %.1f ms, best %.1f ms  (goal < 500 ms)\n", bytes / 1048576.0,
-                save.median(), save.best());
+    std::printf(
+        "sweep (%d nozzles + 40 davits, %d entities): draw median %.1f ms, best %.1f ms  (goal < 50 ms)\n",
+        nozzles, entities, draw.median(), draw.best());
+    std::printf("sweep saved as DXF (%.1f MB): median %.1f ms, best %.1f ms  (goal < 500 ms)\n",
+                bytes / 1048576.0, save.median(), save.best());
     return 0;
 }

@@ -39,7 +39,10 @@ struct Case {
 
 Case worked()
 {
-    return {"worked example", {"0.1", "0.3", "0.6"}, {"0.3", "0.6", "0.85"}, {0.95, 0.05, 0.6, 0.38, 1.5, -0.025}};
+    return {"worked example",
+            {"0.1", "0.3", "0.6"},
+            {"0.3", "0.6", "0.85"},
+            {0.95, 0.05, 0.6, 0.38, 1.5, -0.025}};
 }
 
 // The operating lines of the worked example, the curve 0.00091 above them (a straight run
@@ -58,8 +61,7 @@ Case long_run()
     return c;
 }
 
-template <class F>
-double median_ms(int runs, F f)
+template <class F> double median_ms(int runs, F f)
 {
     std::vector<double> t;
     for (int i = 0; i < runs; ++i) {
@@ -80,14 +82,16 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QTemporaryDir dir;
     QDir(dir.path()).mkpath(QStringLiteral("kovex"));
-    QFile::copy(QStringLiteral(VELMORA_RUN_DIR "/kovex/fig.dxf"), dir.filePath(QStringLiteral("kovex/fig.dxf")));
+    QFile::copy(QStringLiteral(VELMORA_RUN_DIR "/kovex/fig.dxf"),
+                dir.filePath(QStringLiteral("kovex/fig.dxf")));
     QDir::setCurrent(dir.path());
 
     for (const Case &c : {worked(), long_run()}) {
         FigMainWindow w;
         auto &ui = *w.ui;
-        QLineEdit *edits[] = {ui.fig_lineEdit_XD_LK, ui.fig_lineEdit_XW_LK, ui.fig_lineEdit_distill_k,
-                              ui.fig_lineEdit_distill_b, ui.fig_lineEdit_stripping_k, ui.fig_lineEdit_stripping_b};
+        QLineEdit *edits[] = {ui.fig_lineEdit_XD_LK,       ui.fig_lineEdit_XW_LK,
+                              ui.fig_lineEdit_distill_k,   ui.fig_lineEdit_distill_b,
+                              ui.fig_lineEdit_stripping_k, ui.fig_lineEdit_stripping_b};
         for (int i = 0; i < 6; ++i)
             edits[i]->setText(vm::float_text(c.fields[i]));
         fill_vle_table(*ui.tableWidget, c.x, c.y);
@@ -97,7 +101,8 @@ int main(int argc, char **argv)
             std::printf("%s: the check refused the data\n", c.name);
             return 1;
         }
-        FigParams p{c.fields[0], c.fields[1], *w.equalibru_data, c.fields[2], c.fields[3], c.fields[4], c.fields[5]};
+        FigParams p{c.fields[0], c.fields[1], *w.equalibru_data, c.fields[2],
+                    c.fields[3], c.fields[4], c.fields[5]};
         std::shared_ptr<FigCalSolution> solved;
         const double step = median_ms(9, [&] {
             solved = std::make_shared<FigCalSolution>(p);
@@ -105,10 +110,12 @@ int main(int argc, char **argv)
         });
         FigCADThread job(solved, dir.filePath(QStringLiteral("bench.dxf")), true);
         bool drawn = false;
-        const double job_ms = median_ms(3, [&] { drawn = job.fig_draw(*solved, job.pdf_path, true); });
-        std::printf("%-15s columns %4lld  steps %4zu  check_data %8.3f ms  fig_cal %8.3f ms  job %8.1f ms%s\n",
-                    c.name, static_cast<long long>(c.x.size()), solved->theoretical_steps.size(), check, step,
-                    job_ms, drawn ? "" : "  (job failed)");
+        const double job_ms =
+            median_ms(3, [&] { drawn = job.fig_draw(*solved, job.pdf_path, true); });
+        std::printf(
+            "%-15s columns %4lld  steps %4zu  check_data %8.3f ms  fig_cal %8.3f ms  job %8.1f ms%s\n",
+            c.name, static_cast<long long>(c.x.size()), solved->theoretical_steps.size(), check,
+            step, job_ms, drawn ? "" : "  (job failed)");
     }
     std::printf("peak memory %.1f MB\n", peak_mb());
     return 0;

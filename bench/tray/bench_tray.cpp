@@ -55,8 +55,7 @@ void out(const QString &s)
 }
 
 // Keeps the error lines of the log, to tell why a drawing was refused.
-class ErrorLines : public vm::log::Handler
-{
+class ErrorLines : public vm::log::Handler {
 public:
     QStringList lines()
     {
@@ -102,7 +101,8 @@ bool choose(QComboBox *box, const QString &text, const char *what)
         QStringList items;
         for (int i = 0; i < box->count(); ++i)
             items << box->itemText(i);
-        out(QStringLiteral("%1 \"%2\" is not one of: %3").arg(QLatin1String(what), text, items.join(' ')));
+        out(QStringLiteral("%1 \"%2\" is not one of: %3")
+                .arg(QLatin1String(what), text, items.join(' ')));
         return false;
     }
     box->setCurrentText(text);
@@ -119,8 +119,9 @@ void type(QLineEdit *edit, const QString &text)
 // One tray from the form's texts, as a user would draw it. Answers the exit status.
 int draw_one(const QStringList &a, bool figures)
 {
-    const QString D = a[0], Wc = a[1], Wd = a[2], Ws = a[3], Ws2 = a[4], pieces = a[5], arrangement = a[6],
-                  t = a[7], t1 = a[8], h1 = a[9], d0 = a[10], cat = a[11], sheet = a[12], path = a[13];
+    const QString D = a[0], Wc = a[1], Wd = a[2], Ws = a[3], Ws2 = a[4], pieces = a[5],
+                  arrangement = a[6], t = a[7], t1 = a[8], h1 = a[9], d0 = a[10], cat = a[11],
+                  sheet = a[12], path = a[13];
     if (path.isEmpty()) {
         out(QStringLiteral("no output path given"));
         return 2;
@@ -131,9 +132,11 @@ int draw_one(const QStringList &a, bool figures)
 
     tbMainWindow win;
     TbForm &ui = win.ui;
-    if (!choose(ui.tb_comboBox_D, D, "D") || !choose(ui.tb_comboBox_taban_fenkuai, pieces, "pieces")
-        || !choose(ui.tb_comboBox_hole_layout, arrangement, "arrangement")
-        || !choose(ui.tb_comboBox_yxckp_ab, cat, "cat") || !choose(ui.tb_comboBox_sheetsize, sheet, "sheet"))
+    if (!choose(ui.tb_comboBox_D, D, "D") ||
+        !choose(ui.tb_comboBox_taban_fenkuai, pieces, "pieces") ||
+        !choose(ui.tb_comboBox_hole_layout, arrangement, "arrangement") ||
+        !choose(ui.tb_comboBox_yxckp_ab, cat, "cat") ||
+        !choose(ui.tb_comboBox_sheetsize, sheet, "sheet"))
         return 2;
     type(ui.tb_lineEdit_Wd, Wd);  // the weir length follows
     type(ui.tb_lineEdit_Wc, Wc);
@@ -148,8 +151,8 @@ int draw_one(const QStringList &a, bool figures)
     type(ui.tb_lineEdit_hole_d0, d0);
 
     // The counting pass of the check, on its own.
-    if (figures && vm::is_number(Wc) && vm::is_number(Wd) && vm::is_number(Ws) && vm::is_number(Ws2)
-        && vm::is_number(d0)) {
+    if (figures && vm::is_number(Wc) && vm::is_number(Wd) && vm::is_number(Ws) &&
+        vm::is_number(Ws2) && vm::is_number(d0)) {
         const TrayDrawParams p = tb_read_params(ui);
         const HoleValues h = tb_read_hole_values(p.holes);
         const auto g = outline_lines(p.taban.D, p.taban.Wc, p.taban.Wd, p.taban.Ws1, p.taban.Ws2);
@@ -173,10 +176,12 @@ int draw_one(const QStringList &a, bool figures)
     vm::cad::set_pacer([&](double) { tl.at_pace(); });
     set_cad_thread_factory([&](const TrayDrawParams &p) {
         auto *job = new TrayDrawingJob(p);
-        QObject::connect(job, &tbCADThread::start_signal, job, [&] { tl.start = tl.clock.nsecsElapsed() / 1e6; },
-                         Qt::DirectConnection);
-        QObject::connect(job, &tbCADThread::progress_signal, job, [&](int v) { tl.at_progress(v); },
-                         Qt::DirectConnection);
+        QObject::connect(
+            job, &tbCADThread::start_signal, job, [&] { tl.start = tl.clock.nsecsElapsed() / 1e6; },
+            Qt::DirectConnection);
+        QObject::connect(
+            job, &tbCADThread::progress_signal, job, [&](int v) { tl.at_progress(v); },
+            Qt::DirectConnection);
         QObject::connect(job, &tbCADThread::draw_successed_signal, &win, [&] {
             tl.done = tl.clock.nsecsElapsed() / 1e6;
             finished = saved = true;
@@ -225,8 +230,9 @@ int draw_one(const QStringList &a, bool figures)
     const double hole_ms = tl.progress.value(80) - pace_at(21);
     const double save_ms = pace_at(22) - tl.progress.value(90);
     const double job = tl.done - tl.start;
-    out(QStringLiteral("  %1 holes; template open %2 ms, outline+reduction+title %3 ms, holes %4 ms, "
-                       "SaveAs %5 ms; job %6 ms (check and start %7 ms before it)")
+    out(QStringLiteral(
+            "  %1 holes; template open %2 ms, outline+reduction+title %3 ms, holes %4 ms, "
+            "SaveAs %5 ms; job %6 ms (check and start %7 ms before it)")
             .arg(holes)
             .arg(open, 0, 'f', 1)
             .arg(outline_title, 0, 'f', 1)
@@ -280,12 +286,15 @@ int main(int argc, char **argv)
         return draw_one(args, figures);
     }
     if (!args.isEmpty()) {
-        std::fputs("usage: bench_tray [D Wc Wd Ws Ws' pieces arrangement t t' h' d0 cat sheet out.dxf]\n", stderr);
+        std::fputs(
+            "usage: bench_tray [D Wc Wd Ws Ws' pieces arrangement t t' h' d0 cat sheet out.dxf]\n",
+            stderr);
         return 2;
     }
     if (!QFileInfo::exists(QStringLiteral("kovex/c-tb.dxf"))) {
-        std::fputs("run bench_tray from the run folder: kovex/c-tb.dxf is not below the working directory\n",
-                    stderr);
+        std::fputs(
+            "run bench_tray from the run folder: kovex/c-tb.dxf is not below the working directory\n",
+            stderr);
         return 2;
     }
 
@@ -296,17 +305,21 @@ int main(int argc, char **argv)
         QStringList texts;
     };
     const QString base[] = {"4000", "100", "560", "120", "120", "整块式"};
-    const auto tray = [&](const QString &arrangement, const QString &t, const QString &t1, const QString &h1,
-                          const QString &d0, const QString &file) {
-        return QStringList{base[0], base[1], base[2], base[3], base[4], base[5], arrangement, t, t1, h1, d0,
-                           "A", "A1", dir + QLatin1Char('/') + file};
+    const auto tray = [&](const QString &arrangement, const QString &t, const QString &t1,
+                          const QString &h1, const QString &d0, const QString &file) {
+        return QStringList{
+            base[0], base[1], base[2], base[3], base[4], base[5], arrangement,
+            t,       t1,      h1,      d0,      "A",     "A1",    dir + QLatin1Char('/') + file};
     };
     const Tray trays[] = {
         {"正三角叉排, t 5", tray(kLayoutStaggered, "5", "", "", "3", "staggered.dxf")},
         {"正三角顺排, t 5", tray(kLayoutInLine, "5", "", "", "3", "in_line.dxf")},
-        {"等腰三角叉排, t' 5, h' 4.33", tray(kLayoutIsosceles, "", "5", "4.33", "3", "isosceles.dxf")},
-        {"near the bound: 正三角叉排, t 2.4, d0 1", tray(kLayoutStaggered, "2.4", "", "", "1", "near_bound.dxf")},
-        {"just under the bound: 正三角叉排, t 2.3, d0 1", tray(kLayoutStaggered, "2.3", "", "", "1", "bound.dxf")},
+        {"等腰三角叉排, t' 5, h' 4.33",
+         tray(kLayoutIsosceles, "", "5", "4.33", "3", "isosceles.dxf")},
+        {"near the bound: 正三角叉排, t 2.4, d0 1",
+         tray(kLayoutStaggered, "2.4", "", "", "1", "near_bound.dxf")},
+        {"just under the bound: 正三角叉排, t 2.3, d0 1",
+         tray(kLayoutStaggered, "2.3", "", "", "1", "bound.dxf")},
     };
     out(QStringLiteral("tray drawing job, D 4000, Wc 100, Wd 560, Ws 120/120, one piece, A, A1"));
     int failed = 0;
@@ -315,7 +328,9 @@ int main(int argc, char **argv)
         QElapsedTimer wall;
         wall.start();
         const int rc = run_child(argv[0], t.texts);
-        out(QStringLiteral("  child process %1 ms, exit %2").arg(wall.nsecsElapsed() / 1e6, 0, 'f', 0).arg(rc));
+        out(QStringLiteral("  child process %1 ms, exit %2")
+                .arg(wall.nsecsElapsed() / 1e6, 0, 'f', 0)
+                .arg(rc));
         failed += rc != 0;
         QFile::remove(t.texts.last());
     }

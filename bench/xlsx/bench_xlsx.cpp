@@ -67,26 +67,40 @@ void workbook(const QString &path, const std::function<void(QuaZipFile &)> &rows
     if (!zip.open(QuaZip::mdCreate))
         throw std::runtime_error("cannot create " + path.toStdString());
     const QByteArray ct = "application/vnd.openxmlformats-officedocument.spreadsheetml.";
-    add_text(zip, QStringLiteral("[Content_Types].xml"),
-             R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
-             R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
-             R"(<Default Extension="xml" ContentType="application/xml"/>)"
-             R"(<Override PartName="/xl/workbook.xml" ContentType=")" + ct + R"(sheet.main+xml"/>)"
-             R"(<Override PartName="/xl/worksheets/sheet1.xml" ContentType=")" + ct + R"(worksheet+xml"/>)"
-             R"(<Override PartName="/xl/sharedStrings.xml" ContentType=")" + ct + R"(sharedStrings+xml"/></Types>)");
+    add_text(
+        zip, QStringLiteral("[Content_Types].xml"),
+        R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+        R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+        R"(<Default Extension="xml" ContentType="application/xml"/>)"
+        R"(<Override PartName="/xl/workbook.xml" ContentType=")" +
+            ct +
+            R"(sheet.main+xml"/>)"
+            R"(<Override PartName="/xl/worksheets/sheet1.xml" ContentType=")" +
+            ct +
+            R"(worksheet+xml"/>)"
+            R"(<Override PartName="/xl/sharedStrings.xml" ContentType=")" +
+            ct + R"(sharedStrings+xml"/></Types>)");
     const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-    add_text(zip, QStringLiteral("_rels/.rels"),
-             R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-             R"(<Relationship Id="rId1" Type=")" + rel + R"(/officeDocument" Target="xl/workbook.xml"/></Relationships>)");
+    add_text(
+        zip, QStringLiteral("_rels/.rels"),
+        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+        R"(<Relationship Id="rId1" Type=")" +
+            rel + R"(/officeDocument" Target="xl/workbook.xml"/></Relationships>)");
     add_text(zip, QStringLiteral("xl/workbook.xml"),
              QByteArray(R"(<workbook xmlns=")") + kMain + R"(" xmlns:r=")" + rel +
                  R"("><sheets><sheet name="VLE" sheetId="1" r:id="rId1"/></sheets></workbook>)");
-    add_text(zip, QStringLiteral("xl/_rels/workbook.xml.rels"),
-             R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-             R"(<Relationship Id="rId1" Type=")" + rel + R"(/worksheet" Target="worksheets/sheet1.xml"/>)"
-             R"(<Relationship Id="rId2" Type=")" + rel + R"(/sharedStrings" Target="sharedStrings.xml"/>)" +
-                 (styles ? R"(<Relationship Id="rId3" Type=")" + rel + R"(/styles" Target="styles.xml"/>)" : QByteArray()) +
-                 "</Relationships>");
+    add_text(
+        zip, QStringLiteral("xl/_rels/workbook.xml.rels"),
+        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+        R"(<Relationship Id="rId1" Type=")" +
+            rel +
+            R"(/worksheet" Target="worksheets/sheet1.xml"/>)"
+            R"(<Relationship Id="rId2" Type=")" +
+            rel + R"(/sharedStrings" Target="sharedStrings.xml"/>)" +
+            (styles
+                 ? R"(<Relationship Id="rId3" Type=")" + rel + R"(/styles" Target="styles.xml"/>)"
+                 : QByteArray()) +
+            "</Relationships>");
     add_part(zip, QStringLiteral("xl/worksheets/sheet1.xml"), [&](QuaZipFile &f) {
         f.write(QByteArray(R"(<worksheet xmlns=")") + kMain + R"("><sheetData>)");
         rows(f);
@@ -143,7 +157,10 @@ void make_workbooks(const QString &dir)
             row(f, i + 2, {num_cell(number(i % 1000, 999)), num_cell(number(i % 1000, 1000))});
     });
     workbook(
-        dir + "/bomb.xlsx", [](QuaZipFile &f) { row(f, 1, {str_cell(0), str_cell(1)}); },
+        dir + "/bomb.xlsx",
+        [](QuaZipFile &f) {
+            row(f, 1, {str_cell(0), str_cell(1)});
+        },
         [](QuaZipFile &f) {
             const QByteArray chunk = QByteArray("<si><t>1</t></si>").repeated(1 << 16);
             for (qint64 written = 0; written < (qint64(1) << 30); written += chunk.size())
@@ -151,10 +168,14 @@ void make_workbooks(const QString &dir)
         });
     // Just under the limit: every string is read, then the sheet is refused (one row).
     workbook(
-        dir + "/strings.xlsx", [](QuaZipFile &f) { row(f, 1, {str_cell(0), str_cell(1)}); },
+        dir + "/strings.xlsx",
+        [](QuaZipFile &f) {
+            row(f, 1, {str_cell(0), str_cell(1)});
+        },
         [](QuaZipFile &f) {
             const QByteArray chunk = QByteArray("<si><t>1</t></si>").repeated(1 << 16);
-            for (qint64 written = 0; written + chunk.size() < (qint64(63) << 20); written += chunk.size())
+            for (qint64 written = 0; written + chunk.size() < (qint64(63) << 20);
+                 written += chunk.size())
                 f.write(chunk);
         });
     // String 1 is a million characters; every cell refers to it.
@@ -185,7 +206,9 @@ void make_workbooks(const QString &dir)
                 f.write("</row>");
             }
         },
-        [](QuaZipFile &f) { f.write("<si><t>x</t></si><si><t>" + QByteArray(8000, '7') + "</t></si>"); });
+        [](QuaZipFile &f) {
+            f.write("<si><t>x</t></si><si><t>" + QByteArray(8000, '7') + "</t></si>");
+        });
     workbook(
         dir + "/shared_rows.xlsx",
         [](QuaZipFile &f) {
@@ -223,8 +246,10 @@ void make_workbooks(const QString &dir)
         };
     };
     const auto header_row = [](QuaZipFile &f) { row(f, 1, {str_cell(0), str_cell(1)}); };
-    workbook(dir + "/strings_within.xlsx", header_row, short_strings(int(limits.read_marks / 4 - 500)));
-    workbook(dir + "/strings_past.xlsx", header_row, short_strings(int(limits.read_marks / 4 + 500)));
+    workbook(dir + "/strings_within.xlsx", header_row,
+             short_strings(int(limits.read_marks / 4 - 500)));
+    workbook(dir + "/strings_past.xlsx", header_row,
+             short_strings(int(limits.read_marks / 4 + 500)));
     workbook(dir + "/strings_mixed.xlsx", header_row, [&](QuaZipFile &f) {
         qint64 written = 0;
         short_strings(340000, &written)(f);
@@ -276,7 +301,8 @@ void make_workbooks(const QString &dir)
             };
             QByteArray s = "<row r=\"1\" spans=\"1:40\">";
             for (int c = 0; c < 40; ++c)
-                s += "<c r=\"" + ref(c, 1) + "\" s=\"1\" t=\"s\"><v>" + QByteArray::number(c % 2) + "</v></c>";
+                s += "<c r=\"" + ref(c, 1) + "\" s=\"1\" t=\"s\"><v>" + QByteArray::number(c % 2) +
+                     "</v></c>";
             f.write(s + "</row>");
             int next = 2;
             for (int r = 2; r <= 5001; ++r) {
@@ -286,7 +312,8 @@ void make_workbooks(const QString &dir)
                     s += "<c r=\"" + ref(1, r) + "\" s=\"2\"><v>" + number(r, 802) + "</v></c>";
                 }
                 for (int c = 2; c < 40; ++c) {
-                    s += "<c r=\"" + ref(c, r) + "\" s=\"3\" t=\"s\"><v>" + QByteArray::number(next) + "</v></c>";
+                    s += "<c r=\"" + ref(c, r) + "\" s=\"3\" t=\"s\"><v>" +
+                         QByteArray::number(next) + "</v></c>";
                     next = next + 1 < 100000 ? next + 1 : 2;
                 }
                 f.write(s + "</row>");
@@ -298,20 +325,20 @@ void make_workbooks(const QString &dir)
                 f.write("<si><t>样品-" + QByteArray::number(i) + "-批次</t></si>");
         },
         [](QuaZipFile &f) {
-            f.write(R"(<numFmts count="1"><numFmt numFmtId="164" formatCode="0.000"/></numFmts>)"
-                    R"(<fonts count="2"><font><sz val="11"/><color theme="1"/><name val="Calibri"/><family val="2"/><scheme val="minor"/></font>)"
-                    R"(<font><b/><sz val="11"/><color theme="1"/><name val="Calibri"/><family val="2"/><scheme val="minor"/></font></fonts>)"
-                    R"(<fills count="2"><fill><patternFill patternType="none"/></fill><fill><patternFill patternType="gray125"/></fill></fills>)"
-                    R"(<borders count="1"><border><left/><right/><top/><bottom/><diagonal/></border></borders>)"
-                    R"(<cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs>)"
-                    R"(<cellXfs count="4"><xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/>)"
-                    R"(<xf numFmtId="0" fontId="1" fillId="0" borderId="0" xfId="0" applyFont="1"/>)"
-                    R"(<xf numFmtId="164" fontId="0" fillId="0" borderId="0" xfId="0" applyNumberFormat="1"/>)"
-                    R"(<xf numFmtId="49" fontId="0" fillId="0" borderId="0" xfId="0" applyNumberFormat="1"/></cellXfs>)"
-                    R"(<cellStyles count="1"><cellStyle name="Normal" xfId="0" builtinId="0"/></cellStyles>)"
-                    R"(<dxfs count="0"/><tableStyles count="0" defaultTableStyle="TableStyleMedium2" defaultPivotStyle="PivotStyleLight16"/>)");
+            f.write(
+                R"(<numFmts count="1"><numFmt numFmtId="164" formatCode="0.000"/></numFmts>)"
+                R"(<fonts count="2"><font><sz val="11"/><color theme="1"/><name val="Calibri"/><family val="2"/><scheme val="minor"/></font>)"
+                R"(<font><b/><sz val="11"/><color theme="1"/><name val="Calibri"/><family val="2"/><scheme val="minor"/></font></fonts>)"
+                R"(<fills count="2"><fill><patternFill patternType="none"/></fill><fill><patternFill patternType="gray125"/></fill></fills>)"
+                R"(<borders count="1"><border><left/><right/><top/><bottom/><diagonal/></border></borders>)"
+                R"(<cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs>)"
+                R"(<cellXfs count="4"><xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/>)"
+                R"(<xf numFmtId="0" fontId="1" fillId="0" borderId="0" xfId="0" applyFont="1"/>)"
+                R"(<xf numFmtId="164" fontId="0" fillId="0" borderId="0" xfId="0" applyNumberFormat="1"/>)"
+                R"(<xf numFmtId="49" fontId="0" fillId="0" borderId="0" xfId="0" applyNumberFormat="1"/></cellXfs>)"
+                R"(<cellStyles count="1"><cellStyle name="Normal" xfId="0" builtinId="0"/></cellStyles>)"
+                R"(<dxfs count="0"/><tableStyles count="0" defaultTableStyle="TableStyleMedium2" defaultPivotStyle="PivotStyleLight16"/>)");
         });
-
 }
 
 double peak_mb()
@@ -369,10 +396,12 @@ int run_case(const QString &path, const QString &arrangement, const char *label)
     host.repaint();
     const double shown_ms = t.nsecsElapsed() / 1e6 - ms;
     const double step = hwm_mb();
-    std::printf("%-44s %7.0f KB %9.1f ms + %7.1f ms shown   peak RSS %6.1f MB (%5.1f MB before)   %s\n", label,
-                QFileInfo(path).size() / 1024.0, ms, shown_ms, std::max(step, peak_mb()), before,
-                shown.isEmpty() ? qPrintable(QStringLiteral("table of %1 columns").arg(host.table->columnCount()))
-                                : qPrintable(shown));
+    std::printf(
+        "%-44s %7.0f KB %9.1f ms + %7.1f ms shown   peak RSS %6.1f MB (%5.1f MB before)   %s\n",
+        label, QFileInfo(path).size() / 1024.0, ms, shown_ms, std::max(step, peak_mb()), before,
+        shown.isEmpty()
+            ? qPrintable(QStringLiteral("table of %1 columns").arg(host.table->columnCount()))
+            : qPrintable(shown));
     std::fflush(stdout);
     return 0;
 }
@@ -381,7 +410,8 @@ int run_case(const QString &path, const QString &arrangement, const char *label)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QTemporaryDir tmp;
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : tmp.path();
     QDir().mkpath(dir);
@@ -421,7 +451,8 @@ int main(int argc, char **argv)
         if (pid == 0) {
             const rlimit cap{rlim_t(6) << 30, rlim_t(6) << 30};
             setrlimit(RLIMIT_AS, &cap);
-            _exit(run_case(dir + u'/' + QLatin1String(c.file), QString::fromUtf8(c.arrangement), c.label));
+            _exit(run_case(dir + u'/' + QLatin1String(c.file), QString::fromUtf8(c.arrangement),
+                           c.label));
         }
         int status = 0;
         waitpid(pid, &status, 0);

@@ -24,14 +24,16 @@ QString n(int v) { return vm::int_text(v); }
 
 QString rect(int x, int y, int w, int h, const QString &fill, const QString &stroke, int width)
 {
-    return QStringLiteral(R"(  <rect x="%1" y="%2" width="%3" height="%4" fill="%5" stroke="%6" stroke-width="%7"/>)")
+    return QStringLiteral(
+               R"(  <rect x="%1" y="%2" width="%3" height="%4" fill="%5" stroke="%6" stroke-width="%7"/>)")
                .arg(n(x), n(y), n(w), n(h), fill, stroke, n(width)) +
            u'\n';
 }
 
 QString label(int x, int y, const QString &letter)
 {
-    return QStringLiteral(R"(  <text x="%1" y="%2" font-family="sans-serif" font-size="60" font-weight="bold" text-anchor="middle" fill="#333">%3</text>)")
+    return QStringLiteral(
+               R"(  <text x="%1" y="%2" font-family="sans-serif" font-size="60" font-weight="bold" text-anchor="middle" fill="#333">%3</text>)")
                .arg(n(x), n(y), letter) +
            u'\n';
 }
@@ -45,9 +47,11 @@ QString table_picture(bool vertical)
     const QString white = QStringLiteral("white");
     const int w = vertical ? 140 : 500;
     const int h = vertical ? 500 : 140;
-    QString svg = QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" width="%1" height="%2" viewBox="0 0 %1 %2">)")
-                      .arg(n(w), n(h)) +
-                  u'\n';
+    QString svg =
+        QStringLiteral(
+            R"(<svg xmlns="http://www.w3.org/2000/svg" width="%1" height="%2" viewBox="0 0 %1 %2">)")
+            .arg(n(w), n(h)) +
+        u'\n';
     if (vertical) {
         svg += rect(20, 0, 100, 410, white, grey, 1);
         svg += rect(20, 0, 50, 80, head, grey, 1);
@@ -150,7 +154,8 @@ void Ui_VLEImportWindow::setupUi(QMainWindow *VLEImportWindow)
         model->appendRow(item);
     }
     combobox_data_arrangement->setModel(model);
-    combobox_data_arrangement->setItemDelegate(new SvgDelegate(90, combobox_data_arrangement, &arrangement_entry));
+    combobox_data_arrangement->setItemDelegate(
+        new SvgDelegate(90, combobox_data_arrangement, &arrangement_entry));
     combobox_data_arrangement->setCurrentIndex(0);
     horizontalLayout->addWidget(combobox_data_arrangement);
     horizontalLayout->addStretch();

@@ -22,7 +22,8 @@ struct Frame {
 {
     std::vector<const Block *> path;
     path.reserve(stack.size());
-    for (const Frame &f : stack) path.push_back(f.block);
+    for (const Frame &f : stack)
+        path.push_back(f.block);
     throw cycle_error(path, back_to);
 }
 
@@ -30,9 +31,11 @@ struct Frame {
 // live entity of a block in order, a reference only after the block it inserts is
 // finished; done(block, box) is called when a block is finished.
 template <class Visit, class Done>
-void walk_blocks(const Block *root, std::unordered_map<const Block *, char> &state, Visit visit, Done done)
+void walk_blocks(const Block *root, std::unordered_map<const Block *, char> &state, Visit visit,
+                 Done done)
 {
-    if (!root || state.count(root)) return;
+    if (!root || state.count(root))
+        return;
     std::vector<Frame> stack;
     stack.emplace_back(root);
     state[root] = Open;
@@ -42,16 +45,19 @@ void walk_blocks(const Block *root, std::unordered_map<const Block *, char> &sta
         const Block *child = nullptr;
         for (; f.next < items.size(); ++f.next) {
             const Entity &e = *items[f.next];
-            if (e.erased()) continue;
+            if (e.erased())
+                continue;
             if (e.kind() == Kind::BlockReference) {
                 const Block *target = static_cast<const BlockReference &>(e).block;
-                if (!target) continue;
+                if (!target)
+                    continue;
                 const auto it = state.find(target);
                 if (it == state.end()) {
                     child = target;
                     break;
                 }
-                if (it->second == Open) fail_cycle(stack, target);
+                if (it->second == Open)
+                    fail_cycle(stack, target);
             }
             visit(f.box, e);
         }
@@ -76,17 +82,20 @@ CadError cycle_error(const std::vector<const Block *> &path, const Block *back_t
     bool in = false;
     for (const Block *b : path) {
         in = in || b == back_to;
-        if (in) names << QStringLiteral("\"%1\"").arg(b->Name());
+        if (in)
+            names << QStringLiteral("\"%1\"").arg(b->Name());
     }
     names << QStringLiteral("\"%1\"").arg(back_to->Name());
-    return CadError(QStringLiteral("the blocks %1 insert one another in a cycle").arg(names.join(QStringLiteral(" → "))));
+    return CadError(QStringLiteral("the blocks %1 insert one another in a cycle")
+                        .arg(names.join(QStringLiteral(" → "))));
 }
 
 void check_block_cycles(const Document &doc)
 {
     std::unordered_map<const Block *, char> state;
     for (const auto &b : doc.blocks())
-        walk_blocks(b.get(), state, [](Box &, const Entity &) {}, [](const Block *, Box &) {});
+        walk_blocks(
+            b.get(), state, [](Box &, const Entity &) {}, [](const Block *, Box &) {});
 }
 
 bool block_reaches(const Block *from, const Block *to)
@@ -96,11 +105,14 @@ bool block_reaches(const Block *from, const Block *to)
     while (!todo.empty()) {
         const Block *b = todo.back();
         todo.pop_back();
-        if (b == to) return true;
+        if (b == to)
+            return true;
         for (const auto &e : b->entries()) {
-            if (e->erased() || e->kind() != Kind::BlockReference) continue;
+            if (e->erased() || e->kind() != Kind::BlockReference)
+                continue;
             const Block *next = static_cast<const BlockReference *>(e.get())->block;
-            if (next && seen.insert(next).second) todo.push_back(next);
+            if (next && seen.insert(next).second)
+                todo.push_back(next);
         }
     }
     return false;
@@ -109,13 +121,15 @@ bool block_reaches(const Block *from, const Block *to)
 Box BlockExtents::of_reference(const BlockReference &ref, const Box &block_box)
 {
     Box b = block_box.mapped(ref.placement());
-    if (b.empty()) b.add(ref.insertion);
+    if (b.empty())
+        b.add(ref.insertion);
     return b;
 }
 
 const Box &BlockExtents::of(const Block *block)
 {
-    if (const auto it = m_done.find(block); it != m_done.end()) return it->second;
+    if (const auto it = m_done.find(block); it != m_done.end())
+        return it->second;
     walk_blocks(
         block, m_state,
         [this](Box &acc, const Entity &e) {
@@ -125,7 +139,8 @@ const Box &BlockExtents::of(const Block *block)
             } else if (e.kind() == Kind::DimAligned || e.kind() == Kind::DimRotated) {
                 const auto &d = static_cast<const Dimension &>(e);
                 auto places = m_places.find(d.owner());
-                if (places == m_places.end()) places = m_places.emplace(d.owner(), chain_places(*d.owner())).first;
+                if (places == m_places.end())
+                    places = m_places.emplace(d.owner(), chain_places(*d.owner())).first;
                 acc.add(layout_dimension(d, place_of(places->second, d)).bbox());
             } else {
                 acc.add(e.bbox());

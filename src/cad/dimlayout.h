@@ -20,10 +20,10 @@ struct Annotation {
     std::vector<std::array<Point, 2>> lines;
     std::vector<std::array<Point, 3>> arrows;  // filled triangles, tip first
     QString text;
-    Point text_at;           // reference point of the text (see attachment)
+    Point text_at;  // reference point of the text (see attachment)
     double text_rotation = 0.0;
     double text_height = 0.0;
-    int attachment = 5;      // MText attachment 1..9; 5 = middle centre
+    int attachment = 5;  // MText attachment 1..9; 5 = middle centre
     Box bbox() const;
 };
 
@@ -68,7 +68,7 @@ QStringList mtext_plain_lines(const QString &content);
 // Special characters of single-line texts (%%c, %%d, %%p, %%%).
 QString text_plain(const QString &content);
 // The box of a text of that size placed by its attachment (1..9) at `at`, rotated.
-Box text_box(const QStringList &lines, const Point &at, double height, double rotation, int attachment,
-             double width_factor = 1.0);
+Box text_box(const QStringList &lines, const Point &at, double height, double rotation,
+             int attachment, double width_factor = 1.0);
 
 }  // namespace vm::cad

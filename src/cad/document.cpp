@@ -14,22 +14,29 @@ namespace vm::cad {
 namespace {
 void need_point(const Point &p)
 {
-    if (!p.finite()) throw CadError(QStringLiteral("a point coordinate is not a finite number"));
+    if (!p.finite())
+        throw CadError(QStringLiteral("a point coordinate is not a finite number"));
 }
 void need_finite(double v, const char *what)
 {
-    if (!std::isfinite(v)) throw CadError(QStringLiteral("%1 is not a finite number").arg(QLatin1String(what)));
+    if (!std::isfinite(v))
+        throw CadError(QStringLiteral("%1 is not a finite number").arg(QLatin1String(what)));
 }
 void need_positive(double v, const char *what)
 {
     if (!(std::isfinite(v) && v > 0))
         throw CadError(QStringLiteral("%1 must be a positive number").arg(QLatin1String(what)));
 }
-std::vector<Point> points_of(const std::vector<double> &v, int dims, size_t min_points, const char *what)
+std::vector<Point> points_of(const std::vector<double> &v, int dims, size_t min_points,
+                             const char *what)
 {
     if (v.size() % size_t(dims) != 0 || v.size() / size_t(dims) < min_points)
-        throw CadError(QStringLiteral("%1 needs at least %2 vertices of %3 coordinates each, got %4 numbers")
-                           .arg(QLatin1String(what)).arg(min_points).arg(dims).arg(v.size()));
+        throw CadError(
+            QStringLiteral("%1 needs at least %2 vertices of %3 coordinates each, got %4 numbers")
+                .arg(QLatin1String(what))
+                .arg(min_points)
+                .arg(dims)
+                .arg(v.size()));
     std::vector<Point> pts;
     pts.reserve(v.size() / size_t(dims));
     for (size_t i = 0; i < v.size(); i += size_t(dims)) {
@@ -69,10 +76,12 @@ Entity *Block::Item(int index) const
 {
     check_open();
     if (index < 0 || index >= m_live)
-        throw CadError(QStringLiteral("index %1 is out of range (%2 entities)").arg(index).arg(m_live));
+        throw CadError(
+            QStringLiteral("index %1 is out of range (%2 entities)").arg(index).arg(m_live));
     int k = 0;
     for (const auto &e : m_items)
-        if (!e->m_erased && k++ == index) return e.get();
+        if (!e->m_erased && k++ == index)
+            return e.get();
     return nullptr;
 }
 
@@ -95,14 +104,14 @@ void Block::take_back(size_t from, const std::vector<bool> &which)
             --m_live;
             continue;
         }
-        if (out != i) m_items[out] = std::move(m_items[i]);  // frees what was taken back there
+        if (out != i)
+            m_items[out] = std::move(m_items[i]);  // frees what was taken back there
         ++out;
     }
     m_items.resize(out);
 }
 
-template <class T>
-T *Block::add(std::unique_ptr<T> e)
+template <class T> T *Block::add(std::unique_ptr<T> e)
 {
     e->m_layer = m_doc->active_layer_index();
     T *raw = e.get();
@@ -141,7 +150,8 @@ Ellipse *Block::AddEllipse(const Point &c, const Point &major, double ratio)
     check_open();
     need_point(c);
     need_point(major);
-    if (length(major) <= 0) throw CadError(QStringLiteral("the major axis of an ellipse must not be zero"));
+    if (length(major) <= 0)
+        throw CadError(QStringLiteral("the major axis of an ellipse must not be zero"));
     if (!(std::isfinite(ratio) && ratio > 0 && ratio <= 1))
         throw CadError(QStringLiteral("the radius ratio of an ellipse must lie in (0, 1]"));
     return add(std::make_unique<Ellipse>(c, major, ratio));
@@ -174,11 +184,13 @@ MText *Block::AddMText(const Point &at, double width, const QString &text)
 {
     check_open();
     need_point(at);
-    if (!(std::isfinite(width) && width >= 0)) throw CadError(QStringLiteral("the text width must not be negative"));
+    if (!(std::isfinite(width) && width >= 0))
+        throw CadError(QStringLiteral("the text width must not be negative"));
     auto t = std::make_unique<MText>(at, width, text);
     const TextStyle &st = m_doc->ActiveTextStyle();
     t->style = st.name;
-    if (st.height > 0) t->height = st.height;
+    if (st.height > 0)
+        t->height = st.height;
     return add(std::move(t));
 }
 
@@ -206,24 +218,30 @@ MLeader *Block::AddMLeader(const std::vector<double> &vertices, int *leader_inde
     check_open();
     auto m = std::make_unique<MLeader>(points_of(vertices, 3, 2, "a multileader"));
     MLeader *r = add(std::move(m));
-    if (leader_index) *leader_index = 0;
+    if (leader_index)
+        *leader_index = 0;
     return r;
 }
 
-BlockReference *Block::InsertBlock(const Point &at, const QString &name, double xs, double ys, double zs,
-                                   double rot)
+BlockReference *Block::InsertBlock(const Point &at, const QString &name, double xs, double ys,
+                                   double zs, double rot)
 {
     check_open();
     need_point(at);
     Block *def = m_doc->Blocks().find(name);
-    if (!def || def->IsLayout()) throw CadError(missing_block_text(name));
+    if (!def || def->IsLayout())
+        throw CadError(missing_block_text(name));
     for (double s : {xs, ys, zs})
-        if (!std::isfinite(s) || s == 0) throw CadError(QStringLiteral("a block scale factor must be a non-zero number"));
+        if (!std::isfinite(s) || s == 0)
+            throw CadError(QStringLiteral("a block scale factor must be a non-zero number"));
     need_finite(rot, "the rotation angle");
     if (block_reaches(def, this))
-        throw CadError(def == this ? QStringLiteral("the block \"%1\" cannot be inserted into itself").arg(name)
-                                   : QStringLiteral("the block \"%1\" cannot be inserted into \"%2\": it inserts \"%2\"")
-                                         .arg(name, m_name));
+        throw CadError(
+            def == this
+                ? QStringLiteral("the block \"%1\" cannot be inserted into itself").arg(name)
+                : QStringLiteral(
+                      "the block \"%1\" cannot be inserted into \"%2\": it inserts \"%2\"")
+                      .arg(name, m_name));
     return add(std::make_unique<BlockReference>(def, at, xs, ys, zs, rot));
 }
 
@@ -237,26 +255,30 @@ Box Block::extents() const
 
 void Layer::Color(int aci)
 {
-    if (aci < 1 || aci > 255) throw CadError(QStringLiteral("a layer colour must lie in 1..255"));
+    if (aci < 1 || aci > 255)
+        throw CadError(QStringLiteral("a layer colour must lie in 1..255"));
     color = aci;
 }
 
 double Linetype::total() const
 {
     double t = 0;
-    for (double d : pattern) t += std::fabs(d);
+    for (double d : pattern)
+        t += std::fabs(d);
     return t;
 }
 
 Layer &LayerTable::Item(const QString &name) const
 {
-    if (Layer *l = table.find(name)) return *l;
+    if (Layer *l = table.find(name))
+        return *l;
     throw CadError(QStringLiteral("the drawing has no layer \"%1\"").arg(name));
 }
 
 Layer &LayerTable::Add(const QString &name)
 {
-    if (name.isEmpty()) throw CadError(QStringLiteral("a layer needs a name"));
+    if (name.isEmpty())
+        throw CadError(QStringLiteral("a layer needs a name"));
     Layer l;
     l.name = name;
     m_doc->touch();
@@ -265,11 +287,13 @@ Layer &LayerTable::Add(const QString &name)
 
 Linetype &LinetypeTable::Item(const QString &name) const
 {
-    if (Linetype *l = table.find(name)) return *l;
+    if (Linetype *l = table.find(name))
+        return *l;
     throw CadError(QStringLiteral("the line type \"%1\" is not loaded").arg(name));
 }
 
-Linetype &LinetypeTable::Add(const QString &name, const QString &description, std::vector<double> pattern)
+Linetype &LinetypeTable::Add(const QString &name, const QString &description,
+                             std::vector<double> pattern)
 {
     Linetype t;
     t.name = name;
@@ -280,7 +304,10 @@ Linetype &LinetypeTable::Add(const QString &name, const QString &description, st
 
 Linetype &LinetypeTable::Load(const QString &name)
 {
-    struct Std { const char *name, *desc; std::vector<double> pat; };
+    struct Std {
+        const char *name, *desc;
+        std::vector<double> pat;
+    };
     // ISO-style patterns in millimetres.
     static const Std kStd[] = {
         {"CENTER", "Center ____ _ ____ _ ____ _ ____", {31.75, -6.35, 6.35, -6.35}},
@@ -294,7 +321,8 @@ Linetype &LinetypeTable::Load(const QString &name)
         {"PHANTOM", "Phantom ______  __  __  ______", {31.75, -6.35, 6.35, -6.35, 6.35, -6.35}},
         {"DOT", "Dot . . . . . . .", {0, -6.35}},
     };
-    if (Linetype *l = table.find(name)) return *l;
+    if (Linetype *l = table.find(name))
+        return *l;
     for (const Std &s : kStd)
         if (name.compare(QLatin1String(s.name), Qt::CaseInsensitive) == 0)
             return Add(QLatin1String(s.name), QLatin1String(s.desc), s.pat);
@@ -303,7 +331,8 @@ Linetype &LinetypeTable::Load(const QString &name)
 
 TextStyle &TextStyleTable::Item(const QString &name) const
 {
-    if (TextStyle *s = table.find(name)) return *s;
+    if (TextStyle *s = table.find(name))
+        return *s;
     throw CadError(QStringLiteral("the drawing has no text style \"%1\"").arg(name));
 }
 
@@ -316,7 +345,8 @@ TextStyle &TextStyleTable::Add(const QString &name)
 
 DimStyle &DimStyleTable::Item(const QString &name) const
 {
-    if (DimStyle *s = table.find(name)) return *s;
+    if (DimStyle *s = table.find(name))
+        return *s;
     throw CadError(QStringLiteral("the drawing has no dimension style \"%1\"").arg(name));
 }
 
@@ -332,19 +362,25 @@ QString missing_block_text(const QString &name)
     return QStringLiteral("the drawing has no block \"%1\"").arg(name);
 }
 
-Block *BlockTable::find(const QString &name) const { return m_by_name.value(name_key(name), nullptr); }
+Block *BlockTable::find(const QString &name) const
+{
+    return m_by_name.value(name_key(name), nullptr);
+}
 
 Block &BlockTable::Item(const QString &name) const
 {
-    if (Block *b = find(name)) return *b;
+    if (Block *b = find(name))
+        return *b;
     throw CadError(missing_block_text(name));
 }
 
 Block &BlockTable::Add(const Point &origin, const QString &name)
 {
     need_point(origin);
-    if (name.isEmpty()) throw CadError(QStringLiteral("a block needs a name"));
-    if (Block *b = find(name)) return *b;
+    if (name.isEmpty())
+        throw CadError(QStringLiteral("a block needs a name"));
+    if (Block *b = find(name))
+        return *b;
     m_blocks.push_back(std::make_unique<Block>(m_doc, name, origin));
     m_by_name.insert(name_key(name), m_blocks.back().get());
     m_doc->touch();
@@ -371,13 +407,15 @@ void Layout::StyleSheet(const QString &s)
 
 void Layout::PlotRotation(int r)
 {
-    if (r < 0 || r > 3) throw CadError(QStringLiteral("the plot rotation must be 0..3"));
+    if (r < 0 || r > 3)
+        throw CadError(QStringLiteral("the plot rotation must be 0..3"));
     rotation = r;
 }
 
 void Layout::PlotType(int t)
 {
-    if (t < 0 || t > 5) throw CadError(QStringLiteral("the plot type must be 0..5"));
+    if (t < 0 || t > 5)
+        throw CadError(QStringLiteral("the plot type must be 0..5"));
     plot_type = t;
 }
 
@@ -393,7 +431,8 @@ bool Plot::PlotToFile(const QString &path)
     o.center = l.center;
     QString why;
     if (!plot_pdf(*m_doc, path, o, &why)) {
-        vm::log::Logger::get(QStringLiteral("cad")).error(QStringLiteral("PDF plot failed: ") + why);
+        vm::log::Logger::get(QStringLiteral("cad"))
+            .error(QStringLiteral("PDF plot failed: ") + why);
         return false;
     }
     return true;
@@ -423,7 +462,8 @@ QString Document::Name() const { return QFileInfo(m_path).fileName(); }
 
 void Document::check_open() const
 {
-    if (m_closed) throw CadError(QStringLiteral("the drawing has been closed"));
+    if (m_closed)
+        throw CadError(QStringLiteral("the drawing has been closed"));
 }
 
 Block &Document::ModelSpace()
@@ -443,7 +483,8 @@ void Document::ActiveDimStyle(DimStyle &style)
     check_open();
     const int i = m_dimstyles.table.index_of(style.name);
     if (i < 0 || &m_dimstyles.table.at(i) != &style)
-        throw CadError(QStringLiteral("the dimension style \"%1\" belongs to another drawing").arg(style.name));
+        throw CadError(QStringLiteral("the dimension style \"%1\" belongs to another drawing")
+                           .arg(style.name));
     m_active_dimstyle = i;
 }
 
@@ -458,7 +499,8 @@ void Document::ActiveLayer(Layer &layer)
     check_open();
     const int i = m_layers.table.index_of(layer.name);
     if (i < 0 || &m_layers.table.at(i) != &layer)
-        throw CadError(QStringLiteral("the layer \"%1\" belongs to another drawing").arg(layer.name));
+        throw CadError(
+            QStringLiteral("the layer \"%1\" belongs to another drawing").arg(layer.name));
     m_active_layer = i;
 }
 
@@ -474,25 +516,31 @@ TextStyle &Document::ActiveTextStyle() const { return m_styles.table.at(0); }
 void Document::Regen(int which)
 {
     check_open();
-    if (which != 0 && which != 1) throw CadError(QStringLiteral("the regeneration type must be 0 or 1"));
+    if (which != 0 && which != 1)
+        throw CadError(QStringLiteral("the regeneration type must be 0 or 1"));
 }
 
 void Document::SendCommand(const QString &command)
 {
     check_open();
     QStringList words;
-    for (QString w : command.split(QRegularExpression(QStringLiteral("[\\n\\r ]")), Qt::SkipEmptyParts)) {
-        while (w.startsWith(QLatin1Char('_')) || w.startsWith(QLatin1Char('\'')) || w.startsWith(QLatin1Char('.')))
+    for (QString w :
+         command.split(QRegularExpression(QStringLiteral("[\\n\\r ]")), Qt::SkipEmptyParts)) {
+        while (w.startsWith(QLatin1Char('_')) || w.startsWith(QLatin1Char('\'')) ||
+               w.startsWith(QLatin1Char('.')))
             w.remove(0, 1);
         words << w.toUpper();
     }
-    if (words.size() == 2 && (words[0] == QLatin1String("ZOOM") || words[0] == QLatin1String("Z")) &&
-        (words[1] == QLatin1String("E") || words[1] == QLatin1String("EXTENTS") || words[1] == QLatin1String("A") ||
-         words[1] == QLatin1String("ALL"))) {
+    if (words.size() == 2 &&
+        (words[0] == QLatin1String("ZOOM") || words[0] == QLatin1String("Z")) &&
+        (words[1] == QLatin1String("E") || words[1] == QLatin1String("EXTENTS") ||
+         words[1] == QLatin1String("A") || words[1] == QLatin1String("ALL"))) {
         ZoomExtents();
         return;
     }
-    if (words.size() == 1 && (words[0] == QLatin1String("REGEN") || words[0] == QLatin1String("REGENALL"))) return;
+    if (words.size() == 1 &&
+        (words[0] == QLatin1String("REGEN") || words[0] == QLatin1String("REGENALL")))
+        return;
     throw CadError(QStringLiteral("the command \"%1\" is not available").arg(command.simplified()));
 }
 
@@ -502,16 +550,19 @@ void Document::ZoomExtents()
 {
     check_open();
     const Box b = extents();
-    if (b.empty()) return;
+    if (b.empty())
+        return;
     view_center = b.center();
     view_height = std::max(b.height(), b.width() / 1.5) * 1.05;
-    if (view_height <= 0) view_height = 1;
+    if (view_height <= 0)
+        view_height = 1;
 }
 
 void Document::SaveAs(const QString &path)
 {
     check_open();
-    if (path.isEmpty()) throw CadError(QStringLiteral("no file name was given"));
+    if (path.isEmpty())
+        throw CadError(QStringLiteral("no file name was given"));
     const QString abs = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     write_dxf(*this, abs);
     m_path = abs;
@@ -523,7 +574,8 @@ void Document::Save() { SaveAs(m_path); }
 void Document::mark_closed()
 {
     m_closed = true;
-    if (m_app) m_app->Documents().remove(this);
+    if (m_app)
+        m_app->Documents().remove(this);
 }
 
 void Document::Close()
@@ -535,7 +587,8 @@ void Document::Close()
 void Document::Close(bool save_changes)
 {
     check_open();
-    if (save_changes && m_modified) Save();
+    if (save_changes && m_modified)
+        Save();
     mark_closed();
 }
 
@@ -544,14 +597,16 @@ void Document::Close(bool save_changes)
 std::shared_ptr<Document> Documents::Item(int index) const
 {
     if (index < 0 || index >= Count())
-        throw CadError(QStringLiteral("index %1 is out of range (%2 documents)").arg(index).arg(Count()));
+        throw CadError(
+            QStringLiteral("index %1 is out of range (%2 documents)").arg(index).arg(Count()));
     return m_docs[size_t(index)];
 }
 
 std::shared_ptr<Document> Documents::Open(const QString &path)
 {
     const QString abs = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    if (!QFileInfo(abs).isFile()) throw CadError(QStringLiteral("the drawing \"%1\" does not exist").arg(abs));
+    if (!QFileInfo(abs).isFile())
+        throw CadError(QStringLiteral("the drawing \"%1\" does not exist").arg(abs));
     auto doc = std::make_shared<Document>(m_app, abs);
     read_dxf(*doc, abs);
     doc->set_saved();
@@ -562,7 +617,8 @@ std::shared_ptr<Document> Documents::Open(const QString &path)
 
 std::shared_ptr<Document> Documents::Add()
 {
-    auto doc = std::make_shared<Document>(m_app, QStringLiteral("Drawing%1.dxf").arg(m_docs.size() + 1));
+    auto doc =
+        std::make_shared<Document>(m_app, QStringLiteral("Drawing%1.dxf").arg(m_docs.size() + 1));
     m_docs.push_back(doc);
     m_app->set_active(doc.get());
     return doc;
@@ -590,27 +646,31 @@ Application::~Application() = default;
 
 std::shared_ptr<Application> Application::attach_or_start()
 {
-    if (t_session && t_session->running()) return t_session;
+    if (t_session && t_session->running())
+        return t_session;
     t_session = std::shared_ptr<Application>(new Application());
     return t_session;
 }
 
 std::shared_ptr<Application> Application::attach()
 {
-    if (t_session && t_session->running()) return t_session;
+    if (t_session && t_session->running())
+        return t_session;
     throw CadError(QStringLiteral("no CAD session is running on this thread"));
 }
 
 void Application::check_running() const
 {
-    if (m_quit) throw CadError(QStringLiteral("the CAD session has ended"));
+    if (m_quit)
+        throw CadError(QStringLiteral("the CAD session has ended"));
 }
 
 std::shared_ptr<Document> Application::ActiveDocument() const
 {
     check_running();
     for (const auto &d : m_docs.list())
-        if (d.get() == m_active) return d;
+        if (d.get() == m_active)
+            return d;
     throw CadError(QStringLiteral("no drawing is open"));
 }
 
@@ -623,7 +683,8 @@ void Application::ZoomExtents()
 void Application::Quit()
 {
     check_running();
-    for (const auto &d : m_docs.list()) d->mark_closed();
+    for (const auto &d : m_docs.list())
+        d->mark_closed();
     m_quit = true;
     m_active = nullptr;
     if (t_session.get() == this) {

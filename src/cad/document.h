@@ -19,7 +19,9 @@ class Application;
 // (explode) or erased.
 class Block {
 public:
-    Block(Document *doc, QString name, const Point &base) : m_doc(doc), m_name(std::move(name)), m_base(base) {}
+    Block(Document *doc, QString name, const Point &base)
+        : m_doc(doc), m_name(std::move(name)), m_base(base)
+    {}
     Block(const Block &) = delete;
     Block &operator=(const Block &) = delete;
 
@@ -36,8 +38,8 @@ public:
     Circle *AddCircle(const Point &center, double radius);
     Arc *AddArc(const Point &center, double radius, double start_angle, double end_angle);
     Ellipse *AddEllipse(const Point &center, const Point &major_axis, double radius_ratio);
-    Polyline *AddPolyline(const std::vector<double> &xyz);              // x, y, z per vertex
-    Polyline *AddLightWeightPolyline(const std::vector<double> &xy);    // x, y per vertex
+    Polyline *AddPolyline(const std::vector<double> &xyz);            // x, y, z per vertex
+    Polyline *AddLightWeightPolyline(const std::vector<double> &xy);  // x, y per vertex
     Text *AddText(const QString &text, const Point &insertion, double height);
     MText *AddMText(const Point &insertion, double width, const QString &text);
     DimAligned *AddDimAligned(const Point &ext1, const Point &ext2, const Point &text_position);
@@ -55,12 +57,21 @@ public:
     public:
         iterator(const Block *b, size_t i) : m_b(b), m_i(i) { skip(); }
         Entity *operator*() const { return m_b->m_items[m_i].get(); }
-        iterator &operator++() { ++m_i; skip(); return *this; }
+        iterator &operator++()
+        {
+            ++m_i;
+            skip();
+            return *this;
+        }
         bool operator!=(const iterator &o) const { return !(*this == o); }
         bool operator==(const iterator &o) const;
 
     private:
-        void skip() { while (m_i < m_b->m_items.size() && m_b->m_items[m_i]->m_erased) ++m_i; }
+        void skip()
+        {
+            while (m_i < m_b->m_items.size() && m_b->m_items[m_i]->m_erased)
+                ++m_i;
+        }
         const Block *m_b;
         size_t m_i;
     };
@@ -153,15 +164,15 @@ class Layout {
 public:
     QString Name() const { return name; }
     QString ConfigName() const { return config; }
-    void ConfigName(const QString &c);      // "DWG To PDF.pc3" or "None"
+    void ConfigName(const QString &c);  // "DWG To PDF.pc3" or "None"
     QString StyleSheet() const { return style_sheet; }
-    void StyleSheet(const QString &s);      // "monochrome.ctb", "acad.ctb", … or ""
+    void StyleSheet(const QString &s);  // "monochrome.ctb", "acad.ctb", … or ""
     bool PlotWithLineweights() const { return lineweights; }
     void PlotWithLineweights(bool b) { lineweights = b; }
     int PlotRotation() const { return rotation; }
-    void PlotRotation(int r);               // 0..3 quarter turns
+    void PlotRotation(int r);  // 0..3 quarter turns
     int PlotType() const { return plot_type; }
-    void PlotType(int t);                   // 0 display, 1 extents, 2 limits
+    void PlotType(int t);  // 0 display, 1 extents, 2 limits
     bool CenterPlot() const { return center; }
     void CenterPlot(bool b) { center = b; }
     QString name = QStringLiteral("Model");
@@ -220,8 +231,16 @@ public:
     // only after SaveAs); SaveChanges true saves it to its own path first when modified.
     void Close();
     void Close(bool save_changes);
-    Layout &ActiveLayout() { check_open(); return m_layout; }
-    class Plot &Plot() { check_open(); return m_plot; }
+    Layout &ActiveLayout()
+    {
+        check_open();
+        return m_layout;
+    }
+    class Plot &Plot()
+    {
+        check_open();
+        return m_plot;
+    }
 
     // For the layer itself.
     Block &model_space() { return *m_model; }
@@ -296,8 +315,16 @@ public:
     ~Application();
 
     bool Visible() const { return m_visible; }
-    void Visible(bool v) { check_running(); m_visible = v; }
-    class Documents &Documents() { check_running(); return m_docs; }
+    void Visible(bool v)
+    {
+        check_running();
+        m_visible = v;
+    }
+    class Documents &Documents()
+    {
+        check_running();
+        return m_docs;
+    }
     std::shared_ptr<Document> ActiveDocument() const;
     void ZoomExtents();
     // Ends the session: its documents are closed without saving.

@@ -33,8 +33,10 @@ inline bool blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 inline View trim(View v)
 {
     size_t b = 0, e = v.size();
-    while (b < e && blank(v[b])) ++b;
-    while (e > b && blank(v[e - 1])) --e;
+    while (b < e && blank(v[b]))
+        ++b;
+    while (e > b && blank(v[e - 1]))
+        --e;
     return v.substr(b, e - b);
 }
 
@@ -48,7 +50,8 @@ QString shown(View raw)
     raw = raw.substr(0, 160);
     const QString s = QString::fromUtf8(raw.data(), qsizetype(raw.size()));
     qsizetype n = 0;
-    for (int k = 0; n < s.size() && k < 40; ++k) n += (s[n].isHighSurrogate() && n + 1 < s.size()) ? 2 : 1;
+    for (int k = 0; n < s.size() && k < 40; ++k)
+        n += (s[n].isHighSurrogate() && n + 1 < s.size()) ? 2 : 1;
     return s.left(n);
 }
 
@@ -68,7 +71,8 @@ public:
         : m_p(data.constData()), m_end(data.constData() + data.size()), m_path(path),
           m_bom(View(data.constData(), size_t(data.size())).substr(0, 3) == kBom)
     {
-        if (m_bom) m_p += 3;
+        if (m_bom)
+            m_p += 3;
     }
 
     bool next(Tok &t)
@@ -78,27 +82,35 @@ public:
             m_has_back = false;
             return true;
         }
-        if (m_p >= m_end) return false;
+        if (m_p >= m_end)
+            return false;
         const qint64 at = ++m_line;
         // Nearly every group code is a few digits after blanks, read here as they come;
         // anything else is left to the full check.
         const char *s = m_p, *p = s;
-        while (p < m_end && *p == ' ') ++p;
+        while (p < m_end && *p == ' ')
+            ++p;
         const char *digits = p;
         int n = 0;
-        while (p < m_end && unsigned(*p - '0') < 10u && p - digits < 9) n = n * 10 + (*p++ - '0');
-        const bool plain =
-            p > digits && p < m_end && (*p == '\n' || (*p == '\r' && p + 1 < m_end && p[1] == '\n'));
-        const char *e = plain ? p + (*p == '\r') : static_cast<const char *>(std::memchr(p, '\n', size_t(m_end - p)));
-        if (!e) e = m_end;
-        if (m_end - e <= 1) fail(at, QStringLiteral("the file is truncated: it ends in the middle of a group"));
+        while (p < m_end && unsigned(*p - '0') < 10u && p - digits < 9)
+            n = n * 10 + (*p++ - '0');
+        const bool plain = p > digits && p < m_end &&
+                           (*p == '\n' || (*p == '\r' && p + 1 < m_end && p[1] == '\n'));
+        const char *e = plain ? p + (*p == '\r')
+                              : static_cast<const char *>(std::memchr(p, '\n', size_t(m_end - p)));
+        if (!e)
+            e = m_end;
+        if (m_end - e <= 1)
+            fail(at, QStringLiteral("the file is truncated: it ends in the middle of a group"));
         const char *v = e + 1;
         const char *ve = static_cast<const char *>(std::memchr(v, '\n', size_t(m_end - v)));
-        if (!ve) ve = m_end;
+        if (!ve)
+            ve = m_end;
         m_p = ve + 1;  // past the end when the last line has no line end
         ++m_line;
         t.value = View(v, size_t(ve - v));
-        if (!t.value.empty() && t.value.back() == '\r') t.value.remove_suffix(1);
+        if (!t.value.empty() && t.value.back() == '\r')
+            t.value.remove_suffix(1);
         t.line = at;
         t.code = plain ? n : code(View(s, size_t(e - s)), at);
         return true;
@@ -111,7 +123,8 @@ public:
     Tok need()
     {
         Tok t;
-        if (!next(t)) fail(m_line, QStringLiteral("the file is truncated"));
+        if (!next(t))
+            fail(m_line, QStringLiteral("the file is truncated"));
         return t;
     }
     // The groups up to the next record, unread.
@@ -130,7 +143,10 @@ public:
     size_t left() const { return m_p < m_end ? size_t(m_end - m_p) : 0; }
     [[noreturn]] void fail(qint64 line, const QString &why) const
     {
-        throw CadError(QStringLiteral("the drawing \"%1\" is damaged (line %2): %3").arg(m_path).arg(line).arg(why));
+        throw CadError(QStringLiteral("the drawing \"%1\" is damaged (line %2): %3")
+                           .arg(m_path)
+                           .arg(line)
+                           .arg(why));
     }
     qint64 line_no() const { return m_line; }
     bool bom() const { return m_bom; }
@@ -163,7 +179,8 @@ struct Record {
     const Tok *first(int code) const
     {
         for (const Tok &t : groups)
-            if (t.code == code) return &t;
+            if (t.code == code)
+                return &t;
         return nullptr;
     }
 };
@@ -199,22 +216,38 @@ public:
         bool eof = false;
         Tok t;
         while (m_lx.next(t)) {
-            if (t.code == 999) continue;
-            if (t.code != 0) m_lx.fail(t.line, QStringLiteral("a section was expected"));
+            if (t.code == 999)
+                continue;
+            if (t.code != 0)
+                m_lx.fail(t.line, QStringLiteral("a section was expected"));
             const View v = t.trimmed();
-            if (v == "EOF") { eof = true; break; }
-            if (v != "SECTION") m_lx.fail(t.line, QStringLiteral("a section was expected, found \"%1\"").arg(shown(v)));
+            if (v == "EOF") {
+                eof = true;
+                break;
+            }
+            if (v != "SECTION")
+                m_lx.fail(t.line,
+                          QStringLiteral("a section was expected, found \"%1\"").arg(shown(v)));
             Tok name = m_lx.need();
-            if (name.code != 2) m_lx.fail(name.line, QStringLiteral("the section has no name"));
+            if (name.code != 2)
+                m_lx.fail(name.line, QStringLiteral("the section has no name"));
             const View n = name.trimmed();
-            if (n == "HEADER") header();
-            else if (n == "TABLES") tables();
-            else if (n == "BLOCKS") blocks();
-            else if (n == "ENTITIES") entities();
-            else if (n == "OBJECTS") objects();
-            else skip_section();
+            if (n == "HEADER")
+                header();
+            else if (n == "TABLES")
+                tables();
+            else if (n == "BLOCKS")
+                blocks();
+            else if (n == "ENTITIES")
+                entities();
+            else if (n == "OBJECTS")
+                objects();
+            else
+                skip_section();
         }
-        if (!eof) m_lx.fail(m_lx.line_no(), QStringLiteral("the file is truncated (no end of file marker)"));
+        if (!eof)
+            m_lx.fail(m_lx.line_no(),
+                      QStringLiteral("the file is truncated (no end of file marker)"));
         // An INSERT of a block the file never defines would draw nothing where the block
         // belongs (a title frame, say): the file is damaged. The first such INSERT is named.
         const Block *missing = nullptr;
@@ -230,15 +263,16 @@ public:
         try {
             check_block_cycles(m_doc);
         } catch (const CadError &e) {
-            throw CadError(QStringLiteral("the drawing \"%1\" is damaged: %2").arg(m_doc.FullName(), e.text()));
+            throw CadError(QStringLiteral("the drawing \"%1\" is damaged: %2")
+                               .arg(m_doc.FullName(), e.text()));
         }
         if (!m_skipped.isEmpty()) {
             QStringList parts;
             for (auto it = m_skipped.begin(); it != m_skipped.end(); ++it)
                 parts << QStringLiteral("%1 × %2").arg(it.value()).arg(it.key());
-            vm::log::Logger::get(QStringLiteral("cad")).info(
-                QStringLiteral("reading %1: skipped what the drawing layer does not keep: %2")
-                    .arg(m_doc.FullName(), parts.join(QStringLiteral(", "))));
+            vm::log::Logger::get(QStringLiteral("cad"))
+                .info(QStringLiteral("reading %1: skipped what the drawing layer does not keep: %2")
+                          .arg(m_doc.FullName(), parts.join(QStringLiteral(", "))));
         }
     }
 
@@ -249,17 +283,22 @@ private:
     QString str(View raw) const
     {
         QString s;
-        if (m_utf8) s = QString::fromUtf8(raw.data(), qsizetype(raw.size()));
-        else if (m_decoder) s = m_decoder->decode(QByteArrayView(raw.data(), qsizetype(raw.size())));
-        else s = latin1(raw);
-        if (s.contains(QLatin1String("\\U+")) || s.contains(QLatin1String("\\M+"))) s = unescape(s);
+        if (m_utf8)
+            s = QString::fromUtf8(raw.data(), qsizetype(raw.size()));
+        else if (m_decoder)
+            s = m_decoder->decode(QByteArrayView(raw.data(), qsizetype(raw.size())));
+        else
+            s = latin1(raw);
+        if (s.contains(QLatin1String("\\U+")) || s.contains(QLatin1String("\\M+")))
+            s = unescape(s);
         return s;
     }
     QString unescape(const QString &s) const
     {
         QString out;
         for (qsizetype i = 0; i < s.size(); ++i) {
-            if (s[i] == QLatin1Char('\\') && i + 6 < s.size() + 0 && s.mid(i, 3).compare(QLatin1String("\\U+"), Qt::CaseInsensitive) == 0) {
+            if (s[i] == QLatin1Char('\\') && i + 6 < s.size() + 0 &&
+                s.mid(i, 3).compare(QLatin1String("\\U+"), Qt::CaseInsensitive) == 0) {
                 bool ok = false;
                 const uint cp = s.mid(i + 3, 4).toUInt(&ok, 16);
                 if (ok) {
@@ -268,10 +307,12 @@ private:
                     continue;
                 }
             }
-            if (s[i] == QLatin1Char('\\') && i + 7 < s.size() && s.mid(i, 3).compare(QLatin1String("\\M+"), Qt::CaseInsensitive) == 0) {
+            if (s[i] == QLatin1Char('\\') && i + 7 < s.size() &&
+                s.mid(i, 3).compare(QLatin1String("\\M+"), Qt::CaseInsensitive) == 0) {
                 bool ok = false;
                 const uint b = s.mid(i + 4, 4).toUInt(&ok, 16);
-                static const char *kPages[] = {nullptr, "Shift_JIS", "Big5", "EUC-KR", "EUC-KR", "GBK"};
+                static const char *kPages[] = {nullptr,  "Shift_JIS", "Big5",
+                                               "EUC-KR", "EUC-KR",    "GBK"};
                 const int n = s[i + 3].digitValue();
                 if (ok && n >= 1 && n <= 5) {
                     QByteArray bytes;
@@ -293,17 +334,20 @@ private:
     // one, as from_chars would give it, only sooner. False: not of that form.
     static bool plain_decimal(const char *p, const char *end, double *out)
     {
-        static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                           1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                           1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                           1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
         const bool negative = p < end && *p == '-';
-        if (negative) ++p;
+        if (negative)
+            ++p;
         std::uint64_t m = 0;
         int digits = 0, decimals = 0;
         bool point = false;
         for (; p < end; ++p) {
             const unsigned c = unsigned(*p) - '0';
             if (c < 10) {
-                if (++digits > 19) return false;
+                if (++digits > 19)
+                    return false;
                 m = m * 10 + c;
                 decimals += point;
             } else if (*p == '.' && !point) {
@@ -312,7 +356,8 @@ private:
                 return false;
             }
         }
-        if (digits == 0 || m > (std::uint64_t(1) << 53) || decimals > 22) return false;
+        if (digits == 0 || m > (std::uint64_t(1) << 53) || decimals > 22)
+            return false;
         const double d = double(m) / kTens[decimals];
         *out = negative ? -d : d;
         return true;
@@ -323,23 +368,29 @@ private:
     {
         const View v = trim(raw);
         const char *p = v.data(), *end = p + v.size();
-        if (p < end && *p == '+') ++p;  // some writers put a leading '+'
-        if (p == end || *p == '+' || (p != v.data() && *p == '-')) return false;
-        if (plain_decimal(p, end, out)) return true;
+        if (p < end && *p == '+')
+            ++p;  // some writers put a leading '+'
+        if (p == end || *p == '+' || (p != v.data() && *p == '-'))
+            return false;
+        if (plain_decimal(p, end, out))
+            return true;
         double d = 0;
         const auto r = std::from_chars(p, end, d);
-        if (r.ec != std::errc() || r.ptr != end || !std::isfinite(d)) return false;
+        if (r.ec != std::errc() || r.ptr != end || !std::isfinite(d))
+            return false;
         *out = d;
         return true;
     }
     [[noreturn]] void not_a_number(const Tok &t) const
     {
-        m_lx.fail(t.line, QStringLiteral("\"%1\" is not a number%2").arg(shown(t.trimmed()), in_entity()));
+        m_lx.fail(t.line,
+                  QStringLiteral("\"%1\" is not a number%2").arg(shown(t.trimmed()), in_entity()));
     }
     double num(const Tok &t) const
     {
         double d = 0;
-        if (!parse_num(t.value, &d)) not_a_number(t);
+        if (!parse_num(t.value, &d))
+            not_a_number(t);
         return d;
     }
     // An integer group value; anything past the int range marks a damaged file.
@@ -359,7 +410,8 @@ private:
         r.type = head.trimmed();
         r.line = head.line;
         r.groups.clear();
-        if (v) v->clear();
+        if (v)
+            v->clear();
         bool xdata = false;
         Tok t;
         while (true) {
@@ -378,8 +430,11 @@ private:
                     // The vertex count, as far as the rest of the file can hold them.
                     long long n = 0;
                     const View c = t.trimmed();
-                    if (std::from_chars(c.data(), c.data() + c.size(), n).ptr == c.data() + c.size() && n > 0)
-                        v->points.reserve(size_t(std::min<unsigned long long>(n, m_lx.left() / 5 + 1)));
+                    if (std::from_chars(c.data(), c.data() + c.size(), n).ptr ==
+                            c.data() + c.size() &&
+                        n > 0)
+                        v->points.reserve(
+                            size_t(std::min<unsigned long long>(n, m_lx.left() / 5 + 1)));
                 }
             }
             r.groups.push_back(t);
@@ -387,8 +442,10 @@ private:
     }
     void vertex_group(const Tok &t, Vertices &v) const
     {
-        if (v.bad) return;
-        if (t.code != 10 && v.points.empty()) return;  // no vertex yet to apply it to
+        if (v.bad)
+            return;
+        if (t.code != 10 && v.points.empty())
+            return;  // no vertex yet to apply it to
         double d = 0;
         if (!parse_num(t.value, &d)) {
             v.bad = t;
@@ -396,7 +453,8 @@ private:
         }
         if (t.code == 10) {
             v.points.push_back(Point(d, 0, 0));
-            if (!v.bulges.empty()) v.bulges.push_back(0);
+            if (!v.bulges.empty())
+                v.bulges.push_back(0);
         } else if (t.code == 20) {
             v.points.back().y = d;
         } else if (!v.bulges.empty()) {
@@ -410,10 +468,14 @@ private:
     {
         while (true) {
             Tok t = m_lx.need();
-            if (t.code == 0 && t.trimmed() == "ENDSEC") return;
+            if (t.code == 0 && t.trimmed() == "ENDSEC")
+                return;
         }
     }
-    void skipped(View what) { m_skipped[QString::fromUtf8(what.data(), qsizetype(what.size()))] += 1; }
+    void skipped(View what)
+    {
+        m_skipped[QString::fromUtf8(what.data(), qsizetype(what.size()))] += 1;
+    }
     // The refusal of a value names the entity being read.
     QString in_entity() const
     {
@@ -427,8 +489,10 @@ private:
         while (true) {
             Tok t = m_lx.need();
             if (t.code == 0) {
-                if (t.trimmed() == "ENDSEC") break;
-                m_lx.fail(t.line, QStringLiteral("unexpected \"%1\" in the header").arg(shown(t.value)));
+                if (t.trimmed() == "ENDSEC")
+                    break;
+                m_lx.fail(t.line,
+                          QStringLiteral("unexpected \"%1\" in the header").arg(shown(t.value)));
             }
             if (t.code == 9) {
                 var = t.trimmed();
@@ -436,7 +500,8 @@ private:
             }
             if (var == "$ACADVER") {
                 const QByteArray v = bytes(t.trimmed());
-                m_utf8 = m_lx.bom() || (v.size() == 6 && v.startsWith("AC") && v.mid(2).toInt() >= 1021);
+                m_utf8 =
+                    m_lx.bom() || (v.size() == 6 && v.startsWith("AC") && v.mid(2).toInt() >= 1021);
             } else if (var == "$DWGCODEPAGE") {
                 m_codepage = bytes(t.trimmed()).toUpper();
             } else if (var == "$CLAYER") {
@@ -446,22 +511,29 @@ private:
             } else if (var == "$LTSCALE" && t.code == 40) {
                 m_doc.ltscale = num(t);
             } else if (var == "$LIMMIN") {
-                if (t.code == 10) m_doc.limits_min.x = num(t);
-                if (t.code == 20) m_doc.limits_min.y = num(t);
+                if (t.code == 10)
+                    m_doc.limits_min.x = num(t);
+                if (t.code == 20)
+                    m_doc.limits_min.y = num(t);
             } else if (var == "$LIMMAX") {
-                if (t.code == 10) m_doc.limits_max.x = num(t);
-                if (t.code == 20) m_doc.limits_max.y = num(t);
+                if (t.code == 10)
+                    m_doc.limits_max.x = num(t);
+                if (t.code == 20)
+                    m_doc.limits_max.y = num(t);
             }
         }
         if (!m_utf8) {
             static const QHash<QByteArray, const char *> pages = {
-                {"ANSI_936", "GBK"}, {"ANSI_950", "Big5"}, {"ANSI_932", "Shift_JIS"}, {"ANSI_949", "EUC-KR"},
-                {"ANSI_1250", "windows-1250"}, {"ANSI_1251", "windows-1251"}, {"ANSI_1252", "windows-1252"},
-                {"ANSI_1253", "windows-1253"}, {"ANSI_1254", "windows-1254"}, {"ANSI_1257", "windows-1257"}};
+                {"ANSI_936", "GBK"},           {"ANSI_950", "Big5"},
+                {"ANSI_932", "Shift_JIS"},     {"ANSI_949", "EUC-KR"},
+                {"ANSI_1250", "windows-1250"}, {"ANSI_1251", "windows-1251"},
+                {"ANSI_1252", "windows-1252"}, {"ANSI_1253", "windows-1253"},
+                {"ANSI_1254", "windows-1254"}, {"ANSI_1257", "windows-1257"}};
             const char *name = pages.value(m_codepage, nullptr);
             if (name) {
                 m_decoder.emplace(name);
-                if (!m_decoder->isValid()) m_decoder.reset();
+                if (!m_decoder->isValid())
+                    m_decoder.reset();
             }
         }
         // Names decode differently from here on.
@@ -476,34 +548,45 @@ private:
         Record &r = m_rec;
         while (true) {
             Tok t = m_lx.need();
-            if (t.code != 0) continue;
+            if (t.code != 0)
+                continue;
             const View v = t.trimmed();
-            if (v == "ENDSEC") break;
-            if (v == "TABLE" || v == "ENDTAB") continue;
+            if (v == "ENDSEC")
+                break;
+            if (v == "TABLE" || v == "ENDTAB")
+                continue;
             record(t, r);
             m_entity = &r.type;
-            if (r.type == "LAYER") layer(r);
-            else if (r.type == "LTYPE") linetype(r);
-            else if (r.type == "STYLE") style(r);
-            else if (r.type == "DIMSTYLE") dimstyle(r);
+            if (r.type == "LAYER")
+                layer(r);
+            else if (r.type == "LTYPE")
+                linetype(r);
+            else if (r.type == "STYLE")
+                style(r);
+            else if (r.type == "DIMSTYLE")
+                dimstyle(r);
             m_entity = nullptr;
         }
         m_linetype_of.clear();  // line types read here may resolve names that did not before
         // Dimension styles refer to text styles by handle.
         for (auto it = m_dimstyle_text.begin(); it != m_dimstyle_text.end(); ++it)
-            if (m_style_by_handle.contains(it.value())) it.key()->text_style = m_style_by_handle.value(it.value());
+            if (m_style_by_handle.contains(it.value()))
+                it.key()->text_style = m_style_by_handle.value(it.value());
         if (!m_clayer.empty()) {
             const int i = m_doc.layers().table.index_of(str(m_clayer));
-            if (i >= 0) m_doc.ActiveLayer(m_doc.Layers().table.at(i));
+            if (i >= 0)
+                m_doc.ActiveLayer(m_doc.Layers().table.at(i));
         }
         if (!m_dimstyle.empty())
-            if (DimStyle *d = m_doc.DimStyles().table.find(str(m_dimstyle))) m_doc.ActiveDimStyle(*d);
+            if (DimStyle *d = m_doc.DimStyles().table.find(str(m_dimstyle)))
+                m_doc.ActiveDimStyle(*d);
     }
 
     void layer(const Record &r)
     {
         const Tok *n = r.first(2);
-        if (!n) return;
+        if (!n)
+            return;
         Layer &l = m_doc.Layers().Add(str(n->value));
         for (const Tok &t : r.groups) {
             switch (t.code) {
@@ -513,11 +596,20 @@ private:
                 l.color = std::clamp(std::abs(c), 1, 255);
                 break;
             }
-            case 6: l.linetype = str(t.value); break;
-            case 370: l.lineweight = integer(t); break;
-            case 290: l.plot = integer(t) != 0; break;
-            case 70: l.frozen = integer(t) & 1; break;
-            default: break;
+            case 6:
+                l.linetype = str(t.value);
+                break;
+            case 370:
+                l.lineweight = integer(t);
+                break;
+            case 290:
+                l.plot = integer(t) != 0;
+                break;
+            case 70:
+                l.frozen = integer(t) & 1;
+                break;
+            default:
+                break;
             }
         }
     }
@@ -525,14 +617,18 @@ private:
     void linetype(const Record &r)
     {
         const Tok *n = r.first(2);
-        if (!n) return;
+        if (!n)
+            return;
         const QString name = str(n->value);
-        if (m_doc.linetypes().table.find(name)) return;
+        if (m_doc.linetypes().table.find(name))
+            return;
         QString desc;
         std::vector<double> pat;
         for (const Tok &t : r.groups) {
-            if (t.code == 3) desc = str(t.value);
-            if (t.code == 49) pat.push_back(num(t));
+            if (t.code == 3)
+                desc = str(t.value);
+            if (t.code == 49)
+                pat.push_back(num(t));
         }
         m_doc.Linetypes().Add(name, desc, pat);
     }
@@ -540,18 +636,31 @@ private:
     void style(const Record &r)
     {
         const Tok *n = r.first(2);
-        if (!n) return;
+        if (!n)
+            return;
         const Tok *f = r.first(70);
-        if (f && (integer(*f) & 1)) return;  // shape file entry
+        if (f && (integer(*f) & 1))
+            return;  // shape file entry
         TextStyle &s = m_doc.TextStyles().Add(str(n->value));
         for (const Tok &t : r.groups) {
             switch (t.code) {
-            case 3: s.font = str(t.value); break;
-            case 4: s.bigfont = str(t.value); break;
-            case 40: s.height = num(t); break;
-            case 41: s.width_factor = num(t); break;
-            case 5: m_style_by_handle[bytes(t.trimmed())] = s.name; break;
-            default: break;
+            case 3:
+                s.font = str(t.value);
+                break;
+            case 4:
+                s.bigfont = str(t.value);
+                break;
+            case 40:
+                s.height = num(t);
+                break;
+            case 41:
+                s.width_factor = num(t);
+                break;
+            case 5:
+                m_style_by_handle[bytes(t.trimmed())] = s.name;
+                break;
+            default:
+                break;
             }
         }
     }
@@ -559,24 +668,52 @@ private:
     void dimstyle(const Record &r)
     {
         const Tok *n = r.first(2);
-        if (!n) return;
+        if (!n)
+            return;
         DimStyle &s = m_doc.DimStyles().Add(str(n->value));
         for (const Tok &t : r.groups) {
             switch (t.code) {
-            case 40: s.scale = num(t) > 0 ? num(t) : 1.0; break;
-            case 41: s.arrow_size = num(t); break;
-            case 42: s.ext_offset = num(t); break;
-            case 44: s.ext_extend = num(t); break;
-            case 77: s.text_above = integer(t) != 0; break;
-            case 78: s.suppress_trailing_zeros = integer(t) & 8; break;
-            case 140: s.text_height = num(t); break;
-            case 144: s.linear_factor = num(t); break;
-            case 147: s.text_gap = num(t); break;
-            case 176: s.color_line = integer(t); break;
-            case 178: s.color_text = integer(t); break;
-            case 271: s.decimals = std::clamp(integer(t), 0, 8); break;
-            case 340: m_dimstyle_text[&s] = bytes(t.trimmed()); break;
-            default: break;
+            case 40:
+                s.scale = num(t) > 0 ? num(t) : 1.0;
+                break;
+            case 41:
+                s.arrow_size = num(t);
+                break;
+            case 42:
+                s.ext_offset = num(t);
+                break;
+            case 44:
+                s.ext_extend = num(t);
+                break;
+            case 77:
+                s.text_above = integer(t) != 0;
+                break;
+            case 78:
+                s.suppress_trailing_zeros = integer(t) & 8;
+                break;
+            case 140:
+                s.text_height = num(t);
+                break;
+            case 144:
+                s.linear_factor = num(t);
+                break;
+            case 147:
+                s.text_gap = num(t);
+                break;
+            case 176:
+                s.color_line = integer(t);
+                break;
+            case 178:
+                s.color_text = integer(t);
+                break;
+            case 271:
+                s.decimals = std::clamp(integer(t), 0, 8);
+                break;
+            case 340:
+                m_dimstyle_text[&s] = bytes(t.trimmed());
+                break;
+            default:
+                break;
             }
         }
     }
@@ -587,17 +724,22 @@ private:
         Record &head = m_rec;
         while (true) {
             Tok t = m_lx.need();
-            if (t.code != 0) continue;
+            if (t.code != 0)
+                continue;
             const View v = t.trimmed();
-            if (v == "ENDSEC") break;
-            if (v != "BLOCK") continue;
+            if (v == "ENDSEC")
+                break;
+            if (v != "BLOCK")
+                continue;
             record(t, head);
             const Tok *n = head.first(2);
             const QString name = n ? str(n->value) : QString();
             Point base;
             for (const Tok &g : head.groups) {
-                if (g.code == 10) base.x = num(g);
-                if (g.code == 20) base.y = num(g);
+                if (g.code == 10)
+                    base.x = num(g);
+                if (g.code == 20)
+                    base.y = num(g);
             }
             const bool geometry_block = name.startsWith(QLatin1String("*D"), Qt::CaseInsensitive) ||
                                         name.startsWith(QLatin1String("*T"), Qt::CaseInsensitive);
@@ -612,7 +754,8 @@ private:
                     m_undefined.remove(target);
                 }
             }
-            if (!target && !name.isEmpty()) m_not_kept.insert(name_key(name));
+            if (!target && !name.isEmpty())
+                m_not_kept.insert(name_key(name));
             container(target, "ENDBLK");
         }
     }
@@ -624,24 +767,35 @@ private:
         Record &r = m_rec;
         while (true) {
             Tok t = m_lx.need();
-            if (t.code != 0) continue;
+            if (t.code != 0)
+                continue;
             const View v = t.trimmed();
-            if (v == "ENDSEC") break;
+            if (v == "ENDSEC")
+                break;
             record(t, r);
-            if (r.type != "LAYOUT") continue;
+            if (r.type != "LAYOUT")
+                continue;
             bool model = false;
             for (const Tok &g : r.groups)
-                if (g.code == 1 && g.trimmed() == "Model") model = true;
-            if (!model) continue;
+                if (g.code == 1 && g.trimmed() == "Model")
+                    model = true;
+            if (!model)
+                continue;
             Layout &l = m_doc.ActiveLayout();
             bool in_plot = true;
             for (const Tok &g : r.groups) {
-                if (g.code == 100) in_plot = g.trimmed() == "AcDbPlotSettings";
-                if (!in_plot) continue;
-                if (g.code == 2 && !g.trimmed().empty()) l.config = str(g.trimmed());
-                if (g.code == 7) l.style_sheet = str(g.trimmed());
-                if (g.code == 73) l.rotation = std::clamp(integer(g), 0, 3);
-                if (g.code == 74) l.plot_type = std::clamp(integer(g), 0, 5);
+                if (g.code == 100)
+                    in_plot = g.trimmed() == "AcDbPlotSettings";
+                if (!in_plot)
+                    continue;
+                if (g.code == 2 && !g.trimmed().empty())
+                    l.config = str(g.trimmed());
+                if (g.code == 7)
+                    l.style_sheet = str(g.trimmed());
+                if (g.code == 73)
+                    l.rotation = std::clamp(integer(g), 0, 3);
+                if (g.code == 74)
+                    l.plot_type = std::clamp(integer(g), 0, 5);
                 if (g.code == 70) {
                     const int f = integer(g);
                     l.center = f & 4;
@@ -667,20 +821,24 @@ private:
         Record &r = m_rec;
         while (true) {
             Tok t = m_lx.need();
-            if (t.code != 0) continue;
+            if (t.code != 0)
+                continue;
             const View v = t.trimmed();
             if (v == end) {
-                if (endblk) m_lx.skip_record();  // ENDBLK's own groups
+                if (endblk)
+                    m_lx.skip_record();  // ENDBLK's own groups
                 break;
             }
-            if (v == "ENDSEC") m_lx.fail(t.line, QStringLiteral("a block is not closed"));
+            if (v == "ENDSEC")
+                m_lx.fail(t.line, QStringLiteral("a block is not closed"));
             if (!target) {
                 m_lx.skip_record();
                 continue;
             }
             record(t, r, v == "LWPOLYLINE" ? &m_vertices : nullptr);
             if (const Tok *ps = r.first(67); ps && integer(*ps) == 1) {
-                if (r.type == "POLYLINE") skip_sequence();
+                if (r.type == "POLYLINE")
+                    skip_sequence();
                 continue;  // paper space
             }
             Link link;
@@ -689,34 +847,43 @@ private:
             const View handle = h ? h->trimmed() : View();
             m_entity = &r.type;
             std::unique_ptr<Entity> e = make(r, link);
-            if (e) apply_common(*e, r);
+            if (e)
+                apply_common(*e, r);
             m_entity = nullptr;
-            if (!e) continue;
-            if (!link.annotation.empty()) links.push_back(link);
+            if (!e)
+                continue;
+            if (!link.annotation.empty())
+                links.push_back(link);
             if (!handle.empty()) {
-                if (e->kind() == Kind::MText) by_handle[handle] = count;
+                if (e->kind() == Kind::MText)
+                    by_handle[handle] = count;
                 else if (!by_handle.empty())
-                    if (const auto it = by_handle.find(handle); it != by_handle.end()) it->second = count;
+                    if (const auto it = by_handle.find(handle); it != by_handle.end())
+                        it->second = count;
             }
             target->adopt(std::move(e));
             ++count;
         }
-        if (links.empty() || by_handle.empty()) return;
+        if (links.empty() || by_handle.empty())
+            return;
         // Leaders take their text; that text is then no entity of its own.
         const auto &items = target->entries();
         std::vector<bool> taken(count, false);
         bool any = false;
         for (const Link &l : links) {
             const auto it = by_handle.find(l.annotation);
-            if (it == by_handle.end() || items[first + it->second]->kind() != Kind::MText) continue;
+            if (it == by_handle.end() || items[first + it->second]->kind() != Kind::MText)
+                continue;
             auto *m = static_cast<MLeader *>(items[first + l.item].get());
             const auto *t = static_cast<const MText *>(items[first + it->second].get());
             m->text = t->text;
-            if (!l.own) m->text_height = t->height;
+            if (!l.own)
+                m->text_height = t->height;
             taken[it->second] = true;
             any = true;
         }
-        if (any) target->take_back(first, taken);
+        if (any)
+            target->take_back(first, taken);
     }
 
     void skip_sequence()
@@ -740,7 +907,8 @@ private:
     {
         const bool keep = stateless_text();
         if (keep) {
-            if (m_last_layer.second >= 0 && m_last_layer.first == raw) return m_last_layer.second;
+            if (m_last_layer.second >= 0 && m_last_layer.first == raw)
+                return m_last_layer.second;
             if (const auto it = m_layer_of.find(raw); it != m_layer_of.end()) {
                 m_last_layer = *it;
                 return it->second;
@@ -762,13 +930,18 @@ private:
     {
         const bool keep = stateless_text();
         if (keep)
-            if (const auto it = m_linetype_of.find(raw); it != m_linetype_of.end()) return it->second;
+            if (const auto it = m_linetype_of.find(raw); it != m_linetype_of.end())
+                return it->second;
         const QString name = str(raw);
         int i;
-        if (name.compare(QLatin1String("ByLayer"), Qt::CaseInsensitive) == 0) i = -1;
-        else if (name.compare(QLatin1String("ByBlock"), Qt::CaseInsensitive) == 0) i = -2;
-        else i = std::max(-1, m_doc.linetypes().table.index_of(name));
-        if (keep) m_linetype_of.emplace(raw, i);
+        if (name.compare(QLatin1String("ByLayer"), Qt::CaseInsensitive) == 0)
+            i = -1;
+        else if (name.compare(QLatin1String("ByBlock"), Qt::CaseInsensitive) == 0)
+            i = -2;
+        else
+            i = std::max(-1, m_doc.linetypes().table.index_of(name));
+        if (keep)
+            m_linetype_of.emplace(raw, i);
         return i;
     }
 
@@ -776,13 +949,23 @@ private:
     {
         for (const Tok &t : r.groups) {
             switch (t.code) {
-            case 8: e.set_layer_index(layer_index(t.value)); break;
-            case 6: e.set_linetype_index(linetype_index(t.trimmed())); break;
-            case 62: e.set_color_raw(std::clamp(integer(t), 0, 256)); break;
-            case 370: e.set_lineweight_raw(std::clamp(integer(t), kLineweightDefault, 211)); break;
-            default: break;
+            case 8:
+                e.set_layer_index(layer_index(t.value));
+                break;
+            case 6:
+                e.set_linetype_index(linetype_index(t.trimmed()));
+                break;
+            case 62:
+                e.set_color_raw(std::clamp(integer(t), 0, 256));
+                break;
+            case 370:
+                e.set_lineweight_raw(std::clamp(integer(t), kLineweightDefault, 211));
+                break;
+            default:
+                break;
             }
-            if (t.code == 1001) break;  // extended data follows
+            if (t.code == 1001)
+                break;  // extended data follows
         }
     }
 
@@ -790,89 +973,121 @@ private:
     {
         Point p = def;
         for (const Tok &t : r.groups) {
-            if (t.code == 1001) break;
-            if (t.code == code) p.x = rd.num(t);
-            else if (t.code == code + 10) p.y = rd.num(t);
-            else if (t.code == code + 20) p.z = rd.num(t);
+            if (t.code == 1001)
+                break;
+            if (t.code == code)
+                p.x = rd.num(t);
+            else if (t.code == code + 10)
+                p.y = rd.num(t);
+            else if (t.code == code + 20)
+                p.z = rd.num(t);
         }
         return p;
     }
     double val(const Record &r, int code, double def) const
     {
         for (const Tok &t : r.groups) {
-            if (t.code == 1001) break;
-            if (t.code == code) return num(t);
+            if (t.code == 1001)
+                break;
+            if (t.code == code)
+                return num(t);
         }
         return def;
     }
     int ival(const Record &r, int code, int def) const
     {
         for (const Tok &t : r.groups) {
-            if (t.code == 1001) break;
-            if (t.code == code) return integer(t);
+            if (t.code == 1001)
+                break;
+            if (t.code == code)
+                return integer(t);
         }
         return def;
     }
     bool has(const Record &r, int code) const
     {
         for (const Tok &t : r.groups) {
-            if (t.code == 1001) break;
-            if (t.code == code) return true;
+            if (t.code == 1001)
+                break;
+            if (t.code == code)
+                return true;
         }
         return false;
     }
     QString text_of(const Record &r, int code) const
     {
         for (const Tok &t : r.groups)
-            if (t.code == code) return str(t.value);
+            if (t.code == code)
+                return str(t.value);
         return QString();
     }
     // An angle in degrees as radians. Huge angles are reduced first (exactly): converting
     // 1e308° directly overflows to infinity.
-    static double rad(double d) { return (std::fabs(d) > 360.0 ? std::fmod(d, 360.0) : d) * kPi / 180.0; }
+    static double rad(double d)
+    {
+        return (std::fabs(d) > 360.0 ? std::fmod(d, 360.0) : d) * kPi / 180.0;
+    }
 
     std::unique_ptr<Entity> make(const Record &r, Link &p)
     {
         const View ty = r.type;
-        if (ty == "LINE") return std::make_unique<Line>(pt(r, 10, *this), pt(r, 11, *this));
+        if (ty == "LINE")
+            return std::make_unique<Line>(pt(r, 10, *this), pt(r, 11, *this));
         if (ty == "CIRCLE") {
             const double rr = val(r, 40, 0);
-            if (!(rr > 0)) { skipped("CIRCLE of radius 0"); return nullptr; }
+            if (!(rr > 0)) {
+                skipped("CIRCLE of radius 0");
+                return nullptr;
+            }
             return std::make_unique<Circle>(pt(r, 10, *this), rr);
         }
         if (ty == "ARC") {
             const double rr = val(r, 40, 0);
-            if (!(rr > 0)) { skipped("ARC of radius 0"); return nullptr; }
-            return std::make_unique<Arc>(pt(r, 10, *this), rr, rad(val(r, 50, 0)), rad(val(r, 51, 360)));
+            if (!(rr > 0)) {
+                skipped("ARC of radius 0");
+                return nullptr;
+            }
+            return std::make_unique<Arc>(pt(r, 10, *this), rr, rad(val(r, 50, 0)),
+                                         rad(val(r, 51, 360)));
         }
         if (ty == "ELLIPSE") {
             const Point major = pt(r, 11, *this);
             const double ratio = val(r, 40, 1);
-            if (length(major) <= 0 || !(ratio > 0 && ratio <= 1)) { skipped("degenerate ELLIPSE"); return nullptr; }
+            if (length(major) <= 0 || !(ratio > 0 && ratio <= 1)) {
+                skipped("degenerate ELLIPSE");
+                return nullptr;
+            }
             auto e = std::make_unique<Ellipse>(pt(r, 10, *this), major, ratio);
             e->set_parameters(val(r, 41, 0), val(r, 42, kTwoPi));
             return e;
         }
-        if (ty == "LWPOLYLINE") return lwpolyline(r, m_vertices);
-        if (ty == "POLYLINE") return polyline(r);
+        if (ty == "LWPOLYLINE")
+            return lwpolyline(r, m_vertices);
+        if (ty == "POLYLINE")
+            return polyline(r);
         if (ty == "TEXT") {
-            auto t = std::make_unique<Text>(text_of(r, 1), pt(r, 10, *this), std::max(val(r, 40, 2.5), 1e-9));
+            auto t = std::make_unique<Text>(text_of(r, 1), pt(r, 10, *this),
+                                            std::max(val(r, 40, 2.5), 1e-9));
             t->rotation = rad(val(r, 50, 0));
             t->width_factor = val(r, 41, 1);
             t->halign = ival(r, 72, 0);
             t->valign = 0;
             for (const Tok &g : r.groups)
-                if (g.code == 73) t->valign = integer(g);
+                if (g.code == 73)
+                    t->valign = integer(g);
             t->align_point = has(r, 11) ? pt(r, 11, *this) : t->insertion;
             const QString st = text_of(r, 7);
-            if (!st.isEmpty()) t->style = st;
+            if (!st.isEmpty())
+                t->style = st;
             return t;
         }
         if (ty == "MTEXT") {
             QString content;
             for (const Tok &g : r.groups) {
-                if (g.code == 1001) break;
-                if (g.code == 3 || g.code == 1) content += str(g.value);
+                if (g.code == 1001)
+                    break;
+                if (g.code == 3 || g.code == 1)
+                    content += str(g.value);
             }
             auto t = std::make_unique<MText>(pt(r, 10, *this), val(r, 41, 0), content);
             t->height = std::max(val(r, 40, 2.5), 1e-9);
@@ -884,45 +1099,68 @@ private:
                 t->rotation = val(r, 50, 0);
             }
             const QString st = text_of(r, 7);
-            if (!st.isEmpty()) t->style = st;
+            if (!st.isEmpty())
+                t->style = st;
             return t;
         }
         if (ty == "INSERT") {
             const QString name = text_of(r, 2);
-            if (name.isEmpty()) { skipped("INSERT without a block name"); return nullptr; }
+            if (name.isEmpty()) {
+                skipped("INSERT without a block name");
+                return nullptr;
+            }
             Block *def = m_doc.Blocks().find(name);
             if (!def) {  // defined later in the file, or the file is damaged
                 def = &m_doc.Blocks().Add(Point(), name);
                 m_undefined.insert(def, r.line);
             }
-            if (def->IsLayout()) { skipped("INSERT of a layout"); return nullptr; }
-            if (ival(r, 66, 0)) skip_sequence();  // attributes
+            if (def->IsLayout()) {
+                skipped("INSERT of a layout");
+                return nullptr;
+            }
+            if (ival(r, 66, 0))
+                skip_sequence();  // attributes
             const double sx = val(r, 41, 1), sy = val(r, 42, 1), sz = val(r, 43, 1);
-            if (sx == 0 || sy == 0 || sz == 0) { skipped("INSERT of scale 0"); return nullptr; }
-            if (ival(r, 70, 0) > 1 || ival(r, 71, 0) > 1) skipped("INSERT rows/columns (only the first kept)");
-            return std::make_unique<BlockReference>(def, pt(r, 10, *this), sx, sy, sz, rad(val(r, 50, 0)));
+            if (sx == 0 || sy == 0 || sz == 0) {
+                skipped("INSERT of scale 0");
+                return nullptr;
+            }
+            if (ival(r, 70, 0) > 1 || ival(r, 71, 0) > 1)
+                skipped("INSERT rows/columns (only the first kept)");
+            return std::make_unique<BlockReference>(def, pt(r, 10, *this), sx, sy, sz,
+                                                    rad(val(r, 50, 0)));
         }
-        if (ty == "DIMENSION") return dimension(r);
+        if (ty == "DIMENSION")
+            return dimension(r);
         if (ty == "LEADER") {
             std::vector<Point> v;
             for (const Tok &t : r.groups) {
-                if (t.code == 1001) break;
-                if (t.code == 10) v.push_back(Point(num(t), 0));
-                else if (t.code == 20 && !v.empty()) v.back().y = num(t);
+                if (t.code == 1001)
+                    break;
+                if (t.code == 10)
+                    v.push_back(Point(num(t), 0));
+                else if (t.code == 20 && !v.empty())
+                    v.back().y = num(t);
             }
-            if (v.size() < 2) { skipped("LEADER with fewer than two vertices"); return nullptr; }
+            if (v.size() < 2) {
+                skipped("LEADER with fewer than two vertices");
+                return nullptr;
+            }
             // Our own multileaders carry their sizes; the last vertex is the landing.
             bool own = false;
             std::vector<double> values;
             for (size_t i = 0; i < r.groups.size(); ++i) {
                 const Tok &t = r.groups[i];
-                if (t.code == 1001) own = t.trimmed() == "VELMORA";
-                else if (own && t.code == 1040) values.push_back(num(t));
+                if (t.code == 1001)
+                    own = t.trimmed() == "VELMORA";
+                else if (own && t.code == 1040)
+                    values.push_back(num(t));
             }
             auto m = std::make_unique<MLeader>(v);
             if (values.size() >= 3) {
                 p.own = true;
-                if (m->vertices.size() > 2 || values[2] != 0) m->vertices.pop_back();
+                if (m->vertices.size() > 2 || values[2] != 0)
+                    m->vertices.pop_back();
                 m->text_height = values[0] > 0 ? values[0] : 4.0;
                 m->arrow_size = values[1];
                 m->landing_gap = values[2];
@@ -931,10 +1169,12 @@ private:
                 m->landing_gap = 0;
             }
             for (const Tok &t : r.groups)
-                if (t.code == 340) p.annotation = t.trimmed();
+                if (t.code == 340)
+                    p.annotation = t.trimmed();
             return m;
         }
-        if (ty == "SEQEND" || ty == "VERTEX" || ty == "ATTRIB") return nullptr;
+        if (ty == "SEQEND" || ty == "VERTEX" || ty == "ATTRIB")
+            return nullptr;
         skipped(ty);
         return nullptr;
     }
@@ -943,15 +1183,21 @@ private:
     std::unique_ptr<Entity> lwpolyline(const Record &r, Vertices &v)
     {
         const double elev = val(r, 38, 0);
-        if (v.bad) not_a_number(*v.bad);
-        if (v.points.size() < 2) { skipped("LWPOLYLINE with fewer than two vertices"); return nullptr; }
-        for (Point &p : v.points) p.z = elev;
+        if (v.bad)
+            not_a_number(*v.bad);
+        if (v.points.size() < 2) {
+            skipped("LWPOLYLINE with fewer than two vertices");
+            return nullptr;
+        }
+        for (Point &p : v.points)
+            p.z = elev;
         const bool closed = ival(r, 70, 0) & 1;
         const double width = val(r, 43, 0);
         auto pl = std::make_unique<Polyline>(std::move(v.points), true);
         pl->closed = closed;
         pl->constant_width = width;
-        if (std::any_of(v.bulges.begin(), v.bulges.end(), [](double b) { return b != 0; })) pl->bulges = std::move(v.bulges);
+        if (std::any_of(v.bulges.begin(), v.bulges.end(), [](double b) { return b != 0; }))
+            pl->bulges = std::move(v.bulges);
         v.clear();
         return pl;
     }
@@ -964,7 +1210,8 @@ private:
         Record &vr = m_vertex;
         while (true) {
             Tok t = m_lx.need();
-            if (t.code != 0) continue;
+            if (t.code != 0)
+                continue;
             const View ty = t.trimmed();
             if (ty == "VERTEX") {
                 record(t, vr);
@@ -979,24 +1226,35 @@ private:
             m_lx.back(t);  // a file without SEQEND
             break;
         }
-        if (flags & (8 | 16 | 64)) { skipped("3-D POLYLINE or mesh"); return nullptr; }
-        if (v.size() < 2) { skipped("POLYLINE with fewer than two vertices"); return nullptr; }
+        if (flags & (8 | 16 | 64)) {
+            skipped("3-D POLYLINE or mesh");
+            return nullptr;
+        }
+        if (v.size() < 2) {
+            skipped("POLYLINE with fewer than two vertices");
+            return nullptr;
+        }
         auto pl = std::make_unique<Polyline>(std::move(v), false);
         pl->closed = flags & 1;
         pl->constant_width = val(r, 40, 0);
-        if (std::any_of(bulges.begin(), bulges.end(), [](double b) { return b != 0; })) pl->bulges = bulges;
+        if (std::any_of(bulges.begin(), bulges.end(), [](double b) { return b != 0; }))
+            pl->bulges = bulges;
         return pl;
     }
 
     std::unique_ptr<Entity> dimension(const Record &r)
     {
         const int type = ival(r, 70, 0) & 7;
-        if (type != 0 && type != 1) { skipped("DIMENSION of a kind other than linear or aligned"); return nullptr; }
+        if (type != 0 && type != 1) {
+            skipped("DIMENSION of a kind other than linear or aligned");
+            return nullptr;
+        }
         const Point def = pt(r, 10, *this), mid = pt(r, 11, *this);
         const Point p1 = pt(r, 13, *this), p2 = pt(r, 14, *this);
         const QString style_name = text_of(r, 3);
         DimStyle *st = m_doc.DimStyles().table.find(style_name);
-        if (!st) st = &m_doc.DimStyles().table.at(0);
+        if (!st)
+            st = &m_doc.DimStyles().table.at(0);
         std::unique_ptr<Dimension> d;
         Point u;
         if (type == 1) {
@@ -1008,8 +1266,10 @@ private:
         }
         // The text position defines where along the dimension line the text stands.
         const Point line_point = has(r, 11) ? def + u * dot(mid - def, u) : def;
-        if (type == 1) d = std::make_unique<DimAligned>(p1, p2, line_point, st);
-        else d = std::make_unique<DimRotated>(p1, p2, line_point, rad(val(r, 50, 0)), st);
+        if (type == 1)
+            d = std::make_unique<DimAligned>(p1, p2, line_point, st);
+        else
+            d = std::make_unique<DimRotated>(p1, p2, line_point, rad(val(r, 50, 0)), st);
         // Our own files write the shown value (see the writer); a text equal to what the
         // dimension measures keeps it measuring.
         const QString ov = text_of(r, 1);
@@ -1018,11 +1278,15 @@ private:
         bool acad = false;
         int pending = -1;
         for (const Tok &t : r.groups) {
-            if (t.code == 1001) acad = t.trimmed() == "ACAD";
-            else if (acad && t.code == 1070) pending = integer(t);
+            if (t.code == 1001)
+                acad = t.trimmed() == "ACAD";
+            else if (acad && t.code == 1070)
+                pending = integer(t);
             else if (acad && t.code == 1040) {
-                if (pending == 140) d->text_height_override = num(t);
-                if (pending == 41) d->arrow_size_override = num(t);
+                if (pending == 140)
+                    d->text_height_override = num(t);
+                if (pending == 41)
+                    d->arrow_size_override = num(t);
                 pending = -1;
             }
         }
@@ -1033,7 +1297,7 @@ private:
     Lexer &m_lx;
     Record m_rec, m_vertex;
     Vertices m_vertices;
-    bool m_utf8 = m_lx.bom();  // a byte-order mark says UTF-8 whatever the version
+    bool m_utf8 = m_lx.bom();        // a byte-order mark says UTF-8 whatever the version
     const View *m_entity = nullptr;  // type of the entity being converted, for messages
     QByteArray m_codepage;
     mutable std::optional<QStringDecoder> m_decoder;
@@ -1043,8 +1307,9 @@ private:
     std::unordered_map<View, int> m_layer_of, m_linetype_of;
     std::pair<View, int> m_last_layer{View(), -1};
     QMap<QString, int> m_skipped;
-    QHash<const Block *, qint64> m_undefined;  // inserted before any definition → line of the INSERT
-    QSet<QString> m_not_kept;                  // name keys of blocks defined but not kept (layouts, *D…)
+    QHash<const Block *, qint64>
+        m_undefined;           // inserted before any definition → line of the INSERT
+    QSet<QString> m_not_kept;  // name keys of blocks defined but not kept (layouts, *D…)
 };
 
 }  // namespace
@@ -1053,15 +1318,18 @@ void read_dxf(Document &doc, const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw CadError(QStringLiteral("cannot open the drawing \"%1\": %2").arg(path, f.errorString()));
+        throw CadError(
+            QStringLiteral("cannot open the drawing \"%1\": %2").arg(path, f.errorString()));
     read_dxf_data(doc, f.readAll(), path);
 }
 
 void read_dxf_data(Document &doc, const QByteArray &data, const QString &path)
 {
     if (data.startsWith("AutoCAD Binary DXF"))
-        throw CadError(QStringLiteral("the drawing \"%1\" is a binary DXF, which is not supported").arg(path));
-    if (data.isEmpty()) throw CadError(QStringLiteral("the drawing \"%1\" is empty").arg(path));
+        throw CadError(
+            QStringLiteral("the drawing \"%1\" is a binary DXF, which is not supported").arg(path));
+    if (data.isEmpty())
+        throw CadError(QStringLiteral("the drawing \"%1\" is empty").arg(path));
     Lexer lx(data, path);
     Reader(doc, lx).run();
 }

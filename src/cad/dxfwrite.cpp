@@ -29,8 +29,8 @@ const char *kDefpoints = "Defpoints";
 constexpr auto kCodeLines = [] {
     std::array<std::array<char, 4>, 1000> t{};
     for (int c = 0; c < 1000; ++c) {
-        t[size_t(c)] = {c >= 100 ? char('0' + c / 100) : ' ', c >= 10 ? char('0' + c / 10 % 10) : ' ',
-                        char('0' + c % 10), '\n'};
+        t[size_t(c)] = {c >= 100 ? char('0' + c / 100) : ' ',
+                        c >= 10 ? char('0' + c / 10 % 10) : ' ', char('0' + c % 10), '\n'};
     }
     return t;
 }();
@@ -62,7 +62,8 @@ public:
         std::uint64_t bits;
         std::memcpy(&bits, &v, sizeof bits);
         Slot &s = m_slots[size_t((bits * 0x9E3779B97F4A7C15ull) >> (64 - kBits))];
-        if (s.len == 0 || s.bits != bits) fill(s, bits, v);
+        if (s.len == 0 || s.bits != bits)
+            fill(s, bits, v);
         std::memcpy(p, s.text, sizeof s.text);
         return p + s.len;
     }
@@ -72,7 +73,7 @@ private:
     static constexpr size_t kSlots = size_t(1) << kBits;
     struct Slot {
         std::uint64_t bits = 0;
-        char text[31];     // the shortest text that reads back as the value, then "\n"
+        char text[31];         // the shortest text that reads back as the value, then "\n"
         std::uint8_t len = 0;  // 0: empty
     };
 
@@ -80,7 +81,8 @@ private:
     {
         char *end = std::to_chars(s.text, s.text + 26, v).ptr;
         // A whole number still reads as a real: "600.0", as the CAD application writes it.
-        if (!std::memchr(s.text, '.', size_t(end - s.text)) && !std::memchr(s.text, 'e', size_t(end - s.text))) {
+        if (!std::memchr(s.text, '.', size_t(end - s.text)) &&
+            !std::memchr(s.text, 'e', size_t(end - s.text))) {
             *end++ = '.';
             *end++ = '0';
         }
@@ -148,7 +150,8 @@ public:
             std::memcpy(b, &kHexPairs[size_t(2 * (h & 255))], 2);
             h >>= 8;
         } while (h);
-        if (*b == '0' && e - b > 1) ++b;
+        if (*b == '0' && e - b > 1)
+            ++b;
         std::memcpy(m_p, b, size_t(e - b));
         m_p += e - b;
         *m_p++ = '\n';
@@ -163,16 +166,19 @@ public:
     void flush()
     {
         const qint64 n = qint64(m_p - m_buf.get());
-        if (n > 0 && m_f.write(m_buf.get(), n) != n) m_failed = true;
+        if (n > 0 && m_f.write(m_buf.get(), n) != n)
+            m_failed = true;
         m_p = m_buf.get();
     }
     bool failed() const { return m_failed; }
     // DXF strings hold no line breaks.
     static QString clean(const QString &s)
     {
-        if (!s.contains(QLatin1Char('\n')) && !s.contains(QLatin1Char('\r'))) return s;
+        if (!s.contains(QLatin1Char('\n')) && !s.contains(QLatin1Char('\r')))
+            return s;
         QString t = s;
-        t.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        t.replace(QLatin1String("\r\n"), QLatin1String(" "))
+            .replace(QLatin1Char('\n'), QLatin1Char(' '));
         t.replace(QLatin1Char('\r'), QLatin1Char(' '));
         return t;
     }
@@ -189,7 +195,8 @@ private:
         }
         char tmp[16];
         const auto r = std::to_chars(tmp, tmp + sizeof tmp, c);
-        for (auto n = r.ptr - tmp; n < 3; ++n) *p++ = ' ';
+        for (auto n = r.ptr - tmp; n < 3; ++n)
+            *p++ = ' ';
         std::memcpy(p, tmp, size_t(r.ptr - tmp));
         p += r.ptr - tmp;
         *p++ = '\n';
@@ -198,14 +205,16 @@ private:
     // A group is complete: the next one must find kSlack bytes free.
     void done()
     {
-        if (m_p >= m_buf.get() + kSize) flush();
+        if (m_p >= m_buf.get() + kSize)
+            flush();
     }
     // A long string, flushing as the buffer fills; one byte stays free for the line end.
     void append(const char *s, size_t n)
     {
         char *const end = m_buf.get() + kSize + kSlack - 1;
         while (n > 0) {
-            if (m_p == end) flush();
+            if (m_p == end)
+                flush();
             const size_t k = std::min(n, size_t(end - m_p));
             std::memcpy(m_p, s, k);
             m_p += k;
@@ -226,8 +235,9 @@ private:
 void need_angle(double rad, const char *entity)
 {
     if (!std::isfinite(rad))
-        throw CadError(QStringLiteral("an angle of the %1 is not a finite number; the drawing is not saved")
-                           .arg(QLatin1String(entity)));
+        throw CadError(
+            QStringLiteral("an angle of the %1 is not a finite number; the drawing is not saved")
+                .arg(QLatin1String(entity)));
 }
 double deg(double rad, const char *entity)
 {
@@ -266,17 +276,27 @@ private:
     // can give the final handle seed.
     void plan()
     {
-        m_h_vport_t = next(); m_h_ltype_t = next(); m_h_layer_t = next(); m_h_style_t = next();
-        m_h_view_t = next(); m_h_ucs_t = next(); m_h_appid_t = next(); m_h_dimstyle_t = next();
+        m_h_vport_t = next();
+        m_h_ltype_t = next();
+        m_h_layer_t = next();
+        m_h_style_t = next();
+        m_h_view_t = next();
+        m_h_ucs_t = next();
+        m_h_appid_t = next();
+        m_h_dimstyle_t = next();
         m_h_br_t = next();
         m_h_vport = next();
         m_h_appid_acad = next();
         m_h_appid_own = next();
-        for (int i = 0; i < m_doc.linetypes().Count(); ++i) m_h_ltype.push_back(next());
-        for (int i = 0; i < m_doc.layers().Count(); ++i) m_h_layer.push_back(next());
+        for (int i = 0; i < m_doc.linetypes().Count(); ++i)
+            m_h_ltype.push_back(next());
+        for (int i = 0; i < m_doc.layers().Count(); ++i)
+            m_h_layer.push_back(next());
         m_need_defpoints = false;
-        for (int i = 0; i < m_doc.text_styles().Count(); ++i) m_h_style.push_back(next());
-        for (int i = 0; i < m_doc.DimStyles().Count(); ++i) m_h_dimstyle.push_back(next());
+        for (int i = 0; i < m_doc.text_styles().Count(); ++i)
+            m_h_style.push_back(next());
+        for (int i = 0; i < m_doc.DimStyles().Count(); ++i)
+            m_h_dimstyle.push_back(next());
         // One pass over every block: the dimensions (each needs a geometry block), the
         // handles the entities take and the extents of the model space.
         quint64 count = 0;
@@ -288,7 +308,8 @@ private:
             const size_t first_dim = m_dims.size();
             std::vector<const Dimension *> block_dims;
             for (const auto &e : b->entries()) {
-                if (e->erased()) continue;
+                if (e->erased())
+                    continue;
                 const Kind k = e->kind();
                 if (k == Kind::Polyline) {
                     const auto &p = static_cast<const Polyline &>(*e);
@@ -305,7 +326,8 @@ private:
                     m_dims.push_back(std::move(r));
                     continue;  // its box comes with its geometry
                 }
-                if (!in_model) continue;
+                if (!in_model)
+                    continue;
                 if (k != Kind::BlockReference) {
                     m_extents.add(e->bbox());
                 } else if (const auto &ref = static_cast<const BlockReference &>(*e); ref.block) {
@@ -313,12 +335,14 @@ private:
                 }
             }
             // The block's dimensions laid out at the places of their chains.
-            if (block_dims.empty()) continue;
+            if (block_dims.empty())
+                continue;
             const TextPlaces places = chain_places(block_dims);
             for (size_t i = first_dim; i < m_dims.size(); ++i) {
                 DimRef &r = m_dims[i];
                 r.geometry = layout_dimension(*r.dim, place_of(places, *r.dim));
-                if (in_model) m_extents.add(r.geometry.bbox());
+                if (in_model)
+                    m_extents.add(r.geometry.bbox());
             }
         }
         if (!m_dims.empty() && m_doc.layers().table.index_of(QLatin1String(kDefpoints)) < 0) {
@@ -333,17 +357,23 @@ private:
             r.record = next();
             m_dim_blocks.push_back({nullptr, r.block, r.record, next(), next()});
         }
-        m_h_root = next(); m_h_groups = next(); m_h_layouts = next(); m_h_layout_model = next();
+        m_h_root = next();
+        m_h_groups = next();
+        m_h_layouts = next();
+        m_h_layout_model = next();
         m_h_layout_paper = next();
-        for (const auto &r : m_dims) count += r.geometry.lines.size() + r.geometry.arrows.size() + 1 + 3;
+        for (const auto &r : m_dims)
+            count += r.geometry.lines.size() + r.geometry.arrows.size() + 1 + 3;
         m_seed = m_next + count + 1;
     }
 
     // Names as the file holds them, encoded once for the drawing.
     void encode_names()
     {
-        for (const auto &l : m_doc.layers().table) m_layer_names.push_back(Out::clean(l->name).toStdString());
-        for (const auto &l : m_doc.linetypes().table) m_linetype_names.push_back(Out::clean(l->name).toStdString());
+        for (const auto &l : m_doc.layers().table)
+            m_layer_names.push_back(Out::clean(l->name).toStdString());
+        for (const auto &l : m_doc.linetypes().table)
+            m_linetype_names.push_back(Out::clean(l->name).toStdString());
     }
 
     const std::string &layer_name(const Entity &e) const
@@ -357,14 +387,16 @@ private:
     const std::string &name(const QString &s)
     {
         auto it = m_names.find(s);
-        if (it == m_names.end()) it = m_names.insert(s, Out::clean(s).toStdString());
+        if (it == m_names.end())
+            it = m_names.insert(s, Out::clean(s).toStdString());
         return *it;
     }
 
     quint64 block_record_of(const Block *b) const
     {
         for (const auto &bo : m_blocks)
-            if (bo.block == b) return bo.record;
+            if (bo.block == b)
+                return bo.record;
         return 0;
     }
 
@@ -374,29 +406,54 @@ private:
         o.str(0, "SECTION");
         o.str(2, "HEADER");
         auto var = [&](const char *name) { o.str(9, name); };
-        var("$ACADVER"); o.str(1, "AC1021");
-        var("$ACADMAINTVER"); o.integer(70, 105);
-        var("$DWGCODEPAGE"); o.str(3, "ANSI_936");
-        var("$INSBASE"); o.point(10, Point());
+        var("$ACADVER");
+        o.str(1, "AC1021");
+        var("$ACADMAINTVER");
+        o.integer(70, 105);
+        var("$DWGCODEPAGE");
+        o.str(3, "ANSI_936");
+        var("$INSBASE");
+        o.point(10, Point());
         Box ext = m_extents;
-        if (ext.empty()) { ext.add(Point()); }
-        var("$EXTMIN"); o.point(10, Point(ext.x0, ext.y0));
-        var("$EXTMAX"); o.point(10, Point(ext.x1, ext.y1));
-        var("$LIMMIN"); o.num(10, m_doc.limits_min.x); o.num(20, m_doc.limits_min.y);
-        var("$LIMMAX"); o.num(10, m_doc.limits_max.x); o.num(20, m_doc.limits_max.y);
-        var("$LTSCALE"); o.num(40, m_doc.ltscale);
-        var("$TEXTSIZE"); o.num(40, 2.5);
-        var("$CLAYER"); o.str(8, m_doc.layers().table.at(m_doc.active_layer_index()).name);
-        var("$CELTYPE"); o.str(6, "ByLayer");
-        var("$CECOLOR"); o.integer(62, 256);
-        var("$TEXTSTYLE"); o.str(7, m_doc.text_styles().table.at(0).name);
-        var("$DIMSTYLE"); o.str(2, m_doc.ActiveDimStyle().name);
-        var("$LUNITS"); o.integer(70, 2);
-        var("$LUPREC"); o.integer(70, 4);
-        var("$MEASUREMENT"); o.integer(70, 1);
-        var("$INSUNITS"); o.integer(70, 4);
-        var("$LWDISPLAY"); o.integer(290, 1);
-        var("$HANDSEED"); o.handle(5, m_seed);
+        if (ext.empty()) {
+            ext.add(Point());
+        }
+        var("$EXTMIN");
+        o.point(10, Point(ext.x0, ext.y0));
+        var("$EXTMAX");
+        o.point(10, Point(ext.x1, ext.y1));
+        var("$LIMMIN");
+        o.num(10, m_doc.limits_min.x);
+        o.num(20, m_doc.limits_min.y);
+        var("$LIMMAX");
+        o.num(10, m_doc.limits_max.x);
+        o.num(20, m_doc.limits_max.y);
+        var("$LTSCALE");
+        o.num(40, m_doc.ltscale);
+        var("$TEXTSIZE");
+        o.num(40, 2.5);
+        var("$CLAYER");
+        o.str(8, m_doc.layers().table.at(m_doc.active_layer_index()).name);
+        var("$CELTYPE");
+        o.str(6, "ByLayer");
+        var("$CECOLOR");
+        o.integer(62, 256);
+        var("$TEXTSTYLE");
+        o.str(7, m_doc.text_styles().table.at(0).name);
+        var("$DIMSTYLE");
+        o.str(2, m_doc.ActiveDimStyle().name);
+        var("$LUNITS");
+        o.integer(70, 2);
+        var("$LUPREC");
+        o.integer(70, 4);
+        var("$MEASUREMENT");
+        o.integer(70, 1);
+        var("$INSUNITS");
+        o.integer(70, 4);
+        var("$LWDISPLAY");
+        o.integer(290, 1);
+        var("$HANDSEED");
+        o.handle(5, m_seed);
         o.str(0, "ENDSEC");
     }
 
@@ -436,14 +493,39 @@ private:
         record("VPORT", m_h_vport, m_h_vport_t, "AcDbViewportTableRecord");
         o.str(2, "*Active");
         o.integer(70, 0);
-        o.num(10, 0); o.num(20, 0); o.num(11, 1); o.num(21, 1);
-        o.num(12, m_doc.view_center.x); o.num(22, m_doc.view_center.y);
-        o.num(13, 0); o.num(23, 0); o.num(14, 10); o.num(24, 10); o.num(15, 10); o.num(25, 10);
-        o.num(16, 0); o.num(26, 0); o.num(36, 1); o.num(17, 0); o.num(27, 0); o.num(37, 0);
-        o.num(40, m_doc.view_height); o.num(41, 1.5); o.num(42, 50); o.num(43, 0); o.num(44, 0);
-        o.num(50, 0); o.num(51, 0);
-        o.integer(71, 0); o.integer(72, 100); o.integer(73, 1); o.integer(74, 3); o.integer(75, 0);
-        o.integer(76, 0); o.integer(77, 0); o.integer(78, 0);
+        o.num(10, 0);
+        o.num(20, 0);
+        o.num(11, 1);
+        o.num(21, 1);
+        o.num(12, m_doc.view_center.x);
+        o.num(22, m_doc.view_center.y);
+        o.num(13, 0);
+        o.num(23, 0);
+        o.num(14, 10);
+        o.num(24, 10);
+        o.num(15, 10);
+        o.num(25, 10);
+        o.num(16, 0);
+        o.num(26, 0);
+        o.num(36, 1);
+        o.num(17, 0);
+        o.num(27, 0);
+        o.num(37, 0);
+        o.num(40, m_doc.view_height);
+        o.num(41, 1.5);
+        o.num(42, 50);
+        o.num(43, 0);
+        o.num(44, 0);
+        o.num(50, 0);
+        o.num(51, 0);
+        o.integer(71, 0);
+        o.integer(72, 100);
+        o.integer(73, 1);
+        o.integer(74, 3);
+        o.integer(75, 0);
+        o.integer(76, 0);
+        o.integer(77, 0);
+        o.integer(78, 0);
         o.str(0, "ENDTAB");
 
         table_head("LTYPE", m_h_ltype_t, m_doc.linetypes().Count());
@@ -511,7 +593,8 @@ private:
         o.integer(71, 0);
         for (int i = 0; i < m_doc.DimStyles().Count(); ++i) {
             const DimStyle &s = m_doc.DimStyles().table.at(i);
-            record("DIMSTYLE", m_h_dimstyle[size_t(i)], m_h_dimstyle_t, "AcDbDimStyleTableRecord", 105);
+            record("DIMSTYLE", m_h_dimstyle[size_t(i)], m_h_dimstyle_t, "AcDbDimStyleTableRecord",
+                   105);
             o.str(2, s.name);
             o.integer(70, 0);
             o.num(40, s.scale);
@@ -536,8 +619,10 @@ private:
         o.str(0, "ENDTAB");
 
         table_head("BLOCK_RECORD", m_h_br_t, int(m_blocks.size() + m_dim_blocks.size()));
-        for (const auto &bo : m_blocks) block_record(bo);
-        for (const auto &bo : m_dim_blocks) block_record(bo);
+        for (const auto &bo : m_blocks)
+            block_record(bo);
+        for (const auto &bo : m_dim_blocks)
+            block_record(bo);
         o.str(0, "ENDTAB");
 
         o.str(0, "ENDSEC");
@@ -566,9 +651,12 @@ private:
         Out &o = m_o;
         record("BLOCK_RECORD", bo.record, m_h_br_t, "AcDbBlockTableRecord");
         o.str(2, bo.name);
-        if (bo.block && bo.block == &m_doc.model_space()) o.handle(340, m_h_layout_model);
-        else if (bo.block && bo.block->IsLayout()) o.handle(340, m_h_layout_paper);
-        else o.str(340, "0");
+        if (bo.block && bo.block == &m_doc.model_space())
+            o.handle(340, m_h_layout_model);
+        else if (bo.block && bo.block->IsLayout())
+            o.handle(340, m_h_layout_paper);
+        else
+            o.str(340, "0");
         o.integer(70, 0);
         o.integer(280, 1);
         o.integer(281, 0);
@@ -609,7 +697,8 @@ private:
             block_begin(bo, bo.block->Origin(), 0);
             if (!bo.block->IsLayout())
                 for (const auto &e : bo.block->entries())
-                    if (!e->erased()) entity(*e, bo.record);
+                    if (!e->erased())
+                        entity(*e, bo.record);
             block_end(bo);
         }
         for (size_t i = 0; i < m_dims.size(); ++i) {
@@ -627,7 +716,8 @@ private:
         m_o.str(2, "ENTITIES");
         const quint64 ms = block_record_of(&m_doc.model_space());
         for (const auto &e : m_doc.model_space().entries())
-            if (!e->erased()) entity(*e, ms);
+            if (!e->erased())
+                entity(*e, ms);
         m_o.str(0, "ENDSEC");
     }
 
@@ -661,8 +751,10 @@ private:
         o.handle(350, m_h_layout_model);
         const Block *paper = nullptr;
         for (const auto &b : m_doc.blocks())
-            if (b->IsLayout() && b.get() != &m_doc.model_space()) paper = b.get();
-        layout(m_h_layout_model, QStringLiteral("Model"), 0, block_record_of(&m_doc.model_space()), true);
+            if (b->IsLayout() && b.get() != &m_doc.model_space())
+                paper = b.get();
+        layout(m_h_layout_model, QStringLiteral("Model"), 0, block_record_of(&m_doc.model_space()),
+               true);
         layout(m_h_layout_paper, QStringLiteral("Layout1"), 1, block_record_of(paper), false);
         o.str(0, "ENDSEC");
     }
@@ -679,7 +771,8 @@ private:
         o.str(2, model ? l.config : QStringLiteral("None"));
         o.str(4, "");
         o.str(6, "");
-        for (int c = 40; c <= 47; ++c) o.num(c, 0);
+        for (int c = 40; c <= 47; ++c)
+            o.num(c, 0);
         o.num(48, 0);
         o.num(49, 0);
         o.num(140, 0);
@@ -687,9 +780,12 @@ private:
         o.num(142, 1);
         o.num(143, 1);
         int flags = 16;
-        if (model && l.center) flags |= 4;
-        if (model && l.lineweights) flags |= 128;
-        if (model && !l.style_sheet.isEmpty()) flags |= 32;
+        if (model && l.center)
+            flags |= 4;
+        if (model && l.lineweights)
+            flags |= 128;
+        if (model && !l.style_sheet.isEmpty())
+            flags |= 32;
         o.integer(70, flags);
         o.integer(72, 1);
         o.integer(73, model ? l.rotation : 0);
@@ -726,10 +822,14 @@ private:
         o.handle(330, owner);
         o.str(100, "AcDbEntity");
         o.str(8, layer_name(e));
-        if (e.linetype_index() == -2) o.str(6, "ByBlock");
-        else if (e.linetype_index() >= 0) o.str(6, m_linetype_names.at(size_t(e.linetype_index())));
-        if (e.Color() != kColorByLayer) o.integer(62, e.Color());
-        if (e.Lineweight() != kLineweightByLayer) o.integer(370, e.Lineweight());
+        if (e.linetype_index() == -2)
+            o.str(6, "ByBlock");
+        else if (e.linetype_index() >= 0)
+            o.str(6, m_linetype_names.at(size_t(e.linetype_index())));
+        if (e.Color() != kColorByLayer)
+            o.integer(62, e.Color());
+        if (e.Lineweight() != kLineweightByLayer)
+            o.integer(370, e.Lineweight());
     }
 
     void entity(const Entity &e, quint64 owner)
@@ -787,11 +887,13 @@ private:
                 o.integer(90, int(p.vertices.size()));
                 o.integer(70, p.closed ? 1 : 0);
                 o.num(43, p.constant_width);
-                if (!p.vertices.empty() && p.vertices[0].z != 0) o.num(38, p.vertices[0].z);
+                if (!p.vertices.empty() && p.vertices[0].z != 0)
+                    o.num(38, p.vertices[0].z);
                 for (size_t i = 0; i < p.vertices.size(); ++i) {
                     o.num(10, p.vertices[i].x);
                     o.num(20, p.vertices[i].y);
-                    if (i < p.bulges.size() && p.bulges[i] != 0) o.num(42, p.bulges[i]);
+                    if (i < p.bulges.size() && p.bulges[i] != 0)
+                        o.num(42, p.bulges[i]);
                 }
             } else {
                 common("POLYLINE", h, owner, e);
@@ -808,7 +910,8 @@ private:
                     o.str(100, "AcDbVertex");
                     o.str(100, "AcDb2dVertex");
                     o.point(10, p.vertices[i]);
-                    if (i < p.bulges.size() && p.bulges[i] != 0) o.num(42, p.bulges[i]);
+                    if (i < p.bulges.size() && p.bulges[i] != 0)
+                        o.num(42, p.bulges[i]);
                     o.integer(70, 0);
                 }
                 common("SEQEND", next(), h, e);
@@ -822,13 +925,18 @@ private:
             o.point(10, t.insertion);
             o.num(40, t.height);
             o.str(1, t.text);
-            if (t.rotation != 0) o.num(50, deg(t.rotation, "TEXT"));
-            if (t.width_factor != 1) o.num(41, t.width_factor);
+            if (t.rotation != 0)
+                o.num(50, deg(t.rotation, "TEXT"));
+            if (t.width_factor != 1)
+                o.num(41, t.width_factor);
             o.str(7, name(t.style));
-            if (t.halign) o.integer(72, t.halign);
-            if (t.halign || t.valign) o.point(11, t.align_point);
+            if (t.halign)
+                o.integer(72, t.halign);
+            if (t.halign || t.valign)
+                o.point(11, t.align_point);
             o.str(100, "AcDbText");
-            if (t.valign) o.integer(73, t.valign);
+            if (t.valign)
+                o.integer(73, t.valign);
             break;
         }
         case Kind::MText: {
@@ -838,8 +946,12 @@ private:
             break;
         }
         case Kind::DimAligned:
-        case Kind::DimRotated: dimension(static_cast<const Dimension &>(e), h, owner); break;
-        case Kind::MLeader: leader(static_cast<const MLeader &>(e), h, owner); break;
+        case Kind::DimRotated:
+            dimension(static_cast<const Dimension &>(e), h, owner);
+            break;
+        case Kind::MLeader:
+            leader(static_cast<const MLeader &>(e), h, owner);
+            break;
         case Kind::BlockReference: {
             const auto &b = static_cast<const BlockReference &>(e);
             common("INSERT", h, owner, e);
@@ -855,8 +967,8 @@ private:
         }
     }
 
-    void mtext_body(const Point &at, double height, double width, int attach, double rot, const QString &text,
-                    const QString &style)
+    void mtext_body(const Point &at, double height, double width, int attach, double rot,
+                    const QString &text, const QString &style)
     {
         Out &o = m_o;
         o.str(100, "AcDbMText");
@@ -866,12 +978,14 @@ private:
         o.integer(71, attach);
         o.integer(72, 1);
         QString s = text;
-        s.replace(QLatin1String("\r\n"), QLatin1String("\\P")).replace(QLatin1Char('\n'), QLatin1String("\\P"));
+        s.replace(QLatin1String("\r\n"), QLatin1String("\\P"))
+            .replace(QLatin1Char('\n'), QLatin1String("\\P"));
         s.remove(QLatin1Char('\r'));
         const qsizetype chunk = 250;
         while (s.size() > chunk) {
             qsizetype n = chunk;
-            if (s[n - 1].isHighSurrogate()) --n;
+            if (s[n - 1].isHighSurrogate())
+                --n;
             o.str(3, s.left(n));
             s.remove(0, n);
         }
@@ -972,7 +1086,8 @@ private:
         const quint64 th = next();
         const Annotation g = layout_mleader(m);
         std::vector<Point> verts = m.vertices;
-        if (!g.lines.empty() && g.lines.size() >= verts.size()) verts.push_back(g.lines.back()[1]);
+        if (!g.lines.empty() && g.lines.size() >= verts.size())
+            verts.push_back(g.lines.back()[1]);
         common("LEADER", h, owner, m);
         o.str(100, "AcDbLeader");
         o.str(3, m_doc.DimStyles().table.at(0).name);
@@ -984,7 +1099,8 @@ private:
         o.num(40, m.text_height);
         o.num(41, text_width_estimate(m.text, m.text_height));
         o.integer(76, int(verts.size()));
-        for (const Point &p : verts) o.point(10, p);
+        for (const Point &p : verts)
+            o.point(10, p);
         o.handle(340, th);
         o.num(211, 1);
         o.num(221, 0);
@@ -1011,8 +1127,10 @@ private:
         o.handle(330, owner);
         o.str(100, "AcDbEntity");
         o.str(8, layer_name(m));
-        if (m.Color() != kColorByLayer) o.integer(62, m.Color());
-        mtext_body(g.text_at, g.text_height, 0, g.attachment, 0, m.text, QStringLiteral("Standard"));
+        if (m.Color() != kColorByLayer)
+            o.integer(62, m.Color());
+        mtext_body(g.text_at, g.text_height, 0, g.attachment, 0, m.text,
+                   QStringLiteral("Standard"));
     }
 
     const Document &m_doc;
@@ -1027,7 +1145,7 @@ private:
     std::vector<DimRef> m_dims;
     std::unordered_map<const Dimension *, size_t> m_dim_index;
     std::vector<BlockOut> m_blocks, m_dim_blocks;
-    Box m_extents;  // of the model space
+    Box m_extents;                                             // of the model space
     std::vector<std::string> m_layer_names, m_linetype_names;  // by index
     QHash<QString, std::string> m_names;
 };
@@ -1040,7 +1158,8 @@ void write_dxf(const Document &doc, const QString &path)
     if (!fi.dir().exists())
         throw CadError(QStringLiteral("cannot save \"%1\": the folder does not exist").arg(path));
     vm::AtomicFile f(path);
-    if (!f.open()) throw CadError(QStringLiteral("cannot save \"%1\": %2").arg(path, f.reason()));
+    if (!f.open())
+        throw CadError(QStringLiteral("cannot save \"%1\": %2").arg(path, f.reason()));
     Out out(f);
     Writer(doc, out).run();
     out.flush();
@@ -1053,7 +1172,8 @@ void write_dxf(const Document &doc, QIODevice &device)
     Out out(device);
     Writer(doc, out).run();
     out.flush();
-    if (out.failed()) throw CadError(QStringLiteral("cannot write the drawing: %1").arg(device.errorString()));
+    if (out.failed())
+        throw CadError(QStringLiteral("cannot write the drawing: %1").arg(device.errorString()));
 }
 
 }  // namespace vm::cad

@@ -16,12 +16,14 @@ bool finite_positive(double v) { return std::isfinite(v) && v > 0; }
 
 void need_finite_rotation(double r)
 {
-    if (!std::isfinite(r)) throw CadError(QStringLiteral("the rotation angle is not a finite number"));
+    if (!std::isfinite(r))
+        throw CadError(QStringLiteral("the rotation angle is not a finite number"));
 }
 
 bool similarity(const Affine &t)
 {
-    const double s = std::max({std::fabs(t.a), std::fabs(t.b), std::fabs(t.c), std::fabs(t.d), 1e-300});
+    const double s =
+        std::max({std::fabs(t.a), std::fabs(t.b), std::fabs(t.c), std::fabs(t.d), 1e-300});
     const double eps = 1e-9 * s;
     return (std::fabs(t.a - t.d) < eps && std::fabs(t.b + t.c) < eps) ||
            (std::fabs(t.a + t.d) < eps && std::fabs(t.b - t.c) < eps);
@@ -32,8 +34,10 @@ double angle_of(const Point &v) { return normalize_angle(std::atan2(v.y, v.x)); 
 double sweep_of(double s, double e)
 {
     double d = std::fmod(e - s, kTwoPi);
-    if (d < 0) d += kTwoPi;
-    if (d <= 1e-12) d += kTwoPi;
+    if (d < 0)
+        d += kTwoPi;
+    if (d <= 1e-12)
+        d += kTwoPi;
     return d;
 }
 
@@ -48,8 +52,8 @@ void text_frame(const Affine &t, double rotation, double &new_rot, double &hfac,
     wfac = hfac > 0 ? lx / hfac : 1.0;
 }
 
-const int kLineweights[] = {-3, -2, -1, 0, 5, 9, 13, 15, 18, 20, 25, 30, 35, 40, 50, 53, 60, 70,
-                            80, 90, 100, 106, 120, 140, 158, 200, 211};
+const int kLineweights[] = {-3, -2, -1, 0,  5,  9,  13,  15,  18,  20,  25,  30,  35, 40,
+                            50, 53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
 }  // namespace
 
 // ---------------------------------------------------------------- Entity
@@ -59,27 +63,36 @@ Entity::~Entity() = default;
 Entity::Entity(const Entity &o)
     : m_owner(nullptr), m_id(0), m_layer(o.m_layer), m_color(o.m_color), m_linetype(o.m_linetype),
       m_lineweight(o.m_lineweight), m_erased(false)
-{
-}
+{}
 
 qint64 next_object_id() { return g_next_id.fetch_add(1, std::memory_order_relaxed); }
 
 QString Entity::EntityName() const
 {
     switch (kind()) {
-    case Kind::Line: return QStringLiteral("AcDbLine");
-    case Kind::Circle: return QStringLiteral("AcDbCircle");
-    case Kind::Arc: return QStringLiteral("AcDbArc");
-    case Kind::Ellipse: return QStringLiteral("AcDbEllipse");
+    case Kind::Line:
+        return QStringLiteral("AcDbLine");
+    case Kind::Circle:
+        return QStringLiteral("AcDbCircle");
+    case Kind::Arc:
+        return QStringLiteral("AcDbArc");
+    case Kind::Ellipse:
+        return QStringLiteral("AcDbEllipse");
     case Kind::Polyline:
         return static_cast<const Polyline *>(this)->lightweight ? QStringLiteral("AcDbPolyline")
                                                                 : QStringLiteral("AcDb2dPolyline");
-    case Kind::Text: return QStringLiteral("AcDbText");
-    case Kind::MText: return QStringLiteral("AcDbMText");
-    case Kind::DimAligned: return QStringLiteral("AcDbAlignedDimension");
-    case Kind::DimRotated: return QStringLiteral("AcDbRotatedDimension");
-    case Kind::MLeader: return QStringLiteral("AcDbMLeader");
-    case Kind::BlockReference: return QStringLiteral("AcDbBlockReference");
+    case Kind::Text:
+        return QStringLiteral("AcDbText");
+    case Kind::MText:
+        return QStringLiteral("AcDbMText");
+    case Kind::DimAligned:
+        return QStringLiteral("AcDbAlignedDimension");
+    case Kind::DimRotated:
+        return QStringLiteral("AcDbRotatedDimension");
+    case Kind::MLeader:
+        return QStringLiteral("AcDbMLeader");
+    case Kind::BlockReference:
+        return QStringLiteral("AcDbBlockReference");
     }
     return QString();
 }
@@ -88,8 +101,10 @@ Document *Entity::document() const { return m_owner ? m_owner->document() : null
 
 void Entity::check_alive() const
 {
-    if (m_erased) throw CadError(QStringLiteral("the object was erased"));
-    if (Document *d = document()) d->check_open();
+    if (m_erased)
+        throw CadError(QStringLiteral("the object was erased"));
+    if (Document *d = document())
+        d->check_open();
 }
 
 void Entity::no_member(const char *member) const
@@ -101,7 +116,8 @@ QString Entity::Layer() const
 {
     check_alive();
     const Document *d = document();
-    if (!d || m_layer < 0 || m_layer >= d->layers().Count()) return QStringLiteral("0");
+    if (!d || m_layer < 0 || m_layer >= d->layers().Count())
+        return QStringLiteral("0");
     return d->layers().table.at(m_layer).name;
 }
 
@@ -110,7 +126,8 @@ void Entity::Layer(const QString &name)
     check_alive();
     Document *d = document();
     const int i = d ? d->layers().table.index_of(name) : -1;
-    if (i < 0) throw CadError(QStringLiteral("the drawing has no layer \"%1\"").arg(name));
+    if (i < 0)
+        throw CadError(QStringLiteral("the drawing has no layer \"%1\"").arg(name));
     m_layer = i;
     d->touch();
 }
@@ -118,16 +135,20 @@ void Entity::Layer(const QString &name)
 void Entity::Color(int aci)
 {
     check_alive();
-    if (aci < 0 || aci > 256) throw CadError(QStringLiteral("colour index %1 is out of range 0..256").arg(aci));
+    if (aci < 0 || aci > 256)
+        throw CadError(QStringLiteral("colour index %1 is out of range 0..256").arg(aci));
     m_color = std::int16_t(aci);
-    if (Document *d = document()) d->touch();
+    if (Document *d = document())
+        d->touch();
 }
 
 QString Entity::Linetype() const
 {
     check_alive();
-    if (m_linetype == -1) return QStringLiteral("ByLayer");
-    if (m_linetype == -2) return QStringLiteral("ByBlock");
+    if (m_linetype == -1)
+        return QStringLiteral("ByLayer");
+    if (m_linetype == -2)
+        return QStringLiteral("ByBlock");
     const Document *d = document();
     return d ? d->linetypes().table.at(m_linetype).name : QStringLiteral("ByLayer");
 }
@@ -135,11 +156,18 @@ QString Entity::Linetype() const
 void Entity::Linetype(const QString &name)
 {
     check_alive();
-    if (name.compare(QLatin1String("ByLayer"), Qt::CaseInsensitive) == 0) { m_linetype = -1; return; }
-    if (name.compare(QLatin1String("ByBlock"), Qt::CaseInsensitive) == 0) { m_linetype = -2; return; }
+    if (name.compare(QLatin1String("ByLayer"), Qt::CaseInsensitive) == 0) {
+        m_linetype = -1;
+        return;
+    }
+    if (name.compare(QLatin1String("ByBlock"), Qt::CaseInsensitive) == 0) {
+        m_linetype = -2;
+        return;
+    }
     const Document *d = document();
     const int i = d ? d->linetypes().table.index_of(name) : -1;
-    if (i < 0) throw CadError(QStringLiteral("the line type \"%1\" is not loaded").arg(name));
+    if (i < 0)
+        throw CadError(QStringLiteral("the line type \"%1\" is not loaded").arg(name));
     m_linetype = i;
 }
 
@@ -154,11 +182,13 @@ void Entity::Lineweight(int w)
 void Entity::ScaleEntity(const Point &base, double factor)
 {
     check_alive();
-    if (!base.finite()) throw CadError(QStringLiteral("the base point is not a finite point"));
+    if (!base.finite())
+        throw CadError(QStringLiteral("the base point is not a finite point"));
     if (!finite_positive(factor))
         throw CadError(QStringLiteral("the scale factor must be a positive number"));
     scale_self(base, factor);
-    if (Document *d = document()) d->touch();
+    if (Document *d = document())
+        d->touch();
 }
 
 void Entity::scale_self(const Point &base, double f) { transform(Affine::scaling(base, f)); }
@@ -212,15 +242,17 @@ Box Circle::bbox() const
 namespace {
 // A circle or an arc under a transform that is not a similarity is an ellipse (or an arc of
 // one) with the source's layer, colour, line type and weight.
-std::unique_ptr<Entity> ellipse_of(const Entity &source, const Point &center, double radius, const Affine &t,
-                                   const double *start = nullptr, const double *end = nullptr)
+std::unique_ptr<Entity> ellipse_of(const Entity &source, const Point &center, double radius,
+                                   const Affine &t, const double *start = nullptr,
+                                   const double *end = nullptr)
 {
     auto e = std::make_unique<Ellipse>(center, Point(radius, 0), 1.0);
     e->set_layer_index(source.layer_index());
     e->set_color_raw(source.Color());
     e->set_linetype_index(source.linetype_index());
     e->set_lineweight_raw(source.Lineweight());
-    if (start && end) e->set_parameters(*start, *end);
+    if (start && end)
+        e->set_parameters(*start, *end);
     e->transform(t);
     return e;
 }
@@ -228,7 +260,8 @@ std::unique_ptr<Entity> ellipse_of(const Entity &source, const Point &center, do
 
 std::unique_ptr<Entity> Circle::transformed(const Affine &t) const
 {
-    if (similarity(t)) return Entity::transformed(t);
+    if (similarity(t))
+        return Entity::transformed(t);
     return ellipse_of(*this, center, radius, t);
 }
 
@@ -242,19 +275,20 @@ void Circle::transform(const Affine &t)
 
 Arc::Arc(const Point &c, double r, double s, double e)
     : center(c), radius(r), start_angle(normalize_angle(s)), end_angle(normalize_angle(e))
-{
-}
+{}
 
 double Arc::TotalAngle() const { return sweep_of(start_angle, end_angle); }
 
 Point Arc::StartPoint() const
 {
-    return {center.x + radius * std::cos(start_angle), center.y + radius * std::sin(start_angle), center.z};
+    return {center.x + radius * std::cos(start_angle), center.y + radius * std::sin(start_angle),
+            center.z};
 }
 
 Point Arc::EndPoint() const
 {
-    return {center.x + radius * std::cos(end_angle), center.y + radius * std::sin(end_angle), center.z};
+    return {center.x + radius * std::cos(end_angle), center.y + radius * std::sin(end_angle),
+            center.z};
 }
 
 Box Arc::bbox() const
@@ -273,7 +307,8 @@ Box Arc::bbox() const
 
 std::unique_ptr<Entity> Arc::transformed(const Affine &t) const
 {
-    if (similarity(t)) return Entity::transformed(t);
+    if (similarity(t))
+        return Entity::transformed(t);
     return ellipse_of(*this, center, radius, t, &start_angle, &end_angle);
 }
 
@@ -299,7 +334,9 @@ void Arc::transform(const Affine &t)
 
 // ---------------------------------------------------------------- Ellipse
 
-Ellipse::Ellipse(const Point &c, const Point &maj, double r) : center(c), major(Point(maj.x, maj.y, 0)), ratio(r) {}
+Ellipse::Ellipse(const Point &c, const Point &maj, double r)
+    : center(c), major(Point(maj.x, maj.y, 0)), ratio(r)
+{}
 
 void Ellipse::set_parameters(double s, double e)
 {
@@ -310,31 +347,47 @@ void Ellipse::set_parameters(double s, double e)
 double Ellipse::sweep() const { return sweep_of(start_param, end_param); }
 bool Ellipse::closed() const { return sweep() >= kTwoPi - 1e-12; }
 
-static double param_to_angle(double p, double ratio) { return normalize_angle(std::atan2(ratio * std::sin(p), std::cos(p))); }
-static double angle_to_param(double a, double ratio) { return normalize_angle(std::atan2(std::sin(a) / ratio, std::cos(a))); }
+static double param_to_angle(double p, double ratio)
+{
+    return normalize_angle(std::atan2(ratio * std::sin(p), std::cos(p)));
+}
+static double angle_to_param(double a, double ratio)
+{
+    return normalize_angle(std::atan2(std::sin(a) / ratio, std::cos(a)));
+}
 
-double Ellipse::StartAngle() const { check_alive(); return param_to_angle(start_param, ratio); }
-double Ellipse::EndAngle() const { check_alive(); return param_to_angle(end_param, ratio); }
+double Ellipse::StartAngle() const
+{
+    check_alive();
+    return param_to_angle(start_param, ratio);
+}
+double Ellipse::EndAngle() const
+{
+    check_alive();
+    return param_to_angle(end_param, ratio);
+}
 
 void Ellipse::StartAngle(double a)
 {
     check_alive();
-    if (!std::isfinite(a)) throw CadError(QStringLiteral("the start angle is not a finite number"));
+    if (!std::isfinite(a))
+        throw CadError(QStringLiteral("the start angle is not a finite number"));
     start_param = angle_to_param(a, ratio);
 }
 
 void Ellipse::EndAngle(double a)
 {
     check_alive();
-    if (!std::isfinite(a)) throw CadError(QStringLiteral("the end angle is not a finite number"));
+    if (!std::isfinite(a))
+        throw CadError(QStringLiteral("the end angle is not a finite number"));
     end_param = angle_to_param(a, ratio);
 }
 
 Point Ellipse::point_at(double t) const
 {
     const Point v = perp(major) * ratio;
-    return {center.x + major.x * std::cos(t) + v.x * std::sin(t), center.y + major.y * std::cos(t) + v.y * std::sin(t),
-            center.z};
+    return {center.x + major.x * std::cos(t) + v.x * std::sin(t),
+            center.y + major.y * std::cos(t) + v.y * std::sin(t), center.z};
 }
 
 Box Ellipse::bbox() const
@@ -344,10 +397,11 @@ Box Ellipse::bbox() const
     const double sw = sweep();
     b.add(point_at(start_param));
     b.add(point_at(end_param));
-    const double cand[4] = {std::atan2(v.x, major.x), std::atan2(v.x, major.x) + kPi, std::atan2(v.y, major.y),
-                            std::atan2(v.y, major.y) + kPi};
+    const double cand[4] = {std::atan2(v.x, major.x), std::atan2(v.x, major.x) + kPi,
+                            std::atan2(v.y, major.y), std::atan2(v.y, major.y) + kPi};
     for (double t : cand)
-        if (sweep_of(start_param, t) <= sw) b.add(point_at(t));
+        if (sweep_of(start_param, t) <= sw)
+            b.add(point_at(t));
     return b;
 }
 
@@ -396,7 +450,8 @@ std::vector<double> Polyline::Coordinates() const
     for (const Point &p : vertices) {
         r.push_back(p.x);
         r.push_back(p.y);
-        if (!lightweight) r.push_back(p.z);
+        if (!lightweight)
+            r.push_back(p.z);
     }
     return r;
 }
@@ -404,21 +459,25 @@ std::vector<double> Polyline::Coordinates() const
 Box Polyline::bbox() const
 {
     Box b;
-    for (const Point &p : vertices) b.add(p);
+    for (const Point &p : vertices)
+        b.add(p);
     return b;
 }
 
 void Polyline::transform(const Affine &t)
 {
-    for (Point &p : vertices) p = t.map(p);
+    for (Point &p : vertices)
+        p = t.map(p);
     if (t.det() < 0)
-        for (double &bu : bulges) bu = -bu;
+        for (double &bu : bulges)
+            bu = -bu;
     constant_width *= t.mean_scale();
 }
 
 void Polyline::scale_self(const Point &b, double f)
 {
-    for (Point &p : vertices) p = scaled(p, b, f);
+    for (Point &p : vertices)
+        p = scaled(p, b, f);
     constant_width *= f;
 }
 
@@ -427,7 +486,8 @@ void Polyline::scale_self(const Point &b, double f)
 void Text::Height(double h)
 {
     check_alive();
-    if (!finite_positive(h)) throw CadError(QStringLiteral("the text height must be a positive number"));
+    if (!finite_positive(h))
+        throw CadError(QStringLiteral("the text height must be a positive number"));
     height = h;
 }
 
@@ -470,7 +530,8 @@ void Text::scale_self(const Point &b, double f)
 void MText::Height(double h)
 {
     check_alive();
-    if (!finite_positive(h)) throw CadError(QStringLiteral("the text height must be a positive number"));
+    if (!finite_positive(h))
+        throw CadError(QStringLiteral("the text height must be a positive number"));
     height = h;
 }
 
@@ -484,11 +545,15 @@ void MText::Rotation(double r)
 void MText::AttachmentPoint(int a)
 {
     check_alive();
-    if (a < 1 || a > 9) throw CadError(QStringLiteral("attachment point %1 is out of range 1..9").arg(a));
+    if (a < 1 || a > 9)
+        throw CadError(QStringLiteral("attachment point %1 is out of range 1..9").arg(a));
     attachment = a;
 }
 
-Box MText::bbox() const { return text_box(mtext_plain_lines(text), insertion, height, rotation, attachment); }
+Box MText::bbox() const
+{
+    return text_box(mtext_plain_lines(text), insertion, height, rotation, attachment);
+}
 
 void MText::transform(const Affine &t)
 {
@@ -521,11 +586,15 @@ QString Dimension::DimensionText() const
     const int dec = style ? style->decimals : 4;
     QString v = vm::fixed_text(Measurement(), dec);
     if ((!style || style->suppress_trailing_zeros) && v.contains(QLatin1Char('.'))) {
-        while (v.endsWith(QLatin1Char('0'))) v.chop(1);
-        if (v.endsWith(QLatin1Char('.'))) v.chop(1);
+        while (v.endsWith(QLatin1Char('0')))
+            v.chop(1);
+        if (v.endsWith(QLatin1Char('.')))
+            v.chop(1);
     }
-    if (v == QLatin1String("-0")) v = QStringLiteral("0");
-    if (text_override.isEmpty()) return v;
+    if (v == QLatin1String("-0"))
+        v = QStringLiteral("0");
+    if (text_override.isEmpty())
+        return v;
     QString t = text_override;
     return t.replace(QStringLiteral("<>"), v);
 }
@@ -533,27 +602,31 @@ QString Dimension::DimensionText() const
 double Dimension::TextHeight() const
 {
     check_alive();
-    if (text_height_override > 0) return text_height_override;
+    if (text_height_override > 0)
+        return text_height_override;
     return style ? style->text_height * style->scale : 2.5;
 }
 
 void Dimension::TextHeight(double h)
 {
     check_alive();
-    if (!finite_positive(h)) throw CadError(QStringLiteral("the text height must be a positive number"));
+    if (!finite_positive(h))
+        throw CadError(QStringLiteral("the text height must be a positive number"));
     text_height_override = h;
 }
 
 double Dimension::ArrowheadSize() const
 {
-    if (arrow_size_override > 0) return arrow_size_override;
+    if (arrow_size_override > 0)
+        return arrow_size_override;
     return style ? style->arrow_size * style->scale : 2.5;
 }
 
 void Dimension::ArrowheadSize(double s)
 {
     check_alive();
-    if (!finite_positive(s)) throw CadError(QStringLiteral("the arrow size must be a positive number"));
+    if (!finite_positive(s))
+        throw CadError(QStringLiteral("the arrow size must be a positive number"));
     arrow_size_override = s;
 }
 
@@ -602,7 +675,8 @@ void DimRotated::transform(const Affine &t)
 void MLeader::TextHeight(double h)
 {
     check_alive();
-    if (!finite_positive(h)) throw CadError(QStringLiteral("the text height must be a positive number"));
+    if (!finite_positive(h))
+        throw CadError(QStringLiteral("the text height must be a positive number"));
     text_height = h;
 }
 
@@ -611,7 +685,8 @@ double MLeader::ArrowheadSize() const { return arrow_size > 0 ? arrow_size : tex
 void MLeader::ArrowheadSize(double s)
 {
     check_alive();
-    if (!finite_positive(s)) throw CadError(QStringLiteral("the arrow size must be a positive number"));
+    if (!finite_positive(s))
+        throw CadError(QStringLiteral("the arrow size must be a positive number"));
     arrow_size = s;
 }
 
@@ -619,19 +694,25 @@ Box MLeader::bbox() const { return layout_mleader(*this).bbox(); }
 
 void MLeader::transform(const Affine &t)
 {
-    for (Point &p : vertices) p = t.map(p);
+    for (Point &p : vertices)
+        p = t.map(p);
     const double s = t.mean_scale();
     text_height *= s;
-    if (arrow_size > 0) arrow_size *= s;
-    if (landing_gap > 0) landing_gap *= s;
+    if (arrow_size > 0)
+        arrow_size *= s;
+    if (landing_gap > 0)
+        landing_gap *= s;
 }
 
 void MLeader::scale_self(const Point &b, double f)
 {
-    for (Point &p : vertices) p = scaled(p, b, f);
+    for (Point &p : vertices)
+        p = scaled(p, b, f);
     text_height *= f;
-    if (arrow_size > 0) arrow_size *= f;
-    if (landing_gap > 0) landing_gap *= f;
+    if (arrow_size > 0)
+        arrow_size *= f;
+    if (landing_gap > 0)
+        landing_gap *= f;
 }
 
 // ---------------------------------------------------------------- BlockReference
@@ -651,15 +732,18 @@ std::vector<Entity *> BlockReference::Explode()
 {
     check_alive();
     Block *dest = owner();
-    if (!dest) throw CadError(QStringLiteral("the block reference is not in a drawing"));
-    if (block == dest) throw CadError(QStringLiteral("the block \"%1\" refers to itself").arg(block->Name()));
+    if (!dest)
+        throw CadError(QStringLiteral("the block reference is not in a drawing"));
+    if (block == dest)
+        throw CadError(QStringLiteral("the block \"%1\" refers to itself").arg(block->Name()));
     const Affine t = placement();
     const size_t n = block->entries().size();
     std::vector<Entity *> out;
     out.reserve(n);
     for (size_t i = 0; i < n; ++i) {
         const Entity *e = block->entries()[i].get();
-        if (e->erased()) continue;
+        if (e->erased())
+            continue;
         out.push_back(dest->adopt(e->transformed(t)));
     }
     return out;

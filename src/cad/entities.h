@@ -22,7 +22,17 @@ struct DimStyle;
 qint64 next_object_id();
 
 enum class Kind : std::uint8_t {
-    Line, Circle, Arc, Ellipse, Polyline, Text, MText, DimAligned, DimRotated, MLeader, BlockReference
+    Line,
+    Circle,
+    Arc,
+    Ellipse,
+    Polyline,
+    Text,
+    MText,
+    DimAligned,
+    DimRotated,
+    MLeader,
+    BlockReference
 };
 
 class Entity {
@@ -37,9 +47,9 @@ public:
     QString EntityName() const;
     qint64 ObjectID() const { return m_id; }
     QString Layer() const;
-    void Layer(const QString &name);     // the drawing must have that layer
+    void Layer(const QString &name);  // the drawing must have that layer
     int Color() const { return m_color; }
-    void Color(int aci);                 // 0 ByBlock, 1..255, 256 ByLayer
+    void Color(int aci);  // 0 ByBlock, 1..255, 256 ByLayer
     QString Linetype() const;
     void Linetype(const QString &name);  // "ByLayer", "ByBlock" or a loaded line type
     int Lineweight() const { return m_lineweight; }
@@ -103,11 +113,19 @@ public:
     double Length() const { return distance(start, end); }
     Box bbox() const override;
     std::unique_ptr<Entity> clone() const override { return std::make_unique<Line>(*this); }
-    void transform(const Affine &t) override { start = t.map(start); end = t.map(end); }
+    void transform(const Affine &t) override
+    {
+        start = t.map(start);
+        end = t.map(end);
+    }
     Point start, end;
 
 protected:
-    void scale_self(const Point &b, double f) override { start = scaled(start, b, f); end = scaled(end, b, f); }
+    void scale_self(const Point &b, double f) override
+    {
+        start = scaled(start, b, f);
+        end = scaled(end, b, f);
+    }
 };
 
 class Circle final : public Entity {
@@ -124,7 +142,11 @@ public:
     double radius;
 
 protected:
-    void scale_self(const Point &b, double f) override { center = scaled(center, b, f); radius *= f; }
+    void scale_self(const Point &b, double f) override
+    {
+        center = scaled(center, b, f);
+        radius *= f;
+    }
 };
 
 // Counter-clockwise from start to end angle (radians, stored in [0, 2π)).
@@ -147,7 +169,11 @@ public:
     double radius, start_angle, end_angle;
 
 protected:
-    void scale_self(const Point &b, double f) override { center = scaled(center, b, f); radius *= f; }
+    void scale_self(const Point &b, double f) override
+    {
+        center = scaled(center, b, f);
+        radius *= f;
+    }
 };
 
 // Centre, major-axis vector and ratio; the curve runs counter-clockwise from the start
@@ -178,15 +204,25 @@ public:
     double start_param = 0.0, end_param = kTwoPi;
 
 protected:
-    void scale_self(const Point &b, double f) override { center = scaled(center, b, f); major = major * f; }
+    void scale_self(const Point &b, double f) override
+    {
+        center = scaled(center, b, f);
+        major = major * f;
+    }
 };
 
 class Polyline final : public Entity {
 public:
-    Polyline(std::vector<Point> v, bool lightweight) : vertices(std::move(v)), lightweight(lightweight) {}
+    Polyline(std::vector<Point> v, bool lightweight)
+        : vertices(std::move(v)), lightweight(lightweight)
+    {}
     Kind kind() const override { return Kind::Polyline; }
     bool Closed() const { return closed; }
-    void Closed(bool c) { check_alive(); closed = c; }
+    void Closed(bool c)
+    {
+        check_alive();
+        closed = c;
+    }
     int NumberOfVertices() const { return int(vertices.size()); }
     std::vector<double> Coordinates() const;
     Box bbox() const override;
@@ -208,9 +244,21 @@ class Text final : public Entity {
 public:
     Text(const QString &s, const Point &at, double h) : text(s), insertion(at), height(h) {}
     Kind kind() const override { return Kind::Text; }
-    QString TextString() const override { check_alive(); return text; }
-    void TextString(const QString &s) override { check_alive(); text = s; }
-    double Height() const override { check_alive(); return height; }
+    QString TextString() const override
+    {
+        check_alive();
+        return text;
+    }
+    void TextString(const QString &s) override
+    {
+        check_alive();
+        text = s;
+    }
+    double Height() const override
+    {
+        check_alive();
+        return height;
+    }
     void Height(double h) override;
     Point InsertionPoint() const { return insertion; }
     double Rotation() const { return rotation; }
@@ -234,9 +282,21 @@ class MText final : public Entity {
 public:
     MText(const Point &at, double w, const QString &s) : text(s), insertion(at), width(w) {}
     Kind kind() const override { return Kind::MText; }
-    QString TextString() const override { check_alive(); return text; }
-    void TextString(const QString &s) override { check_alive(); text = s; }
-    double Height() const override { check_alive(); return height; }
+    QString TextString() const override
+    {
+        check_alive();
+        return text;
+    }
+    void TextString(const QString &s) override
+    {
+        check_alive();
+        text = s;
+    }
+    double Height() const override
+    {
+        check_alive();
+        return height;
+    }
     void Height(double h) override;
     Point InsertionPoint() const { return insertion; }
     double Width() const { return width; }
@@ -264,7 +324,8 @@ protected:
 class Dimension : public Entity {
 public:
     Dimension(const Point &p1, const Point &p2, const Point &line, DimStyle *style)
-        : ext1(p1), ext2(p2), line_point(line), style(style) {}
+        : ext1(p1), ext2(p2), line_point(line), style(style)
+    {}
     Point ExtLine1Point() const { return ext1; }
     Point ExtLine2Point() const { return ext2; }
     Point TextPosition() const { return line_point; }
@@ -272,7 +333,11 @@ public:
     // The text the dimension shows: the measurement in the style's format, or the override.
     QString DimensionText() const;
     QString TextOverride() const { return text_override; }
-    void TextOverride(const QString &s) { check_alive(); text_override = s; }
+    void TextOverride(const QString &s)
+    {
+        check_alive();
+        text_override = s;
+    }
     double TextHeight() const override;
     void TextHeight(double h) override;
     double ArrowheadSize() const;
@@ -304,7 +369,8 @@ public:
 class DimRotated final : public Dimension {
 public:
     DimRotated(const Point &p1, const Point &p2, const Point &line, double angle, DimStyle *style)
-        : Dimension(p1, p2, line, style), rotation(angle) {}
+        : Dimension(p1, p2, line, style), rotation(angle)
+    {}
     Kind kind() const override { return Kind::DimRotated; }
     double Rotation() const { return rotation; }
     Point direction() const override;
@@ -319,9 +385,21 @@ class MLeader final : public Entity {
 public:
     explicit MLeader(std::vector<Point> v) : vertices(std::move(v)) {}
     Kind kind() const override { return Kind::MLeader; }
-    QString TextString() const override { check_alive(); return text; }
-    void TextString(const QString &s) override { check_alive(); text = s; }
-    double TextHeight() const override { check_alive(); return text_height; }
+    QString TextString() const override
+    {
+        check_alive();
+        return text;
+    }
+    void TextString(const QString &s) override
+    {
+        check_alive();
+        text = s;
+    }
+    double TextHeight() const override
+    {
+        check_alive();
+        return text_height;
+    }
     void TextHeight(double h) override;
     double ArrowheadSize() const;
     void ArrowheadSize(double s);
@@ -331,8 +409,8 @@ public:
     std::vector<Point> vertices;
     QString text;
     double text_height = 4.0;
-    double arrow_size = -1.0;  // < 0: follows the text height
-    double landing_gap = -1.0; // < 0: follows the text height
+    double arrow_size = -1.0;   // < 0: follows the text height
+    double landing_gap = -1.0;  // < 0: follows the text height
 
 protected:
     void scale_self(const Point &b, double f) override;
@@ -341,7 +419,8 @@ protected:
 class BlockReference final : public Entity {
 public:
     BlockReference(Block *def, const Point &at, double xs, double ys, double zs, double rot)
-        : block(def), insertion(at), xscale(xs), yscale(ys), zscale(zs), rotation(rot) {}
+        : block(def), insertion(at), xscale(xs), yscale(ys), zscale(zs), rotation(rot)
+    {}
     Kind kind() const override { return Kind::BlockReference; }
     QString Name() const override;
     Point InsertionPoint() const { return insertion; }
@@ -354,7 +433,10 @@ public:
     std::vector<Entity *> Explode() override;
     Affine placement() const;
     Box bbox() const override;
-    std::unique_ptr<Entity> clone() const override { return std::make_unique<BlockReference>(*this); }
+    std::unique_ptr<Entity> clone() const override
+    {
+        return std::make_unique<BlockReference>(*this);
+    }
     void transform(const Affine &t) override;
     Block *block;
     Point insertion;

@@ -37,8 +37,8 @@ constexpr std::size_t kClasses = kLargest / kGrain;
 struct Slab {
     Slab *prev = nullptr, *next = nullptr;  // in its class's list of slabs with room
     bool listed = false;
-    void *freed = nullptr;                  // cells given back, linked through their first word
-    char *fresh = nullptr;                  // cells never handed out start here
+    void *freed = nullptr;  // cells given back, linked through their first word
+    char *fresh = nullptr;  // cells never handed out start here
     char *end = nullptr;
     std::size_t live = 0;
 };
@@ -56,17 +56,22 @@ void *map_slab()
 {
 #if defined(__unix__)
     // Twice the size, then the ends trimmed to leave one aligned slab.
-    void *m = ::mmap(nullptr, 2 * kSlabSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (m == MAP_FAILED) throw std::bad_alloc();
+    void *m =
+        ::mmap(nullptr, 2 * kSlabSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED)
+        throw std::bad_alloc();
     const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(m);
     const std::uintptr_t slab = (base + kSlabSize - 1) & ~(kSlabSize - 1);
-    if (slab > base) ::munmap(m, slab - base);
+    if (slab > base)
+        ::munmap(m, slab - base);
     if (slab + kSlabSize < base + 2 * kSlabSize)
-        ::munmap(reinterpret_cast<void *>(slab + kSlabSize), base + 2 * kSlabSize - slab - kSlabSize);
+        ::munmap(reinterpret_cast<void *>(slab + kSlabSize),
+                 base + 2 * kSlabSize - slab - kSlabSize);
     return reinterpret_cast<void *>(slab);
 #else
     void *m = std::aligned_alloc(kSlabSize, kSlabSize);
-    if (!m) throw std::bad_alloc();
+    if (!m)
+        throw std::bad_alloc();
     return m;
 #endif
 }
@@ -120,14 +125,17 @@ public:
         *static_cast<void **>(p) = s->freed;
         s->freed = p;
         --s->live;
-        if (s == c.current) return;
+        if (s == c.current)
+            return;
         if (s->live == 0) {
-            if (s->listed) unlink(c, s);
+            if (s->listed)
+                unlink(c, s);
             s->~Slab();
             unmap_slab(s);
         } else if (!s->listed) {
             s->next = c.room;
-            if (c.room) c.room->prev = s;
+            if (c.room)
+                c.room->prev = s;
             c.room = s;
             s->listed = true;
         }
@@ -136,9 +144,12 @@ public:
 private:
     static void unlink(SizeClass &c, Slab *s)
     {
-        if (s->prev) s->prev->next = s->next;
-        else c.room = s->next;
-        if (s->next) s->next->prev = s->prev;
+        if (s->prev)
+            s->prev->next = s->next;
+        else
+            c.room = s->next;
+        if (s->next)
+            s->next->prev = s->prev;
         s->prev = s->next = nullptr;
         s->listed = false;
     }
@@ -163,9 +174,12 @@ void *Entity::operator new(std::size_t size)
 
 void Entity::operator delete(void *p, std::size_t size) noexcept
 {
-    if (!p) return;
-    if (size <= kLargest) pool().give(p, size);
-    else ::operator delete(p);
+    if (!p)
+        return;
+    if (size <= kLargest)
+        pool().give(p, size);
+    else
+        ::operator delete(p);
 }
 #else
 void *Entity::operator new(std::size_t size) { return ::operator new(size); }

@@ -18,8 +18,10 @@ Point Point::from(const std::vector<double> &xyz)
 double normalize_angle(double a)
 {
     double r = std::fmod(a, kTwoPi);
-    if (r < 0) r += kTwoPi;
-    if (r >= kTwoPi) r = 0.0;
+    if (r < 0)
+        r += kTwoPi;
+    if (r >= kTwoPi)
+        r = 0.0;
     return r;
 }
 
@@ -61,7 +63,8 @@ Affine Affine::scaling(const Point &base, double f)
 Box Box::mapped(const Affine &t) const
 {
     Box r;
-    if (empty()) return r;
+    if (empty())
+        return r;
     r.add(t.map(Point(x0, y0)));
     r.add(t.map(Point(x1, y0)));
     r.add(t.map(Point(x0, y1)));

@@ -61,14 +61,21 @@ struct Box {
     bool empty() const { return !(x0 <= x1 && y0 <= y1); }
     void add(const Point &p)
     {
-        if (p.x < x0) x0 = p.x;
-        if (p.x > x1) x1 = p.x;
-        if (p.y < y0) y0 = p.y;
-        if (p.y > y1) y1 = p.y;
+        if (p.x < x0)
+            x0 = p.x;
+        if (p.x > x1)
+            x1 = p.x;
+        if (p.y < y0)
+            y0 = p.y;
+        if (p.y > y1)
+            y1 = p.y;
     }
     void add(const Box &b)
     {
-        if (!b.empty()) { add(Point(b.x0, b.y0)); add(Point(b.x1, b.y1)); }
+        if (!b.empty()) {
+            add(Point(b.x0, b.y0));
+            add(Point(b.x1, b.y1));
+        }
     }
     double width() const { return empty() ? 0.0 : x1 - x0; }
     double height() const { return empty() ? 0.0 : y1 - y0; }

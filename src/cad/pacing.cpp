@@ -16,7 +16,8 @@ void pace(double seconds)
         std::lock_guard<std::mutex> lock(g_mutex);
         p = g_pacer;
     }
-    if (p) p(seconds);
+    if (p)
+        p(seconds);
 }
 
 Pacer set_pacer(Pacer p)

@@ -24,16 +24,26 @@ namespace vm::cad {
 QColor aci_color(int aci)
 {
     switch (aci) {
-    case 1: return QColor(255, 0, 0);
-    case 2: return QColor(255, 255, 0);
-    case 3: return QColor(0, 255, 0);
-    case 4: return QColor(0, 255, 255);
-    case 5: return QColor(0, 0, 255);
-    case 6: return QColor(255, 0, 255);
-    case 7: return QColor(0, 0, 0);
-    case 8: return QColor(128, 128, 128);
-    case 9: return QColor(192, 192, 192);
-    default: break;
+    case 1:
+        return QColor(255, 0, 0);
+    case 2:
+        return QColor(255, 255, 0);
+    case 3:
+        return QColor(0, 255, 0);
+    case 4:
+        return QColor(0, 255, 255);
+    case 5:
+        return QColor(0, 0, 255);
+    case 6:
+        return QColor(255, 0, 255);
+    case 7:
+        return QColor(0, 0, 0);
+    case 8:
+        return QColor(128, 128, 128);
+    case 9:
+        return QColor(192, 192, 192);
+    default:
+        break;
     }
     if (aci >= 250 && aci <= 255) {
         static const int g[] = {51, 91, 132, 173, 214, 255};
@@ -47,7 +57,8 @@ QColor aci_color(int aci)
         const double sat = (k % 2) ? 0.5 : 1.0;
         QColor c = QColor::fromHsvF(hue / 360.0, sat, val[k]);
         // Pure yellows and cyans are hard to read on white: darken the brightest a little.
-        if (k < 2 && hue >= 45 && hue <= 195) c = c.darker(115);
+        if (k < 2 && hue >= 45 && hue <= 195)
+            c = c.darker(115);
         return c;
     }
     return QColor(0, 0, 0);
@@ -67,12 +78,14 @@ FontChoice cjk_font()
     std::call_once(once, [] {
         QStringList candidates;
         const QStringList dirs = {QDir::currentPath() + QStringLiteral("/fonts"),
-                                  QCoreApplication::applicationDirPath() + QStringLiteral("/fonts")};
+                                  QCoreApplication::applicationDirPath() +
+                                      QStringLiteral("/fonts")};
         for (const QString &d : dirs) {
             const QString f = d + QStringLiteral("/SourceHanSansSC-Regular.otf");
             if (QFileInfo::exists(f)) {
                 const int id = QFontDatabase::addApplicationFont(f);
-                if (id >= 0) candidates << QFontDatabase::applicationFontFamilies(id);
+                if (id >= 0)
+                    candidates << QFontDatabase::applicationFontFamilies(id);
                 break;
             }
         }
@@ -87,7 +100,8 @@ FontChoice cjk_font()
         QFont f(choice.family);
         f.setPixelSize(100);
         const double cap = QFontMetricsF(f).capHeight();
-        if (cap > 10) choice.cap_ratio = cap / 100.0;
+        if (cap > 10)
+            choice.cap_ratio = cap / 100.0;
     });
     return choice;
 }
@@ -118,7 +132,8 @@ Dashes dashes_of(const std::vector<double> &pattern, double ppu)
 {
     Dashes d;
     double total = 0;
-    for (double e : pattern) total += std::fabs(e);
+    for (double e : pattern)
+        total += std::fabs(e);
     // A pattern shorter than a few pixels reads as a plain line.
     if (!(std::isfinite(ppu) && total * ppu >= 4.0)) {
         d.solid = true;
@@ -126,14 +141,17 @@ Dashes dashes_of(const std::vector<double> &pattern, double ppu)
     }
     // Appends an element, joined to the last one when of the same kind.
     const auto push = [](std::vector<double> &to, double len, bool on) {
-        if (!to.empty() && (to.back() >= 0) == on) to.back() += on ? len : -len;
-        else to.push_back(on ? len : -len);
+        if (!to.empty() && (to.back() >= 0) == on)
+            to.back() += on ? len : -len;
+        else
+            to.push_back(on ? len : -len);
     };
     std::vector<double> runs;
     double run = 0;
     bool in_run = false, run_inked = false;
     const auto end_run = [&] {
-        if (in_run && (run_inked || run > 0)) push(runs, run, run_inked);
+        if (in_run && (run_inked || run > 0))
+            push(runs, run, run_inked);
         in_run = run_inked = false;
         run = 0;
     };
@@ -151,7 +169,8 @@ Dashes dashes_of(const std::vector<double> &pattern, double ppu)
     }
     end_run();
     std::vector<double> &out = d.elements;
-    for (double e : runs) push(out, std::fabs(e), e >= 0 || e > -1.0);
+    for (double e : runs)
+        push(out, std::fabs(e), e >= 0 || e > -1.0);
     d.solid = std::all_of(out.begin(), out.end(), [](double e) { return e >= 0; });
     d.blank = std::none_of(out.begin(), out.end(), [](double e) { return e >= 0; });
     return d;
@@ -159,7 +178,8 @@ Dashes dashes_of(const std::vector<double> &pattern, double ppu)
 
 class Renderer {
 public:
-    Renderer(QPainter &p, const Document &d, const Box &win, const QRectF &target, double dpmm, const PlotOptions &o)
+    Renderer(QPainter &p, const Document &d, const Box &win, const QRectF &target, double dpmm,
+             const PlotOptions &o)
         : m_p(p), m_doc(d), m_opt(o), m_dpmm(dpmm)
     {
         const double w = std::max(win.width(), 1e-9), h = std::max(win.height(), 1e-9);
@@ -172,7 +192,8 @@ public:
         m_font = cjk_font();
         // Each layer's line type by its name, looked up once rather than for every entity.
         for (const auto &l : d.layers().table)
-            m_layer_linetypes.push_back(l->linetype.isEmpty() ? nullptr : d.linetypes().table.find(l->linetype));
+            m_layer_linetypes.push_back(
+                l->linetype.isEmpty() ? nullptr : d.linetypes().table.find(l->linetype));
     }
 
     void run()
@@ -192,25 +213,35 @@ private:
                                  ? &m_doc.layers().table.at(e.layer_index())
                                  : nullptr;
         int aci = e.Color();
-        if (aci == kColorByLayer) aci = layer ? layer->color : 7;
-        else if (aci == kColorByBlock) aci = by_block_color;
+        if (aci == kColorByLayer)
+            aci = layer ? layer->color : 7;
+        else if (aci == kColorByBlock)
+            aci = by_block_color;
         s.color = m_opt.monochrome ? QColor(Qt::black) : aci_color(aci);
         int lt = e.linetype_index();
-        if (lt == -2) lt = by_block_lt;
-        if (lt >= 0 && lt < m_doc.linetypes().Count()) s.linetype = &m_doc.linetypes().table.at(lt);
-        else if (lt == -1 && layer) s.linetype = m_layer_linetypes[size_t(e.layer_index())];
-        if (s.linetype && s.linetype->pattern.empty()) s.linetype = nullptr;
+        if (lt == -2)
+            lt = by_block_lt;
+        if (lt >= 0 && lt < m_doc.linetypes().Count())
+            s.linetype = &m_doc.linetypes().table.at(lt);
+        else if (lt == -1 && layer)
+            s.linetype = m_layer_linetypes[size_t(e.layer_index())];
+        if (s.linetype && s.linetype->pattern.empty())
+            s.linetype = nullptr;
         int lw = e.Lineweight();
-        if (lw == kLineweightByLayer) lw = layer ? layer->lineweight : kLineweightDefault;
-        if (lw < 0) lw = 25;
-        s.width_px = m_opt.lineweights ? std::max(0.6, lw / 100.0 * m_dpmm) : std::max(0.6, 0.18 * m_dpmm);
+        if (lw == kLineweightByLayer)
+            lw = layer ? layer->lineweight : kLineweightDefault;
+        if (lw < 0)
+            lw = 25;
+        s.width_px =
+            m_opt.lineweights ? std::max(0.6, lw / 100.0 * m_dpmm) : std::max(0.6, 0.18 * m_dpmm);
         return s;
     }
 
     const Dashes &dashes(const Linetype &lt)
     {
         auto it = m_dashes.find(&lt);
-        if (it == m_dashes.end()) it = m_dashes.emplace(&lt, dashes_of(lt.pattern, m_s * m_doc.ltscale)).first;
+        if (it == m_dashes.end())
+            it = m_dashes.emplace(&lt, dashes_of(lt.pattern, m_s * m_doc.ltscale)).first;
         return it->second;
     }
 
@@ -218,7 +249,8 @@ private:
 
     void stroke(const std::vector<QPointF> &pts, const Style &st)
     {
-        if (pts.size() < 2) return;
+        if (pts.size() < 2)
+            return;
         // A drawing far out of scale can map past the double range: such points are left
         // out, and the painter sees finite coordinates only.
         if (!std::all_of(pts.begin(), pts.end(), [](const QPointF &p) { return finite(p); })) {
@@ -243,7 +275,8 @@ private:
             m_p.drawPolyline(pts.data(), int(std::min(pts.size(), size_t(INT_MAX))));
             return;
         }
-        if (dash->blank) return;
+        if (dash->blank)
+            return;
         // Dash the device polyline with the pattern.
         const std::vector<double> &pat = dash->elements;
         size_t k = 0, changes = 0;
@@ -261,7 +294,8 @@ private:
                     // Past the bound the rest of the stroke is solid.
                     path.moveTo(a);
                     path.lineTo(b);
-                    for (size_t j = i + 1; j < pts.size(); ++j) path.lineTo(pts[j]);
+                    for (size_t j = i + 1; j < pts.size(); ++j)
+                        path.lineTo(pts[j]);
                     m_dashes_left -= std::min(changes, m_dashes_left);
                     m_p.drawPath(path);
                     return;
@@ -269,7 +303,10 @@ private:
                 const double step = std::min(seg, std::max(left, 0.0));
                 const QPointF c = a + dir * step;
                 if (on) {
-                    if (!open) { path.moveTo(a); open = true; }
+                    if (!open) {
+                        path.moveTo(a);
+                        open = true;
+                    }
                     path.lineTo(step > 0 ? c : a + dir * 0.3);
                 }
                 seg -= step;
@@ -296,10 +333,12 @@ private:
         m_p.drawPath(path);
     }
 
-    void curve(const Affine &t, const Style &st, const Point &c, const Point &u, const Point &v, double t0, double sweep)
+    void curve(const Affine &t, const Style &st, const Point &c, const Point &u, const Point &v,
+               double t0, double sweep)
     {
         const double r_dev = std::max(length(t.map_vector(u)), length(t.map_vector(v))) * m_s;
-        if (!std::isfinite(t0) || !std::isfinite(sweep) || std::isnan(r_dev)) return;
+        if (!std::isfinite(t0) || !std::isfinite(sweep) || std::isnan(r_dev))
+            return;
         // 8 to 720 chords a turn by the size on the sheet; converted to int only when finite.
         const double per_turn = std::clamp(std::sqrt(std::max(r_dev, 0.0)) * 6.0, 8.0, 720.0);
         const int n = std::max(2, int(std::ceil(std::clamp(sweep / kTwoPi, 0.0, 1.0) * per_turn)));
@@ -317,22 +356,25 @@ private:
         }
         std::vector<QPointF> &pts = m_curve;
         pts.clear();
-        for (const auto &[cs, sn] : m_turn) pts.push_back(dev(t.map(c + u * cs + v * sn)));
+        for (const auto &[cs, sn] : m_turn)
+            pts.push_back(dev(t.map(c + u * cs + v * sn)));
         stroke(pts, st);
     }
 
     void fill(const Affine &t, const std::array<Point, 3> &tri, const Style &st)
     {
         const QPointF q[3] = {dev(t.map(tri[0])), dev(t.map(tri[1])), dev(t.map(tri[2]))};
-        if (!finite(q[0]) || !finite(q[1]) || !finite(q[2])) return;
+        if (!finite(q[0]) || !finite(q[1]) || !finite(q[2]))
+            return;
         m_p.setPen(QPen(st.color, st.width_px * 0.5));
         m_p.setBrush(st.color);
         m_p.drawPolygon(q, 3);
     }
 
     // lines of text at `at` by attachment (1..9), height and rotation in model units.
-    void text(const Affine &t, const QStringList &lines, const Point &at, double height, double rotation,
-              int attachment, double width_factor, const QColor &color, bool baseline_single)
+    void text(const Affine &t, const QStringList &lines, const Point &at, double height,
+              double rotation, int attachment, double width_factor, const QColor &color,
+              bool baseline_single)
     {
         double rot, hf;
         {
@@ -345,9 +387,11 @@ private:
         }
         const double h_dev = height * hf * m_s;
         // Too small to show, or (past a million pixels) larger than any sheet.
-        if (!(h_dev >= 0.5 && h_dev <= 1e6) || !std::isfinite(rot) || !std::isfinite(width_factor)) return;
+        if (!(h_dev >= 0.5 && h_dev <= 1e6) || !std::isfinite(rot) || !std::isfinite(width_factor))
+            return;
         const QPointF o = dev(t.map(at));
-        if (!finite(o)) return;
+        if (!finite(o))
+            return;
         QFont f(m_font.family);
         const double em = h_dev / m_font.cap_ratio;
         f.setPixelSize(std::max(1, int(std::lround(em))));
@@ -363,12 +407,15 @@ private:
         const double step = (h_dev / fs) * 5.0 / 3.0;
         const int n = int(lines.size());
         double maxw = 0;
-        for (const QString &l : lines) maxw = std::max(maxw, fm.horizontalAdvance(l));
+        for (const QString &l : lines)
+            maxw = std::max(maxw, fm.horizontalAdvance(l));
         const int col = (attachment - 1) % 3, row = (attachment - 1) / 3;
         const double total = cap + (n - 1) * step;
         double ytop;  // y of the first line's cap top, device units (down positive)
-        if (baseline_single) ytop = -cap;
-        else ytop = row == 0 ? 0 : (row == 1 ? -total / 2 : -total);
+        if (baseline_single)
+            ytop = -cap;
+        else
+            ytop = row == 0 ? 0 : (row == 1 ? -total / 2 : -total);
         for (int i = 0; i < n; ++i) {
             const double w = fm.horizontalAdvance(lines[i]);
             const double x = col == 0 ? 0 : (col == 1 ? -w / 2 : -w);
@@ -380,11 +427,13 @@ private:
 
     void annotation(const Affine &t, const Annotation &a, const Style &st)
     {
-        for (const auto &l : a.lines) stroke({dev(t.map(l[0])), dev(t.map(l[1]))}, Style{st.color, nullptr, st.width_px});
-        for (const auto &tri : a.arrows) fill(t, tri, st);
+        for (const auto &l : a.lines)
+            stroke({dev(t.map(l[0])), dev(t.map(l[1]))}, Style{st.color, nullptr, st.width_px});
+        for (const auto &tri : a.arrows)
+            fill(t, tri, st);
         if (!a.text.isEmpty())
-            text(t, mtext_plain_lines(a.text), a.text_at, a.text_height, a.text_rotation, a.attachment, 1.0, st.color,
-                 false);
+            text(t, mtext_plain_lines(a.text), a.text_at, a.text_height, a.text_rotation,
+                 a.attachment, 1.0, st.color, false);
     }
 
     // One block being drawn: where it stands and what ByBlock means inside it.
@@ -412,21 +461,26 @@ private:
                 continue;
             }
             const Entity &e = *items[f.next++];
-            if (e.erased()) continue;
+            if (e.erased())
+                continue;
             if (e.layer_index() >= 0 && e.layer_index() < m_doc.layers().Count()) {
                 const Layer &l = m_doc.layers().table.at(e.layer_index());
-                if (l.frozen || l.off || !l.plot) continue;
+                if (l.frozen || l.off || !l.plot)
+                    continue;
             }
             if (++m_drawn > m_opt.max_entities)
-                throw CadError(QStringLiteral("the drawing expands to more than %1 entities through its block "
-                                              "references; it is not drawn")
-                                   .arg(m_opt.max_entities));
+                throw CadError(
+                    QStringLiteral("the drawing expands to more than %1 entities through its block "
+                                   "references; it is not drawn")
+                        .arg(m_opt.max_entities));
             if (e.kind() == Kind::BlockReference) {
                 const auto &br = static_cast<const BlockReference &>(e);
-                if (!br.block) continue;
+                if (!br.block)
+                    continue;
                 if (open.count(br.block)) {
                     std::vector<const Block *> path;
-                    for (const Frame &g : stack) path.push_back(g.block);
+                    for (const Frame &g : stack)
+                        path.push_back(g.block);
                     throw cycle_error(path, br.block);
                 }
                 int c = e.Color();
@@ -434,8 +488,10 @@ private:
                     c = e.layer_index() >= 0 && e.layer_index() < m_doc.layers().Count()
                             ? m_doc.layers().table.at(e.layer_index()).color
                             : 7;
-                else if (c == kColorByBlock) c = f.by_color;
-                Frame inner{br.block, f.t * br.placement(), c, e.linetype_index() == -2 ? f.by_lt : e.linetype_index()};
+                else if (c == kColorByBlock)
+                    c = f.by_color;
+                Frame inner{br.block, f.t * br.placement(), c,
+                            e.linetype_index() == -2 ? f.by_lt : e.linetype_index()};
                 open.insert(br.block);
                 stack.push_back(inner);  // f is not used past this point
                 continue;
@@ -459,12 +515,14 @@ private:
         }
         case Kind::Arc: {
             const auto &a = static_cast<const Arc &>(e);
-            curve(t, st, a.center, Point(a.radius, 0), Point(0, a.radius), a.start_angle, a.TotalAngle());
+            curve(t, st, a.center, Point(a.radius, 0), Point(0, a.radius), a.start_angle,
+                  a.TotalAngle());
             break;
         }
         case Kind::Ellipse: {
             const auto &el = static_cast<const Ellipse &>(e);
-            curve(t, st, el.center, el.major, perp(el.major) * el.ratio, el.start_param, el.sweep());
+            curve(t, st, el.center, el.major, perp(el.major) * el.ratio, el.start_param,
+                  el.sweep());
             break;
         }
         case Kind::Polyline: {
@@ -472,7 +530,8 @@ private:
             std::vector<QPointF> pts;
             const size_t n = pl.vertices.size();
             const size_t segs = pl.closed ? n : (n ? n - 1 : 0);
-            if (n) pts.push_back(dev(t.map(pl.vertices[0])));
+            if (n)
+                pts.push_back(dev(t.map(pl.vertices[0])));
             for (size_t i = 0; i < segs; ++i) {
                 const Point a = pl.vertices[i], c = pl.vertices[(i + 1) % n];
                 const double bu = i < pl.bulges.size() ? pl.bulges[i] : 0.0;
@@ -489,7 +548,8 @@ private:
                     const int k = 16;
                     for (int j = 1; j <= k; ++j) {
                         const double ang = a0 + th * j / k;
-                        pts.push_back(dev(t.map(ctr + Point(std::fabs(r) * std::cos(ang), std::fabs(r) * std::sin(ang)))));
+                        pts.push_back(dev(t.map(ctr + Point(std::fabs(r) * std::cos(ang),
+                                                            std::fabs(r) * std::sin(ang)))));
                     }
                 } else {
                     pts.push_back(dev(t.map(c)));
@@ -504,14 +564,14 @@ private:
             const bool base = tx.valign == 0 && tx.halign != 4;
             const int row = tx.valign == 3 ? 0 : (tx.valign == 2 || tx.halign == 4 ? 1 : 2);
             const Point at = (tx.halign || tx.valign) ? tx.align_point : tx.insertion;
-            text(t, {text_plain(tx.text)}, at, tx.height, tx.rotation, row * 3 + col + 1, tx.width_factor, st.color,
-                 base);
+            text(t, {text_plain(tx.text)}, at, tx.height, tx.rotation, row * 3 + col + 1,
+                 tx.width_factor, st.color, base);
             break;
         }
         case Kind::MText: {
             const auto &mt = static_cast<const MText &>(e);
-            text(t, mtext_plain_lines(mt.text), mt.insertion, mt.height, mt.rotation, mt.attachment, 1.0, st.color,
-                 false);
+            text(t, mtext_plain_lines(mt.text), mt.insertion, mt.height, mt.rotation, mt.attachment,
+                 1.0, st.color, false);
             break;
         }
         case Kind::DimAligned:
@@ -532,9 +592,11 @@ private:
     TextPlace place(const Dimension &d)
     {
         const Block *b = d.owner();
-        if (!b) return {};
+        if (!b)
+            return {};
         auto it = m_places.find(b);
-        if (it == m_places.end()) it = m_places.emplace(b, chain_places(*b)).first;
+        if (it == m_places.end())
+            it = m_places.emplace(b, chain_places(*b)).first;
         return place_of(it->second, d);
     }
 
@@ -559,12 +621,13 @@ struct Sheet {
     const char *name;
     double w, h;  // portrait, mm
 };
-const Sheet kSheets[] = {{"A4", 210, 297}, {"A3", 297, 420}, {"A2", 420, 594}, {"A1", 594, 841}, {"A0", 841, 1189}};
+const Sheet kSheets[] = {
+    {"A4", 210, 297}, {"A3", 297, 420}, {"A2", 420, 594}, {"A1", 594, 841}, {"A0", 841, 1189}};
 
 }  // namespace
 
-void draw_document(QPainter &p, const Document &doc, const Box &window, const QRectF &target, double device_per_mm,
-                   const PlotOptions &o)
+void draw_document(QPainter &p, const Document &doc, const Box &window, const QRectF &target,
+                   double device_per_mm, const PlotOptions &o)
 {
     Renderer(p, doc, window, target, device_per_mm, o).run();
 }
@@ -575,7 +638,8 @@ Box plot_window(const Document &doc, bool use_limits)
     if (use_limits) {
         b.add(doc.limits_min);
         b.add(doc.limits_max);
-        if (!b.empty() && b.width() > 0 && b.height() > 0) return b;
+        if (!b.empty() && b.width() > 0 && b.height() > 0)
+            return b;
         b = Box();
     }
     b = doc.extents();
@@ -607,7 +671,8 @@ QImage render_image(const Document &doc, const QSize &size, const PlotOptions &o
     return img;
 }
 
-bool save_png(const Document &doc, const QString &path, const QSize &size, const PlotOptions &o, QString *why)
+bool save_png(const Document &doc, const QString &path, const QSize &size, const PlotOptions &o,
+              QString *why)
 {
     try {
         const QImage img = render_image(doc, size, o);
@@ -617,10 +682,13 @@ bool save_png(const Document &doc, const QString &path, const QSize &size, const
         // tightly as the default level in half the time. Qt takes the level on a 0..100
         // scale and maps it onto zlib's 0..9 (15 is level 1).
         w.setCompression(15);
-        if (f.open() && w.write(img) && f.commit()) return true;
-        if (why) *why = f.failed() ? f.reason() : QStringLiteral("the picture could not be encoded");
+        if (f.open() && w.write(img) && f.commit())
+            return true;
+        if (why)
+            *why = f.failed() ? f.reason() : QStringLiteral("the picture could not be encoded");
     } catch (const CadError &e) {
-        if (why) *why = e.text();
+        if (why)
+            *why = e.text();
     }
     return false;
 }
@@ -628,11 +696,13 @@ bool save_png(const Document &doc, const QString &path, const QSize &size, const
 namespace {
 
 // Paints the plot into pdf; fails with CadError when the drawing cannot be drawn.
-void paint_pdf(QPdfWriter &pdf, const QSizeF &page, const Document &doc, const Box &win, const PlotOptions &o)
+void paint_pdf(QPdfWriter &pdf, const QSizeF &page, const Document &doc, const Box &win,
+               const PlotOptions &o)
 {
     const bool turned = o.rotation % 2 == 1;
     QPainter p;
-    if (!p.begin(&pdf)) throw CadError(QStringLiteral("the PDF could not be started"));
+    if (!p.begin(&pdf))
+        throw CadError(QStringLiteral("the PDF could not be started"));
     const double dpmm = 600 / 25.4;
     const double margin = 5 * dpmm;
     const QRectF full(0, 0, page.width() * dpmm, page.height() * dpmm);
@@ -642,8 +712,9 @@ void paint_pdf(QPdfWriter &pdf, const QSizeF &page, const Document &doc, const B
         if (o.rotation) {
             p.translate(full.center());
             p.rotate(-90.0 * o.rotation);
-            const QRectF r = turned ? QRectF(-area.height() / 2, -area.width() / 2, area.height(), area.width())
-                                    : QRectF(-area.width() / 2, -area.height() / 2, area.width(), area.height());
+            const QRectF r =
+                turned ? QRectF(-area.height() / 2, -area.width() / 2, area.height(), area.width())
+                       : QRectF(-area.width() / 2, -area.height() / 2, area.width(), area.height());
             draw_document(p, doc, win, r, dpmm, o);
         } else {
             draw_document(p, doc, win, area, dpmm, o);
@@ -678,23 +749,27 @@ bool plot_pdf(const Document &doc, const QString &path, const PlotOptions &o, QS
         }
         const double pw = landscape ? sheet.h : sheet.w, ph = landscape ? sheet.w : sheet.h;
         if (!file.open()) {
-            if (why) *why = file.reason();
+            if (why)
+                *why = file.reason();
             return false;
         }
         QPdfWriter pdf(&file);
-        pdf.setPageSize(QPageSize(QSizeF(pw, ph), QPageSize::Millimeter, QString::fromLatin1(sheet.name)));
+        pdf.setPageSize(
+            QPageSize(QSizeF(pw, ph), QPageSize::Millimeter, QString::fromLatin1(sheet.name)));
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
         pdf.setResolution(600);
         pdf.setTitle(doc.Name());
         pdf.setCreator(QStringLiteral("Velmora"));
         paint_pdf(pdf, QSizeF(pw, ph), doc, win, o);
     } catch (const CadError &e) {
-        if (why) *why = file.failed() ? file.reason() : e.text();
+        if (why)
+            *why = file.failed() ? file.reason() : e.text();
         return false;
     }
     // The PDF engine does not look at its writes: the device keeps the first failure.
     if (!file.commit()) {
-        if (why) *why = file.reason();
+        if (why)
+            *why = file.reason();
         return false;
     }
     return true;

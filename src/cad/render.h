@@ -17,10 +17,10 @@ namespace vm::cad {
 class Document;
 
 struct PlotOptions {
-    bool monochrome = false;   // everything black ("monochrome.ctb")
-    bool lineweights = true;   // pens follow the line weights
-    int rotation = 0;          // quarter turns
-    bool use_limits = false;   // the drawing limits instead of the extents
+    bool monochrome = false;  // everything black ("monochrome.ctb")
+    bool lineweights = true;  // pens follow the line weights
+    int rotation = 0;         // quarter turns
+    bool use_limits = false;  // the drawing limits instead of the extents
     bool center = true;
     QColor background = Qt::white;
     // Entities one picture or plot may draw, counted through block references: nesting
@@ -38,9 +38,10 @@ void draw_document(QPainter &p, const Document &doc, const Box &window, const QR
 Box plot_window(const Document &doc, bool use_limits);
 QImage render_image(const Document &doc, const QSize &size, const PlotOptions &o = PlotOptions());
 // Written completely or not at all; false with the reason in *why.
-bool save_png(const Document &doc, const QString &path, const QSize &size, const PlotOptions &o = PlotOptions(),
-              QString *why = nullptr);
+bool save_png(const Document &doc, const QString &path, const QSize &size,
+              const PlotOptions &o = PlotOptions(), QString *why = nullptr);
 // PDF on the smallest ISO sheet (A4…A0) that holds the window at full size, scaled to fit.
-bool plot_pdf(const Document &doc, const QString &path, const PlotOptions &o, QString *why = nullptr);
+bool plot_pdf(const Document &doc, const QString &path, const PlotOptions &o,
+              QString *why = nullptr);
 
 }  // namespace vm::cad

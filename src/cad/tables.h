@@ -19,9 +19,9 @@ constexpr int kColorByLayer = 256;
 
 struct Layer {
     QString name;
-    int color = 7;                         // 1..255; the layer's own colour
+    int color = 7;  // 1..255; the layer's own colour
     QString linetype = QStringLiteral("Continuous");
-    int lineweight = kLineweightDefault;   // 1/100 mm, or kLineweightDefault
+    int lineweight = kLineweightDefault;  // 1/100 mm, or kLineweightDefault
     bool plot = true;
     bool frozen = false;
     bool off = false;
@@ -46,22 +46,22 @@ struct TextStyle {
     QString name;
     QString font = QStringLiteral("simsun.ttc");  // CJK-capable, present wherever Chinese CAD runs
     QString bigfont;
-    double height = 0.0;        // 0: the text's own height
+    double height = 0.0;  // 0: the text's own height
     double width_factor = 1.0;
 };
 
 struct DimStyle {
     QString name;
-    double text_height = 2.5;   // DIMTXT, sheet millimetres
-    double arrow_size = 2.5;    // DIMASZ
-    double linear_factor = 1.0; // DIMLFAC: measured length × this is shown
-    double scale = 1.0;         // DIMSCALE: overall factor for sizes
-    double ext_offset = 0.625;  // DIMEXO
-    double ext_extend = 1.25;   // DIMEXE
-    double text_gap = 0.625;    // DIMGAP
-    int decimals = 0;           // DIMDEC
+    double text_height = 2.5;             // DIMTXT, sheet millimetres
+    double arrow_size = 2.5;              // DIMASZ
+    double linear_factor = 1.0;           // DIMLFAC: measured length × this is shown
+    double scale = 1.0;                   // DIMSCALE: overall factor for sizes
+    double ext_offset = 0.625;            // DIMEXO
+    double ext_extend = 1.25;             // DIMEXE
+    double text_gap = 0.625;              // DIMGAP
+    int decimals = 0;                     // DIMDEC
     bool suppress_trailing_zeros = true;  // DIMZIN bit 8
-    bool text_above = true;     // DIMTAD = 1
+    bool text_above = true;               // DIMTAD = 1
     QString text_style = QStringLiteral("Standard");
     int color_line = kColorByBlock;
     int color_text = kColorByBlock;
@@ -73,8 +73,7 @@ inline QString name_key(const QString &name) { return name.toCaseFolded(); }
 
 // A named table owning its records; records keep their address for the document's life.
 // Names are looked up by hash; iteration and indices keep the creation order.
-template <class T>
-class NamedTable {
+template <class T> class NamedTable {
 public:
     T *find(const QString &name) const
     {
@@ -85,7 +84,8 @@ public:
     T &add(T value)
     {
         const QString key = name_key(value.name);
-        if (const int i = m_index.value(key, -1); i >= 0) return *m_items[size_t(i)];
+        if (const int i = m_index.value(key, -1); i >= 0)
+            return *m_items[size_t(i)];
         m_index.insert(key, int(m_items.size()));
         m_items.push_back(std::make_unique<T>(std::move(value)));
         return *m_items.back();

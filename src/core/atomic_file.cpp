@@ -16,7 +16,8 @@ AtomicFile::AtomicFile(const QString &path) : m_path(path), m_file(path) {}
 
 AtomicFile::~AtomicFile()
 {
-    if (m_file.isOpen()) cancel();
+    if (m_file.isOpen())
+        cancel();
 }
 
 bool AtomicFile::open()
@@ -36,9 +37,11 @@ bool AtomicFile::open()
 
 void AtomicFile::fail_with(int saved_errno)
 {
-    if (!m_reason.isEmpty()) return;  // the first failure is the one to tell
+    if (!m_reason.isEmpty())
+        return;  // the first failure is the one to tell
     const QString told = m_file.errorString();
-    if (m_file.error() != QFileDevice::NoError && !told.isEmpty() && told != QLatin1String("Unknown error"))
+    if (m_file.error() != QFileDevice::NoError && !told.isEmpty() &&
+        told != QLatin1String("Unknown error"))
         m_reason = told;
     else if (saved_errno != 0)
         m_reason = qt_error_string(saved_errno);
@@ -78,26 +81,32 @@ void AtomicFile::start_writeback(qint64 n)
     // sync in commit() waits for little more than the last block. Only a hint: any
     // failure shows at the sync.
     const int fd = m_file.handle();
-    if (fd >= 0) ::sync_file_range(fd, m_written, n, SYNC_FILE_RANGE_WRITE);
+    if (fd >= 0)
+        ::sync_file_range(fd, m_written, n, SYNC_FILE_RANGE_WRITE);
 #endif
     m_written += n;
 }
 
 qint64 AtomicFile::writeData(const char *data, qint64 size)
 {
-    if (failed() || !m_file.isOpen()) return -1;
-    if (m_buffer.size() + size_t(size) > kBufferSize && !flush_buffer()) return -1;
+    if (failed() || !m_file.isOpen())
+        return -1;
+    if (m_buffer.size() + size_t(size) > kBufferSize && !flush_buffer())
+        return -1;
     // A block as large as the buffer goes out as it is: copying it first gains nothing.
-    if (size_t(size) >= kBufferSize) return write_through(data, size) ? size : -1;
+    if (size_t(size) >= kBufferSize)
+        return write_through(data, size) ? size : -1;
     m_buffer.append(data, size_t(size));
-    if (m_buffer.size() >= kBufferSize && !flush_buffer()) return -1;
+    if (m_buffer.size() >= kBufferSize && !flush_buffer())
+        return -1;
     return size;
 }
 
 bool AtomicFile::commit()
 {
     if (!m_file.isOpen()) {
-        if (m_reason.isEmpty()) m_reason = QStringLiteral("the file is not open");
+        if (m_reason.isEmpty())
+            m_reason = QStringLiteral("the file is not open");
         return false;
     }
     if (failed() || !flush_buffer()) {
@@ -106,7 +115,8 @@ bool AtomicFile::commit()
     }
     errno = 0;
     const bool ok = m_file.commit();
-    if (!ok) fail_with(errno);
+    if (!ok)
+        fail_with(errno);
     QIODevice::close();
     return ok;
 }
@@ -124,8 +134,10 @@ void AtomicFile::cancel()
 bool save_bytes(const QString &path, const QByteArray &data, QString *why)
 {
     AtomicFile f(path);
-    if (f.open() && f.write(data) == data.size() && f.commit()) return true;
-    if (why) *why = f.reason();
+    if (f.open() && f.write(data) == data.size() && f.commit())
+        return true;
+    if (why)
+        *why = f.reason();
     return false;
 }
 

@@ -22,9 +22,9 @@ public:
     AtomicFile &operator=(const AtomicFile &) = delete;
 
     QString path() const { return m_path; }
-    bool open();     // false: reason() says why
-    bool commit();   // true when the target now holds everything written
-    void cancel();   // discards what was written; the target stays as it was
+    bool open();    // false: reason() says why
+    bool commit();  // true when the target now holds everything written
+    void cancel();  // discards what was written; the target stays as it was
     bool failed() const { return !m_reason.isEmpty(); }
     // Why open, a write or commit failed (empty while nothing failed).
     QString reason() const { return m_reason; }

@@ -15,14 +15,17 @@ void guarded(F &&f, Report &&report, ReportUnknown &&report_unknown) noexcept
     try {
         std::forward<F>(f)();
     } catch (const std::exception &e) {
-        try { report(QString::fromUtf8(e.what())); } catch (...) {}
+        try {
+            report(QString::fromUtf8(e.what()));
+        } catch (...) {}
     } catch (...) {
-        try { report_unknown(); } catch (...) {}
+        try {
+            report_unknown();
+        } catch (...) {}
     }
 }
 
-template <class F, class Report>
-void guarded(F &&f, Report &&report) noexcept
+template <class F, class Report> void guarded(F &&f, Report &&report) noexcept
 {
     guarded(std::forward<F>(f), report, [&report] { report(QStringLiteral("未知错误")); });
 }

@@ -20,10 +20,14 @@ std::recursive_mutex &mutex()
 QString level_name(Level l)
 {
     switch (l) {
-    case Level::Debug: return QStringLiteral("DEBUG");
-    case Level::Info: return QStringLiteral("INFO");
-    case Level::Warning: return QStringLiteral("WARNING");
-    case Level::Error: return QStringLiteral("ERROR");
+    case Level::Debug:
+        return QStringLiteral("DEBUG");
+    case Level::Info:
+        return QStringLiteral("INFO");
+    case Level::Warning:
+        return QStringLiteral("WARNING");
+    case Level::Error:
+        return QStringLiteral("ERROR");
     }
     return QStringLiteral("LEVEL");
 }
@@ -39,14 +43,31 @@ QString strftime_like(const QDateTime &t, const QString &fmt)
         const QChar c = fmt[++i];
         auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
         switch (c.unicode()) {
-        case 'Y': out += QString::number(t.date().year()); break;
-        case 'm': out += two(t.date().month()); break;
-        case 'd': out += two(t.date().day()); break;
-        case 'H': out += two(t.time().hour()); break;
-        case 'M': out += two(t.time().minute()); break;
-        case 'S': out += two(t.time().second()); break;
-        case '%': out += QLatin1Char('%'); break;
-        default: out += QLatin1Char('%'); out += c; break;
+        case 'Y':
+            out += QString::number(t.date().year());
+            break;
+        case 'm':
+            out += two(t.date().month());
+            break;
+        case 'd':
+            out += two(t.date().day());
+            break;
+        case 'H':
+            out += two(t.time().hour());
+            break;
+        case 'M':
+            out += two(t.time().minute());
+            break;
+        case 'S':
+            out += two(t.time().second());
+            break;
+        case '%':
+            out += QLatin1Char('%');
+            break;
+        default:
+            out += QLatin1Char('%');
+            out += c;
+            break;
         }
     }
     return out;
@@ -56,8 +77,7 @@ QString strftime_like(const QDateTime &t, const QString &fmt)
 Handler::Handler(QString format, QString date_format)
     : m_format(format.isEmpty() ? QString::fromLatin1(kDefaultFormat) : std::move(format)),
       m_date_format(std::move(date_format))
-{
-}
+{}
 
 Handler::~Handler() = default;
 
@@ -96,14 +116,15 @@ struct FileHandler::Impl {
 
 FileHandler::FileHandler(const QString &path, QString format, QString date_format)
     : Handler(std::move(format), std::move(date_format)), m_path(path), d(std::make_unique<Impl>())
-{
-}
+{}
 
 FileHandler::~FileHandler() = default;
 
-std::shared_ptr<FileHandler> FileHandler::open(const QString &path, QString format, QString date_format)
+std::shared_ptr<FileHandler> FileHandler::open(const QString &path, QString format,
+                                               QString date_format)
 {
-    std::shared_ptr<FileHandler> h(new FileHandler(path, std::move(format), std::move(date_format)));
+    std::shared_ptr<FileHandler> h(
+        new FileHandler(path, std::move(format), std::move(date_format)));
     h->d->file.setFileName(path);
     if (!h->d->file.open(QIODevice::WriteOnly | QIODevice::Append))
         return nullptr;

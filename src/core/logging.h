@@ -91,7 +91,8 @@ private:
     friend struct Registry;
 };
 
-inline constexpr const char *kDefaultFormat = "%(asctime)s - %(name)s - %(levelname)s - %(message)s";
+inline constexpr const char *kDefaultFormat =
+    "%(asctime)s - %(name)s - %(levelname)s - %(message)s";
 
 // Configures the root logger once (only while it has no handler): level INFO, the
 // default format, console first, then the UTF-8 file in append mode. When the folder

@@ -8,7 +8,8 @@ QString Problems::lines() const
 {
     QString s;
     for (qsizetype i = 0; i < m_messages.size(); ++i)
-        s += QStringLiteral("    ❌") + int_text(i + 1) + QLatin1Char('.') + m_messages[i] + QLatin1Char('\n');
+        s += QStringLiteral("    ❌") + int_text(i + 1) + QLatin1Char('.') + m_messages[i] +
+             QLatin1Char('\n');
     return s;
 }
 

@@ -134,7 +134,8 @@ std::optional<double> parse_float(const QString &text)
     const bool neg = read_sign(s, i);
     const std::string rest = lower(s.substr(i));
     if (rest == "inf" || rest == "infinity")
-        return neg ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+        return neg ? -std::numeric_limits<double>::infinity()
+                   : std::numeric_limits<double>::infinity();
     if (rest == "nan")
         return std::numeric_limits<double>::quiet_NaN();
 
@@ -177,7 +178,8 @@ std::optional<double> parse_float(const QString &text)
         const bool tiny = decimal_magnitude(clean) < 0;
         if (tiny)
             return neg ? -0.0 : 0.0;
-        return neg ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+        return neg ? -std::numeric_limits<double>::infinity()
+                   : std::numeric_limits<double>::infinity();
     }
     if (ec != std::errc() || ptr != last)
         return std::nullopt;
@@ -216,7 +218,8 @@ double to_float(const QString &text)
 {
     const auto v = parse_float(text);
     if (!v || !std::isfinite(*v))
-        throw CalcError(CalcError::Kind::Value, "could not convert string to float: " + quoted_repr(text));
+        throw CalcError(CalcError::Kind::Value,
+                        "could not convert string to float: " + quoted_repr(text));
     return *v;
 }
 

@@ -70,8 +70,8 @@ void request_stop_all()
 bool wait_all(int timeout_ms)
 {
     prune();
-    QDeadlineTimer deadline = timeout_ms < 0 ? QDeadlineTimer(QDeadlineTimer::Forever)
-                                             : QDeadlineTimer(timeout_ms);
+    QDeadlineTimer deadline =
+        timeout_ms < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(timeout_ms);
     bool all_done = true;
     // Copy: deleting a thread must not disturb the walk.
     const auto list = adopted();

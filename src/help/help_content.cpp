@@ -28,7 +28,8 @@ vm::log::Logger &setup_logging()
     if (!file)
         throw std::runtime_error(("无法打开日志文件 " + path).toStdString());
     l.add_handler(file);
-    l.add_handler(std::make_shared<vm::log::ConsoleHandler>(QString::fromLatin1(vm::log::kDefaultFormat)));
+    l.add_handler(
+        std::make_shared<vm::log::ConsoleHandler>(QString::fromLatin1(vm::log::kDefaultFormat)));
     l.set_propagate(false);
     return l;
 }
@@ -58,8 +59,8 @@ void walk(const QString &path, bool is_root, DocStructure &result)
     QDir dir(path);
     if (!dir.isReadable())
         return;
-    const QFileInfoList list =
-        dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::NoSort);
+    const QFileInfoList list = dir.entryInfoList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::NoSort);
     std::vector<QString> files, folders;
     for (const QFileInfo &fi : list) {
         if (fi.isDir()) {
@@ -90,7 +91,8 @@ void walk(const QString &path, bool is_root, DocStructure &result)
                 chapter->docs.push_back({chapter_name, path + u'/' + docs[0]});
             } else {
                 for (const auto &f : docs)
-                    chapter->docs.push_back({format_document_title(name_without_extension(f)), path + u'/' + f});
+                    chapter->docs.push_back(
+                        {format_document_title(name_without_extension(f)), path + u'/' + f});
             }
         }
     }
@@ -103,7 +105,8 @@ void walk(const QString &path, bool is_root, DocStructure &result)
 DocStructure scan_help_directory(const QString &help_dir)
 {
     if (!QFileInfo::exists(help_dir)) {
-        logger().error(QStringLiteral("错误: 帮助文档目录 ") + help_dir + QStringLiteral(" 不存在"));
+        logger().error(QStringLiteral("错误: 帮助文档目录 ") + help_dir +
+                       QStringLiteral(" 不存在"));
         return {};
     }
     DocStructure result;
@@ -112,7 +115,8 @@ DocStructure scan_help_directory(const QString &help_dir)
     if (QFileInfo(help_dir).isDir())
         walk(help_dir, true, result);
     const double secs = double(timer.nsecsElapsed()) / 1e9;
-    logger().info(QStringLiteral("扫描完成，耗时: ") + vm::fixed_text(secs, 2) + QStringLiteral("秒"));
+    logger().info(QStringLiteral("扫描完成，耗时: ") + vm::fixed_text(secs, 2) +
+                  QStringLiteral("秒"));
     return result;
 }
 
@@ -126,13 +130,15 @@ std::optional<QString> read_file_content(const QString &file_path)
         } else if (!fi.isDir() && !fi.isReadable()) {
             logger().error(QStringLiteral("没有权限读取文件: ") + file_path);
         } else {
-            logger().error(QStringLiteral("读取文件时发生未知错误 ") + file_path + QStringLiteral(": ") + f.errorString());
+            logger().error(QStringLiteral("读取文件时发生未知错误 ") + file_path +
+                           QStringLiteral(": ") + f.errorString());
         }
         return std::nullopt;
     }
     if (QFileInfo(file_path).isDir()) {
         f.close();
-        logger().error(QStringLiteral("读取文件时发生未知错误 ") + file_path + QStringLiteral(": Is a directory"));
+        logger().error(QStringLiteral("读取文件时发生未知错误 ") + file_path +
+                       QStringLiteral(": Is a directory"));
         return std::nullopt;
     }
     const QByteArray bytes = f.readAll();
@@ -140,11 +146,12 @@ std::optional<QString> read_file_content(const QString &file_path)
     const QString read_error = f.errorString();
     f.close();
     if (read_failed) {
-        logger().error(QStringLiteral("读取文件时发生未知错误 ") + file_path + QStringLiteral(": ") + read_error);
+        logger().error(QStringLiteral("读取文件时发生未知错误 ") + file_path +
+                       QStringLiteral(": ") + read_error);
         return std::nullopt;
     }
-    QStringDecoder decoder(QStringDecoder::Utf8,
-                           QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom |
+                                                     QStringDecoder::Flag::Stateless);
     QString text = decoder(bytes);
     if (decoder.hasError()) {
         logger().error(QStringLiteral("文件编码错误: ") + file_path);
@@ -270,7 +277,8 @@ std::optional<QString> NavigationHistory::forward()
     return m_entries[size_t(m_index)];
 }
 
-SearchResults search_tree_nodes(const Contents &contents, const DocPaths &doc_paths, const QString &search_text)
+SearchResults search_tree_nodes(const Contents &contents, const DocPaths &doc_paths,
+                                const QString &search_text)
 {
     SearchResults out;
     const QString term = simple_lower(search_text);
@@ -278,15 +286,17 @@ SearchResults search_tree_nodes(const Contents &contents, const DocPaths &doc_pa
         for (const auto &title : chapter.titles)
             if (simple_lower(title).contains(term)) {
                 const QString *path = doc_paths.find(title);
-                out.push_back({title, path ? *path : QString(),
-                               QStringLiteral("在文档标题中找到关键词 '") + search_text + QStringLiteral("'"),
-                               QStringLiteral("title_match")});
+                out.push_back(
+                    {title, path ? *path : QString(),
+                     QStringLiteral("在文档标题中找到关键词 '") + search_text + QStringLiteral("'"),
+                     QStringLiteral("title_match")});
             }
     return out;
 }
 
-SearchResults search_html_content(const DocPaths &doc_paths, ContentCache &cache, const FileReader &reader,
-                                  const QString &search_text, SearchStats *stats)
+SearchResults search_html_content(const DocPaths &doc_paths, ContentCache &cache,
+                                  const FileReader &reader, const QString &search_text,
+                                  SearchStats *stats)
 {
     const QString term = simple_lower(search_text);
     QElapsedTimer timer;
@@ -309,22 +319,25 @@ SearchResults search_html_content(const DocPaths &doc_paths, ContentCache &cache
             if (simple_lower(text).contains(term))
                 results.push_back({title, path, extract_context(text, term), QString()});
         } catch (const std::exception &e) {
-            logger().error(QStringLiteral("搜索文件 ") + path + QStringLiteral(" 时出错: ") + QString::fromUtf8(e.what()));
+            logger().error(QStringLiteral("搜索文件 ") + path + QStringLiteral(" 时出错: ") +
+                           QString::fromUtf8(e.what()));
         } catch (...) {
-            logger().error(QStringLiteral("搜索文件 ") + path + QStringLiteral(" 时出错: 未知错误"));
+            logger().error(QStringLiteral("搜索文件 ") + path +
+                           QStringLiteral(" 时出错: 未知错误"));
         }
     }
     const double secs = double(timer.nsecsElapsed()) / 1e9;
-    logger().info(QStringLiteral("搜索完成，关键词: '") + search_text + QStringLiteral("'，找到 ")
-                  + vm::int_text((long long)results.size()) + QStringLiteral(" 个结果，缓存命中: ")
-                  + vm::int_text(hits) + QStringLiteral("，缓存未命中: ") + vm::int_text(misses)
-                  + QStringLiteral("，耗时: ") + vm::fixed_text(secs, 2) + QStringLiteral("秒"));
+    logger().info(QStringLiteral("搜索完成，关键词: '") + search_text + QStringLiteral("'，找到 ") +
+                  vm::int_text((long long)results.size()) + QStringLiteral(" 个结果，缓存命中: ") +
+                  vm::int_text(hits) + QStringLiteral("，缓存未命中: ") + vm::int_text(misses) +
+                  QStringLiteral("，耗时: ") + vm::fixed_text(secs, 2) + QStringLiteral("秒"));
     if (stats)
         *stats = {hits, misses, secs};
     return results;
 }
 
-SearchResults merge_search_results(const SearchResults &tree_results, const SearchResults &content_results)
+SearchResults merge_search_results(const SearchResults &tree_results,
+                                   const SearchResults &content_results)
 {
     SearchResults out;
     QSet<QString> taken;
@@ -352,9 +365,10 @@ QHash<QString, QString> search_result_paths_for(const SearchResults &results)
 
 QString build_search_results_content(const QString &search_text, const SearchResults &results)
 {
-    QString body = fill_template(SEARCH_RESULTS_HEADER,
-                                 {{QStringLiteral("search_text"), html_escape(search_text)},
-                                  {QStringLiteral("result_count"), vm::int_text((long long)results.size())}});
+    QString body =
+        fill_template(SEARCH_RESULTS_HEADER,
+                      {{QStringLiteral("search_text"), html_escape(search_text)},
+                       {QStringLiteral("result_count"), vm::int_text((long long)results.size())}});
     for (size_t i = 0; i < results.size(); ++i) {
         body += fill_template(SEARCH_RESULT_ITEM,
                               {{QStringLiteral("index"), vm::int_text((long long)i)},
@@ -367,7 +381,8 @@ QString build_search_results_content(const QString &search_text, const SearchRes
 
 QString search_results_page(const QString &search_text, const SearchResults &results)
 {
-    return framed_page(get_search_results_css() + SEARCH_RESULTS_JS, build_search_results_content(search_text, results));
+    return framed_page(get_search_results_css() + SEARCH_RESULTS_JS,
+                       build_search_results_content(search_text, results));
 }
 
 }  // namespace vm::help

@@ -12,7 +12,9 @@
 #include <utility>
 #include <vector>
 
-namespace vm::log { class Logger; }
+namespace vm::log {
+class Logger;
+}
 
 namespace vm::help {
 
@@ -129,7 +131,8 @@ struct SearchResult {
 using SearchResults = std::vector<SearchResult>;
 
 // Title hits in tree order.
-SearchResults search_tree_nodes(const Contents &contents, const DocPaths &doc_paths, const QString &search_text);
+SearchResults search_tree_nodes(const Contents &contents, const DocPaths &doc_paths,
+                                const QString &search_text);
 
 struct SearchStats {
     int cache_hits = 0;
@@ -138,11 +141,13 @@ struct SearchStats {
 };
 
 // Content hits in doc_paths order, page texts through the cache. Logs the closing line.
-SearchResults search_html_content(const DocPaths &doc_paths, ContentCache &cache, const FileReader &reader,
-                                  const QString &search_text, SearchStats *stats = nullptr);
+SearchResults search_html_content(const DocPaths &doc_paths, ContentCache &cache,
+                                  const FileReader &reader, const QString &search_text,
+                                  SearchStats *stats = nullptr);
 
 // Title hits first, then content hits, one record per path, the first kept.
-SearchResults merge_search_results(const SearchResults &tree_results, const SearchResults &content_results);
+SearchResults merge_search_results(const SearchResults &tree_results,
+                                   const SearchResults &content_results);
 
 // "search_result_<n>" -> path of the n-th result.
 QHash<QString, QString> search_result_paths_for(const SearchResults &results);

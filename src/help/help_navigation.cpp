@@ -18,16 +18,23 @@ bool g_logging_ready = false;
 QString tab_help_title(int tab_index)
 {
     switch (tab_index) {
-    case 0: return QStringLiteral("3.1 工艺条件图概述");
-    case 1: return QStringLiteral("4.1 塔板布置图概述");
-    case 2: return QStringLiteral("5逐板计算理论板");
-    case 3: return QStringLiteral("6图解求理论板");
-    case 4: return QStringLiteral("7简洁计算理论板");
-    default: return QString();
+    case 0:
+        return QStringLiteral("3.1 工艺条件图概述");
+    case 1:
+        return QStringLiteral("4.1 塔板布置图概述");
+    case 2:
+        return QStringLiteral("5逐板计算理论板");
+    case 3:
+        return QStringLiteral("6图解求理论板");
+    case 4:
+        return QStringLiteral("7简洁计算理论板");
+    default:
+        return QString();
     }
 }
 
-const std::pair<QString, QString> *find_section_document(const DocPaths &doc_paths, const QString &section)
+const std::pair<QString, QString> *find_section_document(const DocPaths &doc_paths,
+                                                         const QString &section)
 {
     for (const auto &entry : doc_paths.entries())
         if (entry.first.contains(section))
@@ -35,7 +42,8 @@ const std::pair<QString, QString> *find_section_document(const DocPaths &doc_pat
     return nullptr;
 }
 
-const std::pair<QString, QString> *find_help_document(const DocPaths &doc_paths, const QString &target_title)
+const std::pair<QString, QString> *find_help_document(const DocPaths &doc_paths,
+                                                      const QString &target_title)
 {
     const QString target = simple_lower(target_title);
     for (const auto &entry : doc_paths.entries()) {
@@ -73,7 +81,8 @@ void find_and_load_help_page(HelpWindow &window, const QString &target_title)
     }
 }
 
-void navigate_to_specific_section(HelpWindow &window, const QString &section_name, const QString &anchor_id)
+void navigate_to_specific_section(HelpWindow &window, const QString &section_name,
+                                  const QString &anchor_id)
 {
     try {
         const auto *entry = find_section_document(window.doc_paths(), section_name);

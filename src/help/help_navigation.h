@@ -16,11 +16,13 @@ namespace vm::help {
 QString tab_help_title(int tab_index);
 
 // First document whose title contains `section` (case-sensitive), or nullptr.
-const std::pair<QString, QString> *find_section_document(const DocPaths &doc_paths, const QString &section);
+const std::pair<QString, QString> *find_section_document(const DocPaths &doc_paths,
+                                                         const QString &section);
 
 // First document whose lower-cased title contains the lower-cased target or is
 // contained in it; failing that the first document; nullptr for an empty map.
-const std::pair<QString, QString> *find_help_document(const DocPaths &doc_paths, const QString &target_title);
+const std::pair<QString, QString> *find_help_document(const DocPaths &doc_paths,
+                                                      const QString &target_title);
 
 // Delay between opening a section's page and scrolling in it.
 inline constexpr int SCROLL_DELAY_MS = 500;
@@ -30,7 +32,8 @@ void navigate_to_help_page(HelpWindow &window, int tab_index);
 void find_and_load_help_page(HelpWindow &window, const QString &target_title);
 // Opens the first page whose title holds the section and, a moment later, scrolls it
 // to the anchor (or to its end without one). Logs a warning when no title holds it.
-void navigate_to_specific_section(HelpWindow &window, const QString &section_name, const QString &anchor_id);
+void navigate_to_specific_section(HelpWindow &window, const QString &section_name,
+                                  const QString &anchor_id);
 
 // Serves one help request of the main window: sets up the help log on first use,
 // creates the help window into `window` when it holds none (non-modal, beside the main

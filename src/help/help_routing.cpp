@@ -43,8 +43,8 @@ bool LinkRouter::_handle_file_link(const QUrl &url)
     const QString file_path = url.toLocalFile();
     if (_is_search_result_link(url))
         return _handle_search_result_link(url);
-    if (m_help_window && !file_path.isEmpty() && QFileInfo::exists(file_path)
-        && file_path.endsWith(QLatin1String(".html"))) {
+    if (m_help_window && !file_path.isEmpty() && QFileInfo::exists(file_path) &&
+        file_path.endsWith(QLatin1String(".html"))) {
         m_help_window->open_linked_page(file_path);
         return false;
     }
@@ -82,8 +82,9 @@ bool LinkRouter::_handle_search_result_link(const QUrl &url)
     if (slash >= 0)
         index_str = index_str.left(slash);
     if (!vm::is_int(index_str)) {
-        logger().error(QStringLiteral("解析搜索结果索引失败: invalid literal for int() with base 10: '") + index_str
-                       + QStringLiteral("'"));
+        logger().error(
+            QStringLiteral("解析搜索结果索引失败: invalid literal for int() with base 10: '") +
+            index_str + QStringLiteral("'"));
         return true;
     }
     const QString key = search_result_key(vm::to_int(index_str));
@@ -101,8 +102,9 @@ bool LinkRouter::_handle_search_result_link(const QUrl &url)
 bool is_local_request(const QUrl &url)
 {
     const QString scheme = url.scheme();
-    static const QStringList network = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("ws"),
-                                        QStringLiteral("wss"),  QStringLiteral("ftp")};
+    static const QStringList network = {QStringLiteral("http"), QStringLiteral("https"),
+                                        QStringLiteral("ws"), QStringLiteral("wss"),
+                                        QStringLiteral("ftp")};
     if (!network.contains(scheme))
         return true;
     QString host = url.host();

@@ -58,7 +58,8 @@ public:
 
 QByteArray web_engine_flags()
 {
-    QByteArray flags = "--disable-background-networking --disable-component-update --disable-sync --no-first-run";
+    QByteArray flags =
+        "--disable-background-networking --disable-component-update --disable-sync --no-first-run";
     const QString platform = QGuiApplication::platformName();
     if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
         flags += " --disable-gpu";
@@ -83,7 +84,9 @@ void prepare_web_engine()
 
 // ---- script bridge and page ----------------------------------------------------------
 
-JavaScriptBridge::JavaScriptBridge(HelpHost *help_window) : QObject(nullptr), m_help_window(help_window) {}
+JavaScriptBridge::JavaScriptBridge(HelpHost *help_window)
+    : QObject(nullptr), m_help_window(help_window)
+{}
 
 void JavaScriptBridge::loadSearchResult(int index)
 {
@@ -112,10 +115,12 @@ bool CustomWebEnginePage::recent_user_input() const
     return m_last_input.isValid() && m_last_input.elapsed() < kUserInputWindowMs;
 }
 
-bool CustomWebEnginePage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
+bool CustomWebEnginePage::acceptNavigationRequest(const QUrl &url, NavigationType type,
+                                                  bool isMainFrame)
 {
     try {
-        const bool user_click = type == NavigationTypeLinkClicked && isMainFrame && recent_user_input();
+        const bool user_click =
+            type == NavigationTypeLinkClicked && isMainFrame && recent_user_input();
         return m_router.accept_navigation_request(url, user_click);
     } catch (const std::exception &e) {
         logger().error(QStringLiteral("处理导航请求时出错: ") + error_text(e));
@@ -309,7 +314,10 @@ void HelpWindow::closeEvent(QCloseEvent *event)
 
 // ---- contents ----------------------------------------------------------------------------
 
-DocStructure HelpWindow::scan_help_directory(const QString &help_dir) { return vm::help::scan_help_directory(help_dir); }
+DocStructure HelpWindow::scan_help_directory(const QString &help_dir)
+{
+    return vm::help::scan_help_directory(help_dir);
+}
 
 void HelpWindow::init_help_content()
 {
@@ -418,7 +426,8 @@ void HelpWindow::load_html_file(const QString &file_path, bool add_to_history)
     }
 }
 
-void HelpWindow::load_html_file_and_select_tree(const QString &file_path, const QString &title, bool add_to_history)
+void HelpWindow::load_html_file_and_select_tree(const QString &file_path, const QString &title,
+                                                bool add_to_history)
 {
     load_html_file(file_path, add_to_history);
     if (!title.isEmpty())
@@ -430,7 +439,8 @@ void HelpWindow::open_linked_page(const QString &file_path)
     // Requests come from inside the view's navigation decision or a channel call;
     // the page is loaded once that call has returned.
     QTimer::singleShot(0, this, [this, file_path] {
-        guarded(QStringLiteral("打开链接页面时出错: "), [&] { load_html_file_and_select_tree(file_path, QString(), true); });
+        guarded(QStringLiteral("打开链接页面时出错: "),
+                [&] { load_html_file_and_select_tree(file_path, QString(), true); });
     });
 }
 
@@ -446,9 +456,15 @@ void HelpWindow::display_html_content(const QString &html_content)
     }
 }
 
-void HelpWindow::show_category_info(const QString &category_name) { display_html_content(category_page(category_name)); }
+void HelpWindow::show_category_info(const QString &category_name)
+{
+    display_html_content(category_page(category_name));
+}
 
-void HelpWindow::show_error_content(const QString &message) { display_html_content(system_error_page(message)); }
+void HelpWindow::show_error_content(const QString &message)
+{
+    display_html_content(system_error_page(message));
+}
 
 void HelpWindow::add_to_history(const QString &file_path)
 {
@@ -516,7 +532,8 @@ SearchResults HelpWindow::_search_tree_nodes(const QString &search_text) const
 
 SearchResults HelpWindow::search_html_content(const QString &search_text)
 {
-    return vm::help::search_html_content(m_doc_paths, m_content_cache, &read_file_content, search_text);
+    return vm::help::search_html_content(m_doc_paths, m_content_cache, &read_file_content,
+                                         search_text);
 }
 
 void HelpWindow::_store_search_result_paths(const SearchResults &search_results)
@@ -524,13 +541,17 @@ void HelpWindow::_store_search_result_paths(const SearchResults &search_results)
     m_search_result_paths = search_result_paths_for(search_results);
 }
 
-void HelpWindow::show_search_results(const QString &search_text, const SearchResults &search_results)
+void HelpWindow::show_search_results(const QString &search_text,
+                                     const SearchResults &search_results)
 {
     _store_search_result_paths(search_results);
     display_html_content(search_results_page(search_text, search_results));
 }
 
-void HelpWindow::show_search_result(const QString &search_text) { display_html_content(no_result_page(search_text)); }
+void HelpWindow::show_search_result(const QString &search_text)
+{
+    display_html_content(no_result_page(search_text));
+}
 
 // ---- scrolling -----------------------------------------------------------------------------
 
@@ -552,7 +573,8 @@ void HelpWindow::scroll_to_anchor(const QString &anchor_id)
             throw std::runtime_error("页面视图不可用");
         content_browser->page()->runJavaScript(scroll_to_anchor_script(anchor_id));
     } catch (const std::exception &e) {
-        logger().error(QStringLiteral("滚动到锚点 ") + anchor_id + QStringLiteral(" 时出错: ") + error_text(e));
+        logger().error(QStringLiteral("滚动到锚点 ") + anchor_id + QStringLiteral(" 时出错: ") +
+                       error_text(e));
     }
 }
 

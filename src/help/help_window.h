@@ -19,7 +19,9 @@ class QVBoxLayout;
 class QWebChannel;
 class QWebEngineView;
 
-namespace vm::log { class Logger; }
+namespace vm::log {
+class Logger;
+}
 
 namespace vm::help {
 
@@ -70,7 +72,10 @@ public:
 
     // What the main window and the page use.
     const DocPaths &doc_paths() const { return m_doc_paths; }
-    const QHash<QString, QString> &search_result_paths() const override { return m_search_result_paths; }
+    const QHash<QString, QString> &search_result_paths() const override
+    {
+        return m_search_result_paths;
+    }
     void open_linked_page(const QString &file_path) override;
     void load_html_file_and_select_tree(const QString &file_path, const QString &title = QString(),
                                         bool add_to_history = true);
@@ -79,7 +84,10 @@ public:
 
     // Contents.
     DocStructure scan_help_directory(const QString &help_dir = HELP_DIR);
-    QString _format_document_title(const QString &filename) const { return format_document_title(filename); }
+    QString _format_document_title(const QString &filename) const
+    {
+        return format_document_title(filename);
+    }
     void init_help_content();
     void on_tree_item_clicked(QTreeWidgetItem *item, int column);
     bool select_tree_item_by_title(const QString &title);
@@ -95,26 +103,37 @@ public:
     void update_navigation_buttons();
     void go_back();
     void go_forward();
-    std::optional<QString> _read_file_content(const QString &file_path) const { return read_file_content(file_path); }
+    std::optional<QString> _read_file_content(const QString &file_path) const
+    {
+        return read_file_content(file_path);
+    }
 
     // Search.
     void on_search_button_clicked();
     void search_content(const QString &search_text);
     SearchResults _search_tree_nodes(const QString &search_text) const;
     SearchResults search_html_content(const QString &search_text);
-    SearchResults _merge_search_results(const SearchResults &tree_results, const SearchResults &content_results) const
+    SearchResults _merge_search_results(const SearchResults &tree_results,
+                                        const SearchResults &content_results) const
     {
         return merge_search_results(tree_results, content_results);
     }
     void _store_search_result_paths(const SearchResults &search_results);
-    QString _build_search_results_content(const QString &search_text, const SearchResults &search_results) const
+    QString _build_search_results_content(const QString &search_text,
+                                          const SearchResults &search_results) const
     {
         return build_search_results_content(search_text, search_results);
     }
     void show_search_results(const QString &search_text, const SearchResults &search_results);
     void show_search_result(const QString &search_text);
-    std::optional<QString> _get_cached_content(const QString &file_path) const { return m_content_cache.get(file_path); }
-    void _cache_content(const QString &file_path, const QString &content) { m_content_cache.put(file_path, content); }
+    std::optional<QString> _get_cached_content(const QString &file_path) const
+    {
+        return m_content_cache.get(file_path);
+    }
+    void _cache_content(const QString &file_path, const QString &content)
+    {
+        m_content_cache.put(file_path, content);
+    }
 
     // State, read-only from outside.
     const NavigationHistory &navigation_history() const { return m_history; }

@@ -22,7 +22,10 @@ const QString kW = QStringLiteral("http://schemas.openxmlformats.org/wordprocess
 
 [[noreturn]] void fail(const QString &reason) { throw std::runtime_error(reason.toStdString()); }
 
-QString quoted(const QString &path) { return QStringLiteral("'%1'").arg(QDir::toNativeSeparators(path)); }
+QString quoted(const QString &path)
+{
+    return QStringLiteral("'%1'").arg(QDir::toNativeSeparators(path));
+}
 
 void write_text_element(QXmlStreamWriter &w, const QString &chunk)
 {
@@ -95,7 +98,8 @@ const char kApp[] =
 
 QByteArray core_xml(const QDateTime &when)
 {
-    const QString cp = QStringLiteral("http://schemas.openxmlformats.org/package/2006/metadata/core-properties");
+    const QString cp =
+        QStringLiteral("http://schemas.openxmlformats.org/package/2006/metadata/core-properties");
     const QString dc = QStringLiteral("http://purl.org/dc/elements/1.1/");
     const QString dcterms = QStringLiteral("http://purl.org/dc/terms/");
     const QString xsi = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
@@ -147,11 +151,15 @@ QByteArray package(const QString &text)
         QuaZipNewInfo info(name);
         info.dateTime = when;
         if (!entry.open(QIODevice::WriteOnly, info) || entry.write(data) != data.size()) {
-            fail(QStringLiteral("无法写入docx文档部件 %1 (zip error %2)").arg(name).arg(entry.getZipError()));
+            fail(QStringLiteral("无法写入docx文档部件 %1 (zip error %2)")
+                     .arg(name)
+                     .arg(entry.getZipError()));
         }
         entry.close();
         if (entry.getZipError() != 0)
-            fail(QStringLiteral("无法写入docx文档部件 %1 (zip error %2)").arg(name).arg(entry.getZipError()));
+            fail(QStringLiteral("无法写入docx文档部件 %1 (zip error %2)")
+                     .arg(name)
+                     .arg(entry.getZipError()));
     }
     zip.close();
     if (zip.getZipError() != 0)
@@ -171,8 +179,8 @@ QString xml_safe_text(const QString &text)
         const char16_t u = c.unicode();
         if (c.isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate()) {
             out.append(c).append(text[++i]);
-        } else if (c.isSurrogate() || (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0xFFFE ||
-                   u == 0xFFFF) {
+        } else if (c.isSurrogate() || (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') ||
+                   u == 0xFFFE || u == 0xFFFF) {
             out.append(QChar(QChar::ReplacementCharacter));
         } else {
             out.append(c);

@@ -55,8 +55,9 @@ QString size_text(qint64 bytes)
 // The type attribute of a cell, kept past its element; the known types without a copy each.
 QString cell_type(QStringView t)
 {
-    static const QString known[] = {QStringLiteral("n"),   QStringLiteral("s"), QStringLiteral("str"),
-                                    QStringLiteral("inlineStr"), QStringLiteral("b"), QStringLiteral("e"),
+    static const QString known[] = {QStringLiteral("n"),   QStringLiteral("s"),
+                                    QStringLiteral("str"), QStringLiteral("inlineStr"),
+                                    QStringLiteral("b"),   QStringLiteral("e"),
                                     QStringLiteral("d")};
     for (const QString &k : known)
         if (t == k)
@@ -100,7 +101,18 @@ enum class Charge { Whole, AsRead };
 // reader sees it.
 class PartDevice : public QIODevice {
 public:
-    enum class Fault { None, TooBig, TextRun, Inflate, ReadBytes, ReadMarks, Attributes, Namespaces, Depth, Dtd };
+    enum class Fault {
+        None,
+        TooBig,
+        TextRun,
+        Inflate,
+        ReadBytes,
+        ReadMarks,
+        Attributes,
+        Namespaces,
+        Depth,
+        Dtd
+    };
 
     PartDevice(QuaZipFile &source, const XlsxLimits &limits, Budget &budget, Charge charge)
         : m_source(source), m_limits(limits), m_budget(budget), m_charge(charge)
@@ -152,7 +164,8 @@ private:
             if (m_lex == Lex::Text) {
                 const char *lt = static_cast<const char *>(std::memchr(p, '<', size_t(end - p)));
                 const char *stop = lt ? lt : end;
-                for (const char *a = p; (a = static_cast<const char *>(std::memchr(a, '&', size_t(stop - a)))); ++a)
+                for (const char *a = p;
+                     (a = static_cast<const char *>(std::memchr(a, '&', size_t(stop - a)))); ++a)
                     if (!mark())
                         return false;
                 m_run += stop - p;
@@ -322,14 +335,14 @@ private:
 
     Lex m_lex = Lex::Text;
     char m_quote = 0;
-    char m_last = 0;           // the last byte of the tag that is no blank
+    char m_last = 0;  // the last byte of the tag that is no blank
     bool m_after_space = false;
-    int m_seen = 0;            // of the closing characters of a comment, CDATA section or PI
-    char m_token[6] = {};      // the start of the name being read in a tag
+    int m_seen = 0;        // of the closing characters of a comment, CDATA section or PI
+    char m_token[6] = {};  // the start of the name being read in a tag
     qsizetype m_token_length = 0;
-    int m_attributes = 0;      // on the start tag being read
-    int m_declared = 0;        // namespace declarations among them
-    int m_in_scope = 0;        // declared on the elements open
+    int m_attributes = 0;       // on the start tag being read
+    int m_declared = 0;         // namespace declarations among them
+    int m_in_scope = 0;         // declared on the elements open
     std::vector<int> m_scopes;  // the declarations of each element open
 };
 
@@ -348,7 +361,8 @@ public:
         // of the read's bytes when it is read through, is refused before any of it is
         // parsed, whatever its header says.
         open_entry();
-        const qint64 most = charge == Charge::Whole ? std::min(m_limits.part_bytes, budget.bytes) : m_limits.part_bytes;
+        const qint64 most = charge == Charge::Whole ? std::min(m_limits.part_bytes, budget.bytes)
+                                                    : m_limits.part_bytes;
         QByteArray chunk(1 << 16, Qt::Uninitialized);
         qint64 total = 0;
         for (;;) {
@@ -406,8 +420,7 @@ public:
     void skip()
     {
         const int level = m_depth;
-        while (!(next() == QXmlStreamReader::EndElement && m_depth < level)) {
-        }
+        while (!(next() == QXmlStreamReader::EndElement && m_depth < level)) {}
     }
 
     // The text of the element whose start was just read; it may hold no elements.
@@ -496,7 +509,8 @@ public:
 private:
     QString too_big() const
     {
-        return QStringLiteral("部件 %1 解压后超过 %2，拒绝读取").arg(m_name, size_text(m_limits.part_bytes));
+        return QStringLiteral("部件 %1 解压后超过 %2，拒绝读取")
+            .arg(m_name, size_text(m_limits.part_bytes));
     }
     QString past_read_bytes() const
     {
@@ -533,7 +547,8 @@ bool next_child(Part &p, int level)
         const auto t = p.next();
         if (t == QXmlStreamReader::StartElement)
             return true;
-        if ((t == QXmlStreamReader::EndElement && p.depth() < level) || t == QXmlStreamReader::EndDocument)
+        if ((t == QXmlStreamReader::EndElement && p.depth() < level) ||
+            t == QXmlStreamReader::EndDocument)
             return false;
     }
 }
@@ -600,12 +615,14 @@ QString resolve_target(const QString &folder, const QString &target)
 
 QString rels_of(const QString &part)
 {
-    return folder_of(part) + QStringLiteral("_rels/") + part.mid(folder_of(part).size()) + QStringLiteral(".rels");
+    return folder_of(part) + QStringLiteral("_rels/") + part.mid(folder_of(part).size()) +
+           QStringLiteral(".rels");
 }
 
 bool ends_type(const QString &type, QStringView last)
 {
-    return type.size() > last.size() && type.endsWith(last) && type[type.size() - last.size() - 1] == u'/';
+    return type.size() > last.size() && type.endsWith(last) &&
+           type[type.size() - last.size() - 1] == u'/';
 }
 
 enum class NumberKind : quint8 { Plain, Date, Time };
@@ -785,7 +802,8 @@ QString compound_file_reason(QIODevice &dev)
     if (head.size() == 512) {
         const int shift = quint8(head[0x1E]) | quint8(head[0x1F]) << 8;
         const quint32 first_dir = quint32(quint8(head[0x30])) | quint32(quint8(head[0x31])) << 8 |
-                                  quint32(quint8(head[0x32])) << 16 | quint32(quint8(head[0x33])) << 24;
+                                  quint32(quint8(head[0x32])) << 16 |
+                                  quint32(quint8(head[0x33])) << 24;
         if ((shift == 9 || shift == 12) && first_dir < 0xFFFFFFFAu) {
             const qint64 size = qint64(1) << shift;
             const qint64 at = (qint64(first_dir) + 1) * size;
@@ -797,7 +815,8 @@ QString compound_file_reason(QIODevice &dev)
                     return dir.contains(utf16);
                 };
                 if (has(u"EncryptedPackage") || has(u"EncryptionInfo"))
-                    return QStringLiteral("文件已加密（设置了打开密码），请先在Excel中取消密码后再导入");
+                    return QStringLiteral(
+                        "文件已加密（设置了打开密码），请先在Excel中取消密码后再导入");
                 if (has(u"Workbook") || has(u"Book"))
                     return QStringLiteral("这是旧版.xls工作簿") + save_as;
             }
@@ -819,8 +838,8 @@ struct XlsxReader::Impl {
     bool date1904 = false;
     QString sheet_name;
     std::vector<NumberKind> xf_kinds;
-    QString strings;                   // the shared strings, one after the other
-    std::vector<quint32> string_at;    // start of each, and the end of the last (parts are < 4 GiB)
+    QString strings;                 // the shared strings, one after the other
+    std::vector<quint32> string_at;  // start of each, and the end of the last (parts are < 4 GiB)
     QHash<qsizetype, QString> own_strings;  // the longer ones that cells referred to, by index
 
     std::unique_ptr<Part> sheet;
@@ -855,13 +874,15 @@ QHash<QString, Relationship> XlsxReader::Impl::relationships(const QString &sour
         return rels;
     Part p(*zip, name, limits, budget, Charge::Whole);
     while (p.next() != QXmlStreamReader::EndDocument) {
-        if (p.xml().tokenType() != QXmlStreamReader::StartElement || p.xml().name() != u"Relationship")
+        if (p.xml().tokenType() != QXmlStreamReader::StartElement ||
+            p.xml().name() != u"Relationship")
             continue;
         Relationship r;
         r.type = p.attribute(u"Type").toString();
         r.external = p.attribute(u"TargetMode").compare(u"External", Qt::CaseInsensitive) == 0;
-        r.target = r.external ? p.attribute(u"Target").toString()
-                              : resolve_target(folder_of(source_part), p.attribute(u"Target").toString());
+        r.target = r.external
+                       ? p.attribute(u"Target").toString()
+                       : resolve_target(folder_of(source_part), p.attribute(u"Target").toString());
         rels.insert(p.attribute(u"Id").toString(), r);
     }
     return rels;
@@ -932,7 +953,8 @@ void XlsxReader::Impl::open()
         if (const auto it = entries.constFind(key); it != entries.constEnd()) {
             if (*it == name)
                 fail(QStringLiteral("压缩包中有两个部件都名为 %1，工作簿已损坏").arg(name));
-            fail(QStringLiteral("压缩包中的部件 %1 与 %2 同名（部件名不区分大小写），工作簿已损坏").arg(*it, name));
+            fail(QStringLiteral("压缩包中的部件 %1 与 %2 同名（部件名不区分大小写），工作簿已损坏")
+                     .arg(*it, name));
         }
         entries.insert(key, name);
     }
@@ -1054,7 +1076,8 @@ XlsxValue XlsxReader::Impl::value_of(QStringView t, long long style, bool has_v,
     if (t == u"b") {
         if (!vm::is_int(v))
             fail(QStringLiteral("单元格 %1 的逻辑值无效: %2").arg(where(), v));
-        return {Type::Boolean, integer_text(v) == QLatin1String("0") ? QStringLiteral("False") : QStringLiteral("True")};
+        return {Type::Boolean, integer_text(v) == QLatin1String("0") ? QStringLiteral("False")
+                                                                     : QStringLiteral("True")};
     }
     if (t == u"d") {
         const auto text = iso_text(v);
@@ -1068,8 +1091,9 @@ XlsxValue XlsxReader::Impl::value_of(QStringView t, long long style, bool has_v,
     const bool is_float = looks_float(v);
     if (is_float ? !vm::is_number(v) : !vm::is_int(v))
         fail(QStringLiteral("单元格 %1 的数值无效: %2").arg(where(), v));
-    const NumberKind kind = style >= 0 && style < qsizetype(xf_kinds.size()) ? xf_kinds[size_t(style)]
-                                                                             : NumberKind::Plain;
+    const NumberKind kind = style >= 0 && style < qsizetype(xf_kinds.size())
+                                ? xf_kinds[size_t(style)]
+                                : NumberKind::Plain;
     if (kind != NumberKind::Plain && vm::is_number(v)) {
         if (const auto text = serial_text(vm::to_float(v), date1904, kind == NumberKind::Time))
             return {Type::DateTime, *text};
@@ -1211,7 +1235,8 @@ XlsxReader::XlsxReader(const QString &path, const XlsxLimits &limits) : d(std::m
     d->open();
 }
 
-XlsxReader::XlsxReader(const QByteArray &data, const XlsxLimits &limits) : d(std::make_unique<Impl>())
+XlsxReader::XlsxReader(const QByteArray &data, const XlsxLimits &limits)
+    : d(std::make_unique<Impl>())
 {
     d->limits = limits;
     d->budget = {limits.read_bytes, limits.read_marks};

@@ -50,8 +50,8 @@ struct XlsxLimits {
     // yield no more than a sheet holding that text itself could. A caller that shows what
     // it reads sets less.
     qint64 text_total = 64ll << 20;
-    qint64 text_run = 1ll << 20;     // bytes between two markup starts (Excel cells hold 32767 chars)
-    int depth = 128;                 // element nesting
+    qint64 text_run = 1ll << 20;  // bytes between two markup starts (Excel cells hold 32767 chars)
+    int depth = 128;              // element nesting
     int zip_entries = 100000;
     // What one read parses, all parts together, so that no workbook, however small, keeps
     // the XML reader busy for more than about a second: the inflated bytes of the parts

@@ -89,12 +89,14 @@ FirstRunWizard::FirstRunWizard(const QString &eula_text, const QString &privacy_
 void FirstRunWizard::create_pages(const QString &eula_text, const QString &privacy_text)
 {
     // Parented to the wizard at once (hidden until shown), so a page never shown is not lost.
-    page_eula = new WizardPage(QStringLiteral("最终用户许可协议 (EULA)"), eula_text,
-                               QStringLiteral("我已阅读并同意《Velmora最终用户许可协议》"),
-                               [this] { show_page(1); }, {}, this);
-    page_privacy = new WizardPage(QStringLiteral("隐私政策"), privacy_text,
-                                  QStringLiteral("我已阅读并同意《Velmora隐私政策》"),
-                                  [this] { accept_agreements(); }, [this] { show_page(0); }, this);
+    page_eula = new WizardPage(
+        QStringLiteral("最终用户许可协议 (EULA)"), eula_text,
+        QStringLiteral("我已阅读并同意《Velmora最终用户许可协议》"), [this] { show_page(1); }, {},
+        this);
+    page_privacy = new WizardPage(
+        QStringLiteral("隐私政策"), privacy_text,
+        QStringLiteral("我已阅读并同意《Velmora隐私政策》"), [this] { accept_agreements(); },
+        [this] { show_page(0); }, this);
     page_eula->hide();
     page_privacy->hide();
     pages = {page_eula, page_privacy};
@@ -128,8 +130,10 @@ void FirstRunWizard::save_agreement_status()
 {
     QFile f(marker_path);
     // Truncate; never create the folder.
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write("accepted") != 8 || !f.flush()) {
-        log::Logger::get(QStringLiteral("module")).error(QStringLiteral("无法保存同意状态: ") + f.errorString());
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write("accepted") != 8 ||
+        !f.flush()) {
+        log::Logger::get(QStringLiteral("module"))
+            .error(QStringLiteral("无法保存同意状态: ") + f.errorString());
         return;
     }
     f.close();

@@ -41,7 +41,8 @@ void delete_share_context()
 // before the help view (the program's windows paint in software), so here the late setting
 // has its full effect and that one warning is left out.
 QtMessageHandler g_previous_handler = nullptr;
-void without_attribute_warning(QtMsgType type, const QMessageLogContext &context, const QString &message)
+void without_attribute_warning(QtMsgType type, const QMessageLogContext &context,
+                               const QString &message)
 {
     if (type == QtWarningMsg && message.contains(QLatin1String("AA_ShareOpenGLContexts")) &&
         message.contains(QLatin1String("must be set before")))

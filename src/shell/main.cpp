@@ -1,6 +1,3 @@
 #include "shell/startup.h"
 
-int main()
-{
-    return vm::shell::main_entry();
-}
+int main() { return vm::shell::main_entry(); }

@@ -17,12 +17,13 @@
 namespace vm::shell {
 
 namespace {
-const char *const kTitles[5] = {"板式塔工艺条件图", "板式塔塔板布置图", "逐板计算理论板", "图解求理论板",
-                                "简洁计算理论板"};
+const char *const kTitles[5] = {"板式塔工艺条件图", "板式塔塔板布置图", "逐板计算理论板",
+                                "图解求理论板", "简洁计算理论板"};
 constexpr int kNoLimit = 16777215;
 }  // namespace
 
-MainWindow::MainWindow(const TabFactories &factories) : QMainWindow(nullptr), m_help_opener(help_opener())
+MainWindow::MainWindow(const TabFactories &factories)
+    : QMainWindow(nullptr), m_help_opener(help_opener())
 {
     central_widget = new QWidget(this);
     setCentralWidget(central_widget);
@@ -52,10 +53,7 @@ MainWindow::MainWindow(const TabFactories &factories) : QMainWindow(nullptr), m_
     update_tabwidget_font();
 }
 
-MainWindow::~MainWindow()
-{
-    delete help_window.data();
-}
+MainWindow::~MainWindow() { delete help_window.data(); }
 
 void MainWindow::create_help_button()
 {
@@ -94,17 +92,17 @@ void MainWindow::on_tab_changed(int idx)
 
 void MainWindow::update_tab_font()
 {
-    tabs->tabBar()->setStyleSheet(QStringLiteral(
-        "QTabBar::tab { font-size: 12px; font-weight: bold;  min-height: 35px;}"
-        "QTabBar::tab:selected { font-size: 14px; font-weight: bold; }"));
+    tabs->tabBar()->setStyleSheet(
+        QStringLiteral("QTabBar::tab { font-size: 12px; font-weight: bold;  min-height: 35px;}"
+                       "QTabBar::tab:selected { font-size: 14px; font-weight: bold; }"));
 }
 
 void MainWindow::update_tabwidget_font()
 {
     if (QTabWidget *inner = tab_windows[0].inner_tabs)
-        inner->tabBar()->setStyleSheet(QStringLiteral(
-            "QTabBar::tab { font-size: 11px; font-weight: bold;  min-height: 30px;}"
-            "QTabBar::tab:selected { font-size: 13px; font-weight: bold; }"));
+        inner->tabBar()->setStyleSheet(
+            QStringLiteral("QTabBar::tab { font-size: 11px; font-weight: bold;  min-height: 30px;}"
+                           "QTabBar::tab:selected { font-size: 13px; font-weight: bold; }"));
 }
 
 void MainWindow::show_help_window(const QString &target_section, const QString &anchor_id)
@@ -114,9 +112,11 @@ void MainWindow::show_help_window(const QString &target_section, const QString &
             throw std::runtime_error("帮助系统不可用");
         m_help_opener(help::Request{this, tabs, target_section, anchor_id}, help_window);
     } catch (const std::exception &e) {
-        dialogs::critical(this, QStringLiteral("错误"), QStringLiteral("无法打开帮助系统：") + QString::fromUtf8(e.what()));
+        dialogs::critical(this, QStringLiteral("错误"),
+                          QStringLiteral("无法打开帮助系统：") + QString::fromUtf8(e.what()));
     } catch (...) {
-        dialogs::critical(this, QStringLiteral("错误"), QStringLiteral("无法打开帮助系统：未知错误"));
+        dialogs::critical(this, QStringLiteral("错误"),
+                          QStringLiteral("无法打开帮助系统：未知错误"));
     }
 }
 

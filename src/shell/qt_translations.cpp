@@ -13,16 +13,13 @@ const char kTranslatorName[] = "vm_qt_translation";
 const char kLanguage[] = "_zh_CN";
 }  // namespace
 
-QStringList qt_catalogues()
-{
-    return {QStringLiteral("qtbase"), QStringLiteral("qtwebengine")};
-}
+QStringList qt_catalogues() { return {QStringLiteral("qtbase"), QStringLiteral("qtwebengine")}; }
 
 QStringList install_qt_translations(QCoreApplication &app, const QString &dir)
 {
     // A second call (tests, a restart of the start-up) must not stack catalogues.
     for (QTranslator *old : app.findChildren<QTranslator *>(QString::fromLatin1(kTranslatorName),
-                                                             Qt::FindDirectChildrenOnly)) {
+                                                            Qt::FindDirectChildrenOnly)) {
         QCoreApplication::removeTranslator(old);
         delete old;
     }
@@ -37,7 +34,8 @@ QStringList install_qt_translations(QCoreApplication &app, const QString &dir)
         }
         delete translator;
         log::Logger::get(QStringLiteral("module"))
-            .warning(QStringLiteral("未能加载Qt中文翻译: ") + QDir(dir).filePath(file + QStringLiteral(".qm")));
+            .warning(QStringLiteral("未能加载Qt中文翻译: ") +
+                     QDir(dir).filePath(file + QStringLiteral(".qm")));
     }
     return loaded;
 }

@@ -16,7 +16,8 @@ QStringList qt_catalogues();
 // Loads "<catalogue>_zh_CN.qm" of every catalogue from `dir` into `app`, in place of the
 // ones an earlier call loaded. A catalogue that is missing or unreadable is logged in one
 // line and left out; the program goes on in the toolkit's English. Returns the loaded ones.
-QStringList install_qt_translations(QCoreApplication &app,
-                                    const QString &dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+QStringList
+install_qt_translations(QCoreApplication &app,
+                        const QString &dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath));
 
 }  // namespace vm::shell

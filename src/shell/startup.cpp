@@ -25,10 +25,7 @@
 namespace vm::shell {
 
 namespace {
-log::Logger &logger()
-{
-    return log::Logger::get(QStringLiteral("module"));
-}
+log::Logger &logger() { return log::Logger::get(QStringLiteral("module")); }
 
 std::function<bool()> &update_check_fn()
 {
@@ -70,8 +67,10 @@ bool decode_utf8(const QByteArray &bytes, QString *text, QString *error)
         } else if (c == 0xF4) {
             need = 3, hi = 0x8F;
         } else {
-            *error = QStringLiteral("'utf-8' codec can't decode byte 0x%1 in position %2: invalid start byte")
-                         .arg(c, 2, 16, QLatin1Char('0')).arg(i);
+            *error = QStringLiteral(
+                         "'utf-8' codec can't decode byte 0x%1 in position %2: invalid start byte")
+                         .arg(c, 2, 16, QLatin1Char('0'))
+                         .arg(i);
             return false;
         }
         qsizetype j = i + 1;
@@ -83,10 +82,14 @@ bool decode_utf8(const QByteArray &bytes, QString *text, QString *error)
                                           : QStringLiteral("invalid continuation byte");
             if (j - i == 1)
                 *error = QStringLiteral("'utf-8' codec can't decode byte 0x%1 in position %2: %3")
-                             .arg(c, 2, 16, QLatin1Char('0')).arg(i).arg(reason);
+                             .arg(c, 2, 16, QLatin1Char('0'))
+                             .arg(i)
+                             .arg(reason);
             else
                 *error = QStringLiteral("'utf-8' codec can't decode bytes in position %1-%2: %3")
-                             .arg(i).arg(j - 1).arg(reason);
+                             .arg(i)
+                             .arg(j - 1)
+                             .arg(reason);
             return false;
         }
         i = j;
@@ -138,15 +141,9 @@ bool set_font(QApplication &app)
     return true;
 }
 
-void set_tab_factories(TabFactories factories)
-{
-    tab_factories() = std::move(factories);
-}
+void set_tab_factories(TabFactories factories) { tab_factories() = std::move(factories); }
 
-void set_update_check(std::function<bool()> check)
-{
-    update_check_fn() = std::move(check);
-}
+void set_update_check(std::function<bool()> check) { update_check_fn() = std::move(check); }
 
 bool check_for_updates(const vm::update::UpdateSettings &settings)
 {

@@ -72,9 +72,6 @@ TabFactories default_tab_factories()
             make_graphical_stages_page, make_shortcut_page};
 }
 
-help::Opener help_opener()
-{
-    return plugin_help_opener();
-}
+help::Opener help_opener() { return plugin_help_opener(); }
 
 }  // namespace vm::shell

@@ -18,10 +18,7 @@ QStringList g_sans_serif;  // empty: only the program's own fallbacks
 
 const QString kSystemCjkFamily = QStringLiteral("Noto Sans CJK SC");
 
-bool installed(const QString &family)
-{
-    return QFontDatabase::hasFamily(family);
-}
+bool installed(const QString &family) { return QFontDatabase::hasFamily(family); }
 
 }  // namespace
 
@@ -157,8 +154,10 @@ void OffscreenFigure::set_ranges(double x0, double x1, double y0, double y1)
 
 void OffscreenFigure::set_ticks(double x_step, int x_decimals, double y_step, int y_decimals)
 {
-    m_plot->xAxis->setTicker(QSharedPointer<QCPAxisTicker>(new FixedStepTicker(x_step, x_decimals)));
-    m_plot->yAxis->setTicker(QSharedPointer<QCPAxisTicker>(new FixedStepTicker(y_step, y_decimals)));
+    m_plot->xAxis->setTicker(
+        QSharedPointer<QCPAxisTicker>(new FixedStepTicker(x_step, x_decimals)));
+    m_plot->yAxis->setTicker(
+        QSharedPointer<QCPAxisTicker>(new FixedStepTicker(y_step, y_decimals)));
 }
 
 void OffscreenFigure::set_grid(bool on)
@@ -171,7 +170,8 @@ QImage OffscreenFigure::render(double dpi) const
 {
     const int w = qRound(m_width_in * kLayoutDpi);
     const int h = qRound(m_height_in * kLayoutDpi);
-    QImage image = m_plot->toPixmap(w, h, dpi / kLayoutDpi).toImage().convertToFormat(QImage::Format_RGB32);
+    QImage image =
+        m_plot->toPixmap(w, h, dpi / kLayoutDpi).toImage().convertToFormat(QImage::Format_RGB32);
     if (image.isNull())
         throw std::runtime_error("the figure could not be rendered");
     return image;
@@ -214,9 +214,10 @@ void OffscreenFigure::clear()
 
 QRect drawn_box(const QImage &source, QRgb background)
 {
-    const QImage image = source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32
-                             ? source
-                             : source.convertToFormat(QImage::Format_RGB32);
+    const QImage image =
+        source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32
+            ? source
+            : source.convertToFormat(QImage::Format_RGB32);
     const QRgb bg = background & 0xFFFFFF;
     int left = image.width(), right = -1, top = image.height(), bottom = -1;
     for (int y = 0; y < image.height(); ++y) {

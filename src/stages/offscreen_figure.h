@@ -27,7 +27,8 @@ public:
     FixedStepTicker(double step, int decimals);
 
 protected:
-    QString getTickLabel(double tick, const QLocale &locale, QChar formatChar, int precision) override;
+    QString getTickLabel(double tick, const QLocale &locale, QChar formatChar,
+                         int precision) override;
 
 private:
     int m_decimals;
@@ -56,7 +57,8 @@ public:
     static double pt(double points) { return points * kLayoutDpi / 72.0; }
     // The chart font at a size in points.
     static QFont font(double points);
-    static QPen pen(double width_pt, const QColor &color = Qt::black, Qt::PenStyle style = Qt::SolidLine);
+    static QPen pen(double width_pt, const QColor &color = Qt::black,
+                    Qt::PenStyle style = Qt::SolidLine);
     // The usual dashed line: dashes 3.7 and gaps 1.6 line widths long.
     static QPen dashed_pen(double width_pt, const QColor &color = Qt::black);
 

@@ -18,7 +18,7 @@ struct CheckInput {
     int NP = 0, NF = 0, NR = 0;
     bool manway = true;
     std::array<QString, 5> DO, Th, DN;
-    bool no_tray_sizes = false;      // "不指定塔板尺寸" ticked: the tray fields are not checked
+    bool no_tray_sizes = false;  // "不指定塔板尺寸" ticked: the tray fields are not checked
     QString Wd1, Wd2, lw1, lw2, hw1, hw2, h01, h02;
     bool no_wall_thickness = false;  // "不体现壁厚" ticked: the wall fields are not checked
     QString cylinder_th, head_th1, head_th2, skirt_th;
@@ -33,8 +33,8 @@ struct CheckResult {
     QString body() const;
 };
 
-inline const QString kDefaultDnPrompt =
-    QStringLiteral("    ⚠️提示：【主要接管】接管的公称直径均为默认值,请确认");
+inline const QString kDefaultDnPrompt = QStringLiteral(
+    "    ⚠️提示：【主要接管】接管的公称直径均为默认值,请确认");
 
 CheckResult run_checks(const CheckInput &in);
 

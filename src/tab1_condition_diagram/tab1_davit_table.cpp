@@ -60,12 +60,12 @@ struct DavitParts {
     std::array<double, 35> A;
 };
 const DavitParts kDavitParts[3] = {
-    {168, {20, 190, 25, 18, 190, 15, 244, 80, 50, 150, 0, 25, 20, 250, 25, 18, 400, 250,
-           25, 295, 16, 10, 45, 240, 0, 50, 45, 45, 100, 20, 38, 100, 20, 290, 120}},
-    {219, {20, 210, 25, 20, 241, 15, 294, 90, 60, 165, 0, 25, 20, 300, 25, 20, 500, 300,
-           25, 346, 16, 10, 45, 300, 0, 50, 45, 45, 100, 20, 38, 100, 20, 290, 120}},
-    {273, {20, 250, 25, 20, 295, 15, 339, 100, 70, 185, 0, 25, 20, 350, 25, 20, 575, 350,
-           25, 400, 16, 10, 45, 350, 0, 50, 45, 45, 100, 20, 38, 100, 20, 290, 120}},
+    {168, {20, 190, 25, 18, 190, 15,  244, 80, 50, 150, 0,   25, 20, 250, 25, 18,  400, 250,
+           25, 295, 16, 10, 45,  240, 0,   50, 45, 45,  100, 20, 38, 100, 20, 290, 120}},
+    {219, {20, 210, 25, 20, 241, 15,  294, 90, 60, 165, 0,   25, 20, 300, 25, 20,  500, 300,
+           25, 346, 16, 10, 45,  300, 0,   50, 45, 45,  100, 20, 38, 100, 20, 290, 120}},
+    {273, {20, 250, 25, 20, 295, 15,  339, 100, 70, 185, 0,   25, 20, 350, 25, 20,  575, 350,
+           25, 400, 16, 10, 45,  350, 0,   50,  45, 45,  100, 20, 38, 100, 20, 290, 120}},
 };
 
 std::vector<DavitEntry> build()
@@ -88,8 +88,8 @@ std::vector<DavitEntry> build()
         for (const DavitParts &p : kDavitParts)
             if (p.OD == h.OD)
                 d.A = p.A;
-        d.A[10] = h.Th;                    // A11
-        d.A[24] = h.W == 500 ? 20 : 24;    // A25
+        d.A[10] = h.Th;                  // A11
+        d.A[24] = h.W == 500 ? 20 : 24;  // A25
         rows.emplace_back(davit_key((long long)h.W, (long long)h.S), d);
     }
     return rows;
@@ -113,7 +113,8 @@ const DavitSize &davit_row(const QString &key)
     for (const DavitEntry &e : david_sta_size())
         if (e.first == key)
             return e.second;
-    throw CalcError(CalcError::Kind::Index, (QStringLiteral("吊柱尺寸表中没有该吊柱: ") + key).toStdString());
+    throw CalcError(CalcError::Kind::Index,
+                    (QStringLiteral("吊柱尺寸表中没有该吊柱: ") + key).toStdString());
 }
 
 const DavitSize &davit_row(const QString &lifting_mass, const QString &reach)

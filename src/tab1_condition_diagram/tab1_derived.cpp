@@ -88,7 +88,8 @@ QString cal_total_h(const TotalHeightInput &in)
     std::vector<long long> trays;
     for (const QString &item : items) {
         if (!is_int(item))
-            throw value_error(QStringLiteral("invalid literal for int() with base 10: '%1'").arg(item));
+            throw value_error(
+                QStringLiteral("invalid literal for int() with base 10: '%1'").arg(item));
         trays.push_back(to_int(item));
     }
     std::sort(trays.begin(), trays.end());

@@ -26,13 +26,13 @@ void discard_session()
             for (const auto &d : acad->Documents().all())
                 d->Close(false);
         acad->Quit();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 }  // namespace
 
-bool draw_conditiondiagram(const Tab1Params &p, const QString &save_path, DrawProgress &progress, QString *cause)
+bool draw_conditiondiagram(const Tab1Params &p, const QString &save_path, DrawProgress &progress,
+                           QString *cause)
 {
     try {
         progress.drawing_started();
@@ -46,7 +46,8 @@ bool draw_conditiondiagram(const Tab1Params &p, const QString &save_path, DrawPr
                 for (const auto &d : acad->Documents().all())
                     d->Close(false);
             } catch (const std::exception &e) {
-                logger().error(QStringLiteral("工艺条件图：关闭cad现有文档时出错: ") + QString::fromUtf8(e.what()));
+                logger().error(QStringLiteral("工艺条件图：关闭cad现有文档时出错: ") +
+                               QString::fromUtf8(e.what()));
             }
         }
         progress.progress_in_time(3, 20);
@@ -60,11 +61,12 @@ bool draw_conditiondiagram(const Tab1Params &p, const QString &save_path, DrawPr
         const QByteArray template_dxf = condition_template();
         const std::optional<int> fitting = fitting_scfactor(template_dxf, p, w);
         if (!fitting)
-            throw std::runtime_error(layout_refusal(template_dxf, p, w).value_or(QString()).toStdString());
+            throw std::runtime_error(
+                layout_refusal(template_dxf, p, w).value_or(QString()).toStdString());
         const int SCfactor = *fitting;
         doc->ActiveDimStyle(doc->DimStyles().Item(QStringLiteral("qz1-") + int_text(SCfactor)));
-        set_tukuang_rep(SCfactor, w.H_Cylinder, p.Ha, p.H1, ms, *doc, p.sheet_size, w.H_TOTAL, p.N_RENKONG,
-                        p.is_manhole_checked, p.main_tube_flange, p.D);
+        set_tukuang_rep(SCfactor, w.H_Cylinder, p.Ha, p.H1, ms, *doc, p.sheet_size, w.H_TOTAL,
+                        p.N_RENKONG, p.is_manhole_checked, p.main_tube_flange, p.D);
         progress.progress(35);
 
         const Elevation elevation = draw_elevation(*doc, p, w, SCfactor, progress);
@@ -75,7 +77,8 @@ bool draw_conditiondiagram(const Tab1Params &p, const QString &save_path, DrawPr
         progress.progress(90);
         zoom_extents(*acad, *doc);
         progress.progress(95);
-        doc->SaveAs(QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(save_path).absoluteFilePath())));
+        doc->SaveAs(
+            QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(save_path).absoluteFilePath())));
         vm::cad::pace(0.5);
         doc->Close();
         progress.progress(100);

@@ -31,8 +31,8 @@ WorkingValues working_values(const Tab1Params &p)
     w.N_RENKONG_int = opening_tray_numbers(p.N_RENKONG);
     w.SR1 = cal_SR1(w.N_RENKONG_int, p.N_FEED);
     w.SR2 = p.SR - w.SR1;
-    const bool feed_opening =
-        std::find(w.N_RENKONG_int.begin(), w.N_RENKONG_int.end(), p.N_FEED) != w.N_RENKONG_int.end();
+    const bool feed_opening = std::find(w.N_RENKONG_int.begin(), w.N_RENKONG_int.end(), p.N_FEED) !=
+                              w.N_RENKONG_int.end();
     if (feed_opening)
         w.H_Cylinder = double(w.N1 - 1 - w.SR1) * p.HT1 + double(w.N2 - w.SR2) * p.HT2 + p.HF +
                        p.HR * double(p.SR - 1) + p.HD + p.HW;
@@ -49,14 +49,15 @@ namespace {
 
 double delta_y_mlead(const QString &sheet_size)
 {
-    if (sheet_size == u"A1") return 8;
-    if (sheet_size == u"A3") return 4.5;
+    if (sheet_size == u"A1")
+        return 8;
+    if (sheet_size == u"A3")
+        return 4.5;
     return 6;  // A2 and anything else
 }
 
 // The entities of one kind a drawing call added since slot `from` of the model space.
-template <class T>
-std::vector<T *> added(const Block &ms, size_t from, vm::cad::Kind kind)
+template <class T> std::vector<T *> added(const Block &ms, size_t from, vm::cad::Kind kind)
 {
     std::vector<T *> found;
     const auto &items = ms.entries();
@@ -83,7 +84,8 @@ void label_dimensions(std::vector<Label> &labels, const Block &ms, size_t from)
     const auto &items = ms.entries();
     for (size_t i = from; i < items.size(); ++i) {
         vm::cad::Entity *e = items[i].get();
-        if (!e->erased() && (e->kind() == vm::cad::Kind::DimAligned || e->kind() == vm::cad::Kind::DimRotated))
+        if (!e->erased() &&
+            (e->kind() == vm::cad::Kind::DimAligned || e->kind() == vm::cad::Kind::DimRotated))
             labels.push_back(Label{Label::Role::Dimension, e});
     }
 }
@@ -122,8 +124,9 @@ int draw_tray_stack(Block &ms, const Tab1Params &p, const WorkingValues &w, int 
         const double text_dy = (even && !opening && !above_feed) ? 150 : 165;
         size_t from = ms.entries().size();
         draw_tb_in_cond(ms, R, Y, N_NOW, S, p.D, even ? Point(-R, Y, 0.0) : Point(R, Y, 0.0),
-                        even ? QStringLiteral("偶数板") : QStringLiteral("奇数板"), Point(20.0, Y + text_dy, 0.0),
-                        p.tbcc, (rectifying || above_feed) ? QStringLiteral("1") : QStringLiteral("2"));
+                        even ? QStringLiteral("偶数板") : QStringLiteral("奇数板"),
+                        Point(20.0, Y + text_dy, 0.0), p.tbcc,
+                        (rectifying || above_feed) ? QStringLiteral("1") : QStringLiteral("2"));
         label_texts(labels, ms, from, Label::Role::TrayNumber);
         if (opening) {
             from = ms.entries().size();
@@ -133,8 +136,8 @@ int draw_tray_stack(Block &ms, const Tab1Params &p, const WorkingValues &w, int 
         if (above_feed) {
             const double yf = Y - p.HF / 2;
             from = ms.entries().size();
-            draw_tube_fl(ms, p.main_tube_flange.N2, Point(R, yf, 0), QStringLiteral("right"), QStringLiteral("N2"),
-                         cyl_th);
+            draw_tube_fl(ms, p.main_tube_flange.N2, Point(R, yf, 0), QStringLiteral("right"),
+                         QStringLiteral("N2"), cyl_th);
             label_texts(labels, ms, from, Label::Role::NozzleMark);
             draw_centerline(ms, Point(R - 150, yf, 0), Point(R + 300, yf, 0));
         }
@@ -146,11 +149,12 @@ int draw_tray_stack(Block &ms, const Tab1Params &p, const WorkingValues &w, int 
 }
 
 // A nozzle on a side wall with its centre line: 150 into the column, 300 out.
-void side_nozzle(Block &ms, const FlangedNozzle &tube, double x, double y, bool right, const QString &mark, double ktbh,
-                 std::vector<Label> &labels)
+void side_nozzle(Block &ms, const FlangedNozzle &tube, double x, double y, bool right,
+                 const QString &mark, double ktbh, std::vector<Label> &labels)
 {
     const size_t from = ms.entries().size();
-    draw_tube_fl(ms, tube, Point(x, y, 0), right ? QStringLiteral("right") : QStringLiteral("left"), mark, ktbh);
+    draw_tube_fl(ms, tube, Point(x, y, 0), right ? QStringLiteral("right") : QStringLiteral("left"),
+                 mark, ktbh);
     const double out = right ? 1 : -1;
     label_texts(labels, ms, from, Label::Role::NozzleMark, Point(out, 0, 0));
     draw_centerline(ms, Point(x - out * 150, y, 0), Point(x + out * 300, y, 0));
@@ -167,8 +171,9 @@ FlangedNozzle instrument_tube(const FlangedNozzle &N5, double DN, double DO, dou
 }
 
 // Heads, skirt, nozzles, bottom outlet, foundation, davit, overall dimensions and balloons.
-void draw_lower_column(Document &doc, Block &ms, const Tab1Params &p, const WorkingValues &w, int RK_bianhao,
-                       int SCfactor, DrawProgress &progress, std::vector<Label> &labels)
+void draw_lower_column(Document &doc, Block &ms, const Tab1Params &p, const WorkingValues &w,
+                       int RK_bianhao, int SCfactor, DrawProgress &progress,
+                       std::vector<Label> &labels)
 {
     const double R = w.R, Hc = w.H_Cylinder, tb = kBaseRingThickness;
     const double cyl_th = p.bhsj ? p.bhsj->cylinder_th : 0, th1 = p.bhsj ? p.bhsj->head_th1 : 0,
@@ -187,21 +192,24 @@ void draw_lower_column(Document &doc, Block &ms, const Tab1Params &p, const Work
     draw_head(ms, R, p.h1, Hc, p.bhsj);
     const auto sleeve = choose_lo_ho_r_tbe_sze(tubes.N1.DN, ts);
     if (!sleeve)
-        throw std::runtime_error(("塔釜出料管N1的公称直径DN" + float_text(tubes.N1.DN) + "没有对应的引出管规格")
-                                     .toStdString());
+        throw std::runtime_error(
+            ("塔釜出料管N1的公称直径DN" + float_text(tubes.N1.DN) + "没有对应的引出管规格")
+                .toStdString());
     draw_skirt(ms, R, Hc, p.Ha, p.h1, p.bhsj, sleeve->first, Y1, tb);
     side_nozzle(ms, tubes.N3, R, -p.HD / 2, true, QStringLiteral("N3"), cyl_th, labels);
     side_nozzle(ms, tubes.N5, -R, -Hc + p.HW / 2, false, QStringLiteral("N5"), cyl_th, labels);
     progress.progress(50);
     const double offset = cal_offset(p.h1, R, th1, tubes.N4.DO, tubes.N4.Th);
     from = ms.entries().size();
-    draw_tube_fl(ms, tubes.N4, Point(0, Y4, 0), QStringLiteral("up"), QStringLiteral("N4"), th1, offset);
+    draw_tube_fl(ms, tubes.N4, Point(0, Y4, 0), QStringLiteral("up"), QStringLiteral("N4"), th1,
+                 offset);
     label_texts(labels, ms, from, Label::Role::NozzleMark, Point(0, 1, 0));
-    side_nozzle(ms, instrument_tube(tubes.N5, 10, 18, 2), R, -p.HD / 4, true, QStringLiteral("T2"), cyl_th, labels);
-    side_nozzle(ms, instrument_tube(tubes.N5, 10, 18, 2), R, -Hc + 0.25 * p.HW, true, QStringLiteral("T1"), cyl_th,
-                labels);
-    side_nozzle(ms, instrument_tube(tubes.N5, 25, 34, 4), R, -Hc + 0.5 * p.HW, true, QStringLiteral("L1"), cyl_th,
-                labels);
+    side_nozzle(ms, instrument_tube(tubes.N5, 10, 18, 2), R, -p.HD / 4, true, QStringLiteral("T2"),
+                cyl_th, labels);
+    side_nozzle(ms, instrument_tube(tubes.N5, 10, 18, 2), R, -Hc + 0.25 * p.HW, true,
+                QStringLiteral("T1"), cyl_th, labels);
+    side_nozzle(ms, instrument_tube(tubes.N5, 25, 34, 4), R, -Hc + 0.5 * p.HW, true,
+                QStringLiteral("L1"), cyl_th, labels);
     draw_bottom_circ_pipe(tubes.N1.DO, ms, R, Hc, p.h1, ts, th2);
     side_nozzle(ms, tubes.N1, R, Y1, true, QStringLiteral("N1"), ts, labels);
     draw_bottom_lead_out_hole(ms, Point(R, Y1, 0), *sleeve, tubes.N1.DO, ts);
@@ -210,11 +218,13 @@ void draw_lower_column(Document &doc, Block &ms, const Tab1Params &p, const Work
     draw_centerline(ms, Point(0, 1.4 * (p.H1 + 150), 0), Point(0, -w.H_TOTAL, 0));
     draw_annotation(ms, Point(0, p.H1, 0), Point(0, 0, 0), Point(R + 1000, p.H1 / 2, 0));
     draw_annotation(ms, Point(R, 0, 0), Point(R, -p.HD, 0), Point(R + 1000, -0.5 * p.HD, 0));
-    draw_annotation(ms, Point(R, -Hc, 0), Point(R, -Hc + p.HW, 0), Point(R + 1000, -Hc + p.HW / 2, 0));
+    draw_annotation(ms, Point(R, -Hc, 0), Point(R, -Hc + p.HW, 0),
+                    Point(R + 1000, -Hc + p.HW / 2, 0));
     // The bottom head's depth, the diameter and the overall height have a line each; the
     // others join the chain of the tray spacings.
     from = ms.entries().size();
-    draw_annotation(ms, Point(0, -Hc, 0), Point(0, -Hc - p.H1, 0), Point(R + 500, -Hc - p.H1 / 2, 0));
+    draw_annotation(ms, Point(0, -Hc, 0), Point(0, -Hc - p.H1, 0),
+                    Point(R + 500, -Hc - p.H1 / 2, 0));
     label_dimensions(labels, ms, from);
     draw_annotation(ms, Point(0, -Hc, 0), Point(0, G, 0), Point(R + 1000, -Hc - p.Ha / 2, 0));
     from = ms.entries().size();
@@ -261,21 +271,27 @@ void draw_lower_column(Document &doc, Block &ms, const Tab1Params &p, const Work
                partner < 0 ? Label::Role::Balloon : Label::Role::StackedBalloon);
     };
     balloon(Point(25, G + tb + 50, 0), Point(R / 2, G + tb + 50 + p.Ha / 6, 0));
-    balloon(Point(R + bolt.B + ts, G + bolt.A + bolt.tz, 0), Point(R + 1500, G + tb + 300 + 2 * p.H1, 0));
+    balloon(Point(R + bolt.B + ts, G + bolt.A + bolt.tz, 0),
+            Point(R + 1500, G + tb + 300 + 2 * p.H1, 0));
     const double rr = p.R_RENKONG;
     const double y3 = skirt_manhole_y(Hc, p.Ha) + checked_sqrt(rr * rr - (rr / 2) * (rr / 2));
     balloon(Point(-rr / 2, y3, 0), Point(-R - 650, y3 + 300 + 2 * p.H1, 0));
     balloon(Point(R + ts, -Hc - 0.75 * p.Ha, 0), Point(R + 1500, -Hc - 0.75 * p.Ha + 2 * p.H1, 0));
     balloon(Point(R + cyl_th, p.h1, 0), Point(R + 1500 + cyl_th, 2.8 * p.H1, 0));
-    stacked(balloon(Point(-R - 150 - cyl_th, -Hc + p.HW / 2, 0), Point(-R - 650 - cyl_th, -Hc + p.HW / 2 + 2 * p.H1, 0)),
+    stacked(balloon(Point(-R - 150 - cyl_th, -Hc + p.HW / 2, 0),
+                    Point(-R - 650 - cyl_th, -Hc + p.HW / 2 + 2 * p.H1, 0)),
             DY);
     if (davit)
-        balloon(Point(-R - p.david_size.e + p.david_size.OD / 2 - cyl_th, 2.25 * p.H1, 0), Point(0, 3.5 * p.H1, 0));
+        balloon(Point(-R - p.david_size.e + p.david_size.OD / 2 - cyl_th, 2.25 * p.H1, 0),
+                Point(0, 3.5 * p.H1, 0));
     else
         ++number;  // the balloons keep their numbers without the davit
     stacked(balloon(Point(0, Y4 + 150 + th1, 0), Point(R + 1500, 5 * p.H1 + 150 + th1, 0)), -DY);
-    stacked(balloon(Point(R + 150 + cyl_th, -p.HD / 2, 0), Point(R + 1500 + cyl_th, -p.HD / 4, 0)), -DY);
-    stacked(balloon(Point(R + 150 + cyl_th, YF - p.HF / 2, 0), Point(R + 1500 + cyl_th, YF - p.HF / 4, 0)), -DY);
+    stacked(balloon(Point(R + 150 + cyl_th, -p.HD / 2, 0), Point(R + 1500 + cyl_th, -p.HD / 4, 0)),
+            -DY);
+    stacked(balloon(Point(R + 150 + cyl_th, YF - p.HF / 2, 0),
+                    Point(R + 1500 + cyl_th, YF - p.HF / 4, 0)),
+            -DY);
     stacked(balloon(Point(R + 150 + ts, Y1, 0), Point(R + 1500 + ts, -Hc - 1.5 * p.H1, 0)), -DY);
 }
 

@@ -24,10 +24,10 @@ public:
 // Values of one drawing derived from the set before anything is drawn.
 struct WorkingValues {
     double R = 0;
-    long long N1 = 0, N2 = 0;                   // trays above the feed tray; from it down
-    std::vector<long long> N_RENKONG_int;       // opening trays, ascending
-    std::vector<long long> N_RENKONG_minus1;    // the trays directly above an opening
-    long long SR1 = 0, SR2 = 0;                 // openings above the feed tray; the others
+    long long N1 = 0, N2 = 0;                 // trays above the feed tray; from it down
+    std::vector<long long> N_RENKONG_int;     // opening trays, ascending
+    std::vector<long long> N_RENKONG_minus1;  // the trays directly above an opening
+    long long SR1 = 0, SR2 = 0;               // openings above the feed tray; the others
     double H_Cylinder = 0, H_TOTAL = 0;
 };
 // Throws vm::CalcError when an opening tray is no integer.
@@ -42,7 +42,8 @@ std::vector<long long> opening_tray_numbers(const QStringList &N_RENKONG);
 struct Label {
     enum class Role { TrayNumber, OpeningMark, NozzleMark, Balloon, StackedBalloon, Dimension };
     Role role;
-    vm::cad::Entity *text;  // a multiline text, the balloon's multileader, a dimension alone on its line
+    vm::cad::Entity
+        *text;  // a multiline text, the balloon's multileader, a dimension alone on its line
     const vm::cad::Circle *opening = nullptr;  // an opening mark's opening
     vm::cad::Point along{1, 0, 0};             // a nozzle mark's nozzle direction
     int partner = -1;                          // a stacked balloon's first balloon (label index)
@@ -56,7 +57,7 @@ struct Elevation {
 // The elevation at full size into a document opened from the template, after its title
 // block: shell, top manhole, tray stack, heads, skirt, nozzles, bottom fittings, foundation,
 // davit, overall dimensions and item balloons. Reports 45, 50 and 65 on the way.
-Elevation draw_elevation(vm::cad::Document &doc, const Tab1Params &p, const WorkingValues &w, int SCfactor,
-                         DrawProgress &progress);
+Elevation draw_elevation(vm::cad::Document &doc, const Tab1Params &p, const WorkingValues &w,
+                         int SCfactor, DrawProgress &progress);
 
 }  // namespace vm::tab1

@@ -14,11 +14,11 @@ namespace vm::tab1 {
 class FlangeRow {
 public:
     FlangeRow() = default;
-    template <size_t N>
-    explicit FlangeRow(const std::array<double, N> &v) : m_n(int(N))
+    template <size_t N> explicit FlangeRow(const std::array<double, N> &v) : m_n(int(N))
     {
         static_assert(N <= 11);
-        for (size_t i = 0; i < N; ++i) m_v[i] = v[i];
+        for (size_t i = 0; i < N; ++i)
+            m_v[i] = v[i];
     }
     int size() const { return m_n; }
     // Fails with CalcError past the row's end.

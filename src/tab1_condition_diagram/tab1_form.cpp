@@ -10,16 +10,14 @@ namespace vm {
 namespace {
 // Ties a form object to its host window: deleted with the window's children. The form
 // object only holds pointers, so the order against the widgets does not matter.
-class FormKeeper : public QObject
-{
+class FormKeeper : public QObject {
 public:
     explicit FormKeeper(QObject *parent) : QObject(parent) {}
     Tab1Form form;
 };
-} // namespace
+}  // namespace
 
-Tab1Form::Tab1Form()
-    : job(tab1::job_texts(), tab1::job_controls(*this), conditiondiagram_path)
+Tab1Form::Tab1Form() : job(tab1::job_texts(), tab1::job_controls(*this), conditiondiagram_path)
 {
     PicManager::init_resources();
 }
@@ -31,4 +29,4 @@ Tab1Form *Tab1Form::setup_on(QMainWindow *window)
     return &keeper->form;
 }
 
-} // namespace vm
+}  // namespace vm

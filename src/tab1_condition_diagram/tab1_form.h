@@ -21,8 +21,7 @@ struct NozzleRow {
 
 // The tab-1 form object: the generated widgets of MAIN_DRAW.ui under their object names,
 // plus the tab's state, which every handler reaches through it.
-class Tab1Form : public MAIN_DRAW::Ui_MainWindow
-{
+class Tab1Form : public MAIN_DRAW::Ui_MainWindow {
 public:
     // Registers the compiled pictures, so the page icon resolves in setupUi.
     Tab1Form();
@@ -34,16 +33,16 @@ public:
     // The five main-nozzle rows, N1 first.
     std::array<NozzleRow, 5> nozzle_rows() const
     {
-        return {{{comboBox_tubeN1_fllx, comboBox_tubeN1_PN, comboBox_tubeN1_mfmlx, comboBox_tubeN1_DN,
-                  lineEdit_tubeN1_DO, lineEdit_tubeN1_Th},
-                 {comboBox_tubeN2_fllx, comboBox_tubeN2_PN, comboBox_tubeN2_mfmlx, comboBox_tubeN2_DN,
-                  lineEdit_tubeN2_DO, lineEdit_tubeN2_Th},
-                 {comboBox_tubeN3_fllx, comboBox_tubeN3_PN, comboBox_tubeN3_mfmlx, comboBox_tubeN3_DN,
-                  lineEdit_tubeN3_DO, lineEdit_tubeN3_Th},
-                 {comboBox_tubeN4_fllx, comboBox_tubeN4_PN, comboBox_tubeN4_mfmlx, comboBox_tubeN4_DN,
-                  lineEdit_tubeN4_DO, lineEdit_tubeN4_Th},
-                 {comboBox_tubeN5_fllx, comboBox_tubeN5_PN, comboBox_tubeN5_mfmlx, comboBox_tubeN5_DN,
-                  lineEdit_tubeN5_DO, lineEdit_tubeN5_Th}}};
+        return {{{comboBox_tubeN1_fllx, comboBox_tubeN1_PN, comboBox_tubeN1_mfmlx,
+                  comboBox_tubeN1_DN, lineEdit_tubeN1_DO, lineEdit_tubeN1_Th},
+                 {comboBox_tubeN2_fllx, comboBox_tubeN2_PN, comboBox_tubeN2_mfmlx,
+                  comboBox_tubeN2_DN, lineEdit_tubeN2_DO, lineEdit_tubeN2_Th},
+                 {comboBox_tubeN3_fllx, comboBox_tubeN3_PN, comboBox_tubeN3_mfmlx,
+                  comboBox_tubeN3_DN, lineEdit_tubeN3_DO, lineEdit_tubeN3_Th},
+                 {comboBox_tubeN4_fllx, comboBox_tubeN4_PN, comboBox_tubeN4_mfmlx,
+                  comboBox_tubeN4_DN, lineEdit_tubeN4_DO, lineEdit_tubeN4_Th},
+                 {comboBox_tubeN5_fllx, comboBox_tubeN5_PN, comboBox_tubeN5_mfmlx,
+                  comboBox_tubeN5_DN, lineEdit_tubeN5_DO, lineEdit_tubeN5_Th}}};
     }
 
     // Outcome of the latest input check; false until the first one.
@@ -54,4 +53,4 @@ public:
     DrawingJob job;
 };
 
-} // namespace vm
+}  // namespace vm

@@ -79,10 +79,7 @@ void refill(QComboBox *combo, const QStringList &items)
         combo->setCurrentIndex(0);
 }
 
-double diameter(Tab1Form &ui)
-{
-    return to_float(ui.comboBox_D->currentText());
-}
+double diameter(Tab1Form &ui) { return to_float(ui.comboBox_D->currentText()); }
 
 void set_page_icon(Tab1Form &ui, int index, const QString &path)
 {
@@ -94,10 +91,7 @@ void set_page_icon(Tab1Form &ui, int index, const QString &path)
 
 // ------------------------------------------------------------------ message board
 
-QString time_prefix()
-{
-    return asctime_now();
-}
+QString time_prefix() { return asctime_now(); }
 
 void append_board(Tab1Form &ui, const QString &text)
 {
@@ -116,32 +110,34 @@ void load_svg(QSvgWidget *widget, const QString &path)
 void init_main_ui(Tab1Form &ui)
 {
     bool failed = false;
-    vm::guarded([&ui] {
-        ui.checkBox_sta_FT->setDisabled(true);
-        if (ui.checkBox_sta_FT->isChecked()) {
-            ui.lineEdit_H1->setDisabled(true);
-            ui.lineEdit_h1->setDisabled(true);
-            ui.lineEdit_H->setDisabled(true);
-        }
-        if (ui.checkBox_IF_autoDZ->isChecked()) {
-            ui.comboBox_DZ_useT->setDisabled(true);
-            ui.comboBox_DZ_W->setDisabled(true);
-            ui.comboBox_DZ_S->setDisabled(true);
-        }
-        ui.comboBox_HF->setCurrentText(QStringLiteral("800"));
-        ui.comboBox_DR->setCurrentText(QStringLiteral("450"));
-        ui.comboBox_HR->setCurrentText(QStringLiteral("800"));
-        ui.comboBox_D->setCurrentText(QStringLiteral("1200"));
-        ui.comboBox_anchor_bolt_spec->setCurrentText(QStringLiteral("M48X5"));
-        update_ft(ui);
-        update_total_h(ui);
-        update_david(ui);
-        load_svg(ui.label_tbsvg, PicManager::taban_lw_wd);
-        load_svg(ui.label_jygsvg, PicManager::taban_jyg2);
-    }, [&failed](const QString &why) {
-        failed = true;
-        logger().error(QStringLiteral("错误: ") + why);
-    });
+    vm::guarded(
+        [&ui] {
+            ui.checkBox_sta_FT->setDisabled(true);
+            if (ui.checkBox_sta_FT->isChecked()) {
+                ui.lineEdit_H1->setDisabled(true);
+                ui.lineEdit_h1->setDisabled(true);
+                ui.lineEdit_H->setDisabled(true);
+            }
+            if (ui.checkBox_IF_autoDZ->isChecked()) {
+                ui.comboBox_DZ_useT->setDisabled(true);
+                ui.comboBox_DZ_W->setDisabled(true);
+                ui.comboBox_DZ_S->setDisabled(true);
+            }
+            ui.comboBox_HF->setCurrentText(QStringLiteral("800"));
+            ui.comboBox_DR->setCurrentText(QStringLiteral("450"));
+            ui.comboBox_HR->setCurrentText(QStringLiteral("800"));
+            ui.comboBox_D->setCurrentText(QStringLiteral("1200"));
+            ui.comboBox_anchor_bolt_spec->setCurrentText(QStringLiteral("M48X5"));
+            update_ft(ui);
+            update_total_h(ui);
+            update_david(ui);
+            load_svg(ui.label_tbsvg, PicManager::taban_lw_wd);
+            load_svg(ui.label_jygsvg, PicManager::taban_jyg2);
+        },
+        [&failed](const QString &why) {
+            failed = true;
+            logger().error(QStringLiteral("错误: ") + why);
+        });
     // The one handler whose failure ends the program.
     if (failed)
         throw vm::ExitRequest(1);
@@ -280,8 +276,8 @@ void pushButton_how_taban_on_clicked(Tab1Form &ui)
 
 void pushButton_clean_input_clicked(Tab1Form &ui)
 {
-    for (QLineEdit *e : {ui.lineEdit_HT_1, ui.lineEdit_HT_2, ui.lineEdit_HD, ui.lineEdit_HB,
-                         ui.lineEdit_H2})
+    for (QLineEdit *e :
+         {ui.lineEdit_HT_1, ui.lineEdit_HT_2, ui.lineEdit_HD, ui.lineEdit_HB, ui.lineEdit_H2})
         e->clear();
     if (!ui.checkBox_RKSK_NUMFBU->isChecked())
         ui.lineEdit_RK_FBU->clear();
@@ -382,10 +378,7 @@ QString cal_total_h(Tab1Form &ui)
     return tab1::cal_total_h(in);
 }
 
-void update_total_h(Tab1Form &ui)
-{
-    ui.lineEdit_H->setText(cal_total_h(ui));
-}
+void update_total_h(Tab1Form &ui) { ui.lineEdit_H->setText(cal_total_h(ui)); }
 
 void combobox_d_on_textchanged(Tab1Form &ui)
 {
@@ -514,10 +507,7 @@ void lineEdit_Wd1_textChanged(Tab1Form &ui)
     derive_lw(ui, ui.lineEdit_Wd1, ui.lineEdit_lw1);
 }
 
-void lineEdit_Wd2_textChanged(Tab1Form &ui)
-{
-    derive_lw(ui, ui.lineEdit_Wd2, ui.lineEdit_lw2);
-}
+void lineEdit_Wd2_textChanged(Tab1Form &ui) { derive_lw(ui, ui.lineEdit_Wd2, ui.lineEdit_lw2); }
 
 void lineEdit_lw1_textChanged(Tab1Form &ui)
 {
@@ -526,10 +516,7 @@ void lineEdit_lw1_textChanged(Tab1Form &ui)
     derive_wd(ui, ui.lineEdit_lw1, ui.lineEdit_Wd1);
 }
 
-void lineEdit_lw2_textChanged(Tab1Form &ui)
-{
-    derive_wd(ui, ui.lineEdit_lw2, ui.lineEdit_Wd2);
-}
+void lineEdit_lw2_textChanged(Tab1Form &ui) { derive_wd(ui, ui.lineEdit_lw2, ui.lineEdit_Wd2); }
 
 void checkBox_IF_no_th_toggled(Tab1Form &ui)
 {
@@ -732,8 +719,7 @@ std::optional<QString> sheet_problem(const Tab1Form &ui)
         const auto why = layout_refusal(condition_template(), p, working_values(p));
         if (why)
             return QStringLiteral("【绘图设置】") + *why;
-    } catch (...) {
-    }
+    } catch (...) {}
     return std::nullopt;
 }
 
@@ -749,13 +735,15 @@ void check_data(Tab1Form &ui)
     const QString body = result.body();
 
     const auto page = [&body](const char *tag) {
-        return body.contains(QString::fromUtf8(tag)) ? PicManager::setup_err : PicManager::setup_right;
+        return body.contains(QString::fromUtf8(tag)) ? PicManager::setup_err
+                                                     : PicManager::setup_right;
     };
     set_page_icon(ui, 0, page("【主要尺寸】"));
     QString nozzles = PicManager::setup_right;
     if (body.contains(QStringLiteral("【主要接管】")))
         nozzles = PicManager::setup_err;
-    else if (result.prompt.contains(QStringLiteral("提示：【主要接管】接管的公称直径均为默认值,请确认")))
+    else if (result.prompt.contains(
+                 QStringLiteral("提示：【主要接管】接管的公称直径均为默认值,请确认")))
         nozzles = PicManager::setup_changed;
     set_page_icon(ui, 1, nozzles);
     set_page_icon(ui, 2, page("【塔板尺寸】"));
@@ -764,7 +752,8 @@ void check_data(Tab1Form &ui)
     set_page_icon(ui, 5, page("【绘图设置】"));
 
     ui.plainTextEdit_messageboard->setPlainText(
-        time_prefix() + QStringLiteral("\nℹ️数据检查完成,结果如下：\n") + body + result.prompt);
+        time_prefix() + QStringLiteral("\nℹ️数据检查完成,结果如下：\n") + body +
+        result.prompt);
 }
 
 // ------------------------------------------------------------------ draw preflight

@@ -66,8 +66,8 @@ DrawingJobControls job_controls(Tab1Form &ui)
 void set_control_ifdisabled(Tab1Form &ui, int mode)
 {
     for (QWidget *w : std::initializer_list<QWidget *>{
-             ui.pushButton_check, ui.pushButton_opendrawpic, ui.pushButton_draw,
-             ui.pushButton_exit, ui.comboBox_sheetsize, ui.pushButton_clean_input})
+             ui.pushButton_check, ui.pushButton_opendrawpic, ui.pushButton_draw, ui.pushButton_exit,
+             ui.comboBox_sheetsize, ui.pushButton_clean_input})
         w->setDisabled(mode != 0);
 }
 
@@ -93,7 +93,10 @@ void start_cad_thread(Tab1Form &ui)
 
 void on_cad_thread_start(Tab1Form &ui) { ui.job.on_started(); }
 
-void on_cad_thread_draw_successed_signal(Tab1Form &ui) { ui.job.on_succeeded(ui.job.texts.done_line); }
+void on_cad_thread_draw_successed_signal(Tab1Form &ui)
+{
+    ui.job.on_succeeded(ui.job.texts.done_line);
+}
 
 void on_cad_thread_draw_failed_signal(Tab1Form &ui) { ui.job.on_failed(kDrawFailedLine); }
 
@@ -101,10 +104,11 @@ void on_cad_thread_draw_failed_signal(Tab1Form &ui) { ui.job.on_failed(kDrawFail
 
 void start_opendrawpic(Tab1Form &ui)
 {
-    ui.job.reopen({[&ui] { on_open_drawpic_start(ui); }, [&ui] { on_open_drawpic_open_drawpic_nofile(ui); },
-                   [&ui] { on_open_drawpic_sucessed(ui); }, [&ui] { on_open_drawpic_failed(ui); }},
-                  // The pauses of the CAD application: before the file is opened, and after.
-                  [] { vm::cad::pace(6.0); }, [] { vm::cad::pace(3.0); });
+    ui.job.reopen(
+        {[&ui] { on_open_drawpic_start(ui); }, [&ui] { on_open_drawpic_open_drawpic_nofile(ui); },
+         [&ui] { on_open_drawpic_sucessed(ui); }, [&ui] { on_open_drawpic_failed(ui); }},
+        // The pauses of the CAD application: before the file is opened, and after.
+        [] { vm::cad::pace(6.0); }, [] { vm::cad::pace(3.0); });
 }
 
 void on_open_drawpic_start(Tab1Form &ui) { ui.job.on_reopen_start(); }

@@ -19,7 +19,8 @@ struct SheetRoom {
 };
 // From the sheet's block in doc (the template's "c1", "c2" or "c3") and the point where the
 // title block goes at that factor.
-SheetRoom sheet_room(const vm::cad::Document &doc, const Tab1Params &p, const WorkingValues &w, int SCfactor);
+SheetRoom sheet_room(const vm::cad::Document &doc, const Tab1Params &p, const WorkingValues &w,
+                     int SCfactor);
 
 // Moves the texts of the reduced elevation that would stand on another text or on the
 // tables, or leave the border. Dimension texts stay where the dimensions put them; the
@@ -41,9 +42,11 @@ QByteArray condition_template();
 // From the first factor the column's height allows on its sheet upwards, the first factor at
 // which the elevation, its texts arranged, fits; none when no factor does. Each try draws
 // the elevation into a document made from template_dxf.
-std::optional<int> fitting_scfactor(const QByteArray &template_dxf, const Tab1Params &p, const WorkingValues &w);
+std::optional<int> fitting_scfactor(const QByteArray &template_dxf, const Tab1Params &p,
+                                    const WorkingValues &w);
 // Why the column cannot be drawn on its sheet, naming the smallest larger sheet it fits;
 // none when a factor fits.
-std::optional<QString> layout_refusal(const QByteArray &template_dxf, const Tab1Params &p, const WorkingValues &w);
+std::optional<QString> layout_refusal(const QByteArray &template_dxf, const Tab1Params &p,
+                                      const WorkingValues &w);
 
 }  // namespace vm::tab1

@@ -27,9 +27,12 @@ struct Frame {
     Point at(double a, double r) const
     {
         switch (dir) {
-        case Dir::Right: return {x0 + a, y0 + r, 0};
-        case Dir::Left: return {x0 - a, y0 + r, 0};
-        case Dir::Up: break;
+        case Dir::Right:
+            return {x0 + a, y0 + r, 0};
+        case Dir::Left:
+            return {x0 - a, y0 + r, 0};
+        case Dir::Up:
+            break;
         }
         return {x0 + r, y0 + a, 0};
     }
@@ -37,16 +40,21 @@ struct Frame {
 
 // The flange's outline pieces. P and M are the pair on the +r and the −r side.
 enum class Id {
-    PlateBack,            // plate flange's back face, across the whole diameter
-    FrontFace,            // flange front face at A − h, across the whole diameter
-    FrontFaceReversed,    // the same line drawn from −r to +r
-    RimP, RimM,           // outside rim, from the back face forward to the front face
-    StepFront,            // front of the raised ring or boss, in the face plane
-    SideP, SideM,         // ring bevels or boss sides, from the face plane back
-    HubEnd,               // slip-on hub end, across the hub
-    HubP, HubM,           // hub outline up to the fillet
-    BackP, BackM,         // slip-on back face, from the rim in to the fillet
-    ArcP, ArcM,           // hub fillets
+    PlateBack,          // plate flange's back face, across the whole diameter
+    FrontFace,          // flange front face at A − h, across the whole diameter
+    FrontFaceReversed,  // the same line drawn from −r to +r
+    RimP,
+    RimM,       // outside rim, from the back face forward to the front face
+    StepFront,  // front of the raised ring or boss, in the face plane
+    SideP,
+    SideM,   // ring bevels or boss sides, from the face plane back
+    HubEnd,  // slip-on hub end, across the hub
+    HubP,
+    HubM,  // hub outline up to the fillet
+    BackP,
+    BackM,  // slip-on back face, from the rim in to the fillet
+    ArcP,
+    ArcM,  // hub fillets
 };
 
 // Measures of one flange in the frame. h is the height of the ring or boss in front of the
@@ -65,21 +73,35 @@ Seg segment(Id id, const Shape &f)
 {
     const double back = f.A - f.C, face = f.A - f.h;
     switch (id) {
-    case Id::PlateBack: return {back, f.D / 2, back, -f.D / 2};
-    case Id::FrontFace: return {face, f.D / 2, face, -f.D / 2};
-    case Id::FrontFaceReversed: return {face, -f.D / 2, face, f.D / 2};
-    case Id::RimP: return {back, f.D / 2, face, f.D / 2};
-    case Id::RimM: return {back, -f.D / 2, face, -f.D / 2};
-    case Id::StepFront: return {f.A, f.w / 2, f.A, -f.w / 2};
-    case Id::SideP: return {f.A, f.w / 2, face, f.w / 2 + f.k};
-    case Id::SideM: return {f.A, -f.w / 2, face, -(f.w / 2 + f.k)};
-    case Id::HubEnd: return {f.A - f.H, f.N / 2, f.A - f.H, -f.N / 2};
-    case Id::HubP: return {f.A - f.H, f.N / 2, back - f.r, f.N / 2};
-    case Id::HubM: return {f.A - f.H, -f.N / 2, back - f.r, -f.N / 2};
-    case Id::BackP: return {back, f.D / 2, back, f.N / 2 + f.r};
-    case Id::BackM: return {back, -f.D / 2, back, -(f.N / 2 + f.r)};
+    case Id::PlateBack:
+        return {back, f.D / 2, back, -f.D / 2};
+    case Id::FrontFace:
+        return {face, f.D / 2, face, -f.D / 2};
+    case Id::FrontFaceReversed:
+        return {face, -f.D / 2, face, f.D / 2};
+    case Id::RimP:
+        return {back, f.D / 2, face, f.D / 2};
+    case Id::RimM:
+        return {back, -f.D / 2, face, -f.D / 2};
+    case Id::StepFront:
+        return {f.A, f.w / 2, f.A, -f.w / 2};
+    case Id::SideP:
+        return {f.A, f.w / 2, face, f.w / 2 + f.k};
+    case Id::SideM:
+        return {f.A, -f.w / 2, face, -(f.w / 2 + f.k)};
+    case Id::HubEnd:
+        return {f.A - f.H, f.N / 2, f.A - f.H, -f.N / 2};
+    case Id::HubP:
+        return {f.A - f.H, f.N / 2, back - f.r, f.N / 2};
+    case Id::HubM:
+        return {f.A - f.H, -f.N / 2, back - f.r, -f.N / 2};
+    case Id::BackP:
+        return {back, f.D / 2, back, f.N / 2 + f.r};
+    case Id::BackM:
+        return {back, -f.D / 2, back, -(f.N / 2 + f.r)};
     case Id::ArcP:
-    case Id::ArcM: break;
+    case Id::ArcM:
+        break;
     }
     return {};
 }
@@ -92,9 +114,12 @@ struct Angles {
 Angles fillet_angles(Dir dir, bool plus)
 {
     switch (dir) {
-    case Dir::Right: return plus ? Angles{1.5 * kPi, 2 * kPi} : Angles{0, kPi / 2};
-    case Dir::Left: return plus ? Angles{kPi, 1.5 * kPi} : Angles{kPi / 2, kPi};
-    case Dir::Up: break;
+    case Dir::Right:
+        return plus ? Angles{1.5 * kPi, 2 * kPi} : Angles{0, kPi / 2};
+    case Dir::Left:
+        return plus ? Angles{kPi, 1.5 * kPi} : Angles{kPi / 2, kPi};
+    case Dir::Up:
+        break;
     }
     return plus ? Angles{kPi / 2, kPi} : Angles{0, kPi / 2};
 }
@@ -102,20 +127,30 @@ Angles fillet_angles(Dir dir, bool plus)
 using Order = std::span<const Id>;
 
 constexpr Id kPlateFlat[] = {Id::PlateBack, Id::FrontFace, Id::RimP, Id::RimM};
-constexpr Id kPlateRaised[] = {Id::PlateBack, Id::StepFront, Id::FrontFace, Id::SideP, Id::SideM,
-                               Id::RimP,      Id::RimM};
-constexpr Id kPlateRaisedUp[] = {Id::PlateBack, Id::StepFront, Id::SideP, Id::SideM, Id::FrontFace,
-                                 Id::RimP,      Id::RimM};
-constexpr Id kSlipOnFlat[] = {Id::HubEnd, Id::FrontFace, Id::HubP, Id::HubM, Id::RimP,
+constexpr Id kPlateRaised[] = {Id::PlateBack, Id::StepFront, Id::FrontFace, Id::SideP,
+                               Id::SideM,     Id::RimP,      Id::RimM};
+constexpr Id kPlateRaisedUp[] = {Id::PlateBack, Id::StepFront, Id::SideP, Id::SideM,
+                                 Id::FrontFace, Id::RimP,      Id::RimM};
+constexpr Id kSlipOnFlat[] = {Id::HubEnd, Id::FrontFace, Id::HubP,  Id::HubM, Id::RimP,
                               Id::BackP,  Id::RimM,      Id::BackM, Id::ArcP, Id::ArcM};
 constexpr Id kSlipOnFlatUp[] = {Id::HubEnd,    Id::HubP, Id::HubM, Id::ArcM,  Id::ArcP,
                                 Id::FrontFace, Id::RimP, Id::RimM, Id::BackM, Id::BackP};
-constexpr Id kSlipOnStep[] = {Id::HubEnd, Id::HubP, Id::HubM, Id::StepFront, Id::FrontFace,
-                              Id::SideP,  Id::SideM, Id::RimP, Id::RimM,     Id::BackP,
+constexpr Id kSlipOnStep[] = {Id::HubEnd, Id::HubP,  Id::HubM, Id::StepFront, Id::FrontFace,
+                              Id::SideP,  Id::SideM, Id::RimP, Id::RimM,      Id::BackP,
                               Id::BackM,  Id::ArcP,  Id::ArcM};
-constexpr Id kSlipOnStepUp[] = {Id::HubEnd, Id::StepFront, Id::SideP, Id::SideM, Id::HubP,
-                                Id::HubM,   Id::ArcM,      Id::ArcP,  Id::RimP,  Id::RimM,
-                                Id::FrontFaceReversed,     Id::BackM, Id::BackP};
+constexpr Id kSlipOnStepUp[] = {Id::HubEnd,
+                                Id::StepFront,
+                                Id::SideP,
+                                Id::SideM,
+                                Id::HubP,
+                                Id::HubM,
+                                Id::ArcM,
+                                Id::ArcP,
+                                Id::RimP,
+                                Id::RimM,
+                                Id::FrontFaceReversed,
+                                Id::BackM,
+                                Id::BackP};
 
 Order pick(Dir dir, Order right_left, Order up) { return dir == Dir::Up ? up : right_left; }
 
@@ -136,8 +171,8 @@ void draw_shape(Block &ms, const Frame &fr, const Shape &f, Order order)
 
 }  // namespace
 
-void draw_tube_fl(Block &model_space, const FlangedNozzle &tube_size, const Point &pos, const QString &direction,
-                  const QString &tube_num, double ktbh, double offset)
+void draw_tube_fl(Block &model_space, const FlangedNozzle &tube_size, const Point &pos,
+                  const QString &direction, const QString &tube_num, double ktbh, double offset)
 {
     // Everything that can miss is looked up before the first entity.
     const double di_t = tube_size.DO - 2 * tube_size.Th;
@@ -164,7 +199,8 @@ void draw_tube_fl(Block &model_space, const FlangedNozzle &tube_size, const Poin
     const double o = dir == Dir::Up ? offset : 0;
     const double stub_end = t_len + ktbh;
     const auto outer = [&](double s) {
-        add_line(model_space, fr.at(ktbh, s * tube_size.DO / 2), fr.at(stub_end, s * tube_size.DO / 2));
+        add_line(model_space, fr.at(ktbh, s * tube_size.DO / 2),
+                 fr.at(stub_end, s * tube_size.DO / 2));
     };
     const auto bore = [&](double s) {
         add_line(model_space, fr.at(ktbh + o, s * di_t / 2), fr.at(stub_end, s * di_t / 2));
@@ -196,7 +232,7 @@ void draw_tube_fl(Block &model_space, const FlangedNozzle &tube_size, const Poin
             f.w = d_f;
             face = Face::Step;
         } else if (mfm_type == QLatin1String("MF(M)") || mfm_type == QLatin1String("TG(T)")) {
-            f.h = row.at(7);        // boss
+            f.h = row.at(7);  // boss
             f.w = row.at(8);
             face = Face::Step;
         } else if (mfm_type == QLatin1String("OSG(OG)")) {

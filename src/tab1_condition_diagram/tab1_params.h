@@ -39,12 +39,17 @@ struct TraySizes {
     {
         const bool first = section == u"1", second = section == u"2";
         if (first || second) {
-            if (stem == u"Wd") return first ? Wd1 : Wd2;
-            if (stem == u"lw") return first ? lw1 : lw2;
-            if (stem == u"hw") return first ? hw1 : hw2;
-            if (stem == u"h0") return first ? h01 : h02;
+            if (stem == u"Wd")
+                return first ? Wd1 : Wd2;
+            if (stem == u"lw")
+                return first ? lw1 : lw2;
+            if (stem == u"hw")
+                return first ? hw1 : hw2;
+            if (stem == u"h0")
+                return first ? h01 : h02;
         }
-        throw CalcError(CalcError::Kind::Index, ("no tray size '" + stem + section + "'").toStdString());
+        throw CalcError(CalcError::Kind::Index,
+                        ("no tray size '" + stem + section + "'").toStdString());
     }
 };
 

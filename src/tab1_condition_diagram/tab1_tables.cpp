@@ -20,16 +20,17 @@ const QStringList &short_face_list()
 
 const QStringList &full_face_list()
 {
-    static const QStringList l = {"FF", "RF", "MF(M)", "MF(F)", "TG(T)", "TG(G)", "OSG(OS)", "OSG(OG)"};
+    static const QStringList l = {"FF",    "RF",    "MF(M)",   "MF(F)",
+                                  "TG(T)", "TG(G)", "OSG(OS)", "OSG(OG)"};
     return l;
 }
 
 const QStringList &dn_series()
 {
-    static const QStringList l = {"10", "15", "20", "25", "32", "40", "50", "65", "80", "100",
-                                  "125", "150", "200", "250", "300", "350", "400", "450", "500",
-                                  "600", "700", "800", "900", "1000", "1200", "1400", "1600",
-                                  "1800", "2000"};
+    static const QStringList l = {"10",   "15",   "20",   "25",   "32",  "40",  "50",  "65",
+                                  "80",   "100",  "125",  "150",  "200", "250", "300", "350",
+                                  "400",  "450",  "500",  "600",  "700", "800", "900", "1000",
+                                  "1200", "1400", "1600", "1800", "2000"};
     return l;
 }
 

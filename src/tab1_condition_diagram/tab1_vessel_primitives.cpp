@@ -67,7 +67,8 @@ QString whole_text(double v) { return int_text(int_of(v)); }
 
 // ================================================================== the eight primitives
 
-vm::cad::Line *add_line(Block &model_space, const Point &start, const Point &end, const QString &layer)
+vm::cad::Line *add_line(Block &model_space, const Point &start, const Point &end,
+                        const QString &layer)
 {
     vm::cad::Line *l = model_space.AddLine(start, end);
     l->Layer(layer);
@@ -79,7 +80,8 @@ void draw_centerline(Block &model_space, const Point &start, const Point &end)
     add_line(model_space, start, end, kCenter);
 }
 
-void draw_annotation(Block &model_space, const Point &start, const Point &end, const Point &text_pos)
+void draw_annotation(Block &model_space, const Point &start, const Point &end,
+                     const Point &text_pos)
 {
     model_space.AddDimAligned(start, end, text_pos)->Layer(kDimension);
 }
@@ -91,12 +93,13 @@ void draw_dimrotatedannotation(Block &model_space, const Point &start, const Poi
     model_space.AddDimRotated(start, end, text_pos, deg)->Layer(kDimension);
 }
 
-void create_mleader(Document &doc, Block &model_space, const Point &arrow_pos, const Point &base_endpt_pos,
-                    const QString &text)
+void create_mleader(Document &doc, Block &model_space, const Point &arrow_pos,
+                    const Point &base_endpt_pos, const QString &text)
 {
     try {
-        const std::vector<double> points_array{arrow_pos.x,      arrow_pos.y,      arrow_pos.z,
-                                               base_endpt_pos.x, base_endpt_pos.y, base_endpt_pos.z};
+        const std::vector<double> points_array{arrow_pos.x,      arrow_pos.y,
+                                               arrow_pos.z,      base_endpt_pos.x,
+                                               base_endpt_pos.y, base_endpt_pos.z};
         try {
             vm::cad::pace(0.1);
             int leader_index = 0;
@@ -161,9 +164,12 @@ const std::array<int, 12> &scfactor_list() { return kFactors; }
 
 int sheet_length(const QString &sheet_size)
 {
-    if (sheet_size == u"A1") return 821;
-    if (sheet_size == u"A2") return 580;
-    if (sheet_size == u"A3") return 410;
+    if (sheet_size == u"A1")
+        return 821;
+    if (sheet_size == u"A2")
+        return 580;
+    if (sheet_size == u"A3")
+        return 410;
     throw std::runtime_error(("未知的图纸尺寸: " + sheet_size).toStdString());
 }
 
@@ -201,16 +207,18 @@ std::optional<QString> scale_refusal(const QString &sheet_size, double H_TOTAL)
     return sheet_refusal(sheet_size, H_TOTAL, std::nullopt);
 }
 
-QString sheet_refusal(const QString &sheet_size, double H_TOTAL, const std::optional<QString> &larger)
+QString sheet_refusal(const QString &sheet_size, double H_TOTAL,
+                      const std::optional<QString> &larger)
 {
     const QString H = float_text(H_TOTAL);
     if (larger)
-        return QStringLiteral("塔总高%1mm，%2图纸按最小比例1:100仍放不下，请改用%3图纸").arg(H, sheet_size, *larger);
+        return QStringLiteral("塔总高%1mm，%2图纸按最小比例1:100仍放不下，请改用%3图纸")
+            .arg(H, sheet_size, *larger);
     return QStringLiteral("塔总高%1mm超过A1图纸按1:100可绘的最大高度65680mm，请核对塔高").arg(H);
 }
 
-Point title_block_point(const QString &sheet_size, int SCfactor, double H_Cylinder, double Ha, double H1,
-                    double H_TOTAL)
+Point title_block_point(const QString &sheet_size, int SCfactor, double H_Cylinder, double Ha,
+                        double H1, double H_TOTAL)
 {
     const double f = SCfactor;
     if (sheet_size == u"A1")
@@ -222,18 +230,19 @@ Point title_block_point(const QString &sheet_size, int SCfactor, double H_Cylind
     throw std::runtime_error(("未知的图纸尺寸: " + sheet_size).toStdString());
 }
 
-std::vector<std::pair<QString, QString>> title_block_texts(int SCfactor, const QStringList &N_RENKONG,
-                                                       bool is_manhole_checked,
-                                                       const MainNozzles &main_tube_flange, double D)
+std::vector<std::pair<QString, QString>>
+title_block_texts(int SCfactor, const QStringList &N_RENKONG, bool is_manhole_checked,
+                  const MainNozzles &main_tube_flange, double D)
 {
     const auto tubes = main_tube_flange.all();
     const FlangedNozzle &N5 = main_tube_flange.N5;
     const QString n3 = int_text(N_RENKONG.size() + 3);
     std::vector<std::pair<QString, QString>> r;
     r.reserve(38);
-    r.emplace_back(QStringLiteral("jxklx"), is_manhole_checked ? QStringLiteral("人孔") : QStringLiteral("手孔"));
-    r.emplace_back(QStringLiteral("jxkbzh"),
-                   is_manhole_checked ? QStringLiteral("HG/T21521-2014") : QStringLiteral("HG/T21529-2014"));
+    r.emplace_back(QStringLiteral("jxklx"),
+                   is_manhole_checked ? QStringLiteral("人孔") : QStringLiteral("手孔"));
+    r.emplace_back(QStringLiteral("jxkbzh"), is_manhole_checked ? QStringLiteral("HG/T21521-2014")
+                                                                : QStringLiteral("HG/T21529-2014"));
     const char *const fllx[] = {"fllxn1", "fllxn2", "fllxn3", "fllxn4", "fllxn5"};
     for (int k = 0; k < 5; ++k)
         r.emplace_back(QString::fromLatin1(fllx[k]), tubes[size_t(k)]->flange_type);
@@ -244,26 +253,31 @@ std::vector<std::pair<QString, QString>> title_block_texts(int SCfactor, const Q
         r.emplace_back(QString::fromLatin1(mfmlx[k]), face_text(tubes[size_t(k)]->mfm_type));
     r.emplace_back(QStringLiteral("mfmlxt12"), face_text(N5.mfm_type));
     r.emplace_back(QStringLiteral("mfmlxl1"), face_text(N5.mfm_type));
-    r.emplace_back(QStringLiteral("第三十六个"), QStringLiteral("PN") + N5.PN + QStringLiteral(" DN10"));
-    r.emplace_back(QStringLiteral("第三十七个"), QStringLiteral("PN") + N5.PN + QStringLiteral(" DN25"));
+    r.emplace_back(QStringLiteral("第三十六个"),
+                   QStringLiteral("PN") + N5.PN + QStringLiteral(" DN10"));
+    r.emplace_back(QStringLiteral("第三十七个"),
+                   QStringLiteral("PN") + N5.PN + QStringLiteral(" DN25"));
     r.emplace_back(QStringLiteral("第三十八个"), QStringLiteral("M1-") + n3);
     r.emplace_back(QStringLiteral("第三十五个"), QStringLiteral("M1-") + n3);
-    const char *const rating[] = {"第二十五个", "第二十六个", "第二十七个", "第二十八个", "第二十九个"};
+    const char *const rating[] = {"第二十五个", "第二十六个", "第二十七个", "第二十八个",
+                                  "第二十九个"};
     for (int k = 0; k < 5; ++k) {
         const FlangedNozzle &t = *tubes[size_t(k)];
-        r.emplace_back(QString::fromUtf8(rating[k]), QStringLiteral("PN") + t.PN + QStringLiteral(" DN") + whole_text(t.DN));
+        r.emplace_back(QString::fromUtf8(rating[k]),
+                       QStringLiteral("PN") + t.PN + QStringLiteral(" DN") + whole_text(t.DN));
     }
     const char *const pipe[] = {"第十九个", "第二十个", "第二十一个", "第二十二个", "第二十三个"};
     for (int k = 0; k < 5; ++k) {
         const FlangedNozzle &t = *tubes[size_t(k)];
-        r.emplace_back(QString::fromUtf8(pipe[k]),
-                       QStringLiteral("∅") + float_text(t.DO) + QStringLiteral("×") + float_text(t.Th));
+        r.emplace_back(QString::fromUtf8(pipe[k]), QStringLiteral("∅") + float_text(t.DO) +
+                                                       QStringLiteral("×") + float_text(t.Th));
     }
     const char *const mark[] = {"第三十个", "第三十一个", "第三十二个", "第三十三个", "第三十四个"};
     for (int k = 0; k < 5; ++k) {
         const FlangedNozzle &t = *tubes[size_t(k)];
-        r.emplace_back(QString::fromUtf8(mark[k]), QStringLiteral("法兰") + t.flange_type + whole_text(t.DN) +
-                                                        QStringLiteral("-150") + face_text(t.mfm_type));
+        r.emplace_back(QString::fromUtf8(mark[k]), QStringLiteral("法兰") + t.flange_type +
+                                                       whole_text(t.DN) + QStringLiteral("-150") +
+                                                       face_text(t.mfm_type));
     }
     r.emplace_back(QStringLiteral("第二十四个"), QStringLiteral("椭圆封头DN") + whole_text(D));
     r.emplace_back(QStringLiteral("第四个"), QStringLiteral("1:") + int_text(SCfactor));
@@ -271,9 +285,10 @@ std::vector<std::pair<QString, QString>> title_block_texts(int SCfactor, const Q
     return r;
 }
 
-void set_tukuang_rep(int SCfactor, double H_Cylinder, double Ha, double H1, Block &model_space, Document &doc,
-                     const QString &sheet_size, double H_TOTAL, const QStringList &N_RENKONG,
-                     bool is_manhole_checked, const MainNozzles &main_tube_flange, double D)
+void set_tukuang_rep(int SCfactor, double H_Cylinder, double Ha, double H1, Block &model_space,
+                     Document &doc, const QString &sheet_size, double H_TOTAL,
+                     const QStringList &N_RENKONG, bool is_manhole_checked,
+                     const MainNozzles &main_tube_flange, double D)
 {
     const Point at = title_block_point(sheet_size, SCfactor, H_Cylinder, Ha, H1, H_TOTAL);
     const QString tukuang = QStringLiteral("c") + sheet_size.right(1);
@@ -291,7 +306,8 @@ void set_tukuang_rep(int SCfactor, double H_Cylinder, double Ha, double H1, Bloc
 
 // ================================================================== shell and heads
 
-void draw_cylinder(Block &ms, double R, double H_Cylinder, const std::optional<WallThicknesses> &bhsj)
+void draw_cylinder(Block &ms, double R, double H_Cylinder,
+                   const std::optional<WallThicknesses> &bhsj)
 {
     const double H = H_Cylinder;
     if (bhsj) {
@@ -352,9 +368,12 @@ double cal_offset(double h1, double R, double head_th1, double N4_DO, double N4_
 
 ExhaustHole exhaust_hole_spec(double D)
 {
-    if (D <= 1200) return {80, 140, 2};
-    if (D <= 2400) return {80, 180, 4};
-    if (D <= 8000) return {100, 220, 6};
+    if (D <= 1200)
+        return {80, 140, 2};
+    if (D <= 2400)
+        return {80, 180, 4};
+    if (D <= 8000)
+        return {100, 220, 6};
     return {100, 240, 8};
 }
 
@@ -366,10 +385,12 @@ double skirt_top(double R, double H_Cylinder, double h1, double head_th2)
 }
 
 void draw_skirt(Block &ms, double R, double H_Cylinder, double Ha, double h1,
-                const std::optional<WallThicknesses> &bhsj, double lo_ho_r_tbe_do, double bse_y_N1, double tb)
+                const std::optional<WallThicknesses> &bhsj, double lo_ho_r_tbe_do, double bse_y_N1,
+                double tb)
 {
     const double foot = -H_Cylinder - (Ha - tb);
-    const double gap_top = bse_y_N1 + lo_ho_r_tbe_do / 2, gap_bottom = bse_y_N1 - lo_ho_r_tbe_do / 2;
+    const double gap_top = bse_y_N1 + lo_ho_r_tbe_do / 2,
+                 gap_bottom = bse_y_N1 - lo_ho_r_tbe_do / 2;
     if (!bhsj) {
         add_line(ms, Point(R, -H_Cylinder, 0), Point(R, gap_top, 0), kOutline);
         add_line(ms, Point(R, gap_bottom, 0), Point(R, foot, 0), kOutline);
@@ -401,7 +422,8 @@ void draw_skirt(Block &ms, double R, double H_Cylinder, double Ha, double h1,
 
 double skirt_manhole_y(double H_Cylinder, double Ha) { return -H_Cylinder - 3 * Ha / 4; }
 
-int draw_bottom_skirt_manhole(Block &ms, double H_Cylinder, double HW, double R_RENKONG, double Ha, int RK_bianhao)
+int draw_bottom_skirt_manhole(Block &ms, double H_Cylinder, double HW, double R_RENKONG, double Ha,
+                              int RK_bianhao)
 {
     int n = RK_bianhao;
     draw_opening(ms, -H_Cylinder + HW / 2, R_RENKONG, n++);
@@ -419,10 +441,11 @@ std::optional<SleeveSize> choose_lo_ho_r_tbe_sze(double N1_DN, double skirt_th)
         SleeveSize size;
     };
     const Row rows[] = {
-        {10, 25, {133, 4}},   {32, 40, {159, 4.5}},  {50, 70, {219, 8}},    {80, 100, {273, 8}},
-        {125, 150, {325, 8}}, {199, 201, {377, 8}},  {249, 251, {426, 10}}, {299, 301, {480, 10}},
-        {349, 351, {530, 10}},
-        {352, INFINITY, {N1_DN + 150 + 2 * han_tube_th, han_tube_th}},
+        {10, 25, {133, 4}},    {32, 40, {159, 4.5}},
+        {50, 70, {219, 8}},    {80, 100, {273, 8}},
+        {125, 150, {325, 8}},  {199, 201, {377, 8}},
+        {249, 251, {426, 10}}, {299, 301, {480, 10}},
+        {349, 351, {530, 10}}, {352, INFINITY, {N1_DN + 150 + 2 * han_tube_th, han_tube_th}},
     };
     for (const Row &r : rows)
         if (r.low <= N1_DN && N1_DN <= r.high)
@@ -435,14 +458,16 @@ double outlet_axis_y(double R, double H_Cylinder, double h1, double N1_DO, doubl
     return -H_Cylinder - h1 - 0.5 * checked_sqrt(R * R - (N1_DO / 2) * (N1_DO / 2)) - R - head_th2;
 }
 
-void draw_bottom_circ_pipe(double N1_DO, Block &ms, double R, double H_Cylinder, double h1, double skirt_th,
-                           double head_th2)
+void draw_bottom_circ_pipe(double N1_DO, Block &ms, double R, double H_Cylinder, double h1,
+                           double skirt_th, double head_th2)
 {
     const double down_len = R / 2;
     const double py = -H_Cylinder - h1 - 0.5 * checked_sqrt(R * R - (N1_DO / 2) * (N1_DO / 2));
     const Point cc(R / 2, py - R / 2 - head_th2, 0);
-    add_line(ms, Point(-N1_DO / 2, py - head_th2, 0), Point(-N1_DO / 2, py - down_len - head_th2, 0), kOutline);
-    add_line(ms, Point(N1_DO / 2, py - head_th2, 0), Point(N1_DO / 2, py - down_len - head_th2, 0), kOutline);
+    add_line(ms, Point(-N1_DO / 2, py - head_th2, 0),
+             Point(-N1_DO / 2, py - down_len - head_th2, 0), kOutline);
+    add_line(ms, Point(N1_DO / 2, py - head_th2, 0), Point(N1_DO / 2, py - down_len - head_th2, 0),
+             kOutline);
     outline_arc(ms, cc, R / 2 - N1_DO / 2, kPi, kPi * 6 / 4);
     outline_arc(ms, cc, R / 2 + N1_DO / 2, kPi, kPi * 6 / 4);
     const double upper = py - (R - N1_DO / 2) - head_th2, lower = upper - N1_DO;
@@ -450,8 +475,8 @@ void draw_bottom_circ_pipe(double N1_DO, Block &ms, double R, double H_Cylinder,
     add_line(ms, Point(R / 2, lower, 0), Point(R + skirt_th, lower, 0), kOutline);
 }
 
-void draw_bottom_lead_out_hole(Block &ms, const Point &bse_pt, const SleeveSize &lo_ho_r_tbe_sze, double N1_DO,
-                               double skirt_th)
+void draw_bottom_lead_out_hole(Block &ms, const Point &bse_pt, const SleeveSize &lo_ho_r_tbe_sze,
+                               double N1_DO, double skirt_th)
 {
     const double x0 = bse_pt.x, y0 = bse_pt.y;
     const auto [Ds, ts] = lo_ho_r_tbe_sze;
@@ -504,7 +529,8 @@ double distance_to_segment(const Point &p, const Point &a, const Point &b)
 double distance_to_arc(const Point &p, const vm::cad::Arc &arc)
 {
     const double to_centre = distance(p, arc.center);
-    const double angle = vm::cad::normalize_angle(std::atan2(p.y - arc.center.y, p.x - arc.center.x));
+    const double angle =
+        vm::cad::normalize_angle(std::atan2(p.y - arc.center.y, p.x - arc.center.x));
     const double from_start = vm::cad::normalize_angle(angle - arc.start_angle);
     if (to_centre > 0 && from_start <= arc.TotalAngle())
         return std::fabs(to_centre - arc.radius);
@@ -521,8 +547,8 @@ bool skirt_manhole_meets_fittings(double R, double h1, double Ha, double R_RENKO
     const auto doc = sketch_document();
     Block &ms = doc->ModelSpace();
     draw_bottom_circ_pipe(N1_DO, ms, R, H_Cylinder, h1, skirt_th, head_th2);
-    draw_bottom_lead_out_hole(ms, Point(R, outlet_axis_y(R, H_Cylinder, h1, N1_DO, head_th2), 0), sleeve, N1_DO,
-                              skirt_th);
+    draw_bottom_lead_out_hole(ms, Point(R, outlet_axis_y(R, H_Cylinder, h1, N1_DO, head_th2), 0),
+                              sleeve, N1_DO, skirt_th);
     draw_drain_port(ms, H_Cylinder, Ha, kBaseRingThickness);
     const Point centre(0, skirt_manhole_y(H_Cylinder, Ha));
     for (Entity *e : ms) {
@@ -560,7 +586,8 @@ AnchorBolt get_anchor_bolt_size(const QString &bolt_type)
         {"M72X6", {400, 95, 85, 280, 320, 130, 24, 36, 26, 240, 190, 130, 75, 95, 100, 0, 82.5}},
         {"M76X6", {400, 100, 90, 290, 340, 135, 24, 40, 26, 250, 200, 140, 79, 100, 110, 0, 87.5}},
         {"M80X6", {450, 105, 95, 310, 360, 140, 26, 40, 28, 270, 220, 150, 83, 110, 120, 0, 97.5}},
-        {"M90X6", {450, 115, 105, 330, 380, 150, 28, 46, 30, 280, 230, 160, 93, 120, 130, 0, 102.5}},
+        {"M90X6",
+         {450, 115, 105, 330, 380, 150, 28, 46, 30, 280, 230, 160, 93, 120, 130, 0, 102.5}},
     };
     for (const Row &r : rows)
         if (bolt_type == QLatin1String(r.name))
@@ -568,8 +595,8 @@ AnchorBolt get_anchor_bolt_size(const QString &bolt_type)
     return rows[std::size(rows) - 1].size;
 }
 
-void draw_anchor_bolt(Block &ms, const Point &base_pt, const QString &direction, const AnchorBolt &s, double Ts,
-                      double tb)
+void draw_anchor_bolt(Block &ms, const Point &base_pt, const QString &direction,
+                      const AnchorBolt &s, double Ts, double tb)
 {
     const double k = direction == u"left" ? 1 : -1;
     const double B = s.B, A = s.A;
@@ -593,12 +620,14 @@ void draw_anchor_bolt(Block &ms, const Point &base_pt, const QString &direction,
     draw_centerline(ms, Point(x(B), y_pad + 50, 0), Point(x(B), y0 - tb - 50, 0));
 }
 
-void draw_basic_ring_plate(Block &ms, double R, double H_Cylinder, double Ha, const AnchorBolt &s, double ts,
-                           double tb)
+void draw_basic_ring_plate(Block &ms, double R, double H_Cylinder, double Ha, const AnchorBolt &s,
+                           double ts, double tb)
 {
     const double w = (s.D - ts) / 2;
     const double top = -H_Cylinder - (Ha - tb), bottom = top - tb;
-    auto vertical = [&](double x) { add_line(ms, Point(x, top, 0), Point(x, bottom, 0), kOutline); };
+    auto vertical = [&](double x) {
+        add_line(ms, Point(x, top, 0), Point(x, bottom, 0), kOutline);
+    };
     vertical(-R - w - ts);
     vertical(R + w + ts);
     add_line(ms, Point(-R - w - ts, bottom, 0), Point(R + w + ts, bottom, 0), kOutline);
@@ -649,7 +678,8 @@ void draw_tb_in_cond(Block &ms, double /*R*/, double /*Y_N_NOW*/, int N_NOW, dou
 {
     const QString number = int_text(N_NOW);
     if (!tbcc) {
-        ms.InsertBlock(tb_bse_pos, block_name, double(int_of(D / 10)), double(int_of(HT / 10)), 1.0, 0.0);
+        ms.InsertBlock(tb_bse_pos, block_name, double(int_of(D / 10)), double(int_of(HT / 10)), 1.0,
+                       0.0);
         add_text(ms, text_bse_pos, number);
         return;
     }

@@ -26,24 +26,29 @@ inline constexpr double kBaseRingThickness = 50;
 // ---------------------------------------------------------------- the eight primitives
 
 vm::cad::Line *add_line(vm::cad::Block &model_space, const vm::cad::Point &start,
-                        const vm::cad::Point &end, const QString &layer = QStringLiteral("设备轮廓线"));
-void draw_centerline(vm::cad::Block &model_space, const vm::cad::Point &start, const vm::cad::Point &end);
+                        const vm::cad::Point &end,
+                        const QString &layer = QStringLiteral("设备轮廓线"));
+void draw_centerline(vm::cad::Block &model_space, const vm::cad::Point &start,
+                     const vm::cad::Point &end);
 // Aligned dimension; its dimension line passes through text_pos.
-void draw_annotation(vm::cad::Block &model_space, const vm::cad::Point &start, const vm::cad::Point &end,
-                     const vm::cad::Point &text_pos);
+void draw_annotation(vm::cad::Block &model_space, const vm::cad::Point &start,
+                     const vm::cad::Point &end, const vm::cad::Point &text_pos);
 void draw_dimrotatedannotation(vm::cad::Block &model_space, const vm::cad::Point &start,
-                               const vm::cad::Point &end, const vm::cad::Point &text_pos, double deg);
+                               const vm::cad::Point &end, const vm::cad::Point &text_pos,
+                               double deg);
 // An item balloon. Never fails its caller: a refused leader is simply missing, any other
 // failure is written to the standard error stream.
-void create_mleader(vm::cad::Document &doc, vm::cad::Block &model_space, const vm::cad::Point &arrow_pos,
-                    const vm::cad::Point &base_endpt_pos, const QString &text);
+void create_mleader(vm::cad::Document &doc, vm::cad::Block &model_space,
+                    const vm::cad::Point &arrow_pos, const vm::cad::Point &base_endpt_pos,
+                    const QString &text);
 // Falls back to the zoom command when the application's zoom fails.
 void zoom_extents(vm::cad::Application &acad, vm::cad::Document &doc);
 // Scales every entity of the model space by 1/SCfactor about base_point.
 void cad_scaling(vm::cad::Block &model_space, double SCfactor, const vm::cad::Point &base_point);
 // The first text or multiline text of model space that contains find_text gets replace_text
 // as its whole content. A failure is logged ("工艺条件图-替换过程错误: …") and absorbed.
-void replace_text_in_cad(vm::cad::Document &doc, const QString &find_text, const QString &replace_text);
+void replace_text_in_cad(vm::cad::Document &doc, const QString &find_text,
+                         const QString &replace_text);
 
 // ---------------------------------------------------------------- scale and title block
 
@@ -61,19 +66,20 @@ int choose_scfactor(const QString &sheet_size, double H_TOTAL);
 std::optional<QString> scale_refusal(const QString &sheet_size, double H_TOTAL);
 // The refusal of a column of that height on the sheet: "use <larger>" when a larger sheet
 // holds it, else that it exceeds what A1 holds at 1:100.
-QString sheet_refusal(const QString &sheet_size, double H_TOTAL, const std::optional<QString> &larger);
+QString sheet_refusal(const QString &sheet_size, double H_TOTAL,
+                      const std::optional<QString> &larger);
 // Where the title block of the sheet is inserted; throws for an unknown sheet.
-vm::cad::Point title_block_point(const QString &sheet_size, int SCfactor, double H_Cylinder, double Ha,
-                             double H1, double H_TOTAL);
+vm::cad::Point title_block_point(const QString &sheet_size, int SCfactor, double H_Cylinder,
+                                 double Ha, double H1, double H_TOTAL);
 // The 38 placeholder texts of the title block and their values, in replacement order.
-std::vector<std::pair<QString, QString>> title_block_texts(int SCfactor, const QStringList &N_RENKONG,
-                                                       bool is_manhole_checked,
-                                                       const MainNozzles &main_tube_flange, double D);
+std::vector<std::pair<QString, QString>>
+title_block_texts(int SCfactor, const QStringList &N_RENKONG, bool is_manhole_checked,
+                  const MainNozzles &main_tube_flange, double D);
 // Inserts the sheet's frame and title block scaled by SCfactor, explodes it, fills its
 // placeholders, then explodes the notes block "qzt".
-void set_tukuang_rep(int SCfactor, double H_Cylinder, double Ha, double H1, vm::cad::Block &model_space,
-                     vm::cad::Document &doc, const QString &sheet_size, double H_TOTAL,
-                     const QStringList &N_RENKONG, bool is_manhole_checked,
+void set_tukuang_rep(int SCfactor, double H_Cylinder, double Ha, double H1,
+                     vm::cad::Block &model_space, vm::cad::Document &doc, const QString &sheet_size,
+                     double H_TOTAL, const QStringList &N_RENKONG, bool is_manhole_checked,
                      const MainNozzles &main_tube_flange, double D);
 
 // ---------------------------------------------------------------- shell and heads
@@ -100,8 +106,8 @@ void draw_skirt(vm::cad::Block &model_space, double R, double H_Cylinder, double
 // Centre height of the skirt manhole, on the column axis.
 double skirt_manhole_y(double H_Cylinder, double Ha);
 // The bottom-space and the skirt manhole; returns RK_bianhao + 2.
-int draw_bottom_skirt_manhole(vm::cad::Block &model_space, double H_Cylinder, double HW, double R_RENKONG,
-                              double Ha, int RK_bianhao);
+int draw_bottom_skirt_manhole(vm::cad::Block &model_space, double H_Cylinder, double HW,
+                              double R_RENKONG, double Ha, int RK_bianhao);
 
 // ---------------------------------------------------------------- bottom piping and drain
 
@@ -110,8 +116,8 @@ using SleeveSize = std::pair<double, double>;
 std::optional<SleeveSize> choose_lo_ho_r_tbe_sze(double N1_DN, double skirt_th);
 // Axis height of the outlet's horizontal leg, where N1 leaves through the skirt.
 double outlet_axis_y(double R, double H_Cylinder, double h1, double N1_DO, double head_th2);
-void draw_bottom_circ_pipe(double N1_DO, vm::cad::Block &model_space, double R, double H_Cylinder, double h1,
-                           double skirt_th, double head_th2);
+void draw_bottom_circ_pipe(double N1_DO, vm::cad::Block &model_space, double R, double H_Cylinder,
+                           double h1, double skirt_th, double head_th2);
 void draw_bottom_lead_out_hole(vm::cad::Block &model_space, const vm::cad::Point &bse_pt,
                                const SleeveSize &lo_ho_r_tbe_sze, double N1_DO, double skirt_th);
 void draw_drain_port(vm::cad::Block &model_space, double H_Cylinder, double Ha, double tb);
@@ -128,8 +134,9 @@ struct AnchorBolt {
 };
 // The row of that bolt; the "M90X6" row for a name the table lacks.
 AnchorBolt get_anchor_bolt_size(const QString &bolt_type = QStringLiteral("M48X5"));
-void draw_anchor_bolt(vm::cad::Block &model_space, const vm::cad::Point &base_pt, const QString &direction,
-                      const AnchorBolt &anchor_bolt_size, double Ts, double tb);
+void draw_anchor_bolt(vm::cad::Block &model_space, const vm::cad::Point &base_pt,
+                      const QString &direction, const AnchorBolt &anchor_bolt_size, double Ts,
+                      double tb);
 void draw_basic_ring_plate(vm::cad::Block &model_space, double R, double H_Cylinder, double Ha,
                            const AnchorBolt &anchor_bolt_size, double ts, double tb);
 
@@ -139,7 +146,8 @@ void draw_basic_ring_plate(vm::cad::Block &model_space, double R, double H_Cylin
 std::unique_ptr<vm::cad::Document> sketch_document();
 
 // A multiline text of the diagram (width 0, height 130, layer "文本").
-vm::cad::MText *add_text(vm::cad::Block &model_space, const vm::cad::Point &at, const QString &text);
+vm::cad::MText *add_text(vm::cad::Block &model_space, const vm::cad::Point &at,
+                         const QString &text);
 // One inspection opening on the axis at height yc: circle, centre line 300 either side,
 // diameter dimension and the mark "M<number>". The top manhole runs its centre line from
 // the right, the others from the left.
@@ -147,8 +155,8 @@ void draw_opening(vm::cad::Block &model_space, double yc, double R_RENKONG, int 
                   bool centerline_from_right = false);
 // The manhole of the top space, "M" + RK_bianhao; returns RK_bianhao + 1.
 int draw_top_manhole(vm::cad::Block &model_space, double HD, double R_RENKONG, int RK_bianhao);
-void draw_tb_in_cond(vm::cad::Block &model_space, double R, double Y_N_NOW, int N_NOW, double HT, double D,
-                     const vm::cad::Point &tb_bse_pos, const QString &block_name,
+void draw_tb_in_cond(vm::cad::Block &model_space, double R, double Y_N_NOW, int N_NOW, double HT,
+                     double D, const vm::cad::Point &tb_bse_pos, const QString &block_name,
                      const vm::cad::Point &text_bse_pos, const std::optional<TraySizes> &tbcc,
                      const QString &jld_Or_tld = QStringLiteral("1"));
 // How many opening tray numbers are smaller than N_FEED.

@@ -7,8 +7,7 @@ namespace vm::tab1 {
 
 CADThread::CADThread(Tab1Params p, QString path)
     : vm::DrawThread(nullptr), params(std::move(p)), save_path(std::move(path))
-{
-}
+{}
 
 void CADThread::drawing_started() { emit start_signal(); }
 
@@ -38,11 +37,13 @@ void CADThread::run()
                     for (const auto &d : acad->Documents().all())
                         d->Close(true);
             } catch (const std::exception &e) {
-                logger().error(QStringLiteral("工艺条件图：关闭cad时出错: ") + QString::fromUtf8(e.what()));
+                logger().error(QStringLiteral("工艺条件图：关闭cad时出错: ") +
+                               QString::fromUtf8(e.what()));
             }
             acad->Quit();
         } catch (const std::exception &e) {
-            logger().error(QStringLiteral("工艺条件图：关闭cad时出错: ") + QString::fromUtf8(e.what()));
+            logger().error(QStringLiteral("工艺条件图：关闭cad时出错: ") +
+                           QString::fromUtf8(e.what()));
         }
         emit draw_successed_signal();
     } catch (...) {

@@ -103,7 +103,7 @@ vm::Problems check_tab2(const Tab2Inputs &in)
             holes.col_space = val(h1);
         }
         for (const QString &p : tray_drawing_problems(D, val(wc), val(wd), val(ws), val(ws2),
-                                                       piece_count(in.pieces), holes, true))
+                                                      piece_count(in.pieces), holes, true))
             problems.add(p);
     }
     return problems;

@@ -10,12 +10,12 @@ namespace vm::tray {
 
 // The texts of the form as typed or chosen.
 struct Tab2Inputs {
-    QString D;                // tray diameter (the combo box's text)
-    QString d0, t, t1, h1;    // hole diameter, centre distance t, the isosceles base t' and height h'
+    QString D;              // tray diameter (the combo box's text)
+    QString d0, t, t1, h1;  // hole diameter, centre distance t, the isosceles base t' and height h'
     QString Wc, Ws, Ws2, lw, Wd;
-    QString layout;           // the hole arrangement
-    QString cat;              // the pattern variant at the tray centre, "A" or "B"
-    QString pieces;           // the piece-count item
+    QString layout;  // the hole arrangement
+    QString cat;     // the pattern variant at the tray centre, "A" or "B"
+    QString pieces;  // the piece-count item
 };
 
 // Throws vm::CalcError when the diameter is not a number.

@@ -17,10 +17,7 @@ using vm::cad::Document;
 using vm::cad::Entity;
 using vm::cad::Point;
 
-Point point(const Triple &t)
-{
-    return Point(t[0], t[1], t[2]);
-}
+Point point(const Triple &t) { return Point(t[0], t[1], t[2]); }
 
 const QString kCenterLineLayer = QStringLiteral("中心线");
 const QString kDimensionLayer = QStringLiteral("标注");
@@ -46,7 +43,8 @@ void tb_draw_centerline(Block &model_space, const Triple &start, const Triple &e
     model_space.AddLine(point(start), point(end))->Layer(kCenterLineLayer);
 }
 
-void tb_draw_annotation(Block &model_space, const Triple &start, const Triple &end, const Triple &text_pos)
+void tb_draw_annotation(Block &model_space, const Triple &start, const Triple &end,
+                        const Triple &text_pos)
 {
     model_space.AddDimAligned(point(start), point(end), point(text_pos))->Layer(kDimensionLayer);
 }
@@ -54,7 +52,8 @@ void tb_draw_annotation(Block &model_space, const Triple &start, const Triple &e
 void tb_draw_dimrotatedannotation(Block &model_space, const Triple &start, const Triple &end,
                                   const Triple &text_pos, double deg)
 {
-    model_space.AddDimRotated(point(start), point(end), point(text_pos), deg)->Layer(kDimensionLayer);
+    model_space.AddDimRotated(point(start), point(end), point(text_pos), deg)
+        ->Layer(kDimensionLayer);
 }
 
 // ------------------------------------------------------------------ outline
@@ -93,8 +92,9 @@ OutlinePair outline_pair(double D, double Wc, double Wd, double Ws1)
     return {-vm::checked_sqrt(g.left_radicand), joint_gap(g.R)};
 }
 
-OutlinePair draw_tb_base(double D, double Wc, double Wd, Block &model_space, const Point &center_array,
-                         Document &doc, int taban_kuaishu, double Ws1, double Ws2, double text_h)
+OutlinePair draw_tb_base(double D, double Wc, double Wd, Block &model_space,
+                         const Point &center_array, Document &doc, int taban_kuaishu, double Ws1,
+                         double Ws2, double text_h)
 {
     const OutlineLines g = outline_lines(D, Wc, Wd, Ws1, Ws2);
     const double R = g.R, R_small = g.R_small;
@@ -222,7 +222,8 @@ void tb_set_tukuang_rep(Document &doc, Block &model_space, const QString &sheets
         throw vm::CalcError(vm::CalcError::Kind::Index, "string index out of range");
     const QString tukuang = QStringLiteral("TBC") + sheetsize.right(1);
     if (!insertion_point)
-        throw vm::cad::CadError(QStringLiteral("no insertion point for the sheet size \"%1\"").arg(sheetsize));
+        throw vm::cad::CadError(
+            QStringLiteral("no insertion point for the sheet size \"%1\"").arg(sheetsize));
     model_space.InsertBlock(*insertion_point, tukuang, 1.0, 1.0, 1.0, 0.0);
     doc.Regen(1);
     vm::cad::pace(0.5);
@@ -278,9 +279,9 @@ QStringList tray_drawing_problems(double D, double Wc, double Wd, double Ws1, do
         problems << kInletCalmingOff;
     if (!(g.calm_right > g.calm_left))
         problems << kCalmingLinesCross;
-    if (holes.arrangement == kLayoutIsosceles
-        && !(isosceles_min_distance(holes.row_space.value_or(0), holes.col_space.value_or(0))
-             > holes.hole_diameter))
+    if (holes.arrangement == kLayoutIsosceles &&
+        !(isosceles_min_distance(holes.row_space.value_or(0), holes.col_space.value_or(0)) >
+          holes.hole_diameter))
         problems << kIsoscelesOverlap;
     if (count_holes && problems.isEmpty()) {
         const OutlinePair pair = outline_pair(D, Wc, Wd, Ws1);

@@ -5,9 +5,6 @@
 
 namespace vm::tray {
 
-TbForm::TbForm() : job(tb_job_texts(), tb_job_controls(*this), taban_path)
-{
-    vm::init_resources();
-}
+TbForm::TbForm() : job(tb_job_texts(), tb_job_controls(*this), taban_path) { vm::init_resources(); }
 
 }  // namespace vm::tray

@@ -10,8 +10,7 @@ namespace vm::tray {
 
 // The tab-2 form object: the generated widgets of MAIN_DRAW_TB.ui under their object
 // names, plus the tab's state, which every handler reaches through it.
-class TbForm : public MAIN_DRAW_TB::Ui_MainWindow
-{
+class TbForm : public MAIN_DRAW_TB::Ui_MainWindow {
 public:
     // Registers the compiled pictures, so the page icon resolves in setupUi.
     TbForm();

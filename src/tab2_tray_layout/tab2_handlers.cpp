@@ -15,17 +15,11 @@
 
 namespace vm::tray {
 
-QString board_time()
-{
-    return vm::asctime_now();
-}
+QString board_time() { return vm::asctime_now(); }
 
 namespace {
 
-double diameter(const TbForm &ui)
-{
-    return vm::to_float(ui.tb_comboBox_D->currentText());
-}
+double diameter(const TbForm &ui) { return vm::to_float(ui.tb_comboBox_D->currentText()); }
 
 // The text of a computed length: rounded to n places, written as the float's repr.
 QString number_text(double value, int places)
@@ -56,26 +50,24 @@ void tb_check_data(TbForm &ui)
     const vm::Problems problems = check_tab2(in);
 
     ui.tb_is_data_right = problems.empty();
-    const QString report = problems.empty() ? QStringLiteral("       ✅数据合理\n") : problems.lines();
+    const QString report =
+        problems.empty() ? QStringLiteral("       ✅数据合理\n") : problems.lines();
 
     static const std::array<QString, 5> tags = {
         QStringLiteral("【溢流区】"), QStringLiteral("【开孔区】"), QStringLiteral("【安定区】"),
         QStringLiteral("【无效区】"), QStringLiteral("【绘图设置】")};
     for (int page = 0; page < int(tags.size()); ++page) {
-        const QString &path = report.contains(tags[page]) ? PicManager::setup_err : PicManager::setup_right;
+        const QString &path =
+            report.contains(tags[page]) ? PicManager::setup_err : PicManager::setup_right;
         ui.tb_tabWidget->setTabIcon(page, PicManager::get_icon(path));
         ui.tb_tabWidget->widget(page)->setProperty(kStatusIconProperty, path);
     }
 
-    ui.tb_plainTextEdit_messageboard->setPlainText(board_time()
-                                                   + QStringLiteral("\nℹ️数据检查完成,结果如下：\n")
-                                                   + report);
+    ui.tb_plainTextEdit_messageboard->setPlainText(
+        board_time() + QStringLiteral("\nℹ️数据检查完成,结果如下：\n") + report);
 }
 
-void tb_pushbutton_check_on_clicked(TbForm &ui)
-{
-    tb_check_data(ui);
-}
+void tb_pushbutton_check_on_clicked(TbForm &ui) { tb_check_data(ui); }
 
 // ------------------------------------------------------------------ Wd and lw
 
@@ -83,7 +75,8 @@ void update_tb_lineEdit_lw_BI_D(TbForm &ui)
 {
     const QString lw = ui.tb_lineEdit_lw->text();
     if (vm::is_number(lw))
-        ui.tb_lineEdit_lw_BI_D->setText(number_text(vm::checked_div(vm::to_float(lw), diameter(ui)), 5));
+        ui.tb_lineEdit_lw_BI_D->setText(
+            number_text(vm::checked_div(vm::to_float(lw), diameter(ui)), 5));
     else
         ui.tb_lineEdit_lw_BI_D->setText(QString());
 }
@@ -143,10 +136,7 @@ void on_lw_chanded(TbForm &ui)
     update_wd(ui);
 }
 
-void on_wd_chanded(TbForm &ui)
-{
-    update_lw(ui);
-}
+void on_wd_chanded(TbForm &ui) { update_lw(ui); }
 
 void on_base_lw_clicked(TbForm &ui)
 {
@@ -218,10 +208,14 @@ void update_tb_svg(TbForm &ui)
     static const QString three = QStringLiteral("3"), four = QStringLiteral("4"),
                          five = QStringLiteral("5");
     const Set sets[] = {
-        {&kOnePiece, PicManager::tb_kkq_1, PicManager::tb_ylq_1, PicManager::tb_adq_1, PicManager::tb_wxq_1},
-        {&three, PicManager::tb_kkq_3, PicManager::tb_ylq_3, PicManager::tb_adq_3, PicManager::tb_wxq_3},
-        {&four, PicManager::tb_kkq_4, PicManager::tb_ylq_4, PicManager::tb_adq_4, PicManager::tb_wxq_4},
-        {&five, PicManager::tb_kkq_5, PicManager::tb_ylq_5, PicManager::tb_adq_5, PicManager::tb_wxq_5},
+        {&kOnePiece, PicManager::tb_kkq_1, PicManager::tb_ylq_1, PicManager::tb_adq_1,
+         PicManager::tb_wxq_1},
+        {&three, PicManager::tb_kkq_3, PicManager::tb_ylq_3, PicManager::tb_adq_3,
+         PicManager::tb_wxq_3},
+        {&four, PicManager::tb_kkq_4, PicManager::tb_ylq_4, PicManager::tb_adq_4,
+         PicManager::tb_wxq_4},
+        {&five, PicManager::tb_kkq_5, PicManager::tb_ylq_5, PicManager::tb_adq_5,
+         PicManager::tb_wxq_5},
     };
     const QString division = ui.tb_comboBox_taban_fenkuai->currentText();
     for (const Set &s : sets) {
@@ -278,8 +272,8 @@ void on_yly_frt_Ws_changed(TbForm &ui)
 void tb_clean_input(TbForm &ui)
 {
     for (QLineEdit *e : {ui.tb_lineEdit_Wd, ui.tb_lineEdit_lw, ui.tb_lineEdit_lw_BI_D,
-                         ui.tb_lineEdit_hole_d0, ui.tb_lineEdit_hole_dstnce, ui.tb_lineEdit_dysjx_di,
-                         ui.tb_lineEdit_dysjx_h, ui.tb_lineEdit_yly_frt_Ws,
+                         ui.tb_lineEdit_hole_d0, ui.tb_lineEdit_hole_dstnce,
+                         ui.tb_lineEdit_dysjx_di, ui.tb_lineEdit_dysjx_h, ui.tb_lineEdit_yly_frt_Ws,
                          ui.tb_lineEdit_jky_behd_Ws, ui.tb_lineEdit_Wc, ui.tb_lineEdit_real_holes})
         e->setText(QString());
 }
@@ -307,9 +301,6 @@ void tb_pushbutton_draw_on_clicked(TbForm &ui)
         [&ui](const QString &error) { tb_report_draw_start_failure(ui, error); });
 }
 
-void tb_pushbutton_opendrawpic_on_clicked(TbForm &ui)
-{
-    tb_start_opendrawpic(ui);
-}
+void tb_pushbutton_opendrawpic_on_clicked(TbForm &ui) { tb_start_opendrawpic(ui); }
 
 }  // namespace vm::tray

@@ -17,9 +17,9 @@ using vm::kSvgPathProperty;
 inline const QString kNoRealRoot = QStringLiteral("无实数解");
 
 // Style sheet of the inner tab bar, exactly as the tab has always used it.
-inline const QString kTabBarStyle = QStringLiteral(
-    "QTabBar::tab { font-size: 11px; font-weight: bold;  min-height: 30px;}"
-    "QTabBar::tab:selected { font-size: 13px; font-weight: bold; }");
+inline const QString kTabBarStyle =
+    QStringLiteral("QTabBar::tab { font-size: 11px; font-weight: bold;  min-height: 30px;}"
+                   "QTabBar::tab:selected { font-size: 13px; font-weight: bold; }");
 
 // ---- input check
 void tb_check_data(TbForm &ui);

@@ -13,10 +13,7 @@ namespace vm::tray {
 namespace {
 
 // Remainder on division by 2 with the sign of the divisor, so that -3 counts as odd.
-long long parity(long long v)
-{
-    return ((v % 2) + 2) % 2;
-}
+long long parity(long long v) { return ((v % 2) + 2) % 2; }
 
 }  // namespace
 
@@ -52,8 +49,8 @@ bool is_circle_invalid(int taban_kuaishu, double D, double r_hole, double R_smal
     case 4:
         return edge() || above(-0.8 * y) || below(0.8 * y) || middle() || left() || right();
     case 5:
-        return edge() || above(-0.8 * y) || below(0.8 * y) || above(-0.4 * y) || below(0.4 * y)
-               || left() || right();
+        return edge() || above(-0.8 * y) || below(0.8 * y) || above(-0.4 * y) || below(0.4 * y) ||
+               left() || right();
     default:
         return false;
     }
@@ -83,17 +80,11 @@ CountAnswer max_circle_rows(double rect_height, double circle_diameter, double r
 
 HoleDrawer::HoleDrawer(vm::cad::Block &model_space, int SCfactor, long long limit,
                        std::function<bool()> interrupted)
-    : m_model_space(model_space),
-      m_factor(vm::checked_div(1.0, SCfactor)),
-      m_limit(limit),
+    : m_model_space(model_space), m_factor(vm::checked_div(1.0, SCfactor)), m_limit(limit),
       m_interrupted(std::move(interrupted))
-{
-}
+{}
 
-void HoleDrawer::pause(double seconds)
-{
-    vm::cad::pace(seconds);
-}
+void HoleDrawer::pause(double seconds) { vm::cad::pace(seconds); }
 
 bool HoleDrawer::line()
 {
@@ -139,9 +130,9 @@ long long generate_single_column_holes(HoleSink &sink, const PerforationZone &zo
     for (long long i = 0; i < hole_count; ++i) {
         // From the index, never accumulated, so a long line lands where it should.
         const Triple position{x + double(i) * dx, y + double(i) * dy, z};
-        if (circle_filter.has_value()
-            && is_circle_invalid(zone.taban_kuaishu, zone.D, zone.r_hole, zone.R_small, zone.yy,
-                                 zone.jiange, position, zone.Ws1, zone.Ws2, zone.Wd))
+        if (circle_filter.has_value() &&
+            is_circle_invalid(zone.taban_kuaishu, zone.D, zone.r_hole, zone.R_small, zone.yy,
+                              zone.jiange, position, zone.Ws1, zone.Ws2, zone.Wd))
             continue;
         if (!sink.hole(position, hole_diameter))
             break;
@@ -239,7 +230,8 @@ long long draw_holes_isosceles_triangle(HoleSink &sink, long long rows, long lon
 
 // ------------------------------------------------------------------ layout
 
-LayoutPlan plan_holes(double D, double Wc, double Wd, double Ws1, double Ws2, const HoleValues &holes)
+LayoutPlan plan_holes(double D, double Wc, double Wd, double Ws1, double Ws2,
+                      const HoleValues &holes)
 {
     LayoutPlan plan;
     const double R = D / 2;
@@ -261,7 +253,8 @@ LayoutPlan plan_holes(double D, double Wc, double Wd, double Ws1, double Ws2, co
     } else {
         return plan;
     }
-    const CountAnswer columns = max_circle_count(plan.band_length, holes.hole_diameter, plan.column_spacing);
+    const CountAnswer columns =
+        max_circle_count(plan.band_length, holes.hole_diameter, plan.column_spacing);
     if (columns.count == 0)
         return plan;
     const CountAnswer rows = max_circle_rows(R - Wc, holes.hole_diameter, plan.row_spacing);
@@ -289,8 +282,8 @@ long long lay_out_holes(HoleSink &sink, double D, double Wc, double Wd, double W
                                              holes.row_space.value(), holes.col_space.value(),
                                              plan.start_point, 1, holes.hole_cat);
     const int mode = holes.arrangement == kLayoutStaggered ? 1 : 2;
-    return draw_holes_regular_triangle(sink, plan.max_rows, plan.max_columns, zone, holes.hole_space,
-                                       plan.start_point, 1, holes.hole_cat, mode);
+    return draw_holes_regular_triangle(sink, plan.max_rows, plan.max_columns, zone,
+                                       holes.hole_space, plan.start_point, 1, holes.hole_cat, mode);
 }
 
 double isosceles_min_distance(double row_space, double col_space)

@@ -58,8 +58,7 @@ CountAnswer max_circle_count(double rect_length, double circle_diameter, double 
 CountAnswer max_circle_rows(double rect_height, double circle_diameter, double row_spacing);
 
 // Where the patterns put their holes.
-class HoleSink
-{
+class HoleSink {
 public:
     virtual ~HoleSink() = default;
     // The pattern's pause before its first line.
@@ -71,8 +70,7 @@ public:
 };
 
 // Counts the holes up to `limit`; the next one ends the pattern and sets `over`.
-class HoleCounter final : public HoleSink
-{
+class HoleCounter final : public HoleSink {
 public:
     explicit HoleCounter(long long limit = kMaxHoles) : limit(limit) {}
     bool line() override { return !over; }
@@ -93,8 +91,7 @@ public:
 // Draws each hole into a model space and at once reduces it by 1/SCfactor about the origin,
 // so that it lands in the reduced outline. Fails past `limit` holes, and between two lines
 // when `interrupted` answers true.
-class HoleDrawer final : public HoleSink
-{
+class HoleDrawer final : public HoleSink {
 public:
     HoleDrawer(vm::cad::Block &model_space, int SCfactor, long long limit = kMaxHoles,
                std::function<bool()> interrupted = {});
@@ -153,7 +150,8 @@ struct LayoutPlan {
     double remaining_len = 0;
     Triple start_point{0, 0, 0};
 };
-LayoutPlan plan_holes(double D, double Wc, double Wd, double Ws1, double Ws2, const HoleValues &holes);
+LayoutPlan plan_holes(double D, double Wc, double Wd, double Ws1, double Ws2,
+                      const HoleValues &holes);
 
 // Lays the holes of the chosen arrangement out through `sink`; answers the hole total.
 long long lay_out_holes(HoleSink &sink, double D, double Wc, double Wd, double Ws1, double Ws2,

@@ -10,10 +10,7 @@ namespace vm::tray {
 
 namespace {
 
-tbCADThread *tray_drawing_job(const TrayDrawParams &params)
-{
-    return new TrayDrawingJob(params);
-}
+tbCADThread *tray_drawing_job(const TrayDrawParams &params) { return new TrayDrawingJob(params); }
 
 vm::JobFactory<tbCADThread, const TrayDrawParams &> &factory()
 {
@@ -31,8 +28,10 @@ vm::DrawingJobTexts tb_job_texts()
     t.default_name = QStringLiteral("塔板布置图.dxf");
     t.filter = QStringLiteral("图形文件 (*.dxf)");
     t.template_path = taban_cc_path;
-    t.draw_start_line = QStringLiteral("\n......✅数据检查通过，正在绘制塔板布置图（约75s，请勿进行其他操作）......");
-    t.failed_line = QStringLiteral("\n......❌绘制失败：绘制过程中可能有其他操作，请稍后或重启应用并关闭CAD后再次绘制......");
+    t.draw_start_line = QStringLiteral(
+        "\n......✅数据检查通过，正在绘制塔板布置图（约75s，请勿进行其他操作）......");
+    t.failed_line = QStringLiteral(
+        "\n......❌绘制失败：绘制过程中可能有其他操作，请稍后或重启应用并关闭CAD后再次绘制......");
     return t;
 }
 
@@ -60,7 +59,10 @@ void tb_set_control_ifdisabled(TbForm &ui, int mode)
 
 CadThreadFactory set_cad_thread_factory(CadThreadFactory f) { return factory().set(std::move(f)); }
 
-tbCADThread *tb_cad_thread(const TbForm &ui) { return qobject_cast<tbCADThread *>(ui.job.thread.data()); }
+tbCADThread *tb_cad_thread(const TbForm &ui)
+{
+    return qobject_cast<tbCADThread *>(ui.job.thread.data());
+}
 tbOPENDRAWPIC *tb_opendrawpic(const TbForm &ui) { return ui.job.reopen_thread.data(); }
 
 // ------------------------------------------------------------------ the drawing job
@@ -73,7 +75,8 @@ void tb_start_cad_thread(TbForm &ui)
     TbForm *form = &ui;
     ui.job.start(worker, {[form] { tb_on_cad_thread_start(*form); },
                           [form, w = QPointer<tbCADThread>(worker)] {
-                              tb_on_cad_thread_draw_successed_signal(*form, w ? w->holes_total.load() : 0);
+                              tb_on_cad_thread_draw_successed_signal(*form,
+                                                                     w ? w->holes_total.load() : 0);
                           },
                           [form] { tb_on_cad_thread_draw_failed_signal(*form); }});
 }
@@ -84,7 +87,8 @@ void tb_on_cad_thread_draw_successed_signal(TbForm &ui, int holes)
 {
     const QString count = vm::int_text(holes);
     ui.tb_lineEdit_real_holes->setText(count);
-    ui.job.on_succeeded(QStringLiteral("\n......✅绘制完成，实际孔数为") + count + QStringLiteral("个......"));
+    ui.job.on_succeeded(QStringLiteral("\n......✅绘制完成，实际孔数为") + count +
+                        QStringLiteral("个......"));
 }
 
 void tb_on_cad_thread_draw_failed_signal(TbForm &ui) { ui.job.on_failed(ui.job.texts.failed_line); }
@@ -92,7 +96,8 @@ void tb_on_cad_thread_draw_failed_signal(TbForm &ui) { ui.job.on_failed(ui.job.t
 void tb_report_draw_start_failure(TbForm &ui, const QString &error)
 {
     logger().error(QStringLiteral("塔板布置图：启动绘图失败: ") + error);
-    ui.job.on_launch_failed(QStringLiteral("\n......❌绘制失败：") + error + QStringLiteral("......"));
+    ui.job.on_launch_failed(QStringLiteral("\n......❌绘制失败：") + error +
+                            QStringLiteral("......"));
 }
 
 // ------------------------------------------------------------------ reopening
@@ -102,7 +107,8 @@ void tb_start_opendrawpic(TbForm &ui)
     TbForm *form = &ui;
     ui.job.reopen({[form] { tb_on_open_drawpic_start(*form); },
                    [form] { tb_on_open_drawpic_open_drawpic_nofile(*form); },
-                   [form] { tb_on_open_drawpic_sucessed(*form); }, [form] { tb_on_open_drawpic_failed(*form); }});
+                   [form] { tb_on_open_drawpic_sucessed(*form); },
+                   [form] { tb_on_open_drawpic_failed(*form); }});
 }
 
 void tb_on_open_drawpic_start(TbForm &ui) { ui.job.on_reopen_start(); }

@@ -9,10 +9,7 @@
 
 namespace vm::tray {
 
-int piece_count(const QString &pieces)
-{
-    return pieces == kOnePiece ? 1 : int(vm::to_int(pieces));
-}
+int piece_count(const QString &pieces) { return pieces == kOnePiece ? 1 : int(vm::to_int(pieces)); }
 
 TrayDrawParams tb_read_params(const TbForm &ui)
 {

@@ -21,62 +21,54 @@ namespace {
 
 // The five pictures in the user units of their documents. Holes: light-blue rings of
 // radius 30; dashed centre lines in black.
-#define VM_HOLE(x, y) "<circle cx=\"" x "\" cy=\"" y "\" r=\"30\" fill=\"none\" stroke=\"#8ab4f8\" stroke-width=\"12\"/>"
-#define VM_DASH(x1, y1, x2, y2) "<line x1=\"" x1 "\" y1=\"" y1 "\" x2=\"" x2 "\" y2=\"" y2 "\" stroke=\"#000\" stroke-width=\"2\" stroke-dasharray=\"10,5\"/>"
-#define VM_TRIANGLE(points) "<polygon points=\"" points "\" fill=\"none\" stroke=\"#8ab4f8\" stroke-width=\"4\"/>"
+#define VM_HOLE(x, y)                                                                              \
+    "<circle cx=\"" x "\" cy=\"" y                                                                 \
+    "\" r=\"30\" fill=\"none\" stroke=\"#8ab4f8\" stroke-width=\"12\"/>"
+#define VM_DASH(x1, y1, x2, y2)                                                                    \
+    "<line x1=\"" x1 "\" y1=\"" y1 "\" x2=\"" x2 "\" y2=\"" y2                                     \
+    "\" stroke=\"#000\" stroke-width=\"2\" stroke-dasharray=\"10,5\"/>"
+#define VM_TRIANGLE(points)                                                                        \
+    "<polygon points=\"" points "\" fill=\"none\" stroke=\"#8ab4f8\" stroke-width=\"4\"/>"
 // The liquid-flow arrow under the three layout pictures; its tip points left.
-#define VM_FLOW_ARROW                                                                         \
-    "<line x1=\"320\" y1=\"370\" x2=\"250\" y2=\"370\" stroke=\"#000\" stroke-width=\"9\"/>"     \
-    "<polygon points=\"280,350 200,370 280,390 250,370\" fill=\"#000\"/>"                       \
-    "<text x=\"250\" y=\"345\" font-size=\"38\" fill=\"#000\" text-anchor=\"middle\" "           \
+#define VM_FLOW_ARROW                                                                              \
+    "<line x1=\"320\" y1=\"370\" x2=\"250\" y2=\"370\" stroke=\"#000\" stroke-width=\"9\"/>"       \
+    "<polygon points=\"280,350 200,370 280,390 250,370\" fill=\"#000\"/>"                          \
+    "<text x=\"250\" y=\"345\" font-size=\"38\" fill=\"#000\" text-anchor=\"middle\" "             \
     "font-family=\"思源黑体, Source Han Sans SC, Noto Sans SC, sans-serif\">Liq.</text>"
-#define VM_CENTRE_SVG "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"400\" height=\"400\" viewBox=\"0 0 400 400\">"
-#define VM_LAYOUT_SVG "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"300\" height=\"300\" viewBox=\"160 0 300 400\">"
+#define VM_CENTRE_SVG                                                                              \
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"400\" height=\"400\" viewBox=\"0 0 400 400\">"
+#define VM_LAYOUT_SVG                                                                              \
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"300\" height=\"300\" viewBox=\"160 0 300 400\">"
 
 // A: a hole on the tray centre, its six neighbours 100 away on a hexagon.
-constexpr const char kSvgA[] =
-    VM_CENTRE_SVG
-    VM_DASH("0", "200", "400", "200") VM_DASH("200", "0", "200", "400")
-    VM_DASH("180", "200", "220", "200") VM_DASH("200", "180", "200", "220")
-    VM_HOLE("200", "200") VM_HOLE("200", "300") VM_HOLE("113.4", "250") VM_HOLE("113.4", "150")
-    VM_HOLE("200", "100") VM_HOLE("286.6", "150") VM_HOLE("286.6", "250")
-    "</svg>";
+constexpr const char kSvgA[] = VM_CENTRE_SVG VM_DASH("0", "200", "400", "200")
+    VM_DASH("200", "0", "200", "400") VM_DASH("180", "200", "220", "200")
+        VM_DASH("200", "180", "200", "220") VM_HOLE("200", "200") VM_HOLE("200", "300")
+            VM_HOLE("113.4", "250") VM_HOLE("113.4", "150") VM_HOLE("200", "100")
+                VM_HOLE("286.6", "150") VM_HOLE("286.6", "250") "</svg>";
 
 // B: the centre midway between two holes of the vertical centre line.
-constexpr const char kSvgB[] =
-    VM_CENTRE_SVG
-    VM_DASH("0", "200", "400", "200") VM_DASH("200", "0", "200", "400")
-    VM_HOLE("200", "142.3") VM_HOLE("200", "257.7") VM_HOLE("100", "200") VM_HOLE("300", "200")
-    "</svg>";
+constexpr const char kSvgB[] = VM_CENTRE_SVG VM_DASH("0", "200", "400", "200")
+    VM_DASH("200", "0", "200", "400") VM_HOLE("200", "142.3") VM_HOLE("200", "257.7")
+        VM_HOLE("100", "200") VM_HOLE("300", "200") "</svg>";
 
 // In line: the staggered triangle turned so that one side runs with the flow.
 constexpr const char kSvgInLine[] =
-    VM_LAYOUT_SVG
-    "<g transform=\"translate(40,0) rotate(-90 200 200)\">"
-    VM_TRIANGLE("200,142.3 200,257.7 300,200")
-    VM_HOLE("200", "142.3") VM_HOLE("200", "257.7") VM_HOLE("300", "200")
-    "</g>"
-    VM_FLOW_ARROW
-    "</svg>";
+    VM_LAYOUT_SVG "<g transform=\"translate(40,0) rotate(-90 200 200)\">" VM_TRIANGLE(
+        "200,142.3 200,257.7 300,200") VM_HOLE("200", "142.3") VM_HOLE("200", "257.7")
+        VM_HOLE("300", "200") "</g>" VM_FLOW_ARROW "</svg>";
 
 // Staggered: one side across the flow, the opposite corner downstream.
-constexpr const char kSvgStaggered[] =
-    VM_LAYOUT_SVG
-    VM_TRIANGLE("300,142.3 300,257.7 200,200")
-    VM_HOLE("300", "142.3") VM_HOLE("300", "257.7") VM_HOLE("200", "200")
-    VM_FLOW_ARROW
-    "</svg>";
+constexpr const char kSvgStaggered[] = VM_LAYOUT_SVG VM_TRIANGLE("300,142.3 300,257.7 200,200")
+    VM_HOLE("300", "142.3") VM_HOLE("300", "257.7") VM_HOLE("200", "200") VM_FLOW_ARROW "</svg>";
 
 // Isosceles: base t' across the flow in orange, height h' along it in green.
-constexpr const char kSvgIsosceles[] =
-    VM_LAYOUT_SVG
-    VM_TRIANGLE("330,142.3 330,257.7 200,200")
-    VM_HOLE("330", "142.3") VM_HOLE("330", "257.7") VM_HOLE("200", "200")
-    "<line x1=\"330\" y1=\"142.3\" x2=\"330\" y2=\"257.7\" stroke=\"#ff7f0e\" stroke-width=\"6\"/>"
-    "<line x1=\"200\" y1=\"200\" x2=\"330\" y2=\"200\" stroke=\"#2ca02c\" stroke-width=\"6\" "
-    "stroke-dasharray=\"6,4\"/>"
-    VM_FLOW_ARROW
-    "</svg>";
+constexpr const char kSvgIsosceles[] = VM_LAYOUT_SVG VM_TRIANGLE("330,142.3 330,257.7 200,200")
+    VM_HOLE("330", "142.3") VM_HOLE("330", "257.7") VM_HOLE(
+        "200",
+        "200") "<line x1=\"330\" y1=\"142.3\" x2=\"330\" y2=\"257.7\" stroke=\"#ff7f0e\" stroke-width=\"6\"/>"
+               "<line x1=\"200\" y1=\"200\" x2=\"330\" y2=\"200\" stroke=\"#2ca02c\" stroke-width=\"6\" "
+               "stroke-dasharray=\"6,4\"/>" VM_FLOW_ARROW "</svg>";
 
 #undef VM_HOLE
 #undef VM_DASH
@@ -148,10 +140,7 @@ tbMainWindow::tbMainWindow(QWidget *main_window_) : QMainWindow(nullptr), main_w
     tb_bind_control(ui);
 }
 
-tbMainWindow::~tbMainWindow()
-{
-    delete ui.job.progress_dialog.data();
-}
+tbMainWindow::~tbMainWindow() { delete ui.job.progress_dialog.data(); }
 
 void tbMainWindow::tb_init_main_ui(TbForm &ui)
 {
@@ -201,8 +190,9 @@ void tbMainWindow::tb_bind_control(TbForm &ui)
     QObject *context = &ui.context;
     const auto bind = [form, context](auto *sender, auto signal, void (*handler)(TbForm &),
                                       const char *name) {
-        QObject::connect(sender, signal, context,
-                         [form, handler, name] { vm::guarded([&] { handler(*form); }, log_failure_of(name)); });
+        QObject::connect(sender, signal, context, [form, handler, name] {
+            vm::guarded([&] { handler(*form); }, log_failure_of(name));
+        });
     };
 
     QObject::connect(ui.tb_pushButton_exit, &QPushButton::clicked, context, [] { end_program(0); });
@@ -238,11 +228,11 @@ void tbMainWindow::tb_bind_control(TbForm &ui)
 
 bool tbMainWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    const bool press = event->type() == QEvent::MouseButtonPress
-                       || event->type() == QEvent::MouseButtonDblClick;
+    const bool press =
+        event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
     if (press && (watched == ui.label_yiliuqu || watched == ui.label_else)) {
-        const QString key = watched == ui.label_yiliuqu ? QStringLiteral("yiliuqu")
-                                                        : QStringLiteral("else");
+        const QString key =
+            watched == ui.label_yiliuqu ? QStringLiteral("yiliuqu") : QStringLiteral("else");
         vm::guarded([&] { on_help_label_clicked(key); }, log_failure_of("on_help_label_clicked"));
         return true;  // the press goes no further
     }

@@ -26,8 +26,7 @@ extern const QString help_label_style;
 using ExitFunction = std::function<void(int)>;
 ExitFunction set_exit_function(ExitFunction f);
 
-class tbMainWindow : public QMainWindow
-{
+class tbMainWindow : public QMainWindow {
     Q_OBJECT
 public:
     // main_window: the application's main window (may be null); its help host, when it is

@@ -19,9 +19,8 @@ const HoleRecord &record(const HolesParams &holes, const QString &name)
 {
     const auto it = holes.records.constFind(name);
     if (it == holes.records.constEnd())
-        throw std::runtime_error(QStringLiteral("the hole record has no arrangement \"%1\"")
-                                     .arg(name)
-                                     .toStdString());
+        throw std::runtime_error(
+            QStringLiteral("the hole record has no arrangement \"%1\"").arg(name).toStdString());
     return it.value();
 }
 
@@ -31,10 +30,7 @@ QString absolute(const QString &path)
     return path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
 }
 
-QString error_text(const std::exception &e)
-{
-    return QString::fromUtf8(e.what());
-}
+QString error_text(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 }  // namespace
 
@@ -78,7 +74,8 @@ void tbCADThread::run()
         try {
             close_cad();
         } catch (const std::exception &e) {
-            logger().error(QStringLiteral("塔板布置图：关闭cad时出错: ") + QString::fromUtf8(e.what()));
+            logger().error(QStringLiteral("塔板布置图：关闭cad时出错: ") +
+                           QString::fromUtf8(e.what()));
         }
         emit draw_successed_signal();
     } catch (const std::exception &e) {
@@ -145,9 +142,10 @@ std::pair<bool, int> TrayDrawingJob::draw_taban()
         tb_cad_scaling(model_space, SCfactor, {0, 0, 0});
         tb_set_tukuang_rep(*doc, model_space, params.sheetsize, SCfactor);
 
-        HoleDrawer drawer(model_space, SCfactor, kMaxHoles, [this] { return isInterruptionRequested(); });
-        total = int(lay_out_holes(drawer, D, Wc, Wd, Ws1, Ws2, taban_kuaishu, holes, pair.yy,
-                                  pair.jiange));
+        HoleDrawer drawer(model_space, SCfactor, kMaxHoles,
+                          [this] { return isInterruptionRequested(); });
+        total = int(
+            lay_out_holes(drawer, D, Wc, Wd, Ws1, Ws2, taban_kuaishu, holes, pair.yy, pair.jiange));
         emit progress_signal(80);
         emit progress_signal(90);
         doc->SaveAs(absolute(params.savepath));
@@ -169,14 +167,10 @@ std::pair<bool, int> TrayDrawingJob::draw_taban()
             for (const auto &d : acad->Documents().all())
                 d->Close(false);
         acad->Quit();
-    } catch (...) {
-    }
+    } catch (...) {}
     return {false, total};
 }
 
-void TrayDrawingJob::close_cad()
-{
-    vm::cad::Application::attach()->Quit();
-}
+void TrayDrawingJob::close_cad() { vm::cad::Application::attach()->Quit(); }
 
 }  // namespace vm::tray

@@ -24,8 +24,7 @@ HoleValues tb_read_hole_values(const HolesParams &holes);
 
 // The worker of one tray drawing. The drawing itself is draw_taban(); the parameter
 // set is handed over by value and never read from the GUI again.
-class tbCADThread : public vm::DrawThread
-{
+class tbCADThread : public vm::DrawThread {
     Q_OBJECT
 public:
     explicit tbCADThread(TrayDrawParams params);
@@ -45,8 +44,7 @@ protected:
     QString failure;
 };
 
-class TrayDrawingJob : public tbCADThread
-{
+class TrayDrawingJob : public tbCADThread {
     Q_OBJECT
 public:
     explicit TrayDrawingJob(TrayDrawParams params);

@@ -51,7 +51,8 @@ vm::Problems check_tab3(const Tab3Inputs &in)
             record(u"轻组分xw不能大于等于xd");
     }
 
-    if (num(in.distill_k) && num(in.distill_b) && num(in.strip_k) && num(in.strip_b) && num(in.alpha)) {
+    if (num(in.distill_k) && num(in.distill_b) && num(in.strip_k) && num(in.strip_b) &&
+        num(in.alpha)) {
         const double k_d = val(in.distill_k);
         const double b_d = val(in.distill_b);
         const double k_s = val(in.strip_k);

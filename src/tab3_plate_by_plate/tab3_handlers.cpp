@@ -31,14 +31,15 @@ QString stepping_failure(const vm::CalcError &e)
 
 bool caltnMainWindow::check_data()
 {
-    const vm::Problems problems = check_tab3({ui->lineEdit_XF_LK->text(), ui->lineEdit_XD_LK->text(),
-                                              ui->lineEdit_XW_LK->text(), ui->lineEdit_alpha->text(),
-                                              ui->lineEdit_distill_k->text(), ui->lineEdit_distill_b->text(),
-                                              ui->lineEdit_stripping_k->text(), ui->lineEdit_stripping_b->text()});
+    const vm::Problems problems = check_tab3(
+        {ui->lineEdit_XF_LK->text(), ui->lineEdit_XD_LK->text(), ui->lineEdit_XW_LK->text(),
+         ui->lineEdit_alpha->text(), ui->lineEdit_distill_k->text(), ui->lineEdit_distill_b->text(),
+         ui->lineEdit_stripping_k->text(), ui->lineEdit_stripping_b->text()});
     if (problems.empty())
         return true;
-    ui->plainTextEdit_display->setPlainText(vm::asctime_now() + QStringLiteral("\nℹ️数据检查完成，存在以下问题：\n") +
-                                            problems.lines());
+    ui->plainTextEdit_display->setPlainText(
+        vm::asctime_now() + QStringLiteral("\nℹ️数据检查完成，存在以下问题：\n") +
+        problems.lines());
     append(vm::asctime_now() + QStringLiteral("\n......❌数据检查不通过，无法计算......"));
     return false;
 }
@@ -70,7 +71,8 @@ void caltnMainWindow::calculate()
         vm::to_float(ui->lineEdit_XF_LK->text()), vm::to_float(ui->lineEdit_XD_LK->text()),
         vm::to_float(ui->lineEdit_XW_LK->text()), vm::to_float(ui->lineEdit_alpha->text()),
         vm::to_float(ui->lineEdit_distill_k->text()), vm::to_float(ui->lineEdit_distill_b->text()),
-        vm::to_float(ui->lineEdit_stripping_k->text()), vm::to_float(ui->lineEdit_stripping_b->text()));
+        vm::to_float(ui->lineEdit_stripping_k->text()),
+        vm::to_float(ui->lineEdit_stripping_b->text()));
     // This run replaces the previous result; a stepping that stops keeps nothing.
     calsloution.reset();
     const QString t = vm::asctime_now();
@@ -79,9 +81,10 @@ void caltnMainWindow::calculate()
     const int s = solver->strip_stages;
     calsloution = std::move(solver);
     ui->plainTextEdit_display->setPlainText(
-        t + QStringLiteral("\n......✅计算完成！......\n") + "理论板数(不包括再沸器)：" + vm::int_text(n) +
-        "块,其中精馏段：" + vm::int_text(d) + "块,提馏段(包括进料板、不包括再沸器)：" + vm::int_text(s) +
-        "块;进料板在第" + vm::int_text(d + 1) + "块");
+        t + QStringLiteral("\n......✅计算完成！......\n") + "理论板数(不包括再沸器)：" +
+        vm::int_text(n) + "块,其中精馏段：" + vm::int_text(d) +
+        "块,提馏段(包括进料板、不包括再沸器)：" + vm::int_text(s) + "块;进料板在第" +
+        vm::int_text(d + 1) + "块");
     ui->plainTextEdit_display->appendPlainText(QStringLiteral("\n计算过程如下：\n"));
     ui->plainTextEdit_display->appendPlainText(calsloution->cal_text);
 }
@@ -94,16 +97,18 @@ void caltnMainWindow::calculation_failed(const QString &reason)
 
 void caltnMainWindow::choose_jieti_save_path()
 {
-    jieti_path = vm::dialogs::save_file_name(ui->centralwidget->window(), QStringLiteral("选择文件保存位置"),
-                                             QStringLiteral("阶梯图.png"), QStringLiteral("图形文件 (*.png)"));
+    jieti_path = vm::dialogs::save_file_name(
+        ui->centralwidget->window(), QStringLiteral("选择文件保存位置"),
+        QStringLiteral("阶梯图.png"), QStringLiteral("图形文件 (*.png)"));
     append(jieti_path->isEmpty() ? QStringLiteral("\n......ℹ️取消选择保存位置......")
                                  : QStringLiteral("\n......ℹ️选择完成......"));
 }
 
 void caltnMainWindow::choose_docx_save_path()
 {
-    docx_path = vm::dialogs::save_file_name(ui->centralwidget->window(), QStringLiteral("选择文件保存位置"),
-                                            QStringLiteral("逐板计算过程.docx"), QStringLiteral("WORD文档 (*.docx)"));
+    docx_path = vm::dialogs::save_file_name(
+        ui->centralwidget->window(), QStringLiteral("选择文件保存位置"),
+        QStringLiteral("逐板计算过程.docx"), QStringLiteral("WORD文档 (*.docx)"));
     append(docx_path->isEmpty() ? QStringLiteral("\n......ℹ️取消选择保存位置......")
                                 : QStringLiteral("\n......ℹ️选择完成......"));
 }
@@ -128,7 +133,9 @@ void caltnMainWindow::save_report()
 void caltnMainWindow::on_plot()
 {
     vm::guarded([this] { save_picture(); },
-                [this](const QString &) { append(vm::asctime_now() + QStringLiteral("\n......❌绘制失败......")); });
+                [this](const QString &) {
+                    append(vm::asctime_now() + QStringLiteral("\n......❌绘制失败......"));
+                });
 }
 
 void caltnMainWindow::save_picture()
@@ -142,7 +149,8 @@ void caltnMainWindow::save_picture()
         mes = calsloution->plot_curve(*jieti_path);
     } catch (const std::exception &e) {
         // The picture could not be drawn or written: the reason, and no completion line.
-        append(vm::asctime_now() + QStringLiteral("\n......❌绘制失败：") + QString::fromUtf8(e.what()) + "......");
+        append(vm::asctime_now() + QStringLiteral("\n......❌绘制失败：") +
+               QString::fromUtf8(e.what()) + "......");
         return;
     }
     jieti_path.reset();

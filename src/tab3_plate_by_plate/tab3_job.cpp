@@ -16,7 +16,10 @@ namespace vm::stages {
 namespace {
 
 // Plotting samples: a zero denominator gives a gap in the curve, never an error.
-double plot_value(double v) { return std::isfinite(v) ? v : std::numeric_limits<double>::quiet_NaN(); }
+double plot_value(double v)
+{
+    return std::isfinite(v) ? v : std::numeric_limits<double>::quiet_NaN();
+}
 
 }  // namespace
 
@@ -73,7 +76,8 @@ void draw_staircase(const CalSolution &s, OffscreenFigure &figure)
     }
     QCPCurve *points = polyline(px, py);
     points->setLineStyle(QCPCurve::lsNone);
-    points->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, Qt::black, Qt::black, OffscreenFigure::pt(6)));
+    points->setScatterStyle(
+        QCPScatterStyle(QCPScatterStyle::ssDisc, Qt::black, Qt::black, OffscreenFigure::pt(6)));
 
     // Corners: (xd, xd), then (x_i, y_{i+1}), then (x_n, x_n); each corner's y holds up to
     // the next corner's x (horizontal first, then vertical).
@@ -121,7 +125,8 @@ QString CalSolution::plot_curve(const QString &file_path) const
     try {
         QImageReader reader(filename);
         if (reader.read().isNull())
-            throw std::runtime_error(QStringLiteral("%1: '%2'").arg(reader.errorString(), filename).toStdString());
+            throw std::runtime_error(
+                QStringLiteral("%1: '%2'").arg(reader.errorString(), filename).toStdString());
         vm::open_with_desktop(filename);
     } catch (const std::exception &e) {
         return QStringLiteral("打开图片时出错: ") + QString::fromUtf8(e.what());

@@ -67,8 +67,8 @@ int CalSolution::cal()
 
     // The equilibrium half of every plate text, from ";代入相平衡方程求x" to "⇒x…=x_next".
     auto equilibrium = [this](const QString &s, const QString &y_text, double x_next) {
-        return QStringLiteral(";代入相平衡方程求x") + s + ":" + y_text + "=" + f(alpha) + "x" + s + "/(1+(" +
-               f(alpha) + "-1)x" + s + ")⇒x" + s + "=" + f(x_next);
+        return QStringLiteral(";代入相平衡方程求x") + s + ":" + y_text + "=" + f(alpha) + "x" + s +
+               "/(1+(" + f(alpha) + "-1)x" + s + ")⇒x" + s + "=" + f(x_next);
     };
 
     // A plate's text and its (x, y) are stored together; the stepping goes on from its x.
@@ -89,9 +89,10 @@ int CalSolution::cal()
             text = QStringLiteral("\n第") + vm::int_text(n) + "块板，y" + s + "=xd=" + f(xd) +
                    equilibrium(s, f(xd), x_next) + "。\n";
         } else {
-            text = QStringLiteral("\n第") + vm::int_text(n) + "块板，带入精馏线，y" + s + "=" + f(distill_k) + "x" +
-                   s + "+" + f(distill_b) + "=" + f(distill_k) + "×" + f(x_current) + "+" + f(distill_b) + "=" +
-                   f(y_current) + equilibrium(s, f(y_current), x_next);
+            text = QStringLiteral("\n第") + vm::int_text(n) + "块板，带入精馏线，y" + s + "=" +
+                   f(distill_k) + "x" + s + "+" + f(distill_b) + "=" + f(distill_k) + "×" +
+                   f(x_current) + "+" + f(distill_b) + "=" + f(y_current) +
+                   equilibrium(s, f(y_current), x_next);
             if (x_next < xe)
                 text += QStringLiteral("<") + f(xe) + "(操作线交点x坐标)，该板为进料板。\n";
             else
@@ -108,11 +109,13 @@ int CalSolution::cal()
         const QString s = plate_subscript(n);
         // A negative intercept carries its own minus sign; zero and -0.0 take the plus form.
         const QString plus = strip_b < 0 ? QString() : QStringLiteral("+");
-        QString text = QStringLiteral("\n第") + vm::int_text(n) + "块板，带入提馏线，y" + s + "=" + f(strip_k) + "x" +
-                       s + plus + f(strip_b) + "=" + f(strip_k) + "×" + f(x_current) + plus + f(strip_b) + "=" +
-                       f(y_current) + equilibrium(s, f(y_current), x_next);
+        QString text = QStringLiteral("\n第") + vm::int_text(n) + "块板，带入提馏线，y" + s + "=" +
+                       f(strip_k) + "x" + s + plus + f(strip_b) + "=" + f(strip_k) + "×" +
+                       f(x_current) + plus + f(strip_b) + "=" + f(y_current) +
+                       equilibrium(s, f(y_current), x_next);
         if (x_next < xw)
-            text += QStringLiteral("<=") + f(xw) + "。\n\n故理论板数为" + vm::int_text(steps) + "块（不包括再沸器）。\n";
+            text += QStringLiteral("<=") + f(xw) + "。\n\n故理论板数为" + vm::int_text(steps) +
+                    "块（不包括再沸器）。\n";
         else
             text += QStringLiteral("。\n");
         next_plate(text, x_next, y_current);

@@ -38,8 +38,8 @@ void caltnMainWindow::bind_signal()
 
 void caltnMainWindow::set_btn_is_disable(int mode)
 {
-    stages::set_btn_is_disable({ui->pushButton_cal, ui->pushButton_savedocx, ui->pushButton_savecurve,
-                                ui->pushButton_exit},
+    stages::set_btn_is_disable({ui->pushButton_cal, ui->pushButton_savedocx,
+                                ui->pushButton_savecurve, ui->pushButton_exit},
                                mode);
 }
 
@@ -47,6 +47,9 @@ bool caltnMainWindow::is_number(const QString &s) { return vm::is_number(s); }
 
 bool caltnMainWindow::has_result() const { return calsloution && !calsloution->cal_text.isEmpty(); }
 
-void caltnMainWindow::append(const QString &text) { ui->plainTextEdit_display->appendPlainText(text); }
+void caltnMainWindow::append(const QString &text)
+{
+    ui->plainTextEdit_display->appendPlainText(text);
+}
 
 }  // namespace vm::stages

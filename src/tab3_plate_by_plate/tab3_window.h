@@ -32,7 +32,6 @@ public:
     void on_plot();
     static bool is_number(const QString &s);
 
-
     std::unique_ptr<CalSolution> calsloution;
     std::optional<QString> docx_path;
     std::optional<QString> jieti_path;

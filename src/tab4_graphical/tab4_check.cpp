@@ -178,11 +178,13 @@ Tab4Check check_tab4(const Tab4Inputs &in)
         // Below xe at the top no rectifying step exists: the stage counts would be negative.
         if (xd < FigCalSolution::intersection_x(distill_k, distill_b, strip_k, strip_b)) {
             record(u"操作线交点xe不能大于塔顶组成xd");
-        } else if (!std::isfinite(xe) || !FigCalSolution::fig_cal_y_from_phase_equilibrium_curve(data, xe)) {
+        } else if (!std::isfinite(xe) ||
+                   !FigCalSolution::fig_cal_y_from_phase_equilibrium_curve(data, xe)) {
             record(u"操作线数据或VLE数据有误，请核验");
         } else {
             for (const EquilPoint &p : data) {
-                const double line = p.first >= xe ? distill_k * p.first + distill_b : strip_k * p.first + strip_b;
+                const double line =
+                    p.first >= xe ? distill_k * p.first + distill_b : strip_k * p.first + strip_b;
                 if (vm::round_to(line, 6) >= p.second) {
                     record(u"操作线与相平衡线相交（R≤Rmin）");
                     break;

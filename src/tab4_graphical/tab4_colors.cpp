@@ -24,14 +24,25 @@ FigColorManager::Scheme scheme(std::initializer_list<std::pair<const char16_t *,
 FigColorManager::FigColorManager()
 {
     color_schemes = {
-        {QStringLiteral("default"),
-         scheme({{u"equilibrium_curve", 1}, {u"distill_line", 3}, {u"strip_line", 4}, {u"step_lines", 2}})},
-        {QStringLiteral("warm"), scheme({{u"equilibrium_curve", 1}, {u"diagonal_line", 2}, {u"distill_line", 6},
-                                         {u"strip_line", 1}, {u"step_lines", 2}})},
-        {QStringLiteral("cool"), scheme({{u"equilibrium_curve", 5}, {u"diagonal_line", 4}, {u"distill_line", 5},
-                                         {u"strip_line", 6}, {u"step_lines", 4}})},
-        {QStringLiteral("contrast"), scheme({{u"equilibrium_curve", 1}, {u"diagonal_line", 7},
-                                             {u"distill_line", 5}, {u"strip_line", 2}, {u"step_lines", 6}})},
+        {QStringLiteral("default"), scheme({{u"equilibrium_curve", 1},
+                                            {u"distill_line", 3},
+                                            {u"strip_line", 4},
+                                            {u"step_lines", 2}})},
+        {QStringLiteral("warm"), scheme({{u"equilibrium_curve", 1},
+                                         {u"diagonal_line", 2},
+                                         {u"distill_line", 6},
+                                         {u"strip_line", 1},
+                                         {u"step_lines", 2}})},
+        {QStringLiteral("cool"), scheme({{u"equilibrium_curve", 5},
+                                         {u"diagonal_line", 4},
+                                         {u"distill_line", 5},
+                                         {u"strip_line", 6},
+                                         {u"step_lines", 4}})},
+        {QStringLiteral("contrast"), scheme({{u"equilibrium_curve", 1},
+                                             {u"diagonal_line", 7},
+                                             {u"distill_line", 5},
+                                             {u"strip_line", 2},
+                                             {u"step_lines", 6}})},
     };
 }
 
@@ -101,10 +112,11 @@ bool FigColorManager::auto_select_scheme(const QString &condition)
         std::vector<int> codes(std::begin(kRotation), std::end(kRotation));
         static std::mt19937 engine{std::random_device{}()};
         std::shuffle(codes.begin(), codes.end(), engine);
-        add_custom_scheme(QStringLiteral("auto_colorful"),
-                          scheme({{u"equilibrium_curve", codes[0]}, {u"diagonal_line", codes[1]},
-                                  {u"distill_line", codes[2]}, {u"strip_line", codes[3]},
-                                  {u"step_lines", codes[4]}}));
+        add_custom_scheme(QStringLiteral("auto_colorful"), scheme({{u"equilibrium_curve", codes[0]},
+                                                                   {u"diagonal_line", codes[1]},
+                                                                   {u"distill_line", codes[2]},
+                                                                   {u"strip_line", codes[3]},
+                                                                   {u"step_lines", codes[4]}}));
         return set_scheme(QStringLiteral("auto_colorful"));
     }
     return set_scheme(QStringLiteral("default"));
@@ -112,7 +124,8 @@ bool FigColorManager::auto_select_scheme(const QString &condition)
 
 FigColorManager::ColorInfo FigColorManager::get_color_info(const QString &line_type)
 {
-    static const char16_t *names[] = {u"红色", u"黄色", u"绿色", u"青色", u"蓝色", u"紫色", u"白色/黑色"};
+    static const char16_t *names[] = {u"红色", u"黄色", u"绿色",     u"青色",
+                                      u"蓝色", u"紫色", u"白色/黑色"};
     const int code = get_color(line_type);
     const QString name = code >= 1 && code <= 7 ? QString::fromUtf16(names[code - 1])
                                                 : QStringLiteral("颜色") + vm::int_text(code);

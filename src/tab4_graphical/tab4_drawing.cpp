@@ -9,7 +9,10 @@ namespace vm::stages {
 using vm::cad::Application;
 using vm::cad::Document;
 
-vm::cad::Point fig_to_point_variant(const std::vector<double> &pt) { return vm::cad::Point::from(pt); }
+vm::cad::Point fig_to_point_variant(const std::vector<double> &pt)
+{
+    return vm::cad::Point::from(pt);
+}
 
 std::vector<double> fig_to_points_variant(const std::vector<EquilPoint> &points, double z)
 {
@@ -23,7 +26,8 @@ std::vector<double> fig_to_points_variant(const std::vector<EquilPoint> &points,
     return xyz;
 }
 
-vm::cad::Polyline *fig_draw_polyline(Document &doc, const std::vector<EquilPoint> &points, std::optional<int> color)
+vm::cad::Polyline *fig_draw_polyline(Document &doc, const std::vector<EquilPoint> &points,
+                                     std::optional<int> color)
 {
     vm::cad::Block &ms = doc.ModelSpace();
     vm::cad::Polyline *pl = ms.AddPolyline(fig_to_points_variant(points));
@@ -32,7 +36,8 @@ vm::cad::Polyline *fig_draw_polyline(Document &doc, const std::vector<EquilPoint
     return pl;
 }
 
-vm::cad::Line *fig_draw_line(Document &doc, const EquilPoint &pt1, const EquilPoint &pt2, std::optional<int> color)
+vm::cad::Line *fig_draw_line(Document &doc, const EquilPoint &pt1, const EquilPoint &pt2,
+                             std::optional<int> color)
 {
     vm::cad::Block &ms = doc.ModelSpace();
     const vm::cad::Point start = fig_to_point_variant({pt1.first, pt1.second, 0});
@@ -43,7 +48,8 @@ vm::cad::Line *fig_draw_line(Document &doc, const EquilPoint &pt1, const EquilPo
     return line;
 }
 
-void cad_scaling(vm::cad::Block &model_space, double SCfactor, const std::vector<double> &base_point)
+void cad_scaling(vm::cad::Block &model_space, double SCfactor,
+                 const std::vector<double> &base_point)
 {
     const vm::cad::Point base = vm::cad::Point::from(base_point);
     for (vm::cad::Entity *e : model_space) {

@@ -29,7 +29,8 @@ vm::cad::Line *fig_draw_line(vm::cad::Document &doc, const EquilPoint &pt1, cons
                              std::optional<int> color = std::nullopt);
 // Scales every entity of a model space about the base point (x, y, z). Nothing calls it:
 // the diagram keeps the coordinates it was drawn with.
-void cad_scaling(vm::cad::Block &model_space, double SCfactor, const std::vector<double> &base_point);
+void cad_scaling(vm::cad::Block &model_space, double SCfactor,
+                 const std::vector<double> &base_point);
 // ZoomExtents of the application, else the ZOOM command; fails only when both fail.
 void zoom_extents(vm::cad::Application &acad, vm::cad::Document &doc);
 

@@ -50,29 +50,38 @@ void FigMainWindow::open_data_window(QPointer<QMainWindow> &slot, VleWindowFacto
             }
             slot->show();
         },
-        [](const QString &reason) { logger().error(QStringLiteral("打开VLE数据窗口时出错: ") + reason); },
+        [](const QString &reason) {
+            logger().error(QStringLiteral("打开VLE数据窗口时出错: ") + reason);
+        },
         [] {});
 }
 
-void FigMainWindow::on_upload_vle_by_xlsx() { open_data_window(vle_import_window, vle_importer_factory()); }
+void FigMainWindow::on_upload_vle_by_xlsx()
+{
+    open_data_window(vle_import_window, vle_importer_factory());
+}
 
-void FigMainWindow::on_choose_crt_vle() { open_data_window(vle_system_select_window, vle_chooser_factory()); }
+void FigMainWindow::on_choose_crt_vle()
+{
+    open_data_window(vle_system_select_window, vle_chooser_factory());
+}
 
 // ------------------------------------------------------------------ the input check
 
 bool FigMainWindow::check_data()
 {
-    const Tab4Check checked = check_tab4({ui->fig_lineEdit_XD_LK->text(), ui->fig_lineEdit_XW_LK->text(),
-                                          ui->fig_lineEdit_distill_k->text(), ui->fig_lineEdit_distill_b->text(),
-                                          ui->fig_lineEdit_stripping_k->text(), ui->fig_lineEdit_stripping_b->text(),
-                                          get_table_raw_data()});
+    const Tab4Check checked =
+        check_tab4({ui->fig_lineEdit_XD_LK->text(), ui->fig_lineEdit_XW_LK->text(),
+                    ui->fig_lineEdit_distill_k->text(), ui->fig_lineEdit_distill_b->text(),
+                    ui->fig_lineEdit_stripping_k->text(), ui->fig_lineEdit_stripping_b->text(),
+                    get_table_raw_data()});
     if (checked.equilibrium)
         equalibru_data = *checked.equilibrium;
     if (checked.problems.empty())
         return true;
-    ui->fig_plainTextEdit_display->setPlainText(vm::asctime_now() +
-                                                QStringLiteral("\nℹ️数据检查完成，存在以下问题：\n") +
-                                                checked.problems.lines());
+    ui->fig_plainTextEdit_display->setPlainText(
+        vm::asctime_now() + QStringLiteral("\nℹ️数据检查完成，存在以下问题：\n") +
+        checked.problems.lines());
     append(vm::asctime_now() + QStringLiteral("\n......❌数据检查不通过，无法计算......"));
     return false;
 }
@@ -110,8 +119,9 @@ void FigMainWindow::on_cal_start()
 
 void FigMainWindow::choose_docx_save_path()
 {
-    docx_path = vm::dialogs::save_file_name(ui->centralwidget->window(), QStringLiteral("选择文件保存位置"),
-                                            QStringLiteral("塔板组成分布.docx"), QStringLiteral("WORD文档 (*.docx)"));
+    docx_path = vm::dialogs::save_file_name(
+        ui->centralwidget->window(), QStringLiteral("选择文件保存位置"),
+        QStringLiteral("塔板组成分布.docx"), QStringLiteral("WORD文档 (*.docx)"));
     append(docx_path->isEmpty() ? fig_board_line(u"ℹ️", QStringLiteral("取消选择保存位置"))
                                 : fig_board_line(u"ℹ️", QStringLiteral("选择完成")));
 }
@@ -123,7 +133,8 @@ void FigMainWindow::on_savedocx()
             choose_docx_save_path();
             if (!ready_to_write(docx_path, calsloution && !calsloution->distribution.isEmpty(),
                                 ui->fig_plainTextEdit_display,
-                                fig_board_line(u"ℹ️", QStringLiteral("无计算结果可以保存")), false))
+                                fig_board_line(u"ℹ️", QStringLiteral("无计算结果可以保存")),
+                                false))
                 return;
             const QString mes = calsloution->fig_write_to_docx(*docx_path);
             docx_path.reset();

@@ -23,7 +23,8 @@ vm::JobFactory<FigCADThread, std::shared_ptr<const FigCalSolution>, QString, boo
 
 QString fig_board_line(const char16_t *marker, const QString &text)
 {
-    return QStringLiteral("\n......") + QString::fromUtf16(marker) + text + QStringLiteral("......");
+    return QStringLiteral("\n......") + QString::fromUtf16(marker) + text +
+           QStringLiteral("......");
 }
 
 vm::DrawingJobTexts fig_job_texts()
@@ -49,10 +50,14 @@ void FigMainWindow::start_figcadthread(const QString &pdf_path, bool if_print)
     // follows fig_start, fig_successed and fig_failed.
     connect(worker, &FigCADThread::pdf_start, this, [this] { on_pdf_start(); });
     connect(worker, &FigCADThread::pdf_timeout, this, [this] { on_pdf_timeout(); });
-    job.start(worker, {[this] { on_fig_start(); }, [this] { on_figcad_success(); }, [this] { on_figcad_failed(); }});
+    job.start(worker, {[this] { on_fig_start(); }, [this] { on_figcad_success(); },
+                       [this] { on_figcad_failed(); }});
 }
 
-FigCADThread *FigMainWindow::fig_cad_thread() const { return qobject_cast<FigCADThread *>(job.thread.data()); }
+FigCADThread *FigMainWindow::fig_cad_thread() const
+{
+    return qobject_cast<FigCADThread *>(job.thread.data());
+}
 
 FigMainWindow::CadThreadFactory FigMainWindow::set_cad_thread_factory(CadThreadFactory f)
 {
@@ -63,7 +68,8 @@ FigMainWindow::CadThreadFactory FigMainWindow::set_cad_thread_factory(CadThreadF
 
 void FigMainWindow::on_fig_start()
 {
-    append(vm::asctime_now() + fig_board_line(u"ℹ️", QStringLiteral("开始图解（约30s），请勿进行其他操作")));
+    append(vm::asctime_now() +
+           fig_board_line(u"ℹ️", QStringLiteral("开始图解（约30s），请勿进行其他操作")));
 }
 
 void FigMainWindow::on_pdf_start()
@@ -81,9 +87,10 @@ void FigMainWindow::on_figcad_success()
     if (calsloution) {
         const int d = calsloution->distill_stages;
         const int s = calsloution->strip_stages;
-        append(vm::asctime_now() + QStringLiteral("\n......✅图解完成！......\n") + "理论板数(不包括再沸器)：" +
-               vm::int_text(d + s) + "块,其中精馏段：" + vm::int_text(d) + "块,提馏段(包括进料板、不包括再沸器)：" +
-               vm::int_text(s) + "块;进料板在第" + vm::int_text(d + 1) + "块");
+        append(vm::asctime_now() + QStringLiteral("\n......✅图解完成！......\n") +
+               "理论板数(不包括再沸器)：" + vm::int_text(d + s) + "块,其中精馏段：" +
+               vm::int_text(d) + "块,提馏段(包括进料板、不包括再沸器)：" + vm::int_text(s) +
+               "块;进料板在第" + vm::int_text(d + 1) + "块");
         append(QStringLiteral("\n塔板分布如下：\n"));
         calsloution->distribution += calsloution->distribution_text();
         append(calsloution->distribution);

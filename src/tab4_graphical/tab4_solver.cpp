@@ -36,13 +36,14 @@ double py(const EquilPoint &p) { return p.second; }
 }  // namespace
 
 FigCalSolution::FigCalSolution(FigParams p)
-    : xd(p.xd), xw(p.xw), equil_data(std::move(p.equil_data)), distill_k(p.distill_k), distill_b(p.distill_b),
-      strip_k(p.strip_k), strip_b(p.strip_b)
+    : xd(p.xd), xw(p.xw), equil_data(std::move(p.equil_data)), distill_k(p.distill_k),
+      distill_b(p.distill_b), strip_k(p.strip_k), strip_b(p.strip_b)
 {
     std::tie(xe, ye) = fig_cal_intersection();
 }
 
-double FigCalSolution::intersection_x(double distill_k, double distill_b, double strip_k, double strip_b)
+double FigCalSolution::intersection_x(double distill_k, double distill_b, double strip_k,
+                                      double strip_b)
 {
     return r18(vm::checked_div(distill_b - strip_b, strip_k - distill_k));
 }
@@ -63,14 +64,16 @@ double FigCalSolution::fig_cal_y_from_strip_eq(double current_x) const
     return r18(strip_k * current_x + strip_b);
 }
 
-std::optional<double> FigCalSolution::fig_cal_x_from_phase_equilibrium_curve(const EquilData &equil_data,
-                                                                            double current_y)
+std::optional<double>
+FigCalSolution::fig_cal_x_from_phase_equilibrium_curve(const EquilData &equil_data,
+                                                       double current_y)
 {
     return interpolate(equil_data, current_y, py, px);
 }
 
-std::optional<double> FigCalSolution::fig_cal_y_from_phase_equilibrium_curve(const EquilData &equil_data,
-                                                                            double current_x)
+std::optional<double>
+FigCalSolution::fig_cal_y_from_phase_equilibrium_curve(const EquilData &equil_data,
+                                                       double current_x)
 {
     return interpolate(equil_data, current_x, px, py);
 }
@@ -117,8 +120,8 @@ QString FigCalSolution::distribution_text() const
     for (int c = 1; c <= n_steps; ++c) {
         const EquilPoint &p = theoretical_steps[size_t(c - 1)];
         const QString label = subscript(c);
-        const QString tail = QStringLiteral(",(x") + label + ",y" + label + ")=(" + comp(p.first) + "," +
-                             comp(p.second) + ")\n";
+        const QString tail = QStringLiteral(",(x") + label + ",y" + label + ")=(" + comp(p.first) +
+                             "," + comp(p.second) + ")\n";
         if (c == n_steps)
             out += QStringLiteral("再沸器出口") + tail;
         else if (c == distill_stages + 1)

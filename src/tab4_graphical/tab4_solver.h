@@ -16,7 +16,8 @@ namespace vm::stages {
 class FigStepError : public std::runtime_error {
 public:
     enum class Kind { NoValue, Bound };
-    FigStepError(Kind kind, const std::string &message) : std::runtime_error(message), m_kind(kind) {}
+    FigStepError(Kind kind, const std::string &message) : std::runtime_error(message), m_kind(kind)
+    {}
     Kind kind() const { return m_kind; }
 
 private:
@@ -45,13 +46,14 @@ public:
     // Linear interpolation on the first segment that contains the value (both ends count).
     // None when no segment does, or when that segment is flat in the searched coordinate.
     static std::optional<double> fig_cal_x_from_phase_equilibrium_curve(const EquilData &equil_data,
-                                                                         double current_y);
+                                                                        double current_y);
     static std::optional<double> fig_cal_y_from_phase_equilibrium_curve(const EquilData &equil_data,
-                                                                         double current_x);
+                                                                        double current_x);
     std::pair<double, double> fig_cal_intersection() const;
 
     // The intersection's x as the solver computes it (18 places); throws on equal slopes.
-    static double intersection_x(double distill_k, double distill_b, double strip_k, double strip_b);
+    static double intersection_x(double distill_k, double distill_b, double strip_k,
+                                 double strip_b);
     // Label of stage number i in subscript digits: 10 -> "₁₀". Any non-negative number.
     static QString subscript(int i);
     // The per-stage lines of the result report, one per entry of theoretical_steps.

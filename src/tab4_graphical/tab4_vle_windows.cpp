@@ -49,30 +49,84 @@ const std::vector<BuiltinVleSystem> &builtin_vle_systems()
 {
     static const std::vector<BuiltinVleSystem> systems{
         {QStringLiteral("乙醇水"),
-         {{0.0, 0.0}, {0.019, 0.17}, {0.0721, 0.3891}, {0.0966, 0.4375}, {0.1238, 0.4704},
-          {0.1661, 0.5089}, {0.2337, 0.5445}, {0.2608, 0.558}, {0.3273, 0.5826}, {0.3965, 0.6122},
-          {0.5079, 0.6564}, {0.5198, 0.6599}, {0.5732, 0.6841}, {0.6763, 0.7385}, {0.7472, 0.7815},
-          {0.8943, 0.8943}, {1.0, 1.0}},
+         {{0.0, 0.0},
+          {0.019, 0.17},
+          {0.0721, 0.3891},
+          {0.0966, 0.4375},
+          {0.1238, 0.4704},
+          {0.1661, 0.5089},
+          {0.2337, 0.5445},
+          {0.2608, 0.558},
+          {0.3273, 0.5826},
+          {0.3965, 0.6122},
+          {0.5079, 0.6564},
+          {0.5198, 0.6599},
+          {0.5732, 0.6841},
+          {0.6763, 0.7385},
+          {0.7472, 0.7815},
+          {0.8943, 0.8943},
+          {1.0, 1.0}},
          QStringLiteral("化学工程手册")},
         {QStringLiteral("甲醇水"),
-         {{0.0, 0.0}, {0.02, 0.134}, {0.04, 0.23}, {0.06, 0.304}, {0.08, 0.365}, {0.1, 0.418},
-          {0.15, 0.517}, {0.2, 0.579}, {0.3, 0.665}, {0.4, 0.729}, {0.5, 0.779}, {0.6, 0.825},
-          {0.7, 0.87}, {0.8, 0.915}, {0.9, 0.958}, {0.95, 0.979}, {1.0, 1.0}},
+         {{0.0, 0.0},
+          {0.02, 0.134},
+          {0.04, 0.23},
+          {0.06, 0.304},
+          {0.08, 0.365},
+          {0.1, 0.418},
+          {0.15, 0.517},
+          {0.2, 0.579},
+          {0.3, 0.665},
+          {0.4, 0.729},
+          {0.5, 0.779},
+          {0.6, 0.825},
+          {0.7, 0.87},
+          {0.8, 0.915},
+          {0.9, 0.958},
+          {0.95, 0.979},
+          {1.0, 1.0}},
          QStringLiteral("化学工程手册。")},
         {QStringLiteral("苯甲苯"),
-         {{0.0, 0.0}, {0.0333, 0.0714}, {0.078, 0.1625}, {0.1136, 0.2323}, {0.2056, 0.3757},
-          {0.2588, 0.4511}, {0.3179, 0.524}, {0.3731, 0.5858}, {0.3952, 0.6049}, {0.4616, 0.6761},
-          {0.5326, 0.7375}, {0.6125, 0.7935}, {0.6742, 0.8353}, {0.7193, 0.8622}, {0.7832, 0.9002},
-          {0.8732, 0.943}, {0.9315, 0.97}, {0.9767, 0.99}, {1.0, 1.0}},
+         {{0.0, 0.0},
+          {0.0333, 0.0714},
+          {0.078, 0.1625},
+          {0.1136, 0.2323},
+          {0.2056, 0.3757},
+          {0.2588, 0.4511},
+          {0.3179, 0.524},
+          {0.3731, 0.5858},
+          {0.3952, 0.6049},
+          {0.4616, 0.6761},
+          {0.5326, 0.7375},
+          {0.6125, 0.7935},
+          {0.6742, 0.8353},
+          {0.7193, 0.8622},
+          {0.7832, 0.9002},
+          {0.8732, 0.943},
+          {0.9315, 0.97},
+          {0.9767, 0.99},
+          {1.0, 1.0}},
          QStringLiteral("Huaxue Gongcheng, 1991, 19, 56-60 Vapor-liquid equilibrium of binary and "
                         "ternary systems comprising benzene, toluene and p-xylene")},
         {QStringLiteral("苯氯苯"),
-         {{0.0, 0.0}, {0.09, 0.259}, {0.193, 0.483}, {0.279, 0.612}, {0.391, 0.717}, {0.462, 0.782},
-          {0.549, 0.83}, {0.6, 0.856}, {0.71, 0.9}, {0.801, 0.935}, {0.884, 0.967}, {0.922, 0.974},
-          {0.972, 0.985}, {1.0, 1.0}},
-         QStringLiteral("J. Chem. Eng. Data, 2001, 46, 256-260 Vapor-Liquid Equilibria of Binary and "
-                        "Ternary Mixtures of Benzene, Cyclohexane, and Chlorebenzene at 40 kPa and "
-                        "101.3 kPa")},
+         {{0.0, 0.0},
+          {0.09, 0.259},
+          {0.193, 0.483},
+          {0.279, 0.612},
+          {0.391, 0.717},
+          {0.462, 0.782},
+          {0.549, 0.83},
+          {0.6, 0.856},
+          {0.71, 0.9},
+          {0.801, 0.935},
+          {0.884, 0.967},
+          {0.922, 0.974},
+          {0.972, 0.985},
+          {1.0, 1.0}},
+         QStringLiteral(
+             "J. Chem. Eng. Data, 2001, 46, 256-260 Vapor-Liquid Equilibria of Binary and "
+             "Ternary Mixtures of Benzene, Cyclohexane, and Chlorebenzene at 40 kPa and "
+             "101.3 kPa")},
     };
     return systems;
 }
@@ -176,7 +230,10 @@ void VLESystemSelectWindow::update_source_display()
     lineedit_source->setPlainText(source);
 }
 
-QString VLESystemSelectWindow::get_selected_system() const { return combobox_system->currentText(); }
+QString VLESystemSelectWindow::get_selected_system() const
+{
+    return combobox_system->currentText();
+}
 
 void VLESystemSelectWindow::set_vle_data_to_main_table(const EquilibriumPoints &equilibrium_data)
 {
@@ -196,7 +253,9 @@ void VLESystemSelectWindow::set_vle_data_to_main_table(const EquilibriumPoints &
             }
             fill_vle_table(*table, x, y);
         },
-        [](const QString &reason) { logger().error(QStringLiteral("设置VLE数据到表格时出错: ") + reason); });
+        [](const QString &reason) {
+            logger().error(QStringLiteral("设置VLE数据到表格时出错: ") + reason);
+        });
 }
 
 // ------------------------------------------------------------------ import window
@@ -215,7 +274,8 @@ VLEImportWindow::~VLEImportWindow() = default;
 
 void VLEImportWindow::bind_signals()
 {
-    connect(ui->pushbutton_upld_xlsx, &QPushButton::clicked, this, [this] { on_select_excel_file(); });
+    connect(ui->pushbutton_upld_xlsx, &QPushButton::clicked, this,
+            [this] { on_select_excel_file(); });
     connect(ui->pushbutton_cancel, &QPushButton::clicked, this, &QWidget::close);
 }
 
@@ -225,8 +285,9 @@ void VLEImportWindow::on_select_excel_file()
     bool read = false;
     vm::guarded(
         [&] {
-            const QString file_path = vm::dialogs::open_file_name(this, QStringLiteral("选择Excel文件"), QString(),
-                                                                  QStringLiteral("Excel文件 (*.xlsx)"));
+            const QString file_path =
+                vm::dialogs::open_file_name(this, QStringLiteral("选择Excel文件"), QString(),
+                                            QStringLiteral("Excel文件 (*.xlsx)"));
             if (file_path.isEmpty())
                 return;
             DataMatrix data_matrix = read_excel_to_matrix(file_path);
@@ -248,7 +309,9 @@ void VLEImportWindow::on_select_excel_file()
             }
             read = true;
         },
-        [this](const QString &reason) { show_failure(QStringLiteral("处理Excel文件时出错: ") + reason); });
+        [this](const QString &reason) {
+            show_failure(QStringLiteral("处理Excel文件时出错: ") + reason);
+        });
     if (read)
         set_data_to_tablewidget_matrix(rows);
 }
@@ -309,7 +372,8 @@ void VLEImportWindow::validate_data_matrix(const DataMatrix &data_matrix)
     const qsizetype width = data_matrix.first().size();
     for (qsizetype i = 0; i < data_matrix.size(); ++i)
         if (data_matrix[i].size() != width)
-            refuse(QStringLiteral("第") + vm::int_text(i + 1) + QStringLiteral("行的列数与其他行不一致"));
+            refuse(QStringLiteral("第") + vm::int_text(i + 1) +
+                   QStringLiteral("行的列数与其他行不一致"));
     // Two rows with at least one point are all the table takes.
     if (width < 2)
         refuse(QStringLiteral("数据不足：需要x、y两组数据，请检查数据排列方式"));
@@ -334,7 +398,9 @@ void VLEImportWindow::set_data_to_tablewidget_matrix(const DataMatrix &data_matr
                 throw std::invalid_argument("需要x、y两行数据");
             fill_vle_table(*table, texts(data_matrix[0]), texts(data_matrix[1]));
         },
-        [this](const QString &reason) { show_failure(QStringLiteral("设置数据到tableWidget时出错: ") + reason); });
+        [this](const QString &reason) {
+            show_failure(QStringLiteral("设置数据到tableWidget时出错: ") + reason);
+        });
     close();
 }
 

@@ -11,6 +11,7 @@
 #include <QShortcut>
 #include <QTableWidget>
 
+#include "core/guard.h"
 #include "core/textnum.h"
 #include "stages/stage_windows.h"
 #include "tab4_graphical/tab4_colors.h"
@@ -21,6 +22,15 @@
 namespace vm::stages {
 
 namespace {
+
+// The table's editing runs from its signal, keys, shortcuts and menu: a failure (a paste too
+// large for memory) ends that edit only and is logged.
+template <class F> void edit_guarded(F &&f)
+{
+    vm::guarded(std::forward<F>(f), [](const QString &reason) {
+        logger().error(QStringLiteral("编辑数据表时出错: ") + reason);
+    });
+}
 
 // The table's look: starts with a line feed and ends with eight blanks.
 QString table_style_sheet()
@@ -58,7 +68,8 @@ FigMainWindow::FigMainWindow()
     : QMainWindow(nullptr),
       job(fig_job_texts(),
           {[this] { return ui->centralwidget->window(); }, [this]() -> QObject * { return this; },
-           [this] { return ui->fig_plainTextEdit_display; }, [this](int mode) { set_btn_is_disable(mode); }},
+           [this] { return ui->fig_plainTextEdit_display; },
+           [this](int mode) { set_btn_is_disable(mode); }},
           fig_path)
 {
     setup_fig_logging();
@@ -81,7 +92,8 @@ void FigMainWindow::ui_init()
     for (int c = 0; c <= 13; ++c)
         t->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     t->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(t, &QTableWidget::customContextMenuRequested, this, [this](const QPoint &p) { show_context_menu(p); });
+    connect(t, &QTableWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { show_context_menu(p); });
     t->setSelectionMode(QAbstractItemView::ExtendedSelection);
     t->setSelectionBehavior(QAbstractItemView::SelectItems);
     t->setShowGrid(true);
@@ -90,7 +102,8 @@ void FigMainWindow::ui_init()
 
     auto *corner = new QLabel(QStringLiteral("VLE"), t);
     corner->setAlignment(Qt::AlignCenter);
-    corner->setStyleSheet(QStringLiteral("background-color: #f0f0f0; border: 1px solid #c0c0c0; font-weight: bold"));
+    corner->setStyleSheet(
+        QStringLiteral("background-color: #f0f0f0; border: 1px solid #c0c0c0; font-weight: bold"));
     QFont f = corner->font();
     f.setPointSize(9);
     corner->setFont(f);
@@ -99,25 +112,34 @@ void FigMainWindow::ui_init()
     corner->setGeometry(0, 0, w, h);
     corner->raise();
 
-    connect(t, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) { check_and_add_column(item); });
+    connect(t, &QTableWidget::itemChanged, this,
+            [this](QTableWidgetItem *item) { edit_guarded([&] { check_and_add_column(item); }); });
 }
 
 void FigMainWindow::bind_signal()
 {
-    connect(ui->fig_pushButton_fig_solve, &QPushButton::clicked, this, [this] { on_pushButton_fig_solve_clicked(); });
-    connect(ui->fig_pushButton_savefig_data, &QPushButton::clicked, this, [this] { on_savedocx(); });
-    connect(ui->fig_pushButton_upld_vle_by_xlsx, &QPushButton::clicked, this, [this] { on_upload_vle_by_xlsx(); });
-    connect(ui->fig_pushButton_choose_crt_vle, &QPushButton::clicked, this, [this] { on_choose_crt_vle(); });
+    connect(ui->fig_pushButton_fig_solve, &QPushButton::clicked, this,
+            [this] { on_pushButton_fig_solve_clicked(); });
+    connect(ui->fig_pushButton_savefig_data, &QPushButton::clicked, this,
+            [this] { on_savedocx(); });
+    connect(ui->fig_pushButton_upld_vle_by_xlsx, &QPushButton::clicked, this,
+            [this] { on_upload_vle_by_xlsx(); });
+    connect(ui->fig_pushButton_choose_crt_vle, &QPushButton::clicked, this,
+            [this] { on_choose_crt_vle(); });
     connect(ui->fig_pushButton_exit, &QPushButton::clicked, this, [] { exit_with(0); });
 }
 
-void FigMainWindow::append(const QString &text) { ui->fig_plainTextEdit_display->appendPlainText(text); }
+void FigMainWindow::append(const QString &text)
+{
+    ui->fig_plainTextEdit_display->appendPlainText(text);
+}
 
 void FigMainWindow::set_btn_is_disable(int mode)
 {
     stages::set_btn_is_disable({ui->fig_pushButton_fig_solve, ui->fig_checkBox_output_pdf,
                                 ui->fig_pushButton_savefig_data, ui->fig_pushButton_exit,
-                                ui->fig_pushButton_upld_vle_by_xlsx, ui->fig_pushButton_choose_crt_vle},
+                                ui->fig_pushButton_upld_vle_by_xlsx,
+                                ui->fig_pushButton_choose_crt_vle},
                                mode);
 }
 
@@ -217,13 +239,16 @@ void FigMainWindow::show_context_menu(const QPoint &)
     f.setPointSize(9);
     menu.setFont(f);
     auto *copy = new QAction(QStringLiteral("复制"), this);
-    connect(copy, &QAction::triggered, this, [this] { copy_selected_cells(); });
+    connect(copy, &QAction::triggered, this,
+            [this] { edit_guarded([this] { copy_selected_cells(); }); });
     menu.addAction(copy);
     auto *paste = new QAction(QStringLiteral("粘贴"), this);
-    connect(paste, &QAction::triggered, this, [this] { paste_from_clipboard(); });
+    connect(paste, &QAction::triggered, this,
+            [this] { edit_guarded([this] { paste_from_clipboard(); }); });
     menu.addAction(paste);
     auto *clear = new QAction(QStringLiteral("清除"), this);
-    connect(clear, &QAction::triggered, this, [this] { clear_selected_cells(); });
+    connect(clear, &QAction::triggered, this,
+            [this] { edit_guarded([this] { clear_selected_cells(); }); });
     menu.addAction(clear);
     menu.exec(QCursor::pos());
     // Nothing refers to the actions once the menu has closed.
@@ -237,19 +262,19 @@ bool FigMainWindow::eventFilter(QObject *obj, QEvent *event)
     if (ui && obj == ui->tableWidget && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->modifiers() == Qt::ControlModifier && key->key() == Qt::Key_V) {
-            paste_from_clipboard();
+            edit_guarded([this] { paste_from_clipboard(); });
             return true;
         }
         if (key->modifiers() == Qt::ControlModifier && key->key() == Qt::Key_C) {
-            copy_selected_cells();
+            edit_guarded([this] { copy_selected_cells(); });
             return true;
         }
         if (key->key() == Qt::Key_Delete) {
-            clear_selected_cells();
+            edit_guarded([this] { clear_selected_cells(); });
             return true;
         }
         if (key->key() == Qt::Key_Backspace) {
-            handle_backspace();
+            edit_guarded([this] { handle_backspace(); });
             return true;
         }
     }
@@ -274,7 +299,8 @@ void FigMainWindow::setup_shortcuts()
         // keep their own meaning.
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         const auto op = b.op;
-        connect(shortcut, &QShortcut::activated, this, [this, op] { (this->*op)(); });
+        connect(shortcut, &QShortcut::activated, this,
+                [this, op] { edit_guarded([this, op] { (this->*op)(); }); });
     }
 }
 

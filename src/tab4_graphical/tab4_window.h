@@ -46,7 +46,8 @@ public:
     // The table's steps of the input check (tab4_check.h), under the window's names.
     static TextMatrix process_table_data(const TextMatrix &raw_data);
     void set_btn_is_disable(int mode);
-    static bool has_duplicates_except(const QStringList &lst, const QString &exclude_element = QString());
+    static bool has_duplicates_except(const QStringList &lst,
+                                      const QString &exclude_element = QString());
     static TextMatrix standard_process(TextMatrix vle_data_processed);
     static EquilData convert_to_equilibrium_format(const TextMatrix &vle_data_standard);
     bool check_data();
@@ -74,8 +75,8 @@ public:
     FigCADThread *fig_cad_thread() const;
 
     // Makes the diagram worker of one job; tests replace it (empty restores the real one).
-    using CadThreadFactory =
-        std::function<FigCADThread *(std::shared_ptr<const FigCalSolution>, QString pdf_path, bool if_print)>;
+    using CadThreadFactory = std::function<FigCADThread *(std::shared_ptr<const FigCalSolution>,
+                                                          QString pdf_path, bool if_print)>;
     static CadThreadFactory set_cad_thread_factory(CadThreadFactory factory);
 
     std::shared_ptr<FigCalSolution> calsloution;

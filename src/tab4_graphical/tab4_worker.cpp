@@ -53,7 +53,8 @@ QFileInfo existing(const QString &path)
 {
     QFileInfo info(path);
     if (!info.exists())
-        throw std::runtime_error(("[Errno 2] No such file or directory: '" + path + "'").toStdString());
+        throw std::runtime_error(
+            ("[Errno 2] No such file or directory: '" + path + "'").toStdString());
     return info;
 }
 
@@ -64,7 +65,10 @@ double mtime_of(const QString &path)
 
 qint64 size_of(const QString &path) { return existing(path).size(); }
 
-QString absolute(const QString &path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
+QString absolute(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
 
 }  // namespace
 
@@ -79,8 +83,7 @@ QString pdf_path_for(const QString &drawing_path)
 
 FigCADThread::FigCADThread(std::shared_ptr<const FigCalSolution> s, QString path, bool print)
     : vm::DrawThread(nullptr), solution(std::move(s)), pdf_path(std::move(path)), if_print(print)
-{
-}
+{}
 
 // The shared drawing-job signals follow the job's own, so that what the window makes of a
 // signal is on the board before anything the job runner does with it.
@@ -176,7 +179,8 @@ bool FigCADThread::fig_draw(const FigCalSolution &fig_solution, const QString &f
             try {
                 doc->ModelSpace();
             } catch (const std::exception &e) {
-                return fail_early(QStringLiteral("错误: CAD文档打开但ModelSpace不可访问: ") + what(e));
+                return fail_early(QStringLiteral("错误: CAD文档打开但ModelSpace不可访问: ") +
+                                  what(e));
             }
         } catch (const std::exception &e) {
             return fail_early(QStringLiteral("错误: 打开CAD文档失败: ") + what(e));
@@ -191,7 +195,8 @@ bool FigCADThread::fig_draw(const FigCalSolution &fig_solution, const QString &f
         fig_draw_line(*doc, dist_pt1, jiaodian, colors.get_color(QStringLiteral("distill_line")));
         const std::vector<EquilPoint> jieti_points = staircase_corners(fig_solution);
         for (size_t i = 0; i + 1 < jieti_points.size(); ++i)
-            fig_draw_line(*doc, jieti_points[i], jieti_points[i + 1], colors.get_color(QStringLiteral("step_lines")));
+            fig_draw_line(*doc, jieti_points[i], jieti_points[i + 1],
+                          colors.get_color(QStringLiteral("step_lines")));
 
         zoom_extents(*acad, *doc);
         doc->SaveAs(absolute(fig_path));
@@ -220,8 +225,9 @@ void FigCADThread::pdf_stage(Document &doc, const QString &fig_path)
     if (pdf.isEmpty())
         return;
     // A failed PDF is logged; the job goes on to its end.
-    vm::guarded([&] { plot_pdf(doc, pdf); },
-                [](const QString &reason) { logger().error(QStringLiteral("PDF导出错误: ") + reason); });
+    vm::guarded(
+        [&] { plot_pdf(doc, pdf); },
+        [](const QString &reason) { logger().error(QStringLiteral("PDF导出错误: ") + reason); });
 }
 
 void FigCADThread::plot_pdf(Document &doc, const QString &pdf)
@@ -254,12 +260,15 @@ void FigCADThread::plot_pdf(Document &doc, const QString &pdf)
     const int max_wait_time = 60;
     const int wait_interval = 5;
     int waited_time = 0;
-    auto progress = [&] { return vm::int_text(waited_time) + "/" + vm::int_text(max_wait_time) + "秒)"; };
+    auto progress = [&] {
+        return vm::int_text(waited_time) + "/" + vm::int_text(max_wait_time) + "秒)";
+    };
     while (waited_time < max_wait_time) {
         if (!QFileInfo::exists(pdf_abs_path)) {
             logger().info(QStringLiteral("等待PDF文件生成... (") + progress());
         } else if (mtime_of(pdf_abs_path) < start_time) {
-            logger().info(QStringLiteral("检测到已存在的PDF文件，等待新文件生成... (") + progress());
+            logger().info(QStringLiteral("检测到已存在的PDF文件，等待新文件生成... (") +
+                          progress());
         } else {
             const qint64 initial_size = size_of(pdf_abs_path);
             vm::cad::pace(2);

@@ -87,11 +87,11 @@ private:
 
 FixedLogTicker::FixedLogTicker(QVector<double> majors, std::function<QString(double)> formatter)
     : m_majors(std::move(majors)), m_formatter(std::move(formatter))
-{
-}
+{}
 
-void FixedLogTicker::generate(const QCPRange &range, const QLocale &, QChar, int, QVector<double> &ticks,
-                              QVector<double> *subTicks, QVector<QString> *tickLabels)
+void FixedLogTicker::generate(const QCPRange &range, const QLocale &, QChar, int,
+                              QVector<double> &ticks, QVector<double> *subTicks,
+                              QVector<QString> *tickLabels)
 {
     const double lo = range.lower * (1 - 1e-10);
     const double hi = range.upper * (1 + 1e-10);
@@ -128,7 +128,8 @@ const QVector<CustomNavigationToolbar::ToolItem> &CustomNavigationToolbar::tooli
     static const QVector<ToolItem> items = {
         {QStringLiteral("Back"), QStringLiteral("后退到上一视图"), QStringLiteral("go-previous")},
         {QStringLiteral("Zoom"), QStringLiteral("拖出矩形放大该区域"), QStringLiteral("zoom-in")},
-        {QStringLiteral("Save"), QStringLiteral("将图形保存为PNG图片"), QStringLiteral("document-save")},
+        {QStringLiteral("Save"), QStringLiteral("将图形保存为PNG图片"),
+         QStringLiteral("document-save")},
     };
     return items;
 }
@@ -148,7 +149,8 @@ CustomNavigationToolbar::CustomNavigationToolbar(QCustomPlot *canvas, QWidget *p
     };
     for (const ToolItem &item : toolitems()) {
         // Newer themes ship only the symbolic variant of these actions.
-        const QIcon icon = QIcon::fromTheme(item.icon, QIcon::fromTheme(item.icon + QStringLiteral("-symbolic")));
+        const QIcon icon =
+            QIcon::fromTheme(item.icon, QIcon::fromTheme(item.icon + QStringLiteral("-symbolic")));
         QAction *a = addAction(icon, captions.value(item.name, item.name));
         a->setObjectName(item.name);
         a->setToolTip(item.tooltip);
@@ -247,8 +249,10 @@ void CustomNavigationToolbar::zoom_to_rect(const QRect &pixels)
         m_pos = 0;
     }
     ChartView v;
-    v.x = QCPRange(m_canvas->xAxis->pixelToCoord(r.left()), m_canvas->xAxis->pixelToCoord(r.left() + r.width()));
-    v.y = QCPRange(m_canvas->yAxis->pixelToCoord(r.top() + r.height()), m_canvas->yAxis->pixelToCoord(r.top()));
+    v.x = QCPRange(m_canvas->xAxis->pixelToCoord(r.left()),
+                   m_canvas->xAxis->pixelToCoord(r.left() + r.width()));
+    v.y = QCPRange(m_canvas->yAxis->pixelToCoord(r.top() + r.height()),
+                   m_canvas->yAxis->pixelToCoord(r.top()));
     v.x.normalize();
     v.y.normalize();
     m_views.resize(m_pos + 1);  // a new view drops what lay after the one on show
@@ -302,7 +306,8 @@ void CustomNavigationToolbar::mouse_moved(QMouseEvent *event)
     const QPointF p = event->position();
     QString text;
     if (m_format_coord && m_canvas->axisRect()->rect().contains(p.toPoint()))
-        text = m_format_coord(m_canvas->xAxis->pixelToCoord(p.x()), m_canvas->yAxis->pixelToCoord(p.y()));
+        text = m_format_coord(m_canvas->xAxis->pixelToCoord(p.x()),
+                              m_canvas->yAxis->pixelToCoord(p.y()));
     m_loc->setText(text);
 }
 
@@ -329,16 +334,18 @@ QRectF place_tag(const QPointF &point, const QSizeF &box, const QRectF &area, do
 
 QRectF RoundedTextItem::layout(const QFontMetricsF &metrics, QRectF *text_rect) const
 {
-    const QRectF text_box = metrics.boundingRect(QRectF(), Qt::TextDontClip | textAlignment(), text());
+    const QRectF text_box =
+        metrics.boundingRect(QRectF(), Qt::TextDontClip | textAlignment(), text());
     const QMargins pad = padding();
     const double pen = mainPen().style() == Qt::NoPen ? 0.0 : mainPen().widthF();
     const QSizeF outer(text_box.width() + pad.left() + pad.right() + pen,
                        text_box.height() + pad.top() + pad.bottom() + pen);
-    const QRectF area = clipAxisRect() ? QRectF(clipAxisRect()->rect()) : QRectF(parentPlot()->rect());
+    const QRectF area =
+        clipAxisRect() ? QRectF(clipAxisRect()->rect()) : QRectF(parentPlot()->rect());
     const QRectF r = place_tag(position->pixelPosition(), outer, area, offset);
     if (text_rect)
-        *text_rect = QRectF(r.left() + pen / 2 + pad.left(), r.top() + pen / 2 + pad.top(), text_box.width(),
-                            text_box.height());
+        *text_rect = QRectF(r.left() + pen / 2 + pad.left(), r.top() + pen / 2 + pad.top(),
+                            text_box.width(), text_box.height());
     return r;
 }
 
@@ -355,14 +362,16 @@ void RoundedTextItem::draw(QCPPainter *painter)
     const double pen = mainPen().style() == Qt::NoPen ? 0.0 : mainPen().widthF();
     painter->setPen(mainPen());
     painter->setBrush(mainBrush());
-    painter->drawRoundedRect(outer.adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2), cornerRadius, cornerRadius);
+    painter->drawRoundedRect(outer.adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2), cornerRadius,
+                             cornerRadius);
     painter->setBrush(Qt::NoBrush);
     painter->setPen(QPen(mainColor()));
     painter->drawText(text_rect, Qt::TextDontClip | textAlignment(), text());
 }
 
 MathAxisLabel::MathAxisLabel(QCPAxis *axis, const QString &html, const QFont &font)
-    : QCPLayerable(axis->parentPlot(), QStringLiteral("axes")), m_axis(axis), m_html(html), m_font(font)
+    : QCPLayerable(axis->parentPlot(), QStringLiteral("axes")), m_axis(axis), m_html(html),
+      m_font(font)
 {
     // The axis keeps a one-line label's room; this item draws the formula into it.
     axis->setLabelFont(font);
@@ -408,7 +417,8 @@ void MathAxisLabel::draw(QCPPainter *painter)
 
 // ---------------------------------------------------------------- chart widget
 
-JililanPlotWidget::JililanPlotWidget(QWidget *parent, QSizeF figsize_) : QWidget(parent), figsize(figsize_)
+JililanPlotWidget::JililanPlotWidget(QWidget *parent, QSizeF figsize_)
+    : QWidget(parent), figsize(figsize_)
 {
     init_ui();
     plot_jililan();
@@ -459,7 +469,8 @@ QString JililanPlotWidget::format_tick(double value)
 QString JililanPlotWidget::format_coord(double x, double y)
 {
     if (x > 0 && y > 0)
-        return QStringLiteral("x=") + vm::fixed_text(x, 3) + QStringLiteral(", y=") + vm::fixed_text(y, 3);
+        return QStringLiteral("x=") + vm::fixed_text(x, 3) + QStringLiteral(", y=") +
+               vm::fixed_text(y, 3);
     return QString();
 }
 
@@ -488,7 +499,8 @@ void JililanPlotWidget::plot_jililan()
     curve->setAntialiased(true);
 
     canvas->plotLayout()->insertRow(0);
-    title = new QCPTextElement(canvas, QStringLiteral("吉利兰图（多项式拟合）"), chart_font(12, true));
+    title =
+        new QCPTextElement(canvas, QStringLiteral("吉利兰图（多项式拟合）"), chart_font(12, true));
     title->setTextColor(Qt::black);
     title->setMargins(QMargins(0, int(pt_to_px(6)), 0, int(pt_to_px(20)) - 6));
     canvas->plotLayout()->addElement(0, 0, title);
@@ -514,19 +526,23 @@ void JililanPlotWidget::plot_jililan()
         axis->grid()->setVisible(false);
     }
     for (QCPAxis *axis : {xa, ya}) {
-        axis->setTicker(QSharedPointer<QCPAxisTicker>(new FixedLogTicker(custom_ticks(), &format_tick)));
+        axis->setTicker(
+            QSharedPointer<QCPAxisTicker>(new FixedLogTicker(custom_ticks(), &format_tick)));
         axis->grid()->setVisible(true);
         axis->grid()->setPen(QPen(QColor(QStringLiteral("#666666")), pt_to_px(0.7), Qt::SolidLine));
         axis->grid()->setSubGridVisible(true);
-        axis->grid()->setSubGridPen(QPen(QColor(QStringLiteral("#bbbbbb")), pt_to_px(0.3), Qt::DashLine));
+        axis->grid()->setSubGridPen(
+            QPen(QColor(QStringLiteral("#bbbbbb")), pt_to_px(0.3), Qt::DashLine));
         axis->grid()->setZeroLinePen(Qt::NoPen);
     }
 
     QFont math(math_family());
     math.setPixelSize(std::max(1, int(std::lround(pt_to_px(9)))));
     math.setBold(true);
-    x_label = new MathAxisLabel(xa, QStringLiteral("(<i>R</i>&minus;<i>R</i><sub>min</sub>)/(<i>R</i>+1)"), math);
-    y_label = new MathAxisLabel(ya, QStringLiteral("(<i>N</i>&minus;<i>N</i><sub>min</sub>)/(<i>N</i>+1)"), math);
+    x_label = new MathAxisLabel(
+        xa, QStringLiteral("(<i>R</i>&minus;<i>R</i><sub>min</sub>)/(<i>R</i>+1)"), math);
+    y_label = new MathAxisLabel(
+        ya, QStringLiteral("(<i>N</i>&minus;<i>N</i><sub>min</sub>)/(<i>N</i>+1)"), math);
 
     toolbar->set_coord_formatter(&format_coord);
     canvas->setAntialiasedElements(QCP::aePlottables | QCP::aeItems);
@@ -554,9 +570,11 @@ bool JililanPlotWidget::mark_point(double x, double y)
 
     marked_point = canvas->addGraph(canvas->xAxis, canvas->yAxis);
     marked_point->setLineStyle(QCPGraph::lsNone);
-    marked_point->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, Qt::red, Qt::red, pt_to_px(4)));
+    marked_point->setScatterStyle(
+        QCPScatterStyle(QCPScatterStyle::ssDisc, Qt::red, Qt::red, pt_to_px(4)));
     marked_point->setData(QVector<double>{x}, QVector<double>{y});
-    marked_point->setName(QStringLiteral("标记点(") + x3 + QStringLiteral(", ") + y3 + QStringLiteral(")"));
+    marked_point->setName(QStringLiteral("标记点(") + x3 + QStringLiteral(", ") + y3 +
+                          QStringLiteral(")"));
 
     QPen cross(QColor(255, 0, 0, int(std::lround(0.7 * 255))), pt_to_px(1.0));
     cross.setDashPattern({3.7, 1.6});

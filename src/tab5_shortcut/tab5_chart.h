@@ -66,7 +66,10 @@ public:
     QAction *action(const QString &name) const;
     QLabel *locLabel() const { return m_loc; }
     // How the read-out writes a pointer position; empty text hides it.
-    void set_coord_formatter(std::function<QString(double, double)> f) { m_format_coord = std::move(f); }
+    void set_coord_formatter(std::function<QString(double, double)> f)
+    {
+        m_format_coord = std::move(f);
+    }
 
     // The tools, also for tests: Back returns to the previous view; Zoom toggles the
     // rectangle zoom; a rectangle in canvas pixels becomes the view; Save asks for a path.
@@ -158,7 +161,7 @@ public:
     static QFont chart_font(double size_pt, bool bold);
 
     QSizeF figsize;
-    QCustomPlot *fig = nullptr;     // the figure and its canvas are one widget here
+    QCustomPlot *fig = nullptr;  // the figure and its canvas are one widget here
     QCustomPlot *canvas = nullptr;
     QCPAxisRect *ax = nullptr;
     CustomNavigationToolbar *toolbar = nullptr;

@@ -22,20 +22,23 @@ const QString kDataChecked = QStringLiteral("\nℹ️数据检查完成，结果
 bool IntegratedMainWindow::check_data(int mode)
 {
     const bool report = mode != 0;
-    const vm::Problems problems =
-        check_tab5({ui->idc_lineEdit_XF_LK->text(), ui->idc_lineEdit_XD_LK->text(), ui->idc_lineEdit_XW_LK->text(),
-                    ui->idc_lineEdit_alpha->text(), ui->idc_lineEdit_q->text(), ui->idc_lineEdit_rvsrmin->text(),
-                    ui->idc_lineEdit_jllx->text(), ui->idc_lineEdit_jlly->text(), ui->checkBox->isChecked()},
-                   report);
+    const vm::Problems problems = check_tab5(
+        {ui->idc_lineEdit_XF_LK->text(), ui->idc_lineEdit_XD_LK->text(),
+         ui->idc_lineEdit_XW_LK->text(), ui->idc_lineEdit_alpha->text(), ui->idc_lineEdit_q->text(),
+         ui->idc_lineEdit_rvsrmin->text(), ui->idc_lineEdit_jllx->text(),
+         ui->idc_lineEdit_jlly->text(), ui->checkBox->isChecked()},
+        report);
     if (!report)
         return problems.empty();
     QPlainTextEdit *display = ui->idc_plainTextEdit_display;
     if (problems.empty()) {
-        display->setPlainText(vm::asctime_now() + kDataChecked + QStringLiteral("       ✅基本数据合理\n"));
+        display->setPlainText(vm::asctime_now() + kDataChecked +
+                              QStringLiteral("       ✅基本数据合理\n"));
         return true;
     }
     display->setPlainText(vm::asctime_now() + kDataChecked + problems.lines());
-    display->appendPlainText(vm::asctime_now() + QStringLiteral("\n......❌数据检查不通过，无法计算......"));
+    display->appendPlainText(vm::asctime_now() +
+                             QStringLiteral("\n......❌数据检查不通过，无法计算......"));
     return false;
 }
 
@@ -67,22 +70,23 @@ void IntegratedMainWindow::on_idc_pushButton_cal_clicked()
     try {
         jllsol->cal_jll();
     } catch (const ShortcutStepError &e) {
-        ui->idc_plainTextEdit_display->setPlainText(vm::asctime_now() + QStringLiteral("\n......❌计算失败，")
-                                                    + e.step() + QStringLiteral("时出错: ")
-                                                    + QString::fromUtf8(e.what()) + QStringLiteral("......"));
+        ui->idc_plainTextEdit_display->setPlainText(
+            vm::asctime_now() + QStringLiteral("\n......❌计算失败，") + e.step() +
+            QStringLiteral("时出错: ") + QString::fromUtf8(e.what()) + QStringLiteral("......"));
         return;
     }
     jllsol->create_cal_text();
 
     const JllSololution &s = *jllsol;
-    const QString summary = QStringLiteral("理论板数NT(不包括再沸器)：") + int_digits(s.NT_round)
-                            + QStringLiteral("块，进料板位置NF：第") + int_digits(s.NF_round)
-                            + QStringLiteral("块，最小回流比Rmin：") + num_text(s.rmin) + QStringLiteral(";回流比R：")
-                            + num_text(s.R) + QStringLiteral("，最小理论板数Nmin：") + num_text(s.Nmin)
-                            + QStringLiteral("，吉利兰图X值：") + num_text(s.jll_X)
-                            + QStringLiteral("，吉利兰图Y值：") + num_text(s.jll_Y) + QStringLiteral("。");
-    ui->idc_plainTextEdit_display->setPlainText(vm::asctime_now() + QStringLiteral("\n......✅计算完成！......\n")
-                                                + summary);
+    const QString summary =
+        QStringLiteral("理论板数NT(不包括再沸器)：") + int_digits(s.NT_round) +
+        QStringLiteral("块，进料板位置NF：第") + int_digits(s.NF_round) +
+        QStringLiteral("块，最小回流比Rmin：") + num_text(s.rmin) + QStringLiteral(";回流比R：") +
+        num_text(s.R) + QStringLiteral("，最小理论板数Nmin：") + num_text(s.Nmin) +
+        QStringLiteral("，吉利兰图X值：") + num_text(s.jll_X) + QStringLiteral("，吉利兰图Y值：") +
+        num_text(s.jll_Y) + QStringLiteral("。");
+    ui->idc_plainTextEdit_display->setPlainText(
+        vm::asctime_now() + QStringLiteral("\n......✅计算完成！......\n") + summary);
     append_line(QStringLiteral("\n计算过程如下：\n"));
     append_line(s.cal_text);
 }
@@ -92,8 +96,9 @@ void IntegratedMainWindow::load_solver_inputs()
 {
     const auto value = [](QLineEdit *e) { return vm::to_float(e->text()); };
     const QString y_text = ui->idc_lineEdit_jlly->text();
-    jllsol->sec_init(value(ui->idc_lineEdit_XF_LK), value(ui->idc_lineEdit_XD_LK), value(ui->idc_lineEdit_XW_LK),
-                     value(ui->idc_lineEdit_q), value(ui->idc_lineEdit_rvsrmin), value(ui->idc_lineEdit_alpha),
+    jllsol->sec_init(value(ui->idc_lineEdit_XF_LK), value(ui->idc_lineEdit_XD_LK),
+                     value(ui->idc_lineEdit_XW_LK), value(ui->idc_lineEdit_q),
+                     value(ui->idc_lineEdit_rvsrmin), value(ui->idc_lineEdit_alpha),
                      is_number(y_text) ? vm::to_float(y_text) : -1, ui->checkBox->isChecked());
 }
 
@@ -159,13 +164,15 @@ void IntegratedMainWindow::choose_docx_save_path()
 void IntegratedMainWindow::on_savedocx()
 {
     choose_docx_save_path();
-    if (!stages::ready_to_write(docx_path, jllsol && !jllsol->cal_text.isEmpty(), ui->idc_plainTextEdit_display,
-                                QStringLiteral("\n......ℹ️无计算结果可以保存......"), true))
+    if (!stages::ready_to_write(
+            docx_path, jllsol && !jllsol->cal_text.isEmpty(), ui->idc_plainTextEdit_display,
+            QStringLiteral("\n......ℹ️无计算结果可以保存......"), true))
         return;
     const ReportResult result = jllsol->write_to_docx(*docx_path);
     docx_path.reset();
     // Success and failure share the information frame; the message tells them apart.
-    append_line(vm::asctime_now() + QStringLiteral("\n......ℹ️") + result.message + QStringLiteral("......"));
+    append_line(vm::asctime_now() + QStringLiteral("\n......ℹ️") + result.message +
+                QStringLiteral("......"));
 }
 
 }  // namespace vm::jll

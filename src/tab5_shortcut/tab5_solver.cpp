@@ -21,7 +21,8 @@ void require_integral_source(double v)
     if (std::isnan(v))
         throw vm::CalcError(vm::CalcError::Kind::Value, "cannot convert float NaN to integer");
     if (std::isinf(v))
-        throw vm::CalcError(vm::CalcError::Kind::Overflow, "cannot convert float infinity to integer");
+        throw vm::CalcError(vm::CalcError::Kind::Overflow,
+                            "cannot convert float infinity to integer");
 }
 
 double ceil_whole(double v)
@@ -57,20 +58,18 @@ const QString kStepNF = QStringLiteral("确定进料板位置NF");
 double gilliland_polynomial(double x)
 {
     using vm::checked_pow;
-    return 12.31 * checked_pow(x, 6) - 40.396 * checked_pow(x, 5) + 51.411 * checked_pow(x, 4)
-           - 32.298 * checked_pow(x, 3) + 10.881 * checked_pow(x, 2) - 2.6166 * checked_pow(x, 1)
-           + 0.7339;
+    return 12.31 * checked_pow(x, 6) - 40.396 * checked_pow(x, 5) + 51.411 * checked_pow(x, 4) -
+           32.298 * checked_pow(x, 3) + 10.881 * checked_pow(x, 2) - 2.6166 * checked_pow(x, 1) +
+           0.7339;
 }
 
 ShortcutStepError::ShortcutStepError(const QString &step, const vm::CalcError &cause)
     : vm::CalcError(cause.kind(), cause.what()), m_step(step)
-{
-}
+{}
 
 ShortcutStepError::ShortcutStepError(const QString &step, Kind kind, const std::string &reason)
     : vm::CalcError(kind, reason), m_step(step)
-{
-}
+{}
 
 QString num_text(double v) { return vm::float_text(v); }
 
@@ -162,7 +161,7 @@ void JllSololution::cal_jll()
     if (xq == -1 && yq == -1) {
         // The minimum reflux divides by yq - xq = 0 here; say why instead.
         throw ShortcutStepError(kStepRmin, vm::CalcError::Kind::ZeroDivision,
-                           QStringLiteral("q线与平衡线无交点").toStdString());
+                                QStringLiteral("q线与平衡线无交点").toStdString());
     }
     step(kStepRmin, [this] { cal_Rmin(); });
     step(kStepNT, [this] { cal_NT(); });
@@ -174,10 +173,12 @@ void JllSololution::create_cal_text()
     const auto n = num_text;
     cal_text.clear();
 
-    QString s1 = QStringLiteral("1.计算Nmin\n  由芬斯克方程Nmin = ln((xd/(1-xd))·((1-xw)/xw))/ln(α) - 1 = ln((")
-                 + n(xd) + QStringLiteral("/(1-") + n(xd) + QStringLiteral("))·((1-") + n(xw)
-                 + QStringLiteral(")/") + n(xw) + QStringLiteral("))/ln(") + n(alpha)
-                 + QStringLiteral(") - 1 = ") + n(Nmin) + QStringLiteral(" (不包含再沸器)\n");
+    QString s1 =
+        QStringLiteral(
+            "1.计算Nmin\n  由芬斯克方程Nmin = ln((xd/(1-xd))·((1-xw)/xw))/ln(α) - 1 = ln((") +
+        n(xd) + QStringLiteral("/(1-") + n(xd) + QStringLiteral("))·((1-") + n(xw) +
+        QStringLiteral(")/") + n(xw) + QStringLiteral("))/ln(") + n(alpha) +
+        QStringLiteral(") - 1 = ") + n(Nmin) + QStringLiteral(" (不包含再沸器)\n");
     cal_text += s1;
 
     QString s2 = QStringLiteral("2.计算最小回流比Rmin\n  进料热状态参数q=") + n(q);
@@ -188,39 +189,43 @@ void JllSololution::create_cal_text()
     } else {
         const double slope = r3(vm::checked_div(q, q - 1));
         const double intercept = r3(vm::checked_div(xf, q - 1));
-        s2 += QStringLiteral(",则q线方程为y = q/(q-1)·x - xf/(q-1) = ") + n(q) + QStringLiteral("/(")
-              + n(q) + QStringLiteral("-1)·x - ") + n(xf) + QStringLiteral("/(") + n(q)
-              + QStringLiteral("-1) = ") + n(slope) + QStringLiteral("x - ") + n(intercept);
+        s2 += QStringLiteral(",则q线方程为y = q/(q-1)·x - xf/(q-1) = ") + n(q) +
+              QStringLiteral("/(") + n(q) + QStringLiteral("-1)·x - ") + n(xf) +
+              QStringLiteral("/(") + n(q) + QStringLiteral("-1) = ") + n(slope) +
+              QStringLiteral("x - ") + n(intercept);
     }
-    s2 += QStringLiteral("\n  平衡线方程y = αx/(1+(α-1)x) = ") + n(alpha) + QStringLiteral("x/(1+(")
-          + n(alpha) + QStringLiteral("-1)x) = ") + n(alpha) + QStringLiteral("x/(1+") + n(alpha - 1)
-          + QStringLiteral("x)，联立两个方程解得xq=") + n(xq) + QStringLiteral("\n  带入平衡线得yq = ")
-          + n(alpha) + QStringLiteral("×") + n(xq) + QStringLiteral("/(1+(") + n(alpha)
-          + QStringLiteral("-1)×") + n(xq) + QStringLiteral(") = ") + n(yq)
-          + QStringLiteral(" 则Rmin = (xd - yq)/(yq - xq) = (") + n(xd) + QStringLiteral(" - ") + n(yq)
-          + QStringLiteral(")/(") + n(yq) + QStringLiteral(" - ") + n(xq) + QStringLiteral(") = ")
-          + n(rmin) + QStringLiteral("\n");
+    s2 += QStringLiteral("\n  平衡线方程y = αx/(1+(α-1)x) = ") + n(alpha) +
+          QStringLiteral("x/(1+(") + n(alpha) + QStringLiteral("-1)x) = ") + n(alpha) +
+          QStringLiteral("x/(1+") + n(alpha - 1) + QStringLiteral("x)，联立两个方程解得xq=") +
+          n(xq) + QStringLiteral("\n  带入平衡线得yq = ") + n(alpha) + QStringLiteral("×") + n(xq) +
+          QStringLiteral("/(1+(") + n(alpha) + QStringLiteral("-1)×") + n(xq) +
+          QStringLiteral(") = ") + n(yq) + QStringLiteral(" 则Rmin = (xd - yq)/(yq - xq) = (") +
+          n(xd) + QStringLiteral(" - ") + n(yq) + QStringLiteral(")/(") + n(yq) +
+          QStringLiteral(" - ") + n(xq) + QStringLiteral(") = ") + n(rmin) + QStringLiteral("\n");
     cal_text += s2;
 
-    QString s3 = QStringLiteral("3.计算理论板数NT\n  R/Rmin = ") + n(rvsrmin) + QStringLiteral("，则 R = ")
-                 + n(rvsrmin) + QStringLiteral("×") + n(rmin) + QStringLiteral(" = ") + n(R)
-                 + QStringLiteral("，则吉利兰图横坐标X = (R - Rmin)/(R + 1) = (") + n(R)
-                 + QStringLiteral(" - ") + n(rmin) + QStringLiteral(")/(") + n(R)
-                 + QStringLiteral(" + 1) = ") + n(jll_X)
-                 + QStringLiteral("，查吉利兰图得纵坐标Y = (NT - Nmin)/(NT + 1) = ") + n(jll_Y)
-                 + QStringLiteral("，解得NT = ") + n(NT_source) + QStringLiteral("，圆整为NT = ")
-                 + int_digits(NT_round) + QStringLiteral("。\n");
+    QString s3 = QStringLiteral("3.计算理论板数NT\n  R/Rmin = ") + n(rvsrmin) +
+                 QStringLiteral("，则 R = ") + n(rvsrmin) + QStringLiteral("×") + n(rmin) +
+                 QStringLiteral(" = ") + n(R) +
+                 QStringLiteral("，则吉利兰图横坐标X = (R - Rmin)/(R + 1) = (") + n(R) +
+                 QStringLiteral(" - ") + n(rmin) + QStringLiteral(")/(") + n(R) +
+                 QStringLiteral(" + 1) = ") + n(jll_X) +
+                 QStringLiteral("，查吉利兰图得纵坐标Y = (NT - Nmin)/(NT + 1) = ") + n(jll_Y) +
+                 QStringLiteral("，解得NT = ") + n(NT_source) + QStringLiteral("，圆整为NT = ") +
+                 int_digits(NT_round) + QStringLiteral("。\n");
     cal_text += s3;
 
-    QString s4 = QStringLiteral("4.确定进料板位置NF\n  精馏段最小理论板数Nmin,1 = ln((xd/(1-xd))·((1-xf)/xf))/ln(α) - 1 = ln((")
-                 + n(xd) + QStringLiteral("/(1-") + n(xd) + QStringLiteral("))·((1-") + n(xf)
-                 + QStringLiteral(")/") + n(xf) + QStringLiteral("))/ln(") + n(alpha)
-                 + QStringLiteral(") - 1 = ") + n(Nmin_1)
-                 + QStringLiteral("，则提馏段最小理论板数Nmin,2 = Nmin- Nmin,1 = ") + n(Nmin)
-                 + QStringLiteral(" - ") + n(Nmin_1) + QStringLiteral(" = ") + n(Nmin_2)
-                 + QStringLiteral("。\n  进料板位置按比例分配：NF = NT·(Nmin,1/Nmin) = ") + int_digits(NT_round)
-                 + QStringLiteral("×(") + n(Nmin_1) + QStringLiteral("/") + n(Nmin)
-                 + QStringLiteral(") = ") + n(NF_source) + QStringLiteral(" ≈ ") + int_digits(NF_round);
+    QString s4 =
+        QStringLiteral(
+            "4.确定进料板位置NF\n  精馏段最小理论板数Nmin,1 = ln((xd/(1-xd))·((1-xf)/xf))/ln(α) - 1 = ln((") +
+        n(xd) + QStringLiteral("/(1-") + n(xd) + QStringLiteral("))·((1-") + n(xf) +
+        QStringLiteral(")/") + n(xf) + QStringLiteral("))/ln(") + n(alpha) +
+        QStringLiteral(") - 1 = ") + n(Nmin_1) +
+        QStringLiteral("，则提馏段最小理论板数Nmin,2 = Nmin- Nmin,1 = ") + n(Nmin) +
+        QStringLiteral(" - ") + n(Nmin_1) + QStringLiteral(" = ") + n(Nmin_2) +
+        QStringLiteral("。\n  进料板位置按比例分配：NF = NT·(Nmin,1/Nmin) = ") +
+        int_digits(NT_round) + QStringLiteral("×(") + n(Nmin_1) + QStringLiteral("/") + n(Nmin) +
+        QStringLiteral(") = ") + n(NF_source) + QStringLiteral(" ≈ ") + int_digits(NF_round);
     cal_text += s4;
 }
 

@@ -71,33 +71,41 @@ void IntegratedMainWindow::bind_signal()
     const auto quiet = [this](void (IntegratedMainWindow::*handler)()) {
         return [this, handler] { vm::guarded([this, handler] { (this->*handler)(); }, quietly); };
     };
-    connect(ui->idc_pushButton_savedocx, &QPushButton::clicked, this, quiet(&IntegratedMainWindow::on_savedocx));
+    connect(ui->idc_pushButton_savedocx, &QPushButton::clicked, this,
+            quiet(&IntegratedMainWindow::on_savedocx));
     connect(ui->idc_pushButton_cal, &QPushButton::clicked, this,
             quiet(&IntegratedMainWindow::on_idc_pushButton_cal_clicked));
     connect(ui->idc_pushButton_check, &QPushButton::clicked, this,
             quiet(&IntegratedMainWindow::on_idc_pushButton_check_clicked));
     connect(ui->idc_pushButton_exit, &QPushButton::clicked, this, [] { stages::exit_with(0); });
-    connect(ui->checkBox, &QCheckBox::clicked, this, quiet(&IntegratedMainWindow::on_checkBox_clicked));
+    connect(ui->checkBox, &QCheckBox::clicked, this,
+            quiet(&IntegratedMainWindow::on_checkBox_clicked));
 
     debounce_timer = std::make_unique<QTimer>();
     debounce_timer->setSingleShot(true);
-    connect(debounce_timer.get(), &QTimer::timeout, this, quiet(&IntegratedMainWindow::update_jll_cood));
+    connect(debounce_timer.get(), &QTimer::timeout, this,
+            quiet(&IntegratedMainWindow::update_jll_cood));
 
     for (QLineEdit *edit : {ui->idc_lineEdit_XF_LK, ui->idc_lineEdit_XD_LK, ui->idc_lineEdit_XW_LK,
                             ui->idc_lineEdit_q, ui->idc_lineEdit_rvsrmin, ui->idc_lineEdit_alpha})
-        connect(edit, &QLineEdit::textChanged, this, quiet(&IntegratedMainWindow::on_input_changed));
+        connect(edit, &QLineEdit::textChanged, this,
+                quiet(&IntegratedMainWindow::on_input_changed));
     for (QLineEdit *edit : {ui->idc_lineEdit_jllx, ui->idc_lineEdit_jlly})
-        connect(edit, &QLineEdit::textChanged, this, quiet(&IntegratedMainWindow::on_jll_coordinates_changed));
+        connect(edit, &QLineEdit::textChanged, this,
+                quiet(&IntegratedMainWindow::on_jll_coordinates_changed));
 }
 
 bool IntegratedMainWindow::is_number(const QString &s) { return vm::is_number(s); }
 
-void IntegratedMainWindow::append_line(const QString &text) { ui->idc_plainTextEdit_display->appendPlainText(text); }
+void IntegratedMainWindow::append_line(const QString &text)
+{
+    ui->idc_plainTextEdit_display->appendPlainText(text);
+}
 
 void IntegratedMainWindow::set_btn_is_disable(int mode)
 {
-    stages::set_btn_is_disable({ui->idc_pushButton_check, ui->idc_pushButton_savedocx, ui->idc_pushButton_cal,
-                                ui->idc_pushButton_exit},
+    stages::set_btn_is_disable({ui->idc_pushButton_check, ui->idc_pushButton_savedocx,
+                                ui->idc_pushButton_cal, ui->idc_pushButton_exit},
                                mode);
 }
 

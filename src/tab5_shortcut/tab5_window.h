@@ -49,7 +49,6 @@ public:
     void update_plot_marker();
     static bool is_number(const QString &s);
 
-
     std::unique_ptr<idrt_way_caltheoN::Ui_MainWindow> ui;
     std::unique_ptr<JllSololution> jllsol;
     std::optional<QString> docx_path;

@@ -39,7 +39,8 @@ bool head_probe(QNetworkAccessManager &nam, const QString &url, const UpdateSett
     QNetworkRequest req{QUrl(url)};
     req.setRawHeader("User-Agent", "Mozilla/5.0 (Network-Check)");
     req.setRawHeader("Accept", "*/*");
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                     QNetworkRequest::NoLessSafeRedirectPolicy);
     req.setTransferTimeout(int(max_timeout * 1000));
     req.setSslConfiguration(ssl_configuration(settings));
     QNetworkReply *reply = nam.head(req);
@@ -54,7 +55,8 @@ bool head_probe(QNetworkAccessManager &nam, const QString &url, const UpdateSett
 
 }  // namespace
 
-bool check_network(const UpdateSettings &settings, double max_timeout, const std::atomic<bool> *cancel)
+bool check_network(const UpdateSettings &settings, double max_timeout,
+                   const std::atomic<bool> *cancel)
 {
     auto cancelled = [cancel] { return cancel && cancel->load(); };
     for (const TcpProbe &p : settings.dns_probes) {

@@ -44,18 +44,24 @@ QString what_text(const std::exception &e) { return QString::fromUtf8(e.what());
 QString json_text(const QJsonValue &v)
 {
     switch (v.type()) {
-    case QJsonValue::String: return v.toString();
-    case QJsonValue::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QJsonValue::Null: return QStringLiteral("None");
+    case QJsonValue::String:
+        return v.toString();
+    case QJsonValue::Bool:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QJsonValue::Null:
+        return QStringLiteral("None");
     case QJsonValue::Double: {
         const double d = v.toDouble();
         if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9e15)
             return vm::int_text((long long)d);
         return vm::float_text(d);
     }
-    case QJsonValue::Array: return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object: return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
-    default: return QString();
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+    default:
+        return QString();
     }
 }
 
@@ -126,18 +132,26 @@ QString update_font_family()
 bool truthy(const QJsonValue &v)
 {
     switch (v.type()) {
-    case QJsonValue::Bool: return v.toBool();
-    case QJsonValue::Double: return v.toDouble() != 0.0;
-    case QJsonValue::String: return !v.toString().isEmpty();
-    case QJsonValue::Array: return !v.toArray().isEmpty();
-    case QJsonValue::Object: return !v.toObject().isEmpty();
-    default: return false;  // null, undefined (absent)
+    case QJsonValue::Bool:
+        return v.toBool();
+    case QJsonValue::Double:
+        return v.toDouble() != 0.0;
+    case QJsonValue::String:
+        return !v.toString().isEmpty();
+    case QJsonValue::Array:
+        return !v.toArray().isEmpty();
+    case QJsonValue::Object:
+        return !v.toObject().isEmpty();
+    default:
+        return false;  // null, undefined (absent)
     }
 }
 
 bool is_forced(const QJsonObject &update_info)
 {
-    return truthy(update_info.value(QStringLiteral("latest_version")).toObject().value(QStringLiteral("force_update")));
+    return truthy(update_info.value(QStringLiteral("latest_version"))
+                      .toObject()
+                      .value(QStringLiteral("force_update")));
 }
 
 QString form_urlencode(const QList<QPair<QString, QString>> &pairs)
@@ -146,8 +160,8 @@ QString form_urlencode(const QList<QPair<QString, QString>> &pairs)
         QString out;
         for (const char c : s.toUtf8()) {
             const uchar u = uchar(c);
-            if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '-' ||
-                u == '.' || u == '_' || u == '~')
+            if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') ||
+                u == '-' || u == '.' || u == '_' || u == '~')
                 out += QLatin1Char(char(u));
             else if (u == ' ')
                 out += QLatin1Char('+');
@@ -208,7 +222,8 @@ void NetworkChecker::run()
                     break;
                 }
             } catch (const std::exception &e) {
-                logger().error(QStringLiteral("网络检查异常 (第%1次): ").arg(attempt + 1) + what_text(e));
+                logger().error(QStringLiteral("网络检查异常 (第%1次): ").arg(attempt + 1) +
+                               what_text(e));
             } catch (...) {
                 logger().error(QStringLiteral("网络检查异常 (第%1次): 未知错误").arg(attempt + 1));
             }
@@ -219,7 +234,8 @@ void NetworkChecker::run()
                     QThread::msleep(10);
             }
         }
-        logger().info(QStringLiteral("网络检查完成，结果: ") + (network_ok ? QStringLiteral("True") : QStringLiteral("False")));
+        logger().info(QStringLiteral("网络检查完成，结果: ") +
+                      (network_ok ? QStringLiteral("True") : QStringLiteral("False")));
     } catch (...) {
         // The receiver waits for exactly one emission; never skip it.
     }
@@ -229,9 +245,9 @@ void NetworkChecker::run()
 // --- query thread ---------------------------------------------------------------
 
 UpdateChecker::UpdateChecker(QString app_id_, QString current_version_, UpdateSettings settings)
-    : app_id(std::move(app_id_)), current_version(std::move(current_version_)), m_settings(std::move(settings))
-{
-}
+    : app_id(std::move(app_id_)), current_version(std::move(current_version_)),
+      m_settings(std::move(settings))
+{}
 
 UpdateChecker::~UpdateChecker()
 {
@@ -262,18 +278,21 @@ void UpdateChecker::run()
     try {
         QNetworkAccessManager nam;
         QNetworkRequest req{QUrl::fromEncoded(url.toUtf8(), QUrl::StrictMode)};
-        req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+        req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
         req.setTransferTimeout(30000);
         req.setSslConfiguration(ssl_configuration(m_settings));
         QNetworkReply *reply = nam.get(req);
         QEventLoop loop;
         connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        connect(this, &UpdateChecker::abort_requested, reply, &QNetworkReply::abort, Qt::QueuedConnection);
+        connect(this, &UpdateChecker::abort_requested, reply, &QNetworkReply::abort,
+                Qt::QueuedConnection);
         if (m_abort)
             reply->abort();
         if (!reply->isFinished())
             loop.exec();
-        std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> guard(reply, [](QNetworkReply *r) { r->deleteLater(); });
+        std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> guard(
+            reply, [](QNetworkReply *r) { r->deleteLater(); });
 
         const QVariant status_v = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const int status = status_v.isValid() ? status_v.toInt() : 0;
@@ -282,15 +301,19 @@ void UpdateChecker::run()
                      .arg(final_url, status ? vm::int_text(status) : QStringLiteral("无"),
                           vm::int_text(int(reply->error())));
         if (status >= 400 && status <= 599) {
-            const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+            const QString reason =
+                reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
             throw std::runtime_error((vm::int_text(status) +
-                                      (status < 500 ? QStringLiteral(" Client Error: ") : QStringLiteral(" Server Error: ")) +
-                                      reason + QStringLiteral(" for url: ") + final_url).toStdString());
+                                      (status < 500 ? QStringLiteral(" Client Error: ")
+                                                    : QStringLiteral(" Server Error: ")) +
+                                      reason + QStringLiteral(" for url: ") + final_url)
+                                         .toStdString());
         }
         if (reply->error() != QNetworkReply::NoError) {
             if (m_abort)
                 throw std::runtime_error("更新查询已取消");
-            if (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError)
+            if (reply->error() == QNetworkReply::OperationCanceledError ||
+                reply->error() == QNetworkReply::TimeoutError)
                 throw std::runtime_error(("请求超时 (30 秒): " + final_url).toStdString());
             throw std::runtime_error(reply->errorString().toStdString());
         }
@@ -299,19 +322,21 @@ void UpdateChecker::run()
         const QJsonDocument doc = QJsonDocument::fromJson(body, &perr);
         if (perr.error != QJsonParseError::NoError)
             throw std::runtime_error(("回复不是有效的 JSON: " + perr.errorString() + " (位置 " +
-                                      vm::int_text(perr.offset) + ")").toStdString());
+                                      vm::int_text(perr.offset) + ")")
+                                         .toStdString());
         if (!doc.isObject())
             throw std::runtime_error("回复不是 JSON 对象");
         const QJsonObject data = doc.object();
-        if (truthy(data.value(QStringLiteral("success"))) && truthy(data.value(QStringLiteral("has_update"))))
+        if (truthy(data.value(QStringLiteral("success"))) &&
+            truthy(data.value(QStringLiteral("has_update"))))
             emit update_found(data);
         else
             emit no_update();
     } catch (const std::exception &e) {
         const QString text = what_text(e);
         logger().error(QStringLiteral("检查更新异常: ") + text);
-        logger().error(QStringLiteral("异常详情: ") + QStringLiteral("UpdateChecker.run 失败: ") + text +
-                       (detail.isEmpty() ? QString() : QLatin1Char('\n') + detail));
+        logger().error(QStringLiteral("异常详情: ") + QStringLiteral("UpdateChecker.run 失败: ") +
+                       text + (detail.isEmpty() ? QString() : QLatin1Char('\n') + detail));
         emit error_occurred(text);
     } catch (...) {
         logger().error(QStringLiteral("检查更新异常: 未知错误"));
@@ -348,12 +373,17 @@ void UpdateDialog::create_widgets()
         return l;
     };
     title_label = label(QStringLiteral("检查到有可用更新"), 16, true);
-    current_version_label = label(QStringLiteral("当前版本: ") + json_text(required(update_info, "current_version")), 10);
+    current_version_label = label(
+        QStringLiteral("当前版本: ") + json_text(required(update_info, "current_version")), 10);
     const QJsonObject latest = required_object(update_info, "latest_version");
-    latest_version_label = label(QStringLiteral("最新版本: ") + json_text(required(latest, "version")), 10);
+    latest_version_label =
+        label(QStringLiteral("最新版本: ") + json_text(required(latest, "version")), 10);
     const bool forced = is_forced(update_info);
-    force_update_label = label(QStringLiteral("是否强制更新: ") + (forced ? QStringLiteral("是") : QStringLiteral("否")), 11);
-    changelog_label = label(QStringLiteral("更新说明: ") + json_text(required(latest, "changelog")), 10);
+    force_update_label = label(QStringLiteral("是否强制更新: ") +
+                                   (forced ? QStringLiteral("是") : QStringLiteral("否")),
+                               11);
+    changelog_label =
+        label(QStringLiteral("更新说明: ") + json_text(required(latest, "changelog")), 10);
     tip_label = label(QStringLiteral("请先卸载旧版本再前往官网下载最新版！"), 11);
 
     confirm_btn = new QPushButton(QStringLiteral("确认"), this);
@@ -371,7 +401,8 @@ void UpdateDialog::create_widgets()
 void UpdateDialog::setup_layout()
 {
     auto *layout = new QVBoxLayout;
-    for (QLabel *l : {title_label, current_version_label, latest_version_label, force_update_label, changelog_label, tip_label})
+    for (QLabel *l : {title_label, current_version_label, latest_version_label, force_update_label,
+                      changelog_label, tip_label})
         layout->addWidget(l);
     auto *button_layout = new QHBoxLayout;
     button_layout->addStretch();
@@ -401,10 +432,11 @@ void UpdateDialog::apply_styles()
         {website_btn, {"#3498DB", "#2980B9"}},
     };
     for (const auto &[button, colours] : button_styles)
-        button->setStyleSheet(QStringLiteral("QPushButton {\n    background-color: %1;\n    color: white;\n"
-                                             "    border: none;\n    border-radius: 5px;\n    font-weight: bold;\n}\n"
-                                             "QPushButton:hover {\n    background-color: %2;\n}")
-                                  .arg(QLatin1String(colours.first), QLatin1String(colours.second)));
+        button->setStyleSheet(
+            QStringLiteral("QPushButton {\n    background-color: %1;\n    color: white;\n"
+                           "    border: none;\n    border-radius: 5px;\n    font-weight: bold;\n}\n"
+                           "QPushButton:hover {\n    background-color: %2;\n}")
+                .arg(QLatin1String(colours.first), QLatin1String(colours.second)));
     setStyleSheet(font_family_rule("QDialog"));
 }
 
@@ -422,7 +454,8 @@ void UpdateDialog::on_website()
         accept();
     } catch (const std::exception &e) {
         logger().error(QStringLiteral("打开官网失败: ") + what_text(e));
-        vm::dialogs::warning(this, QStringLiteral("错误"), QStringLiteral("无法打开官网: ") + what_text(e));
+        vm::dialogs::warning(this, QStringLiteral("错误"),
+                             QStringLiteral("无法打开官网: ") + what_text(e));
     }
 }
 
@@ -436,7 +469,8 @@ void UpdateDialog::closeEvent(QCloseEvent *event)
 
 // --- checker window -------------------------------------------------------------
 
-UpdateCheckerWindow::UpdateCheckerWindow(UpdateSettings settings, QWidget *parent, NetworkChecker::Test network_test)
+UpdateCheckerWindow::UpdateCheckerWindow(UpdateSettings settings, QWidget *parent,
+                                         NetworkChecker::Test network_test)
     : QWidget(parent), m_settings(std::move(settings)), m_network_test(std::move(network_test))
 {
     init_ui();
@@ -512,7 +546,8 @@ void UpdateCheckerWindow::start_update_check()
 void UpdateCheckerWindow::start_network_check()
 {
     network_checker = new NetworkChecker(m_settings, m_network_test);
-    connect(network_checker, &NetworkChecker::network_result, this, [this](bool ok) { on_network_check_complete(ok); });
+    connect(network_checker, &NetworkChecker::network_result, this,
+            [this](bool ok) { on_network_check_complete(ok); });
     vm::jobs::start(network_checker);  // released once finished
 }
 
@@ -535,9 +570,11 @@ void UpdateCheckerWindow::start_actual_update_check()
 {
     status_label->setText(QStringLiteral("正在检查更新..."));
     update_checker = new UpdateChecker(m_settings.app_id, CURRENT_VERSION, m_settings);
-    connect(update_checker, &UpdateChecker::update_found, this, [this](const QJsonObject &info) { show_update_dialog(info); });
+    connect(update_checker, &UpdateChecker::update_found, this,
+            [this](const QJsonObject &info) { show_update_dialog(info); });
     connect(update_checker, &UpdateChecker::no_update, this, [this] { show_no_update(); });
-    connect(update_checker, &UpdateChecker::error_occurred, this, [this](const QString &m) { show_error(m); });
+    connect(update_checker, &UpdateChecker::error_occurred, this,
+            [this](const QString &m) { show_error(m); });
     vm::jobs::start(update_checker);  // released once finished
 }
 
@@ -563,7 +600,8 @@ void UpdateCheckerWindow::show_update_dialog(const QJsonObject &update_info)
     update_dialog->setWindowModality(Qt::ApplicationModal);
     const int r = update_dialog->exec();
     if (r == QDialog::Accepted)
-        update_result = is_forced(update_info) ? QStringLiteral("exit") : QStringLiteral("continue");
+        update_result =
+            is_forced(update_info) ? QStringLiteral("exit") : QStringLiteral("continue");
     else
         update_result = QStringLiteral("exit");
     close();
@@ -626,7 +664,8 @@ void ensure_module_loaded()
 
 }  // namespace
 
-std::optional<QString> check_for_updates(const UpdateSettings &settings, QWidget *parent, NetworkChecker::Test network_test)
+std::optional<QString> check_for_updates(const UpdateSettings &settings, QWidget *parent,
+                                         NetworkChecker::Test network_test)
 {
     ensure_module_loaded();
     auto *window = new UpdateCheckerWindow(settings, parent, std::move(network_test));
@@ -656,7 +695,8 @@ bool check_for_updates_simple(const UpdateSettings &settings, NetworkChecker::Te
                *result == QLatin1String("error");
     } catch (const ModuleLoadError &e) {
         // Without its own log the failure goes to the main log.
-        Logger::get(QStringLiteral("module")).error(QStringLiteral("无法导入更新模块: ") + what_text(e));
+        Logger::get(QStringLiteral("module"))
+            .error(QStringLiteral("无法导入更新模块: ") + what_text(e));
     } catch (const std::exception &e) {
         logger().error(QStringLiteral("更新检查过程出错: ") + what_text(e));
     } catch (...) {
@@ -665,12 +705,15 @@ bool check_for_updates_simple(const UpdateSettings &settings, NetworkChecker::Te
     return true;
 }
 
-bool check_for_updates_with_callback(const UpdateSettings &settings, ResultCallback success_callback,
-                                     ResultCallback failure_callback, NetworkChecker::Test network_test)
+bool check_for_updates_with_callback(const UpdateSettings &settings,
+                                     ResultCallback success_callback,
+                                     ResultCallback failure_callback,
+                                     NetworkChecker::Test network_test)
 {
     try {
         const auto result = check_for_updates(settings, nullptr, std::move(network_test));
-        const bool stop = result && (*result == QLatin1String("network_error") || *result == QLatin1String("exit"));
+        const bool stop = result && (*result == QLatin1String("network_error") ||
+                                     *result == QLatin1String("exit"));
         if (!stop) {
             if (success_callback)
                 success_callback(result);

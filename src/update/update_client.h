@@ -91,7 +91,8 @@ class UpdateDialog : public QDialog {
     Q_OBJECT
 public:
     // Throws std::runtime_error when the reply lacks a field the dialog shows.
-    explicit UpdateDialog(const QJsonObject &update_info, QString website_url, QWidget *parent = nullptr);
+    explicit UpdateDialog(const QJsonObject &update_info, QString website_url,
+                          QWidget *parent = nullptr);
     const QJsonObject update_info;
     std::optional<QString> result_action;
 
@@ -130,7 +131,8 @@ public:
     // shutdown_threads() stops, waits for and releases a running one (never destroyed running).
     QPointer<NetworkChecker> network_checker;
     QPointer<UpdateChecker> update_checker;
-    UpdateDialog *update_dialog = nullptr;  // the dialog of an offered update, kept hidden after it ends
+    UpdateDialog *update_dialog =
+        nullptr;  // the dialog of an offered update, kept hidden after it ends
 
     QLabel *title_label = nullptr;
     QLabel *status_label = nullptr;
@@ -164,10 +166,13 @@ std::optional<QString> check_for_updates(const UpdateSettings &settings, QWidget
                                          NetworkChecker::Test network_test = {});
 // Yes/no form used by start-up: true lets the program start. A build without a
 // configured service answers true at once, without any window or traffic.
-bool check_for_updates_simple(const UpdateSettings &settings, NetworkChecker::Test network_test = {});
+bool check_for_updates_simple(const UpdateSettings &settings,
+                              NetworkChecker::Test network_test = {});
 using ResultCallback = std::function<void(const std::optional<QString> &)>;
-bool check_for_updates_with_callback(const UpdateSettings &settings, ResultCallback success_callback = {},
-                                     ResultCallback failure_callback = {}, NetworkChecker::Test network_test = {});
+bool check_for_updates_with_callback(const UpdateSettings &settings,
+                                     ResultCallback success_callback = {},
+                                     ResultCallback failure_callback = {},
+                                     NetworkChecker::Test network_test = {});
 
 // The font family of the update windows (the program's bold family).
 QString update_font_family();

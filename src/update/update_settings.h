@@ -9,14 +9,14 @@
 namespace vm::update {
 
 struct TcpProbe {
-    QString host;   // numeric IPv4 address
+    QString host;  // numeric IPv4 address
     quint16 port = 53;
 };
 
 struct UpdateSettings {
     QString app_id;
-    QString update_check_url;   // https://host/api/check-update
-    QString website_url;        // https://host/
+    QString update_check_url;    // https://host/api/check-update
+    QString website_url;         // https://host/
     QList<TcpProbe> dns_probes;  // two resolvers, tried first
     QStringList test_urls;       // three HTTPS addresses, HEAD requests
     // Extra trusted roots on top of the system's (tests use their own authority).

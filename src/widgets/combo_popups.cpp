@@ -26,7 +26,8 @@ bool DeferredComboPopups::eventFilter(QObject *watched, QEvent *event)
     auto *combo = qobject_cast<QComboBox *>(watched);
     // A polished combo box may have measured its size hint, which a font change discards,
     // and one with a popup keeps that popup's list laid out: both take the change as usual.
-    if (!combo || combo->testAttribute(Qt::WA_WState_Polished) || combo->findChild<QAbstractItemView *>())
+    if (!combo || combo->testAttribute(Qt::WA_WState_Polished) ||
+        combo->findChild<QAbstractItemView *>())
         return false;
     // What any widget does on a font change. An unpolished combo box has not been laid out
     // yet, and an editable one places its line edit on its first resize.

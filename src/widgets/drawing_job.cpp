@@ -40,10 +40,11 @@ bool is_template_path(const QString &path, const QString &template_path)
 
 // ------------------------------------------------------------------ reopen worker
 
-OpenDrawingThread::OpenDrawingThread(QString p, std::function<void()> prepare, std::function<void()> settle)
-    : QThread(nullptr), path(std::move(p)), m_prepare(std::move(prepare)), m_settle(std::move(settle))
-{
-}
+OpenDrawingThread::OpenDrawingThread(QString p, std::function<void()> prepare,
+                                     std::function<void()> settle)
+    : QThread(nullptr), path(std::move(p)), m_prepare(std::move(prepare)),
+      m_settle(std::move(settle))
+{}
 
 QString OpenDrawingThread::failure_reason() const
 {
@@ -84,8 +85,7 @@ void OpenDrawingThread::run()
 
 DrawingJob::DrawingJob(DrawingJobTexts t, DrawingJobControls c, QString &savepath)
     : texts(std::move(t)), m_controls(std::move(c)), m_savepath(savepath)
-{
-}
+{}
 
 QString DrawingJob::time() const { return asctime_now(); }
 
@@ -187,14 +187,16 @@ QString DrawingJob::cause_line() const
 
 // ------------------------------------------------------------------ reopening
 
-void DrawingJob::reopen(ReopenHooks hooks, std::function<void()> prepare, std::function<void()> settle)
+void DrawingJob::reopen(ReopenHooks hooks, std::function<void()> prepare,
+                        std::function<void()> settle)
 {
     auto *worker = new OpenDrawingThread(m_savepath, std::move(prepare), std::move(settle));
     reopen_thread = worker;
     QObject *context = m_controls.context();
     QObject::connect(worker, &OpenDrawingThread::open_drawpic_start, context, hook(hooks.start));
     QObject::connect(worker, &OpenDrawingThread::open_drawpic_nofile, context, hook(hooks.nofile));
-    QObject::connect(worker, &OpenDrawingThread::open_drawpic_sucessed, context, hook(hooks.succeeded));
+    QObject::connect(worker, &OpenDrawingThread::open_drawpic_sucessed, context,
+                     hook(hooks.succeeded));
     QObject::connect(worker, &OpenDrawingThread::open_drawpic_failed, context, hook(hooks.failed));
     jobs::start(worker);
 }

@@ -23,19 +23,21 @@ namespace vm {
 
 // Board lines; those named "timed" follow a time stamp.
 struct DrawingJobTexts {
-    QString default_name;        // proposed by the save dialog
-    QString filter;              // the save dialog's one filter
-    QString template_path;       // the tab's template: never accepted as a save target
-    QString choose_line = QStringLiteral("\n......ℹ️选择保存位置......");  // timed, replaces the board; "" keeps it
+    QString default_name;   // proposed by the save dialog
+    QString filter;         // the save dialog's one filter
+    QString template_path;  // the tab's template: never accepted as a save target
+    QString choose_line = QStringLiteral(
+        "\n......ℹ️选择保存位置......");  // timed, replaces the board; "" keeps it
     QString chosen_line = QStringLiteral("\n......✅选择完成......");
     QString path_cancelled_line = QStringLiteral("\n......ℹ️取消选择保存位置......");
-    QString check_failed_line = QStringLiteral("\n......❌数据检查不通过，不可以绘制......");  // timed; "" says nothing
-    QString check_passed_line;   // timed, before the dialog; "" says nothing
+    QString check_failed_line =
+        QStringLiteral("\n......❌数据检查不通过，不可以绘制......");  // timed; "" says nothing
+    QString check_passed_line;  // timed, before the dialog; "" says nothing
     QString draw_cancelled_line = QStringLiteral("\n......ℹ️取消绘制......");
-    QString draw_start_line;     // timed, after a chosen path; "" says nothing
+    QString draw_start_line;  // timed, after a chosen path; "" says nothing
     QString work_start_line = QStringLiteral("\n......⏳正在绘制......\n");
     QString done_line = QStringLiteral("\n......✅绘制完成......");  // timed
-    QString failed_line;         // timed
+    QString failed_line;                                            // timed
     bool progress_dialog = true;
 };
 
@@ -78,8 +80,7 @@ private:
 };
 
 // The worker maker of one tab: the real one by default, replaceable in tests.
-template <class Worker, class... Args>
-class JobFactory {
+template <class Worker, class... Args> class JobFactory {
 public:
     using Fn = std::function<Worker *(Args...)>;
     explicit JobFactory(Fn real) : m_real(std::move(real)), m_current(m_real) {}
@@ -141,9 +142,9 @@ public:
     void start(DrawThread *worker, Hooks hooks);
 
     // The usual reactions, for hooks to call.
-    void on_started();                      // lock, work line, progress dialog shown
-    void on_succeeded(const QString &done); // time + done line, unlock
-    void on_failed(const QString &failed);  // time + failed line, the cause when known, unlock
+    void on_started();                       // lock, work line, progress dialog shown
+    void on_succeeded(const QString &done);  // time + done line, unlock
+    void on_failed(const QString &failed);   // time + failed line, the cause when known, unlock
     // No worker could be started: time + the tab's line, unlock.
     void on_launch_failed(const QString &line);
     // "\n原因：<reason>" of the latest worker, or "" when it gave none.
@@ -153,7 +154,8 @@ public:
     struct ReopenHooks {
         std::function<void()> start, nofile, succeeded, failed;
     };
-    void reopen(ReopenHooks hooks, std::function<void()> prepare = {}, std::function<void()> settle = {});
+    void reopen(ReopenHooks hooks, std::function<void()> prepare = {},
+                std::function<void()> settle = {});
     void on_reopen_start();
     void on_reopen_nofile();
     void on_reopen_succeeded();
@@ -164,11 +166,12 @@ private:
     QString &m_savepath;
 };
 
-inline const QString kOpenStartLine = QStringLiteral("\n......⏳正在打开绘图结果(请勿进行其他操作)......");
+inline const QString kOpenStartLine =
+    QStringLiteral("\n......⏳正在打开绘图结果(请勿进行其他操作)......");
 inline const QString kOpenNoFileLine = QStringLiteral("\n......❌打开失败:未找到该文件......");
 inline const QString kOpenDoneLine = QStringLiteral("\n......✅打开成功......");
-inline const QString kOpenFailedLine =
-    QStringLiteral("\n......❌打开失败:可能有其他操作或文件不存在，请稍后或重启应用后再次绘制......");
+inline const QString kOpenFailedLine = QStringLiteral(
+    "\n......❌打开失败:可能有其他操作或文件不存在，请稍后或重启应用后再次绘制......");
 // The cause after kOpenFailedLine when the saved file exists and the desktop opened nothing.
 inline const QString kNoOpenerReason = QStringLiteral("系统中没有可以打开该文件的程序: ");
 

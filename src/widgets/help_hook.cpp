@@ -4,9 +4,6 @@
 
 namespace vm {
 
-HelpHost *help_host_of(QWidget *w)
-{
-    return w ? dynamic_cast<HelpHost *>(w->window()) : nullptr;
-}
+HelpHost *help_host_of(QWidget *w) { return w ? dynamic_cast<HelpHost *>(w->window()) : nullptr; }
 
 }  // namespace vm

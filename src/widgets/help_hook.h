@@ -27,8 +27,8 @@ HelpHost *help_host_of(QWidget *w);
 namespace help {
 struct Request {
     QMainWindow *main_window;
-    QTabWidget *tabs;          // the main window's tab pages (current index = current tab)
-    QString target_section;    // empty: the current tab decides
+    QTabWidget *tabs;        // the main window's tab pages (current index = current tab)
+    QString target_section;  // empty: the current tab decides
     QString anchor_id;
 };
 // Serves one request: creates the help window into `window` when it is empty, navigates,

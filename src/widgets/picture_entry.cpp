@@ -12,10 +12,10 @@ PictureEntryLayout square_picture_entry(const QModelIndex &, int size)
 
 SvgDelegate::SvgDelegate(int size_, QObject *parent, PictureEntryLayoutFn layout)
     : QStyledItemDelegate(parent), size(size_), m_layout(layout ? layout : &square_picture_entry)
-{
-}
+{}
 
-void SvgDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void SvgDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                        const QModelIndex &index) const
 {
     const PictureEntryLayout l = m_layout(index, size);
     // The base class's paint with an invalid index draws the panel and nothing of the item.

@@ -29,7 +29,8 @@ public:
     explicit SvgDelegate(int size, QObject *parent = nullptr,
                          PictureEntryLayoutFn layout = &square_picture_entry);
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
     const int size;

@@ -30,14 +30,12 @@ ProgressDialog::ProgressDialog(DrawThread *cadThread, QWidget *parent) : QDialog
     set_font();
     progress_thread = cadThread;
     connect_signals();
-    setStyleSheet(QStringLiteral("QDialog { background-color: #f8f9fa; border: 1px solid #e9ecef; border-radius: 6px; }"));
+    setStyleSheet(QStringLiteral(
+        "QDialog { background-color: #f8f9fa; border: 1px solid #e9ecef; border-radius: 6px; }"));
     open_dialogs().push_back(this);
 }
 
-ProgressDialog::~ProgressDialog()
-{
-    std::erase(open_dialogs(), this);
-}
+ProgressDialog::~ProgressDialog() { std::erase(open_dialogs(), this); }
 
 void ProgressDialog::create_ui_components()
 {
@@ -66,8 +64,10 @@ void ProgressDialog::connect_signals()
         return;
     // The dialog is the receiver, so the worker's reports arrive queued on the GUI thread.
     connect(progress_thread, &DrawThread::progress_signal, this, &ProgressDialog::update_progress);
-    connect(progress_thread, &DrawThread::draw_successed_signal, this, &ProgressDialog::progress_finished);
-    connect(progress_thread, &DrawThread::draw_failed_signal, this, &ProgressDialog::progress_finished);
+    connect(progress_thread, &DrawThread::draw_successed_signal, this,
+            &ProgressDialog::progress_finished);
+    connect(progress_thread, &DrawThread::draw_failed_signal, this,
+            &ProgressDialog::progress_finished);
 }
 
 void ProgressDialog::delay_close()

@@ -63,20 +63,15 @@ void FontManager::reset()
 const QStringList &PicManager::all()
 {
     static const QStringList paths = {
-        setup_right, setup_err, setup_changed, setup_start, taban_lw_wd, arrow_down,
-        taban_jyg1, taban_jyg2, taban_jyg3,
-        tb_ylq_1, tb_ylq_3, tb_ylq_4, tb_ylq_5,
-        tb_kkq_1, tb_kkq_3, tb_kkq_4, tb_kkq_5,
-        tb_adq_1, tb_adq_3, tb_adq_4, tb_adq_5,
-        tb_wxq_1, tb_wxq_3, tb_wxq_4, tb_wxq_5,
+        setup_right, setup_err,  setup_changed, setup_start, taban_lw_wd, arrow_down, taban_jyg1,
+        taban_jyg2,  taban_jyg3, tb_ylq_1,      tb_ylq_3,    tb_ylq_4,    tb_ylq_5,   tb_kkq_1,
+        tb_kkq_3,    tb_kkq_4,   tb_kkq_5,      tb_adq_1,    tb_adq_3,    tb_adq_4,   tb_adq_5,
+        tb_wxq_1,    tb_wxq_3,   tb_wxq_4,      tb_wxq_5,
     };
     return paths;
 }
 
-void PicManager::init_resources()
-{
-    vm::init_resources();
-}
+void PicManager::init_resources() { vm::init_resources(); }
 
 QIcon PicManager::get_icon(const QString &icon_type)
 {
@@ -91,7 +86,9 @@ void setup_icon_theme()
     if (!paths.contains(system_icons))
         paths << system_icons;
     QIcon::setThemeSearchPaths(paths);
-    const auto unset = [](const QString &name) { return name.isEmpty() || name == QLatin1String("hicolor"); };
+    const auto unset = [](const QString &name) {
+        return name.isEmpty() || name == QLatin1String("hicolor");
+    };
     const QString adwaita = QStringLiteral("Adwaita");
     if (unset(QIcon::themeName()))
         QIcon::setThemeName(adwaita);

@@ -49,7 +49,8 @@ QString start_path(const QString &proposed)
     return proposed.isEmpty() ? folder : QDir(folder).filePath(proposed);
 }
 
-QString save_file_name(QWidget *parent, const QString &caption, const QString &path, const QString &filter)
+QString save_file_name(QWidget *parent, const QString &caption, const QString &path,
+                       const QString &filter)
 {
     const QString start = start_path(path);
     if (g_save)
@@ -57,7 +58,8 @@ QString save_file_name(QWidget *parent, const QString &caption, const QString &p
     return QFileDialog::getSaveFileName(parent, caption, start, filter);
 }
 
-QString open_file_name(QWidget *parent, const QString &caption, const QString &path, const QString &filter)
+QString open_file_name(QWidget *parent, const QString &caption, const QString &path,
+                       const QString &filter)
 {
     const QString start = start_path(path);
     if (g_open)

@@ -22,7 +22,7 @@ namespace vm::dialogs {
 struct FileRequest {
     QWidget *parent;
     QString caption;
-    QString path;    // where the dialog starts: start_path() of the caller's proposal
+    QString path;  // where the dialog starts: start_path() of the caller's proposal
     QString filter;
 };
 using FileDialog = std::function<QString(const FileRequest &)>;
@@ -31,8 +31,10 @@ using FileDialog = std::function<QString(const FileRequest &)>;
 // no name gives the folder itself; an absolute path stays as it is.
 QString start_path(const QString &proposed);
 // Save and open dialogs, started at start_path(path); "" means the user cancelled.
-QString save_file_name(QWidget *parent, const QString &caption, const QString &path, const QString &filter);
-QString open_file_name(QWidget *parent, const QString &caption, const QString &path, const QString &filter);
+QString save_file_name(QWidget *parent, const QString &caption, const QString &path,
+                       const QString &filter);
+QString open_file_name(QWidget *parent, const QString &caption, const QString &path,
+                       const QString &filter);
 FileDialog set_save_dialog(FileDialog d);  // empty restores the real dialog
 FileDialog set_open_dialog(FileDialog d);
 
@@ -45,19 +47,28 @@ struct MessageRequest {
     QMessageBox::StandardButton default_button;
 };
 using MessageBoxFn = std::function<QMessageBox::StandardButton(const MessageRequest &)>;
-QMessageBox::StandardButton message(QWidget *parent, QMessageBox::Icon icon, const QString &title,
-                                    const QString &text,
-                                    QMessageBox::StandardButtons buttons = QMessageBox::Ok,
-                                    QMessageBox::StandardButton default_button = QMessageBox::NoButton);
+QMessageBox::StandardButton
+message(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+        QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+        QMessageBox::StandardButton default_button = QMessageBox::NoButton);
 inline QMessageBox::StandardButton information(QWidget *p, const QString &t, const QString &m)
-{ return message(p, QMessageBox::Information, t, m); }
+{
+    return message(p, QMessageBox::Information, t, m);
+}
 inline QMessageBox::StandardButton warning(QWidget *p, const QString &t, const QString &m)
-{ return message(p, QMessageBox::Warning, t, m); }
+{
+    return message(p, QMessageBox::Warning, t, m);
+}
 inline QMessageBox::StandardButton critical(QWidget *p, const QString &t, const QString &m)
-{ return message(p, QMessageBox::Critical, t, m); }
+{
+    return message(p, QMessageBox::Critical, t, m);
+}
 inline QMessageBox::StandardButton question(QWidget *p, const QString &t, const QString &m,
-                                            QMessageBox::StandardButtons b = QMessageBox::Yes | QMessageBox::No,
+                                            QMessageBox::StandardButtons b = QMessageBox::Yes |
+                                                                             QMessageBox::No,
                                             QMessageBox::StandardButton def = QMessageBox::NoButton)
-{ return message(p, QMessageBox::Question, t, m, b, def); }
+{
+    return message(p, QMessageBox::Question, t, m, b, def);
+}
 MessageBoxFn set_message_box(MessageBoxFn fn);  // empty restores the real message box
 }  // namespace vm::dialogs

@@ -39,8 +39,8 @@ inline QStringList build(Document &doc)
     ms.AddLine({0, 0}, {200, 0});
     ms.AddLine({100, -20}, {100, 120})->Layer(QStringLiteral("中心线"));
     ms.AddCircle({100, 50}, 30);
-    ms.AddArc({100, 50}, 40, 3 * kPi / 2, kPi / 2);   // across 0
-    ms.AddArc({100, 50}, 45, kPi, 2 * kPi);           // ends at 2π
+    ms.AddArc({100, 50}, 40, 3 * kPi / 2, kPi / 2);  // across 0
+    ms.AddArc({100, 50}, 45, kPi, 2 * kPi);          // ends at 2π
     Ellipse *el = ms.AddEllipse({100, 100}, {60, 0}, 0.5);
     el->StartAngle(0);
     el->EndAngle(kPi);
@@ -69,9 +69,21 @@ inline QStringList build(Document &doc)
     outer.AddText(QStringLiteral("块内文字"), {0, 22}, 3);
     outer.InsertBlock({20, 0}, QStringLiteral("内块"), 1, 1, 1, 0);
     ms.InsertBlock({260, 0}, QStringLiteral("外框"), 2, 3, 1, 0);
-    return {"AcDbLine", "AcDbLine", "AcDbCircle", "AcDbArc", "AcDbArc", "AcDbEllipse", "AcDb2dPolyline",
-            "AcDbPolyline", "AcDbLine", "AcDbText", "AcDbMText", "AcDbAlignedDimension", "AcDbRotatedDimension",
-            "AcDbMLeader", "AcDbBlockReference"};
+    return {"AcDbLine",
+            "AcDbLine",
+            "AcDbCircle",
+            "AcDbArc",
+            "AcDbArc",
+            "AcDbEllipse",
+            "AcDb2dPolyline",
+            "AcDbPolyline",
+            "AcDbLine",
+            "AcDbText",
+            "AcDbMText",
+            "AcDbAlignedDimension",
+            "AcDbRotatedDimension",
+            "AcDbMLeader",
+            "AcDbBlockReference"};
 }
 
 using vm_test::ezdxf_read;

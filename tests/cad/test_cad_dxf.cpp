@@ -47,7 +47,8 @@ void TestCadDxf::roundTrip()
         QCOMPARE(b->Layer(), a->Layer());
         QCOMPARE(b->Color(), a->Color());
         const Box ba = a->bbox(), bb = b->bbox();
-        QVERIFY2(std::fabs(ba.x0 - bb.x0) < 1e-6 && std::fabs(ba.y1 - bb.y1) < 1e-6, qPrintable(a->EntityName()));
+        QVERIFY2(std::fabs(ba.x0 - bb.x0) < 1e-6 && std::fabs(ba.y1 - bb.y1) < 1e-6,
+                 qPrintable(a->EntityName()));
         if (a->kind() == Kind::Text || a->kind() == Kind::MText || a->kind() == Kind::MLeader)
             QCOMPARE(b->TextString(), a->TextString());
         if (a->kind() == Kind::DimAligned || a->kind() == Kind::DimRotated) {
@@ -58,7 +59,8 @@ void TestCadDxf::roundTrip()
             QVERIFY(distance(da->TextPosition(), db->TextPosition()) < 1e-6);
         }
         if (a->kind() == Kind::MLeader)
-            QCOMPARE(static_cast<MLeader *>(b)->vertices.size(), static_cast<MLeader *>(a)->vertices.size());
+            QCOMPARE(static_cast<MLeader *>(b)->vertices.size(),
+                     static_cast<MLeader *>(a)->vertices.size());
     }
     QCOMPARE(back->Layers().Item(QStringLiteral("中心线")).linetype, QStringLiteral("CENTER"));
     QCOMPARE(back->Layers().Item(QStringLiteral("设备轮廓线")).lineweight, 50);
@@ -85,14 +87,17 @@ void TestCadDxf::independentReader()
     const QJsonObject r = sample::ezdxf_read(path, &err);
     QVERIFY2(!r.isEmpty(), qPrintable(err));
     QCOMPARE(r.value("version").toString(), QStringLiteral("AC1021"));
-    QVERIFY2(r.value("errors").toArray().isEmpty(), qPrintable(QJsonDocument(r.value("errors").toArray()).toJson()));
+    QVERIFY2(r.value("errors").toArray().isEmpty(),
+             qPrintable(QJsonDocument(r.value("errors").toArray()).toJson()));
     const QJsonObject counts = r.value("counts").toObject();
-    const QVariantMap expected = {{"LINE", 3}, {"CIRCLE", 1}, {"ARC", 2}, {"ELLIPSE", 1}, {"POLYLINE", 1},
-                                  {"LWPOLYLINE", 1}, {"TEXT", 1}, {"MTEXT", 2}, {"DIMENSION", 2},
-                                  {"LEADER", 1}, {"INSERT", 1}};  // a multileader is LEADER + MTEXT
+    const QVariantMap expected = {
+        {"LINE", 3},      {"CIRCLE", 1},     {"ARC", 2},   {"ELLIPSE", 1},
+        {"POLYLINE", 1},  {"LWPOLYLINE", 1}, {"TEXT", 1},  {"MTEXT", 2},
+        {"DIMENSION", 2}, {"LEADER", 1},     {"INSERT", 1}};  // a multileader is LEADER + MTEXT
     QCOMPARE(counts.toVariantMap(), expected);
     const QStringList layers = r.value("layers").toVariant().toStringList();
-    for (const char *l : {"设备轮廓线", "中心线", "标注", "文本", "虚线"}) QVERIFY(layers.contains(QString::fromUtf8(l)));
+    for (const char *l : {"设备轮廓线", "中心线", "标注", "文本", "虚线"})
+        QVERIFY(layers.contains(QString::fromUtf8(l)));
     QVERIFY(r.value("blocks").toVariant().toStringList().contains(QStringLiteral("外框")));
     QVERIFY(r.value("dimstyles").toVariant().toStringList().contains(QStringLiteral("qz1-50")));
     const QStringList texts = r.value("texts").toVariant().toStringList();
@@ -116,15 +121,11 @@ void TestCadDxf::shownValueWritten()
     };
     const Case cases[] = {
         {25, 0, true, 450, "", "450"},  // "18" where the factor is ignored
-        {25, 0, true, 15625, "", "15625"},
-        {8, 0, true, 1000, "", "1000"},
-        {100, 0, true, 450, "", "450"},
-        {50, 1, true, 1234.56, "", "1234.6"},
-        {50, 2, false, 1200, "", "1200.00"},
-        {50, 2, true, 1200, "", "1200"},
+        {25, 0, true, 15625, "", "15625"},   {8, 0, true, 1000, "", "1000"},
+        {100, 0, true, 450, "", "450"},      {50, 1, true, 1234.56, "", "1234.6"},
+        {50, 2, false, 1200, "", "1200.00"}, {50, 2, true, 1200, "", "1200"},
         {1, 3, true, 12.0625, "", "12.062"},  // an exact tie, to even
-        {25, 0, true, 450, "H=<>", "H=450"},
-        {25, 0, true, 450, "见注", "见注"},
+        {25, 0, true, 450, "H=<>", "H=450"}, {25, 0, true, 450, "见注", "见注"},
     };
     auto app = Application::attach_or_start();
     auto doc = app->Documents().Add();
@@ -136,7 +137,8 @@ void TestCadDxf::shownValueWritten()
         st.decimals = c.decimals;
         st.suppress_trailing_zeros = c.drop_zeros;
         const double y = -100.0 * i++;
-        DimAligned *d = doc->ModelSpace().AddDimAligned({0, y}, {c.length, y}, {c.length / 2, y - 20});
+        DimAligned *d =
+            doc->ModelSpace().AddDimAligned({0, y}, {c.length, y}, {c.length / 2, y - 20});
         d->StyleName(st.name);
         d->TextOverride(QString::fromUtf8(c.override_text));
         d->ScaleEntity({0, 0}, 1.0 / c.factor);
@@ -155,7 +157,8 @@ void TestCadDxf::shownValueWritten()
         QCOMPARE(d.value("text").toString(), shown);
         QCOMPARE(d.value("block_texts").toArray().at(0).toObject().value("text").toString(), shown);
         const bool measured = !*c.override_text;
-        if (measured) QCOMPARE(d.value("shown").toString(), shown);  // ezdxf's measurement × factor
+        if (measured)
+            QCOMPARE(d.value("shown").toString(), shown);  // ezdxf's measurement × factor
         // Our reader: the value stays measured where the text is the measurement.
         auto *dim = static_cast<Dimension *>(e);
         QCOMPARE(dim->DimensionText(), shown);
@@ -168,9 +171,11 @@ void TestCadDxf::failedSaveKeepsOldFile()
 {
     auto app = Application::attach_or_start();
     auto doc = app->Documents().Add();
-    for (int i = 0; i < 5000; ++i) doc->ModelSpace().AddCircle({double(i), 0}, 1);
+    for (int i = 0; i < 5000; ++i)
+        doc->ModelSpace().AddCircle({double(i), 0}, 1);
     // A folder that does not exist.
-    QVERIFY_THROWS_EXCEPTION(CadError, doc->SaveAs(m_dir.filePath(QStringLiteral("no/such/folder/x.dxf"))));
+    QVERIFY_THROWS_EXCEPTION(CadError,
+                             doc->SaveAs(m_dir.filePath(QStringLiteral("no/such/folder/x.dxf"))));
     // A write that fails half-way (file size limit) leaves the old drawing as it was.
     QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("keep")));
     const QString path = m_dir.filePath(QStringLiteral("keep/old.dxf"));
@@ -187,11 +192,13 @@ void TestCadDxf::failedSaveKeepsOldFile()
         error = e.text();
     }
     QVERIFY2(error.contains(QStringLiteral("old.dxf")), qPrintable(error));
-    QVERIFY2(error.contains(vm_test::FileSizeLimit::reason()), qPrintable(error));  // the system's reason
+    QVERIFY2(error.contains(vm_test::FileSizeLimit::reason()),
+             qPrintable(error));  // the system's reason
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("old drawing\n"));
-    QCOMPARE(QDir(m_dir.filePath(QStringLiteral("keep"))).entryList(QDir::Files), QStringList{QStringLiteral("old.dxf")});
+    QCOMPARE(QDir(m_dir.filePath(QStringLiteral("keep"))).entryList(QDir::Files),
+             QStringList{QStringLiteral("old.dxf")});
     app->Quit();
 }
 
@@ -219,17 +226,29 @@ void TestCadDxf::damagedFiles()
     QByteArray data = f.readAll();
     f.close();
     switch (cut) {
-    case 0: data.truncate(data.size() / 2); break;
-    case 1: data.truncate(data.lastIndexOf("EOF")); break;
-    case 2: data.replace(data.indexOf("\n 10\n"), 5, "\nxx\n"); break;
+    case 0:
+        data.truncate(data.size() / 2);
+        break;
+    case 1:
+        data.truncate(data.lastIndexOf("EOF"));
+        break;
+    case 2:
+        data.replace(data.indexOf("\n 10\n"), 5, "\nxx\n");
+        break;
     case 3: {
         const qsizetype at = data.indexOf("\n 40\n") + 5;
         data.insert(at, "1,5");
         break;
     }
-    case 4: data.clear(); break;
-    case 5: data = "AutoCAD Binary DXF\r\n\x1a" + QByteArray(100, '\0'); break;
-    case 6: data = "<html>\n<body>not a drawing</body>\n</html>\n"; break;
+    case 4:
+        data.clear();
+        break;
+    case 5:
+        data = "AutoCAD Binary DXF\r\n\x1a" + QByteArray(100, '\0');
+        break;
+    case 6:
+        data = "<html>\n<body>not a drawing</body>\n</html>\n";
+        break;
     }
     const QString bad = m_dir.filePath(QStringLiteral("bad.dxf"));
     QFile o(bad);
@@ -253,33 +272,98 @@ void TestCadDxf::foreignDrawing()
     // unknown entities, an INSERT before its block, a LEADER without our data.
     QByteArray d;
     auto g = [&](int c, const QByteArray &v) { d += QByteArray::number(c) + "\n" + v + "\n"; };
-    g(0, "SECTION"); g(2, "HEADER");
-    g(9, "$ACADVER"); g(1, "AC1015");
-    g(9, "$DWGCODEPAGE"); g(3, "ANSI_936");
+    g(0, "SECTION");
+    g(2, "HEADER");
+    g(9, "$ACADVER");
+    g(1, "AC1015");
+    g(9, "$DWGCODEPAGE");
+    g(3, "ANSI_936");
     g(0, "ENDSEC");
-    g(0, "SECTION"); g(2, "TABLES");
-    g(0, "TABLE"); g(2, "LAYER"); g(70, "1");
-    g(0, "LAYER"); g(2, QStringDecoder(QStringDecoder::System).isValid() ? QStringEncoder("GBK").encode(QStringLiteral("文本")) : QByteArray("t"));
-    g(70, "0"); g(62, "-3"); g(6, "Continuous");
+    g(0, "SECTION");
+    g(2, "TABLES");
+    g(0, "TABLE");
+    g(2, "LAYER");
+    g(70, "1");
+    g(0, "LAYER");
+    g(2, QStringDecoder(QStringDecoder::System).isValid()
+             ? QStringEncoder("GBK").encode(QStringLiteral("文本"))
+             : QByteArray("t"));
+    g(70, "0");
+    g(62, "-3");
+    g(6, "Continuous");
     g(0, "ENDTAB");
     g(0, "ENDSEC");
-    g(0, "SECTION"); g(2, "BLOCKS");
-    g(0, "BLOCK"); g(2, "A"); g(70, "0"); g(10, "5"); g(20, "0");
-    g(0, "INSERT"); g(8, "0"); g(2, "B"); g(10, "0"); g(20, "0");
+    g(0, "SECTION");
+    g(2, "BLOCKS");
+    g(0, "BLOCK");
+    g(2, "A");
+    g(70, "0");
+    g(10, "5");
+    g(20, "0");
+    g(0, "INSERT");
+    g(8, "0");
+    g(2, "B");
+    g(10, "0");
+    g(20, "0");
     g(0, "ENDBLK");
-    g(0, "BLOCK"); g(2, "B"); g(70, "0"); g(10, "0"); g(20, "0");
-    g(0, "LINE"); g(8, "0"); g(10, "0"); g(20, "0"); g(11, "1"); g(21, "0");
+    g(0, "BLOCK");
+    g(2, "B");
+    g(70, "0");
+    g(10, "0");
+    g(20, "0");
+    g(0, "LINE");
+    g(8, "0");
+    g(10, "0");
+    g(20, "0");
+    g(11, "1");
+    g(21, "0");
     g(0, "ENDBLK");
     g(0, "ENDSEC");
-    g(0, "SECTION"); g(2, "ENTITIES");
-    g(0, "TEXT"); g(8, QStringEncoder("GBK").encode(QStringLiteral("文本"))); g(10, "1"); g(20, "2"); g(40, "3.5");
+    g(0, "SECTION");
+    g(2, "ENTITIES");
+    g(0, "TEXT");
+    g(8, QStringEncoder("GBK").encode(QStringLiteral("文本")));
+    g(10, "1");
+    g(20, "2");
+    g(40, "3.5");
     g(1, "\\U+4E2D\\U+5FC3" + QStringEncoder("GBK").encode(QStringLiteral("线")));
-    g(0, "HATCH"); g(8, "0"); g(2, "SOLID");
-    g(0, "LWPOLYLINE"); g(8, "new layer"); g(90, "3"); g(70, "1"); g(10, "0"); g(20, "0"); g(10, "+10"); g(20, "0");
-    g(42, "1.0"); g(10, "10"); g(20, "10");
-    g(0, "MTEXT"); g(5, "1F"); g(8, "0"); g(10, "5"); g(20, "5"); g(40, "2"); g(1, "M1");
-    g(0, "LEADER"); g(5, "2A"); g(8, "0"); g(76, "2"); g(10, "0"); g(20, "0"); g(10, "5"); g(20, "5"); g(340, "1F");
-    g(0, "INSERT"); g(8, "0"); g(2, "A"); g(10, "100"); g(20, "0"); g(41, "2"); g(42, "2");
+    g(0, "HATCH");
+    g(8, "0");
+    g(2, "SOLID");
+    g(0, "LWPOLYLINE");
+    g(8, "new layer");
+    g(90, "3");
+    g(70, "1");
+    g(10, "0");
+    g(20, "0");
+    g(10, "+10");
+    g(20, "0");
+    g(42, "1.0");
+    g(10, "10");
+    g(20, "10");
+    g(0, "MTEXT");
+    g(5, "1F");
+    g(8, "0");
+    g(10, "5");
+    g(20, "5");
+    g(40, "2");
+    g(1, "M1");
+    g(0, "LEADER");
+    g(5, "2A");
+    g(8, "0");
+    g(76, "2");
+    g(10, "0");
+    g(20, "0");
+    g(10, "5");
+    g(20, "5");
+    g(340, "1F");
+    g(0, "INSERT");
+    g(8, "0");
+    g(2, "A");
+    g(10, "100");
+    g(20, "0");
+    g(41, "2");
+    g(42, "2");
     g(0, "ENDSEC");
     g(0, "EOF");
     const QString path = m_dir.filePath(QStringLiteral("foreign.dxf"));
@@ -304,7 +388,8 @@ void TestCadDxf::foreignDrawing()
     std::vector<Entity *> parts = ref->Explode();
     QCOMPARE(parts.size(), size_t(1));
     QCOMPARE(parts[0]->Name(), QStringLiteral("B"));
-    QVERIFY(distance(static_cast<BlockReference *>(parts[0])->InsertionPoint(), Point(90, 0)) < 1e-12);
+    QVERIFY(distance(static_cast<BlockReference *>(parts[0])->InsertionPoint(), Point(90, 0)) <
+            1e-12);
     app->Quit();
 }
 
@@ -337,7 +422,8 @@ void TestCadDxf::resavedBytes()
     QFETCH(QString, name);
     const QDir dir(QStringLiteral(VELMORA_SOURCE_DIR "/tests/cad/resave"));
     QString expected = dir.filePath(name + QStringLiteral(".saved.dxf"));
-    if (!QFileInfo::exists(expected)) expected = dir.filePath(name + QStringLiteral(".dxf"));
+    if (!QFileInfo::exists(expected))
+        expected = dir.filePath(name + QStringLiteral(".dxf"));
     const QByteArray want = file_bytes(expected);
     QVERIFY(!want.isEmpty());
     auto app = Application::attach_or_start();
@@ -349,7 +435,8 @@ void TestCadDxf::resavedBytes()
     QString err;
     const QJsonObject r = sample::ezdxf_read(out, &err);
     QVERIFY2(!r.isEmpty(), qPrintable(err));
-    QVERIFY2(r.value("errors").toArray().isEmpty(), qPrintable(QJsonDocument(r.value("errors").toArray()).toJson()));
+    QVERIFY2(r.value("errors").toArray().isEmpty(),
+             qPrintable(QJsonDocument(r.value("errors").toArray()).toJson()));
     app->Quit();
 }
 

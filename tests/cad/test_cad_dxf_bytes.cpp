@@ -95,7 +95,8 @@ void build_corners(Document &doc)
     lw->Closed(true);
     lw->constant_width = 0.5;
     lw->bulges = {0, 0.41421356237309503, 0, -1};
-    for (Point &p : lw->vertices) p.z = 3;
+    for (Point &p : lw->vertices)
+        p.z = 3;
     Polyline *heavy = ms.AddPolyline({0, 0, 7, 5, 0, 7, 5, 5, 7});
     heavy->Closed(true);
     heavy->constant_width = 1.25;
@@ -116,8 +117,10 @@ void build_corners(Document &doc)
     top->valign = 3;
     // An MText longer than one group, broken next to a surrogate pair, with both line ends.
     QString long_text;
-    for (int i = 0; i < 249; ++i) long_text += QChar(u'字');
-    long_text += QStringLiteral("𠀀\r\n第二段\n") + QString(300, QLatin1Char('x')) + QStringLiteral("\r尾");
+    for (int i = 0; i < 249; ++i)
+        long_text += QChar(u'字');
+    long_text +=
+        QStringLiteral("𠀀\r\n第二段\n") + QString(300, QLatin1Char('x')) + QStringLiteral("\r尾");
     MText *mt = ms.AddMText({0, 200}, 150, long_text);
     mt->Rotation(kPi / 4);
     mt->AttachmentPoint(5);
@@ -157,7 +160,8 @@ void build_large(Document &doc)
     for (int i = 0; i < 400; ++i) {
         text += i % 3 ? QStringLiteral("板式塔") : QStringLiteral("tray ");
         ms.AddText(text, Point(0, -i * 5.0), 2.5)->Layer(QStringLiteral("文本"));
-        ms.AddMText(Point(300, -i * 5.0), 100, text + QStringLiteral("\\P") + vm::int_text(i))->Height(3);
+        ms.AddMText(Point(300, -i * 5.0), 100, text + QStringLiteral("\\P") + vm::int_text(i))
+            ->Height(3);
     }
 }
 
@@ -170,11 +174,13 @@ const Built kBuilt[] = {
     {"every_kind", [](Document &d) { sample::build(d); }},
     {"corners", build_corners},
     {"empty", [](Document &) {}},
-    {"circles", [](Document &d) {
+    {"circles",
+     [](Document &d) {
          Block &ms = d.ModelSpace();
          for (int i = 0; i < 10; ++i)
              for (int j = 0; j < 10; ++j)
-                 ms.AddCircle(Point(i * 15.0, j * 15.0 * 0.866), 2.5)->ScaleEntity(Point(), 1.0 / 20);
+                 ms.AddCircle(Point(i * 15.0, j * 15.0 * 0.866), 2.5)
+                     ->ScaleEntity(Point(), 1.0 / 20);
      }},
     {"large", build_large},  // kept as the hash of its bytes
 };
@@ -182,7 +188,8 @@ const Built kBuilt[] = {
 // A reference is the file itself, or for a large drawing the SHA-256 of its bytes.
 QString fixture_path(const QString &name, const char *suffix = ".dxf")
 {
-    return QStringLiteral(VELMORA_SOURCE_DIR "/tests/cad/saved/%1%2").arg(name, QLatin1String(suffix));
+    return QStringLiteral(VELMORA_SOURCE_DIR "/tests/cad/saved/%1%2")
+        .arg(name, QLatin1String(suffix));
 }
 
 QByteArray sha256(const QByteArray &bytes)
@@ -229,7 +236,8 @@ bool draw_tray(const QString &path, QString *why)
     p.savepath = path;
     TrayJob job(p);
     const bool ok = job.draw();
-    if (!ok) *why = QStringLiteral("the tray drawing failed");
+    if (!ok)
+        *why = QStringLiteral("the tray drawing failed");
     return ok;
 }
 #endif
@@ -252,7 +260,8 @@ void TestCadDxfBytes::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     m_out = qEnvironmentVariable("VELMORA_WRITE_FIXTURES");
-    if (!m_out.isEmpty()) QVERIFY(QDir().mkpath(m_out));
+    if (!m_out.isEmpty())
+        QVERIFY(QDir().mkpath(m_out));
 #ifdef VELMORA_TAB_DRAWINGS
     vm::set_clock([] { return QDateTime(QDate(2026, 1, 5), QTime(9, 3, 2)); });
 #endif
@@ -261,7 +270,8 @@ void TestCadDxfBytes::initTestCase()
 void TestCadDxfBytes::savedBytes_data()
 {
     QTest::addColumn<QString>("name");
-    for (const Built &b : kBuilt) QTest::newRow(b.name) << QString::fromLatin1(b.name);
+    for (const Built &b : kBuilt)
+        QTest::newRow(b.name) << QString::fromLatin1(b.name);
 #ifdef VELMORA_TAB_DRAWINGS
     QTest::newRow("tab1") << QStringLiteral("tab1");
     QTest::newRow("tray") << QStringLiteral("tray");
@@ -310,9 +320,12 @@ void TestCadDxfBytes::savedBytes()
     const QString ref = fixture_path(name, hashed ? ".sha256" : ".dxf");
     const QByteArray want = vm_test::file_bytes(ref);
     QVERIFY2(!want.isEmpty(), qPrintable(QStringLiteral("no reference file %1").arg(ref)));
-    if (hashed) QCOMPARE(sha256(got), want);
-    else QVERIFY2(got == want, qPrintable(vm_test::first_difference(got, want)));
-    if (!in_memory.isNull()) QVERIFY2(in_memory == got, "written to memory, the drawing has other bytes");
+    if (hashed)
+        QCOMPARE(sha256(got), want);
+    else
+        QVERIFY2(got == want, qPrintable(vm_test::first_difference(got, want)));
+    if (!in_memory.isNull())
+        QVERIFY2(in_memory == got, "written to memory, the drawing has other bytes");
     // The independent reader takes the file as it is.
     QString err;
     const QJsonObject r = sample::ezdxf_read(path, &err);

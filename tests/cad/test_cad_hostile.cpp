@@ -29,7 +29,10 @@ struct Dxf {
         return g(0, "INSERT").g(8, "0").g(2, block).g(10, QByteArray::number(x)).g(20, "0");
     }
     Dxf &line() { return g(0, "LINE").g(8, "0").g(10, "0").g(20, "0").g(11, "1").g(21, "1"); }
-    Dxf &block(const QByteArray &name) { return g(0, "BLOCK").g(2, name).g(70, "0").g(10, "0").g(20, "0"); }
+    Dxf &block(const QByteArray &name)
+    {
+        return g(0, "BLOCK").g(2, name).g(70, "0").g(10, "0").g(20, "0");
+    }
     Dxf &endblk() { return g(0, "ENDBLK"); }
     QByteArray eof() { return d + "0\nEOF\n"; }
 };
@@ -39,7 +42,8 @@ QByteArray ring(const QList<QByteArray> &names)
 {
     Dxf x;
     x.begin("HEADER").g(9, "$ACADVER").g(1, "AC1021").end().begin("BLOCKS");
-    for (qsizetype i = 0; i < names.size(); ++i) x.block(names[i]).line().insert(names[(i + 1) % names.size()]).endblk();
+    for (qsizetype i = 0; i < names.size(); ++i)
+        x.block(names[i]).line().insert(names[(i + 1) % names.size()]).endblk();
     x.end().begin("ENTITIES").insert(names[0]).end();
     return x.eof();
 }
@@ -63,8 +67,8 @@ QString read_error(const QByteArray &data)
 
 bool same_box(const Box &a, double x0, double y0, double x1, double y1)
 {
-    return std::fabs(a.x0 - x0) < 1e-9 && std::fabs(a.y0 - y0) < 1e-9 && std::fabs(a.x1 - x1) < 1e-9 &&
-           std::fabs(a.y1 - y1) < 1e-9;
+    return std::fabs(a.x0 - x0) < 1e-9 && std::fabs(a.y0 - y0) < 1e-9 &&
+           std::fabs(a.x1 - x1) < 1e-9 && std::fabs(a.y1 - y1) < 1e-9;
 }
 
 QByteArray contents(const QString &path)
@@ -115,7 +119,8 @@ void TestCadHostile::cyclesAreRefusedWhenRead_data()
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("says");
     QTest::newRow("two blocks") << ring({"A", "B"}) << QStringLiteral("\"A\" → \"B\" → \"A\"");
-    QTest::newRow("three blocks") << ring({"外框", "B", "C"}) << QStringLiteral("\"外框\" → \"B\" → \"C\" → \"外框\"");
+    QTest::newRow("three blocks") << ring({"外框", "B", "C"})
+                                  << QStringLiteral("\"外框\" → \"B\" → \"C\" → \"外框\"");
     QTest::newRow("a block itself") << ring({"A"}) << QStringLiteral("\"A\" inserts itself");
 }
 
@@ -141,7 +146,8 @@ void TestCadHostile::cycleBuiltPastInsertBlock()
         b.InsertBlock({0, 0}, QStringLiteral("A"), 1, 1, 1, 0);
         QFAIL("a cycle was inserted");
     } catch (const CadError &e) {
-        QVERIFY2(e.text().contains(QStringLiteral("\"A\"")) && e.text().contains(QStringLiteral("\"B\"")),
+        QVERIFY2(e.text().contains(QStringLiteral("\"A\"")) &&
+                     e.text().contains(QStringLiteral("\"B\"")),
                  qPrintable(e.text()));
     }
     doc->ModelSpace().InsertBlock({0, 0}, QStringLiteral("A"), 1, 1, 1, 0);
@@ -159,7 +165,8 @@ void TestCadHostile::cycleBuiltPastInsertBlock()
     QVERIFY2(why.contains(QStringLiteral("\"A\" → \"B\" → \"A\"")), qPrintable(why));
     QCOMPARE(contents(old), QByteArray("old\n"));
     why.clear();
-    QVERIFY(!save_png(*doc, m_dir.filePath(QStringLiteral("cycle.png")), QSize(64, 64), PlotOptions(), &why));
+    QVERIFY(!save_png(*doc, m_dir.filePath(QStringLiteral("cycle.png")), QSize(64, 64),
+                      PlotOptions(), &why));
     QVERIFY2(why.contains(QStringLiteral("cycle")), qPrintable(why));
     QVERIFY(!plot_pdf(*doc, m_dir.filePath(QStringLiteral("cycle.pdf")), PlotOptions(), &why));
     QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("cycle.png"))));
@@ -198,7 +205,8 @@ void TestCadHostile::doublingNesting()
     QString err;
     const QJsonObject r = sample::ezdxf_read(path, &err);
     QVERIFY2(!r.isEmpty(), qPrintable(err));
-    QVERIFY2(r.value("errors").toArray().isEmpty(), qPrintable(QJsonDocument(r.value("errors").toArray()).toJson()));
+    QVERIFY2(r.value("errors").toArray().isEmpty(),
+             qPrintable(QJsonDocument(r.value("errors").toArray()).toJson()));
     app->Quit();
 }
 
@@ -213,27 +221,40 @@ void TestCadHostile::numbers_data()
     QTest::newRow("plus minus") << QByteArray("LINE") << 10 << QByteArray("+-1") << "not a number";
     QTest::newRow("two plus") << QByteArray("LINE") << 10 << QByteArray("++1") << "not a number";
     QTest::newRow("minus plus") << QByteArray("LINE") << 10 << QByteArray("-+1") << "not a number";
-    QTest::newRow("50 000 plus") << QByteArray("LINE") << 10 << QByteArray(50'000, '+') + "1" << "not a number";
+    QTest::newRow("50 000 plus") << QByteArray("LINE") << 10 << QByteArray(50'000, '+') + "1"
+                                 << "not a number";
     QTest::newRow("a sign alone") << QByteArray("LINE") << 10 << QByteArray("+") << "not a number";
     QTest::newRow("overflow") << QByteArray("LINE") << 10 << QByteArray("1e400") << "not a number";
-    QTest::newRow("colour at the int limit") << QByteArray("LINE") << 62 << QByteArray("-2147483647") << QString();
-    QTest::newRow("colour past the int range") << QByteArray("LINE") << 62 << QByteArray("2147483648") << "out of range";
-    QTest::newRow("flag of 1e300") << QByteArray("LWPOLYLINE") << 70 << QByteArray("1e300") << "out of range";
-    QTest::newRow("text alignment of -1e300") << QByteArray("TEXT") << 72 << QByteArray("-1e300") << "out of range";
+    QTest::newRow("colour at the int limit")
+        << QByteArray("LINE") << 62 << QByteArray("-2147483647") << QString();
+    QTest::newRow("colour past the int range")
+        << QByteArray("LINE") << 62 << QByteArray("2147483648") << "out of range";
+    QTest::newRow("flag of 1e300")
+        << QByteArray("LWPOLYLINE") << 70 << QByteArray("1e300") << "out of range";
+    QTest::newRow("text alignment of -1e300")
+        << QByteArray("TEXT") << 72 << QByteArray("-1e300") << "out of range";
     // Read to the same bit as a correctly rounded conversion, short forms and long.
-    QTest::newRow("2^53 + 1, to even") << QByteArray("LINE") << 10 << QByteArray("9007199254740993") << QString();
-    QTest::newRow("17 digits") << QByteArray("LINE") << 10 << QByteArray("0.30000000000000004") << QString();
-    QTest::newRow("22 decimals") << QByteArray("LINE") << 10 << QByteArray("-0.1234567890123456789012") << QString();
-    QTest::newRow("23 decimals") << QByteArray("LINE") << 10 << QByteArray("0.12345678901234567890123") << QString();
-    QTest::newRow("20 digits") << QByteArray("LINE") << 10 << QByteArray("12345678901234567890.5") << QString();
+    QTest::newRow("2^53 + 1, to even")
+        << QByteArray("LINE") << 10 << QByteArray("9007199254740993") << QString();
+    QTest::newRow("17 digits") << QByteArray("LINE") << 10 << QByteArray("0.30000000000000004")
+                               << QString();
+    QTest::newRow("22 decimals") << QByteArray("LINE") << 10
+                                 << QByteArray("-0.1234567890123456789012") << QString();
+    QTest::newRow("23 decimals") << QByteArray("LINE") << 10
+                                 << QByteArray("0.12345678901234567890123") << QString();
+    QTest::newRow("20 digits") << QByteArray("LINE") << 10 << QByteArray("12345678901234567890.5")
+                               << QString();
     QTest::newRow("exponent") << QByteArray("LINE") << 10 << QByteArray("-1.25E-3") << QString();
     QTest::newRow("point first") << QByteArray("LINE") << 10 << QByteArray(".5") << QString();
     QTest::newRow("point last") << QByteArray("LINE") << 10 << QByteArray("-5.") << QString();
     QTest::newRow("minus zero") << QByteArray("LINE") << 10 << QByteArray("-0.0") << QString();
-    QTest::newRow("blanks around") << QByteArray("LINE") << 10 << QByteArray(" 12.5\t") << QString();
+    QTest::newRow("blanks around")
+        << QByteArray("LINE") << 10 << QByteArray(" 12.5\t") << QString();
     QTest::newRow("a point alone") << QByteArray("LINE") << 10 << QByteArray(".") << "not a number";
-    QTest::newRow("two points") << QByteArray("LINE") << 10 << QByteArray("1.2.3") << "not a number";
-    QTest::newRow("vertex y") << QByteArray("LWPOLYLINE") << 20 << QByteArray("1,5") << "not a number";
+    QTest::newRow("two points") << QByteArray("LINE") << 10 << QByteArray("1.2.3")
+                                << "not a number";
+    QTest::newRow("vertex y") << QByteArray("LWPOLYLINE") << 20 << QByteArray("1,5")
+                              << "not a number";
     QTest::newRow("bulge") << QByteArray("LWPOLYLINE") << 42 << QByteArray("x") << "not a number";
 }
 
@@ -244,7 +265,15 @@ void TestCadHostile::numbers()
     QFETCH(QByteArray, value);
     QFETCH(QString, says);
     Dxf x;
-    x.begin("ENTITIES").g(0, type).g(8, "0").g(10, "0").g(20, "0").g(11, "1").g(21, "1").g(10, "2").g(20, "2");
+    x.begin("ENTITIES")
+        .g(0, type)
+        .g(8, "0")
+        .g(10, "0")
+        .g(20, "0")
+        .g(11, "1")
+        .g(21, "1")
+        .g(10, "2")
+        .g(20, "2");
     x.g(1, "t").g(code, value);
     x.end();
     const QString error = read_error(x.eof());
@@ -253,12 +282,15 @@ void TestCadHostile::numbers()
         auto doc = read(x.eof());
         QCOMPARE(doc->model_space().Count(), 1);
         if (code == 10) {
-            const double x = static_cast<Line *>(doc->model_space().Item(0))->start.x, want = value.toDouble();
-            QVERIFY2(std::memcmp(&x, &want, sizeof x) == 0, qPrintable(QStringLiteral("%1 read as %2").arg(
-                                                                   QString::fromLatin1(value), vm::float_text(x))));
+            const double x = static_cast<Line *>(doc->model_space().Item(0))->start.x,
+                         want = value.toDouble();
+            QVERIFY2(std::memcmp(&x, &want, sizeof x) == 0,
+                     qPrintable(QStringLiteral("%1 read as %2")
+                                    .arg(QString::fromLatin1(value), vm::float_text(x))));
         }
     } else {
-        QVERIFY2(error.contains(QStringLiteral("damaged")) && error.contains(says), qPrintable(error.left(200)));
+        QVERIFY2(error.contains(QStringLiteral("damaged")) && error.contains(says),
+                 qPrintable(error.left(200)));
     }
 }
 
@@ -268,9 +300,11 @@ void TestCadHostile::manyNames()
     const int n = 60'000;
     Dxf x;
     x.begin("TABLES").g(0, "TABLE").g(2, "LAYER");
-    for (int i = 1; i <= n; ++i) x.g(0, "LAYER").g(2, "Layer" + QByteArray::number(i)).g(70, "0").g(62, "7");
+    for (int i = 1; i <= n; ++i)
+        x.g(0, "LAYER").g(2, "Layer" + QByteArray::number(i)).g(70, "0").g(62, "7");
     x.g(0, "ENDTAB").end().begin("ENTITIES");
-    for (int i = 1; i <= n; i += 997) x.g(0, "LINE").g(8, "LAYER" + QByteArray::number(i)).g(10, "0").g(20, "0");
+    for (int i = 1; i <= n; i += 997)
+        x.g(0, "LINE").g(8, "LAYER" + QByteArray::number(i)).g(10, "0").g(20, "0");
     x.end();
     auto doc = read(x.eof());
     QCOMPARE(doc->Layers().Count(), n + 1);
@@ -282,7 +316,8 @@ void TestCadHostile::manyNames()
     auto back = std::make_unique<Document>(nullptr, path);
     read_dxf(*back, path);
     QCOMPARE(back->Layers().Count(), n + 1);
-    for (int i : {1, 2, 30'000, n}) QCOMPARE(back->layers().table.at(i).name, QStringLiteral("Layer%1").arg(i));
+    for (int i : {1, 2, 30'000, n})
+        QCOMPARE(back->layers().table.at(i).name, QStringLiteral("Layer%1").arg(i));
     QString err;
     const QJsonObject r = sample::ezdxf_read(path, &err);
     QVERIFY2(!r.isEmpty(), qPrintable(err));
@@ -296,7 +331,8 @@ void TestCadHostile::deepNesting()
     const int n = 50'000;
     Dxf x;
     x.begin("BLOCKS").block("N0").line().endblk();
-    for (int i = 1; i < n; ++i) x.block("N" + QByteArray::number(i)).insert("N" + QByteArray::number(i - 1), 1).endblk();
+    for (int i = 1; i < n; ++i)
+        x.block("N" + QByteArray::number(i)).insert("N" + QByteArray::number(i - 1), 1).endblk();
     x.end().begin("ENTITIES").insert("N" + QByteArray::number(n - 1)).end();
     auto app = Application::attach_or_start();
     const QString path = m_dir.filePath(QStringLiteral("deep.dxf"));
@@ -322,11 +358,16 @@ void TestCadHostile::deepNesting()
 QList<double> angles_of(const Entity &e)
 {
     switch (e.kind()) {
-    case Kind::Arc: return {static_cast<const Arc &>(e).start_angle, static_cast<const Arc &>(e).end_angle};
-    case Kind::Text: return {static_cast<const Text &>(e).rotation};
-    case Kind::BlockReference: return {static_cast<const BlockReference &>(e).rotation};
-    case Kind::DimRotated: return {static_cast<const DimRotated &>(e).rotation};
-    default: return {};
+    case Kind::Arc:
+        return {static_cast<const Arc &>(e).start_angle, static_cast<const Arc &>(e).end_angle};
+    case Kind::Text:
+        return {static_cast<const Text &>(e).rotation};
+    case Kind::BlockReference:
+        return {static_cast<const BlockReference &>(e).rotation};
+    case Kind::DimRotated:
+        return {static_cast<const DimRotated &>(e).rotation};
+    default:
+        return {};
     }
 }
 
@@ -336,15 +377,22 @@ void TestCadHostile::hugeAngles_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<QByteArray>("value");
     QTest::addColumn<QString>("says");  // empty: read, drawn and saved
-    QTest::newRow("arc start 1e308°") << QByteArray("ARC") << 50 << QByteArray("1e308") << QString();
-    QTest::newRow("arc end -1e308°") << QByteArray("ARC") << 51 << QByteArray("-1.7976931348623157e308") << QString();
-    QTest::newRow("text rotation 1e300°") << QByteArray("TEXT") << 50 << QByteArray("1e300") << QString();
-    QTest::newRow("insert rotation -1e308°") << QByteArray("INSERT") << 50 << QByteArray("-1e308") << QString();
-    QTest::newRow("dimension angle 1e308°") << QByteArray("DIMENSION") << 50 << QByteArray("1e308") << QString();
-    QTest::newRow("arc start past the range")
-        << QByteArray("ARC") << 50 << QByteArray("1e309") << "\"1e309\" is not a number (in the ARC)";
-    QTest::newRow("text rotation nan") << QByteArray("TEXT") << 50 << QByteArray("nan") << "(in the TEXT)";
-    QTest::newRow("insert rotation inf") << QByteArray("INSERT") << 50 << QByteArray("-inf") << "(in the INSERT)";
+    QTest::newRow("arc start 1e308°")
+        << QByteArray("ARC") << 50 << QByteArray("1e308") << QString();
+    QTest::newRow("arc end -1e308°")
+        << QByteArray("ARC") << 51 << QByteArray("-1.7976931348623157e308") << QString();
+    QTest::newRow("text rotation 1e300°")
+        << QByteArray("TEXT") << 50 << QByteArray("1e300") << QString();
+    QTest::newRow("insert rotation -1e308°")
+        << QByteArray("INSERT") << 50 << QByteArray("-1e308") << QString();
+    QTest::newRow("dimension angle 1e308°")
+        << QByteArray("DIMENSION") << 50 << QByteArray("1e308") << QString();
+    QTest::newRow("arc start past the range") << QByteArray("ARC") << 50 << QByteArray("1e309")
+                                              << "\"1e309\" is not a number (in the ARC)";
+    QTest::newRow("text rotation nan")
+        << QByteArray("TEXT") << 50 << QByteArray("nan") << "(in the TEXT)";
+    QTest::newRow("insert rotation inf")
+        << QByteArray("INSERT") << 50 << QByteArray("-inf") << "(in the INSERT)";
 }
 
 // A finite angle of any size is reduced, drawn and saved as itself; one past the double
@@ -357,12 +405,22 @@ void TestCadHostile::hugeAngles()
     QFETCH(QString, says);
     Dxf x;
     x.begin("BLOCKS").block("B").line().endblk().end().begin("ENTITIES");
-    x.g(0, type).g(8, "0").g(10, "0").g(20, "0").g(11, "5").g(21, "5").g(13, "0").g(23, "0").g(14, "9").g(24, "3");
+    x.g(0, type)
+        .g(8, "0")
+        .g(10, "0")
+        .g(20, "0")
+        .g(11, "5")
+        .g(21, "5")
+        .g(13, "0")
+        .g(23, "0")
+        .g(14, "9")
+        .g(24, "3");
     x.g(40, "4").g(1, "t").g(2, "B").g(70, "0").g(code, value).end();
     const QByteArray file = x.eof();
     const QString error = read_error(file);
     if (!says.isEmpty()) {
-        QVERIFY2(error.contains(QStringLiteral("damaged")) && error.contains(says), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("damaged")) && error.contains(says),
+                 qPrintable(error));
         return;
     }
     QVERIFY2(error.isEmpty(), qPrintable(error));
@@ -374,7 +432,8 @@ void TestCadHostile::hugeAngles()
     const double meant = std::fmod(value.toDouble(), 360.0) * kPi / 180.0;
     const double a = got[code == 51 ? 1 : 0];
     QVERIFY2(std::isfinite(a) && std::fabs(a) <= kTwoPi, qPrintable(QString::number(a)));
-    QVERIFY(std::fabs(std::cos(a) - std::cos(meant)) < 1e-9 && std::fabs(std::sin(a) - std::sin(meant)) < 1e-9);
+    QVERIFY(std::fabs(std::cos(a) - std::cos(meant)) < 1e-9 &&
+            std::fabs(std::sin(a) - std::sin(meant)) < 1e-9);
     render_image(*doc, QSize(32, 32));
     // Saved as the same angles, read back again.
     QBuffer out;
@@ -391,11 +450,34 @@ void TestCadHostile::hugeAngles()
 void TestCadHostile::hugeAnglesSaved()
 {
     Dxf x;
-    x.begin("HEADER").g(9, "$ACADVER").g(1, "AC1021").end().begin("BLOCKS").block("B").line().endblk().end();
-    x.begin("ENTITIES").g(0, "ARC").g(8, "0").g(10, "0").g(20, "0").g(40, "4").g(50, "1e308").g(51, "-1e308");
+    x.begin("HEADER")
+        .g(9, "$ACADVER")
+        .g(1, "AC1021")
+        .end()
+        .begin("BLOCKS")
+        .block("B")
+        .line()
+        .endblk()
+        .end();
+    x.begin("ENTITIES")
+        .g(0, "ARC")
+        .g(8, "0")
+        .g(10, "0")
+        .g(20, "0")
+        .g(40, "4")
+        .g(50, "1e308")
+        .g(51, "-1e308");
     x.g(0, "TEXT").g(8, "0").g(10, "0").g(20, "0").g(40, "2.5").g(1, "t").g(50, "1e300");
     x.g(0, "INSERT").g(8, "0").g(2, "B").g(10, "0").g(20, "0").g(50, "-1e308");
-    x.g(0, "DIMENSION").g(8, "0").g(70, "0").g(10, "0").g(20, "-5").g(13, "0").g(23, "0").g(14, "9").g(24, "0");
+    x.g(0, "DIMENSION")
+        .g(8, "0")
+        .g(70, "0")
+        .g(10, "0")
+        .g(20, "-5")
+        .g(13, "0")
+        .g(23, "0")
+        .g(14, "9")
+        .g(24, "0");
     x.g(50, "1e308").end();
     auto doc = read(x.eof());
     QCOMPARE(doc->model_space().Count(), 4);
@@ -404,7 +486,8 @@ void TestCadHostile::hugeAnglesSaved()
     QString err;
     const QJsonObject r = sample::ezdxf_read(path, &err);
     QVERIFY2(!r.isEmpty(), qPrintable(err));
-    QVERIFY2(r.value("errors").toArray().isEmpty(), qPrintable(QJsonDocument(r.value("errors").toArray()).toJson()));
+    QVERIFY2(r.value("errors").toArray().isEmpty(),
+             qPrintable(QJsonDocument(r.value("errors").toArray()).toJson()));
     QCOMPARE(r.value("counts").toObject().value("ARC").toInt(), 1);
 }
 
@@ -414,8 +497,9 @@ void TestCadHostile::nonFiniteAnglesAreNotDrawnOrSaved()
     auto doc = app->Documents().Add();
     Text *t = doc->ModelSpace().AddText(QStringLiteral("t"), {0, 0}, 2.5);
     QVERIFY_THROWS_EXCEPTION(CadError, t->Rotation(std::nan("")));
-    QVERIFY_THROWS_EXCEPTION(CadError, doc->ModelSpace().AddMText({0, 0}, 0, QStringLiteral("m"))->Rotation(
-                                           std::numeric_limits<double>::infinity()));
+    QVERIFY_THROWS_EXCEPTION(CadError, doc->ModelSpace()
+                                           .AddMText({0, 0}, 0, QStringLiteral("m"))
+                                           ->Rotation(std::numeric_limits<double>::infinity()));
     // The members are public: an angle can be spoilt after all. The save refuses it and the
     // file there stays as it was.
     doc->ModelSpace().AddArc({0, 0}, 5, 0, 1)->start_angle = std::nan("");
@@ -437,7 +521,9 @@ void TestCadHostile::nonFiniteAnglesAreNotDrawnOrSaved()
     } catch (const CadError &e) {
         why = e.text();
     }
-    QVERIFY2(why.contains(QStringLiteral("ARC")) && why.contains(QStringLiteral("not a finite number")), qPrintable(why));
+    QVERIFY2(why.contains(QStringLiteral("ARC")) &&
+                 why.contains(QStringLiteral("not a finite number")),
+             qPrintable(why));
     QCOMPARE(contents(path), QByteArray("old\n"));
     app->Quit();
 }
@@ -447,18 +533,43 @@ void TestCadHostile::undefinedBlocks_data()
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("says");  // empty: read
     Dxf model;
-    model.begin("HEADER").g(9, "$ACADVER").g(1, "AC1021").end().begin("ENTITIES").line().insert("外框").end();
-    QTest::newRow("in the model space") << model.eof() << QStringLiteral("(line 27): an INSERT names a block that is "
-                                                                         "not defined: the drawing has no block \"外框\"");
+    model.begin("HEADER")
+        .g(9, "$ACADVER")
+        .g(1, "AC1021")
+        .end()
+        .begin("ENTITIES")
+        .line()
+        .insert("外框")
+        .end();
+    QTest::newRow("in the model space")
+        << model.eof()
+        << QStringLiteral("(line 27): an INSERT names a block that is "
+                          "not defined: the drawing has no block \"外框\"");
     Dxf inner;
-    inner.begin("BLOCKS").block("frame").line().insert("notes").endblk().end().begin("ENTITIES").insert("frame").end();
-    QTest::newRow("inside a block") << inner.eof() << QStringLiteral("the drawing has no block \"notes\"");
+    inner.begin("BLOCKS")
+        .block("frame")
+        .line()
+        .insert("notes")
+        .endblk()
+        .end()
+        .begin("ENTITIES")
+        .insert("frame")
+        .end();
+    QTest::newRow("inside a block")
+        << inner.eof() << QStringLiteral("the drawing has no block \"notes\"");
     Dxf later;
     later.begin("BLOCKS").block("A").insert("B").endblk().block("b").line().endblk().end();
     later.begin("ENTITIES").insert("A").end();
     QTest::newRow("defined later, in another letter case") << later.eof() << QString();
     Dxf paper;
-    paper.begin("ENTITIES").line().g(0, "INSERT").g(67, "1").g(2, "sheet").g(10, "0").g(20, "0").end();
+    paper.begin("ENTITIES")
+        .line()
+        .g(0, "INSERT")
+        .g(67, "1")
+        .g(2, "sheet")
+        .g(10, "0")
+        .g(20, "0")
+        .end();
     QTest::newRow("in the paper space, which is not kept") << paper.eof() << QString();
 }
 
@@ -490,7 +601,14 @@ void TestCadHostile::byteOrderMark()
 {
     Dxf x;
     x.begin("HEADER").g(9, "$ACADVER").g(1, "AC1015").end();
-    x.begin("ENTITIES").g(0, "LINE").g(8, "设备轮廓线").g(10, "0").g(20, "0").g(11, "1").g(21, "1").end();
+    x.begin("ENTITIES")
+        .g(0, "LINE")
+        .g(8, "设备轮廓线")
+        .g(10, "0")
+        .g(20, "0")
+        .g(11, "1")
+        .g(21, "1")
+        .end();
     for (const QByteArray &line_end : {QByteArray("\n"), QByteArray("\r\n")}) {
         QByteArray file = "\xEF\xBB\xBF" + x.eof();
         file.replace("\n", line_end);
@@ -500,14 +618,16 @@ void TestCadHostile::byteOrderMark()
     }
     // Only at the start: anywhere else it is a stray value.
     const QString error = read_error("0\nSECTION\n2\nENTITIES\n\xEF\xBB\xBF  0\nENDSEC\n0\nEOF\n");
-    QVERIFY2(error.contains(QStringLiteral("(line 5): a group code was expected")), qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("(line 5): a group code was expected")),
+             qPrintable(error));
 }
 
 void TestCadHostile::messagesShowUtf8_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("says");
-    QTest::newRow("group code") << QByteArray("中\xFF文\n0\n") << QStringLiteral("found \"中\uFFFD文\"");
+    QTest::newRow("group code") << QByteArray("中\xFF文\n0\n")
+                                << QStringLiteral("found \"中\uFFFD文\"");
     const QByteArray end = "0\nENDSEC\n0\nEOF\n";
     QTest::newRow("number") << QByteArray("0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n１.5\n") + end
                             << QStringLiteral("\"１.5\" is not a number (in the LINE)");
@@ -516,7 +636,8 @@ void TestCadHostile::messagesShowUtf8_data()
     QTest::newRow("header") << QByteArray("0\nSECTION\n2\nHEADER\n0\nÜBER\xC3\n")
                             << QStringLiteral("unexpected \"ÜBER\uFFFD\" in the header");
     QTest::newRow("a long line, cut after 40 characters")
-        << QByteArray("0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n") + QByteArray("中").repeated(100'000) + "\n" + end
+        << QByteArray("0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n") +
+               QByteArray("中").repeated(100'000) + "\n" + end
         << "\"" + QStringLiteral("中").repeated(40) + "\" is not";
 }
 
@@ -527,7 +648,8 @@ void TestCadHostile::messagesShowUtf8()
     QFETCH(QString, says);
     const QString error = read_error(file);
     QVERIFY2(error.contains(QStringLiteral("damaged")) && error.contains(says), qPrintable(error));
-    QVERIFY2(!error.contains(QStringLiteral("ä¸")) && !error.contains(QStringLiteral("Ã")), qPrintable(error));
+    QVERIFY2(!error.contains(QStringLiteral("ä¸")) && !error.contains(QStringLiteral("Ã")),
+             qPrintable(error));
 }
 
 // The share of the columns from x0 to x1 that have ink on the rows y-1 … y+1.
@@ -536,7 +658,8 @@ double inked_share(const QImage &img, int y, int x0, int x1)
     int n = 0;
     for (int x = x0; x < x1; ++x) {
         bool ink = false;
-        for (int dy = -1; dy <= 1; ++dy) ink = ink || img.pixelColor(x, y + dy).lightness() < 160;
+        for (int dy = -1; dy <= 1; ++dy)
+            ink = ink || img.pixelColor(x, y + dy).lightness() < 160;
         n += ink;
     }
     return double(n) / (x1 - x0);
@@ -547,15 +670,18 @@ void TestCadHostile::denseLineTypes_data()
     QTest::addColumn<QList<double>>("pattern");  // drawing units; the picture has 4.9 pixels to one
     QTest::addColumn<QString>("looks");          // solid, dashed or blank
     QList<double> dense{10};
-    for (int i = 0; i < 100'000; ++i) dense << (i % 2 ? 1e-4 : -1e-4);
+    for (int i = 0; i < 100'000; ++i)
+        dense << (i % 2 ? 1e-4 : -1e-4);
     QTest::newRow("one dash and 100 000 tiny elements") << dense << "solid";
     QList<double> fine_dots{4};
-    for (int i = 0; i < 100'000; ++i) fine_dots << (i % 2 ? 0.0 : -1e-3);
+    for (int i = 0; i < 100'000; ++i)
+        fine_dots << (i % 2 ? 0.0 : -1e-3);
     QTest::newRow("one dash and 100 000 dots closer than a pixel") << fine_dots << "solid";
     QTest::newRow("gaps below a pixel") << QList<double>{5, -0.1} << "solid";
     QTest::newRow("dashes") << QList<double>{5, -5} << "dashed";
     QTest::newRow("dots two pixels apart and more") << QList<double>{0, -0.5, 0, -2} << "dashed";
-    QTest::newRow("tiny gaps that add up to gaps") << QList<double>(2000, -0.0025) + QList<double>{5} << "dashed";
+    QTest::newRow("tiny gaps that add up to gaps")
+        << QList<double>(2000, -0.0025) + QList<double>{5} << "dashed";
     QTest::newRow("gaps only") << QList<double>{-5, -1e-4} << "blank";
 }
 
@@ -567,7 +693,8 @@ void TestCadHostile::denseLineTypes()
     QFETCH(QString, looks);
     auto app = Application::attach_or_start();
     auto doc = app->Documents().Add();
-    doc->Linetypes().Add(QStringLiteral("HOSTILE"), QString(), std::vector<double>(pattern.begin(), pattern.end()));
+    doc->Linetypes().Add(QStringLiteral("HOSTILE"), QString(),
+                         std::vector<double>(pattern.begin(), pattern.end()));
     doc->Layers().Add(QStringLiteral("hostile")).linetype = QStringLiteral("HOSTILE");
     Block &ms = doc->ModelSpace();
     ms.AddLine({0, 0}, {100, 0});
@@ -577,9 +704,12 @@ void TestCadHostile::denseLineTypes()
     const QSize size(500, 500);
     const QImage img = render_image(*doc, size);
     const double share = inked_share(img, 250, 60, 440);
-    if (looks == u"solid") QVERIFY2(share > 0.99, qPrintable(QString::number(share)));
-    if (looks == u"dashed") QVERIFY2(share > 0.1 && share < 0.9, qPrintable(QString::number(share)));
-    if (looks == u"blank") QCOMPARE(share, 0.0);
+    if (looks == u"solid")
+        QVERIFY2(share > 0.99, qPrintable(QString::number(share)));
+    if (looks == u"dashed")
+        QVERIFY2(share > 0.1 && share < 0.9, qPrintable(QString::number(share)));
+    if (looks == u"blank")
+        QCOMPARE(share, 0.0);
     QVERIFY(inked_share(img, 5, 60, 440) > 0.99);  // the plain lines are there
     // The PDF plot goes the same way: a few kilobytes, not hundreds of megabytes.
     const QString pdf = m_dir.filePath(QStringLiteral("dense.pdf"));
@@ -603,7 +733,8 @@ void TestCadHostile::dashingIsCappedPerStroke()
     PlotOptions o;
     o.use_limits = true;
     const QImage img = render_image(*doc, QSize(40'000, 40), o);  // 400 pixels to a unit
-    const double dashed = inked_share(img, 20, 1'000, 29'000), solid = inked_share(img, 20, 31'000, 39'000);
+    const double dashed = inked_share(img, 20, 1'000, 29'000),
+                 solid = inked_share(img, 20, 31'000, 39'000);
     QVERIFY2(dashed > 0.3 && dashed < 0.9, qPrintable(QString::number(dashed)));
     QVERIFY2(solid > 0.99, qPrintable(QString::number(solid)));
     app->Quit();

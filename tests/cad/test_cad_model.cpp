@@ -76,9 +76,11 @@ void TestCadModel::twoSessionsAtOnce()
         try {
             auto app = Application::attach_or_start();
             auto doc = app->Documents().Add();
-            for (int i = 0; i < 1000 * (k + 1); ++i) doc->ModelSpace().AddCircle({double(i), 0}, 1);
+            for (int i = 0; i < 1000 * (k + 1); ++i)
+                doc->ModelSpace().AddCircle({double(i), 0}, 1);
             ++ready;
-            while (ready < 2) std::this_thread::yield();
+            while (ready < 2)
+                std::this_thread::yield();
             counts[size_t(k)] = doc->ModelSpace().Count() * 10 + app->Documents().Count();
             app->Quit();  // ends this session only
         } catch (...) {
@@ -108,20 +110,27 @@ void TestCadModel::entitiesAcrossThreads()
                 Block &ms = doc->ModelSpace();
                 for (int i = 0; i < kEach; ++i) {
                     const double v = k * 1e6 + i;
-                    if (i % 3 == 0) ms.AddCircle({v, 0}, 1);
-                    else if (i % 3 == 1) ms.AddLine({v, 0}, {v, 1});
-                    else ms.AddText(QStringLiteral("t"), {v, 0}, 2);
+                    if (i % 3 == 0)
+                        ms.AddCircle({v, 0}, 1);
+                    else if (i % 3 == 1)
+                        ms.AddLine({v, 0}, {v, 1});
+                    else
+                        ms.AddText(QStringLiteral("t"), {v, 0}, 2);
                 }
-                if (round < 2) doc->Close(false);  // released on this thread
-                else kept[size_t(k)] = doc;
+                if (round < 2)
+                    doc->Close(false);  // released on this thread
+                else
+                    kept[size_t(k)] = doc;
             }
         } catch (...) {
             failed = true;
         }
     };
     std::vector<std::thread> threads;
-    for (int k = 0; k < kThreads; ++k) threads.emplace_back(job, k);
-    for (auto &t : threads) t.join();
+    for (int k = 0; k < kThreads; ++k)
+        threads.emplace_back(job, k);
+    for (auto &t : threads)
+        t.join();
     QVERIFY(!failed);
     for (int k = 0; k < kThreads; ++k) {
         QVERIFY(kept[size_t(k)]);
@@ -133,7 +142,9 @@ void TestCadModel::entitiesAcrossThreads()
             const Point at = e->kind() == Kind::Circle ? static_cast<const Circle *>(e)->center
                              : e->kind() == Kind::Line ? static_cast<const Line *>(e)->start
                                                        : static_cast<const Text *>(e)->insertion;
-            if (at.x != v) QFAIL(qPrintable(QStringLiteral("entity %1 of thread %2 holds %3").arg(i).arg(k).arg(at.x)));
+            if (at.x != v)
+                QFAIL(qPrintable(
+                    QStringLiteral("entity %1 of thread %2 holds %3").arg(i).arg(k).arg(at.x)));
         }
     }
     kept.clear();  // the rest released here, not where they were made
@@ -147,7 +158,8 @@ void TestCadModel::entityMemoryIsReused()
     QSKIP("the sanitizer's allocator holds freed memory back on purpose");
 #endif
     QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.exists()) QSKIP("no /proc/self/statm here");
+    if (!statm.exists())
+        QSKIP("no /proc/self/statm here");
     const auto resident_mb = [&] {
         statm.open(QIODevice::ReadOnly);
         const QList<QByteArray> f = statm.readAll().split(' ');
@@ -160,17 +172,21 @@ void TestCadModel::entityMemoryIsReused()
     for (int round = 0; round < 5; ++round) {
         auto doc = app->Documents().Add();
         Block &ms = doc->ModelSpace();
-        for (int i = 0; i < 300000; ++i) ms.AddCircle({i * 0.75, 0}, 0.25)->ScaleEntity(Point(), 0.05);
+        for (int i = 0; i < 300000; ++i)
+            ms.AddCircle({i * 0.75, 0}, 0.25)->ScaleEntity(Point(), 0.05);
         doc->Close(false);
         doc.reset();
-        if (round == 0) after_first = resident_mb();
+        if (round == 0)
+            after_first = resident_mb();
     }
     const double after_last = resident_mb();
-    const QString figures = QStringLiteral("%1 MB resident before, %2 after the first drawing, %3 after the fifth")
-                                .arg(before)
-                                .arg(after_first)
-                                .arg(after_last);
-    QVERIFY2(after_first < before + 8, qPrintable(figures));  // a closed drawing gives its memory back
+    const QString figures =
+        QStringLiteral("%1 MB resident before, %2 after the first drawing, %3 after the fifth")
+            .arg(before)
+            .arg(after_first)
+            .arg(after_last);
+    QVERIFY2(after_first < before + 8,
+             qPrintable(figures));  // a closed drawing gives its memory back
     QVERIFY2(after_last < after_first + 8, qPrintable(figures));
     app->Quit();
 }
@@ -248,17 +264,39 @@ void TestCadModel::refusedInput()
     const int before = ms.Count();
     try {
         switch (what) {
-        case 0: ms.InsertBlock({0, 0}, QStringLiteral("c9"), 1, 1, 1, 0); break;
-        case 1: doc->DimStyles().Item(QStringLiteral("qz1-55")); break;
-        case 2: ms.AddLine({0, 0}, {std::nan(""), 0}); break;
-        case 3: ms.AddLine(Point::from({1.0, 2.0}), {0, 0}); break;
-        case 4: ms.AddCircle({0, 0}, 0); break;
-        case 5: ms.AddEllipse({0, 0}, {10, 0}, 1.5); break;
-        case 6: ms.AddPolyline({0, 0, 0}); break;
-        case 7: ms.AddMLeader({0, 0, 0}); break;
-        case 8: ms.AddLine({0, 0}, {1, 1})->ScaleEntity({0, 0}, 0); break;
-        case 9: ms.AddMText({0, 0}, 0, QStringLiteral("x"))->Height(-1); break;
-        case 10: ms.AddLine({0, 0}, {1, 1})->Color(300); break;
+        case 0:
+            ms.InsertBlock({0, 0}, QStringLiteral("c9"), 1, 1, 1, 0);
+            break;
+        case 1:
+            doc->DimStyles().Item(QStringLiteral("qz1-55"));
+            break;
+        case 2:
+            ms.AddLine({0, 0}, {std::nan(""), 0});
+            break;
+        case 3:
+            ms.AddLine(Point::from({1.0, 2.0}), {0, 0});
+            break;
+        case 4:
+            ms.AddCircle({0, 0}, 0);
+            break;
+        case 5:
+            ms.AddEllipse({0, 0}, {10, 0}, 1.5);
+            break;
+        case 6:
+            ms.AddPolyline({0, 0, 0});
+            break;
+        case 7:
+            ms.AddMLeader({0, 0, 0});
+            break;
+        case 8:
+            ms.AddLine({0, 0}, {1, 1})->ScaleEntity({0, 0}, 0);
+            break;
+        case 9:
+            ms.AddMText({0, 0}, 0, QStringLiteral("x"))->Height(-1);
+            break;
+        case 10:
+            ms.AddLine({0, 0}, {1, 1})->Color(300);
+            break;
         }
         QFAIL("no error raised");
     } catch (const CadError &e) {
@@ -266,7 +304,8 @@ void TestCadModel::refusedInput()
     }
     // Failed factories add nothing (the entity of a failed property set stays).
     QVERIFY(ms.Count() - before <= 1);
-    if (what < 8) QCOMPARE(ms.Count(), before);
+    if (what < 8)
+        QCOMPARE(ms.Count(), before);
 }
 
 void TestCadModel::arcs_data()
@@ -278,7 +317,8 @@ void TestCadModel::arcs_data()
     QTest::newRow("across 0") << 3 * kPi / 2 << kPi / 2 << kPi << Point(1, 0);
     QTest::newRow("ends at 2π") << kPi << 2 * kPi << kPi << Point(0, -1);
     QTest::newRow("start above end") << 7 * kPi / 4 << kPi / 4 << kPi / 2 << Point(1, 0);
-    QTest::newRow("negative start") << -kPi / 2 << 0.0 << kPi / 2 << Point(std::sqrt(0.5), -std::sqrt(0.5));
+    QTest::newRow("negative start")
+        << -kPi / 2 << 0.0 << kPi / 2 << Point(std::sqrt(0.5), -std::sqrt(0.5));
     QTest::newRow("plain") << 0.0 << kPi << kPi << Point(0, 1);
 }
 
@@ -297,7 +337,8 @@ void TestCadModel::arcs()
     QVERIFY(distance(a->EndPoint(), Point(std::cos(end), std::sin(end))) < 1e-12);
     // The box covers the arc's extreme points.
     const Box b = a->bbox();
-    QVERIFY(b.x0 <= mid.x + 1e-12 && b.x1 >= mid.x - 1e-12 && b.y0 <= mid.y + 1e-12 && b.y1 >= mid.y - 1e-12);
+    QVERIFY(b.x0 <= mid.x + 1e-12 && b.x1 >= mid.x - 1e-12 && b.y0 <= mid.y + 1e-12 &&
+            b.y1 >= mid.y - 1e-12);
 }
 
 void TestCadModel::ellipseAngles()
@@ -340,22 +381,26 @@ void TestCadModel::scaleEntity()
     doc->Blocks().Add({0, 0}, QStringLiteral("b")).AddLine({0, 0}, {10, 0});
     BlockReference *br = ms.InsertBlock({500, 500}, QStringLiteral("b"), 50, 50, 1, 0);
     for (Entity *x : ms)
-        if (x->ObjectID() != 0) x->ScaleEntity(base, f);
+        if (x->ObjectID() != 0)
+            x->ScaleEntity(base, f);
     QVERIFY(distance(l->EndPoint(), Point(20, -100)) < 1e-12);
     QVERIFY(distance(c->Center(), Point(20, 0)) < 1e-12 && std::fabs(c->Radius() - 10) < 1e-12);
     QVERIFY(std::fabs(a->Radius() - 1) < 1e-12 && distance(a->Center(), Point(2, 2)) < 1e-12);
     QVERIFY(std::fabs(length(e->MajorAxis()) - 12) < 1e-12 && e->RadiusRatio() == 0.5);
     QVERIFY(distance(p->vertices[1], Point(2, 2)) < 1e-12);
-    QVERIFY(std::fabs(t->Height() - 2.6) < 1e-12 && distance(t->InsertionPoint(), Point(1, 1)) < 1e-12);
+    QVERIFY(std::fabs(t->Height() - 2.6) < 1e-12 &&
+            distance(t->InsertionPoint(), Point(1, 1)) < 1e-12);
     QVERIFY(std::fabs(m->Height() - 2.6) < 1e-12);
-    QVERIFY(std::fabs(ml->TextHeight() - 2.6) < 1e-12 && distance(ml->vertices[1], Point(8, 8)) < 1e-12);
+    QVERIFY(std::fabs(ml->TextHeight() - 2.6) < 1e-12 &&
+            distance(ml->vertices[1], Point(8, 8)) < 1e-12);
     // A dimension scales its points only: the text stays in sheet millimetres and the
     // value follows from the points times the style's factor (50).
     QVERIFY(distance(d->ExtLine2Point(), Point(20, 0)) < 1e-12);
     QCOMPARE(d->TextHeight(), 6.0);
     QVERIFY(std::fabs(d->Measurement() - 1000) < 1e-9);
     QCOMPARE(d->DimensionText(), QStringLiteral("1000"));
-    QVERIFY(distance(br->InsertionPoint(), Point(10, 10)) < 1e-12 && std::fabs(br->XScaleFactor() - 1) < 1e-12);
+    QVERIFY(distance(br->InsertionPoint(), Point(10, 10)) < 1e-12 &&
+            std::fabs(br->XScaleFactor() - 1) < 1e-12);
 }
 
 void TestCadModel::dimensionMeasuresWithStyleFactor()
@@ -363,7 +408,8 @@ void TestCadModel::dimensionMeasuresWithStyleFactor()
     auto doc = fresh();
     DimStyle &st = doc->DimStyles().Item(QStringLiteral("qz1-50"));
     Block &ms = doc->ModelSpace();
-    DimRotated *v = ms.AddDimRotated({0, 0}, {300, 1205}, {-100, 600}, kPi / 2);  // vertical part only
+    DimRotated *v =
+        ms.AddDimRotated({0, 0}, {300, 1205}, {-100, 600}, kPi / 2);  // vertical part only
     DimRotated *h = ms.AddDimRotated({0, 0}, {300, 1205}, {150, -100}, 0);
     v->ScaleEntity({0, 0}, 1.0 / 50);
     h->ScaleEntity({0, 0}, 1.0 / 50);
@@ -400,7 +446,8 @@ DimStyle &sheet_style(Document &doc)
 // A laid-out text's box, and where boxes and extension lines lie along a dimension.
 Box text_box_of(const Annotation &a)
 {
-    return text_box(mtext_plain_lines(a.text), a.text_at, a.text_height, a.text_rotation, a.attachment);
+    return text_box(mtext_plain_lines(a.text), a.text_at, a.text_height, a.text_rotation,
+                    a.attachment);
 }
 
 struct Along {
@@ -437,21 +484,27 @@ void TestCadModel::dimensionTextPlace_data()
     QTest::addColumn<bool>("kept");        // the text stays where it was put along the line
     const double aligned = -10;
     // 2000 (10.6 wide, and a gap each side) fits in 20; 450 (8 wide) does not fit in 4.5.
-    QTest::newRow("fits, centred") << Point(0, 0) << Point(20, 0) << Point(10, -5) << aligned << 0 << true;
-    QTest::newRow("fits, off centre") << Point(0, 0) << Point(20, 0) << Point(13, -5) << aligned << 0 << true;
+    QTest::newRow("fits, centred")
+        << Point(0, 0) << Point(20, 0) << Point(10, -5) << aligned << 0 << true;
+    QTest::newRow("fits, off centre")
+        << Point(0, 0) << Point(20, 0) << Point(13, -5) << aligned << 0 << true;
     // On a tie the text goes to the end it reads towards: right, or up.
-    QTest::newRow("too narrow, horizontal") << Point(0, 0) << Point(4.5, 0) << Point(2.25, -5) << aligned << 2 << false;
-    QTest::newRow("too narrow, measured leftwards") << Point(4.5, 0) << Point(0, 0) << Point(2.25, -5) << aligned << 1
-                                                    << false;
-    QTest::newRow("too narrow, measured downwards") << Point(0, 0) << Point(0, -4.5) << Point(10, -2.25) << aligned << 1
-                                                    << false;
-    QTest::newRow("too narrow, measured upwards") << Point(0, -4.5) << Point(0, 0) << Point(10, -2.25) << aligned << 2
-                                                  << false;
-    QTest::newRow("too narrow, nearer the first") << Point(0, 0) << Point(4.5, 0) << Point(1, -5) << aligned << 1 << false;
-    QTest::newRow("too narrow, nearer the lower") << Point(0, 0) << Point(0, -4.5) << Point(10, -4) << aligned << 2
-                                                  << false;
-    QTest::newRow("too narrow, rotated") << Point(0, 0) << Point(3, -4.5) << Point(10, -2.25) << kPi / 2 << 1 << false;
-    QTest::newRow("put outside already") << Point(0, 0) << Point(4.5, 0) << Point(15, -5) << aligned << 2 << true;
+    QTest::newRow("too narrow, horizontal")
+        << Point(0, 0) << Point(4.5, 0) << Point(2.25, -5) << aligned << 2 << false;
+    QTest::newRow("too narrow, measured leftwards")
+        << Point(4.5, 0) << Point(0, 0) << Point(2.25, -5) << aligned << 1 << false;
+    QTest::newRow("too narrow, measured downwards")
+        << Point(0, 0) << Point(0, -4.5) << Point(10, -2.25) << aligned << 1 << false;
+    QTest::newRow("too narrow, measured upwards")
+        << Point(0, -4.5) << Point(0, 0) << Point(10, -2.25) << aligned << 2 << false;
+    QTest::newRow("too narrow, nearer the first")
+        << Point(0, 0) << Point(4.5, 0) << Point(1, -5) << aligned << 1 << false;
+    QTest::newRow("too narrow, nearer the lower")
+        << Point(0, 0) << Point(0, -4.5) << Point(10, -4) << aligned << 2 << false;
+    QTest::newRow("too narrow, rotated")
+        << Point(0, 0) << Point(3, -4.5) << Point(10, -2.25) << kPi / 2 << 1 << false;
+    QTest::newRow("put outside already")
+        << Point(0, 0) << Point(4.5, 0) << Point(15, -5) << aligned << 2 << true;
 }
 
 void TestCadModel::dimensionTextPlace()
@@ -471,7 +524,8 @@ void TestCadModel::dimensionTextPlace()
     const Point u = d->direction();
     const Along t = along(text_box_of(a), u);
     const double e1 = dot(p1, u), e2 = dot(p2, u), lo = std::min(e1, e2), hi = std::max(e1, e2);
-    if (kept) QVERIFY(std::fabs(dot(a.text_at - text, u)) < 1e-9);
+    if (kept)
+        QVERIFY(std::fabs(dot(a.text_at - text, u)) < 1e-9);
     if (beside == 0) {
         QVERIFY(t.lo >= lo && t.hi <= hi);
         return;
@@ -480,9 +534,11 @@ void TestCadModel::dimensionTextPlace()
     // farther), and the dimension line runs on under it.
     const double clear = st.arrow_size, near = st.arrow_size + 2 * st.text_gap;
     if ((beside == 1 ? e1 : e2) == hi)
-        QVERIFY2(t.lo >= hi + clear && (kept || t.lo <= hi + near), qPrintable(QString::number(t.lo)));
+        QVERIFY2(t.lo >= hi + clear && (kept || t.lo <= hi + near),
+                 qPrintable(QString::number(t.lo)));
     else
-        QVERIFY2(t.hi <= lo - clear && (kept || t.hi >= lo - near), qPrintable(QString::number(t.hi)));
+        QVERIFY2(t.hi <= lo - clear && (kept || t.hi >= lo - near),
+                 qPrintable(QString::number(t.hi)));
     const auto &dim_line = a.lines.back();
     const double l0 = dot(dim_line[0], u), l1 = dot(dim_line[1], u);
     QVERIFY(std::min(l0, l1) <= t.lo + 1e-9 && std::max(l0, l1) >= t.hi - 1e-9);
@@ -492,14 +548,15 @@ void TestCadModel::dimensionChain_data()
 {
     QTest::addColumn<QList<double>>("spans");  // sheet millimetres, one after the other
     QTest::addColumn<bool>("vertical");
-    QTest::addColumn<bool>("reversed");        // each measured against the chain's direction
+    QTest::addColumn<bool>("reversed");  // each measured against the chain's direction
     // 450 at 1:100, as tab 1's tray spacings at 1:80–1:100 (the texts are wider than that).
     QTest::newRow("tray spacings") << QList<double>(12, 4.5) << true << false;
     QTest::newRow("measured upwards") << QList<double>(12, 4.5) << true << true;
     QTest::newRow("horizontal") << QList<double>(9, 4.5) << false << false;
     QTest::newRow("between dimensions that fit")
         << QList<double>{20, 3.25, 12, 4.5, 4.5, 8, 4.5, 4.5, 4.5, 8, 4.5, 15, 30} << true << false;
-    QTest::newRow("mixed spacings") << QList<double>{8, 4.5, 8, 4.5, 4.5, 8, 8, 4.5} << true << false;
+    QTest::newRow("mixed spacings")
+        << QList<double>{8, 4.5, 8, 4.5, 4.5, 8, 8, 4.5} << true << false;
 }
 
 void TestCadModel::dimensionChain()
@@ -511,12 +568,15 @@ void TestCadModel::dimensionChain()
     const DimStyle &st = sheet_style(*doc);
     Block &ms = doc->ModelSpace();
     // A chain on one dimension line, each text put in the middle, as the drawings do.
-    const auto at = [&](double along, double off) { return vertical ? Point(off, -along) : Point(along, -off); };
+    const auto at = [&](double along, double off) {
+        return vertical ? Point(off, -along) : Point(along, -off);
+    };
     std::vector<Dimension *> dims;
     double pos = 0;
     for (double s : spans) {
         Point a = at(pos, 0), b = at(pos + s, 0);
-        if (reversed) std::swap(a, b);
+        if (reversed)
+            std::swap(a, b);
         dims.push_back(ms.AddDimAligned(a, b, at(pos + s / 2, 10)));
         pos += s;
     }
@@ -533,16 +593,19 @@ void TestCadModel::dimensionChain()
     }
     for (size_t i = 0; i < boxes.size(); ++i)
         for (size_t j = i + 1; j < boxes.size(); ++j)
-            QVERIFY2(!overlap(boxes[i], boxes[j]), qPrintable(QStringLiteral("texts %1 and %2").arg(i).arg(j)));
+            QVERIFY2(!overlap(boxes[i], boxes[j]),
+                     qPrintable(QStringLiteral("texts %1 and %2").arg(i).arg(j)));
     // The saved drawing, read back, places its texts where they were.
     const QString path = m_dir.filePath(QStringLiteral("%1.dxf").arg(QTest::currentDataTag()));
     doc->SaveAs(path);
     auto back = Application::attach()->Documents().Open(path);
     int k = 0;
     for (Entity *e : back->ModelSpace()) {
-        if (e->kind() != Kind::DimAligned) continue;
+        if (e->kind() != Kind::DimAligned)
+            continue;
         const Annotation a = layout_dimension(*static_cast<Dimension *>(e));
-        QVERIFY2(distance(a.text_at, layout_dimension(*dims[size_t(k)]).text_at) < 1e-6, qPrintable(QString::number(k)));
+        QVERIFY2(distance(a.text_at, layout_dimension(*dims[size_t(k)]).text_at) < 1e-6,
+                 qPrintable(QString::number(k)));
         ++k;
     }
     QCOMPARE(k, int(dims.size()));
@@ -613,16 +676,19 @@ void TestCadModel::enumerationWhileExplodingAndDeleting()
     c1.InsertBlock({20, 0}, QStringLiteral("qzt"), 1, 1, 1, 0);
     QVERIFY_THROWS_EXCEPTION(CadError, qzt.InsertBlock({0, 0}, QStringLiteral("c1"), 1, 1, 1, 0));
     Block &ms = doc->ModelSpace();
-    for (int i = 0; i < 3; ++i) ms.InsertBlock({100.0 * i, 0}, QStringLiteral("c1"), 20, 20, 1, 0);
+    for (int i = 0; i < 3; ++i)
+        ms.InsertBlock({100.0 * i, 0}, QStringLiteral("c1"), 20, 20, 1, 0);
     ms.AddLine({0, 0}, {1, 1});
     auto pass = [&](const QString &name) {
         int visited = 0;
         for (Entity *e : ms) {
             ++visited;
-            if (e->EntityName() == QLatin1String("AcDbBlockReference") && e->Name() == name) e->Explode();
+            if (e->EntityName() == QLatin1String("AcDbBlockReference") && e->Name() == name)
+                e->Explode();
         }
         for (Entity *e : ms)
-            if (e->EntityName() == QLatin1String("AcDbBlockReference") && e->Name() == name) e->Delete();
+            if (e->EntityName() == QLatin1String("AcDbBlockReference") && e->Name() == name)
+                e->Delete();
         return visited;
     };
     QCOMPARE(pass(QStringLiteral("c1")), 4 + 9);  // the walk reaches what the explosions add
@@ -659,12 +725,14 @@ void TestCadModel::documentsAndCommands()
         d2->Regen(0);
         QVERIFY_THROWS_EXCEPTION(CadError, d2->SendCommand(QStringLiteral("ERASE\nALL\n")));
         // Closing in a loop over the collection closes every document.
-        for (const auto &d : app->Documents().all()) d->Close(false);
+        for (const auto &d : app->Documents().all())
+            d->Close(false);
         QCOMPARE(app->Documents().Count(), 0);
         QVERIFY(d1->closed() && d2->closed());
         QVERIFY_THROWS_EXCEPTION(CadError, d1->Close());
         QVERIFY_THROWS_EXCEPTION(CadError, app->ZoomExtents());
-        QVERIFY_THROWS_EXCEPTION(CadError, app->Documents().Open(QStringLiteral("kovex//nothing.dxf")));
+        QVERIFY_THROWS_EXCEPTION(CadError,
+                                 app->Documents().Open(QStringLiteral("kovex//nothing.dxf")));
         // Plot settings refuse what the plotter does not offer.
         auto d3 = app->Documents().Add();
         Layout &l = d3->ActiveLayout();
@@ -682,7 +750,8 @@ void TestCadModel::pacing()
 {
     QElapsedTimer t;
     t.start();
-    for (int i = 0; i < 100; ++i) pace(8.0);
+    for (int i = 0; i < 100; ++i)
+        pace(8.0);
     QVERIFY(t.elapsed() < 1000);
     std::vector<double> seen;
     Pacer old = set_pacer([&](double s) { seen.push_back(s); });

@@ -39,10 +39,12 @@ static bool inked(const QImage &img, const QPoint &at, QColor *c = nullptr)
     for (int dy = -2; dy <= 2; ++dy)
         for (int dx = -2; dx <= 2; ++dx) {
             const QPoint q = at + QPoint(dx, dy);
-            if (!img.rect().contains(q)) continue;
+            if (!img.rect().contains(q))
+                continue;
             const QColor px = img.pixelColor(q);
             if (px.lightness() < 200 || px.saturation() > 100) {
-                if (c) *c = px;
+                if (c)
+                    *c = px;
                 return true;
             }
         }
@@ -59,15 +61,16 @@ void TestCadRender::pictureShowsTheEntities()
     QVERIFY(save_png(*doc, path, size));
     QImage img(path);
     QCOMPARE(img.size(), size);
-    QVERIFY(inked(img, pixel(*doc, size, Point(50, 0))));      // the long line
-    QVERIFY(inked(img, pixel(*doc, size, Point(130, 50))));    // the circle's right side
-    QVERIFY(inked(img, pixel(*doc, size, Point(140, 50))));    // the arc across 0, at 0
-    QVERIFY(inked(img, pixel(*doc, size, Point(100, 5))));     // the arc from π to 2π, at its bottom
-    QVERIFY(!inked(img, pixel(*doc, size, Point(60, 50))));    // …which has no left side
-    QVERIFY(!inked(img, pixel(*doc, size, Point(115, 40))));   // inside the circle stays empty
+    QVERIFY(inked(img, pixel(*doc, size, Point(50, 0))));    // the long line
+    QVERIFY(inked(img, pixel(*doc, size, Point(130, 50))));  // the circle's right side
+    QVERIFY(inked(img, pixel(*doc, size, Point(140, 50))));  // the arc across 0, at 0
+    QVERIFY(inked(img, pixel(*doc, size, Point(100, 5))));  // the arc from π to 2π, at its bottom
+    QVERIFY(!inked(img, pixel(*doc, size, Point(60, 50))));   // …which has no left side
+    QVERIFY(!inked(img, pixel(*doc, size, Point(115, 40))));  // inside the circle stays empty
     QVERIFY(!inked(img, pixel(*doc, size, Point(60, 70))));
     QVERIFY(inked(img, pixel(*doc, size, Point(260 + 40, 60))));  // the block's line, x 2, y 3
-    QVERIFY(inked(img, pixel(*doc, size, Point(260 + 50 + 4, 15)))); // the nested block's circle (an ellipse)
+    QVERIFY(inked(img, pixel(*doc, size,
+                             Point(260 + 50 + 4, 15))));  // the nested block's circle (an ellipse)
     QColor c;
     QVERIFY(inked(img, pixel(*doc, size, Point(230, 20)), &c));  // the vertical dimension on "标注"
     QVERIFY(c.green() > c.red());
@@ -75,7 +78,8 @@ void TestCadRender::pictureShowsTheEntities()
     int ink = 0;
     const QPoint t0 = pixel(*doc, size, Point(0, 130)), t1 = pixel(*doc, size, Point(16, 138));
     for (int y = t1.y(); y <= t0.y(); ++y)
-        for (int x = t0.x(); x <= t1.x(); ++x) ink += img.pixelColor(x, y).lightness() < 128;
+        for (int x = t0.x(); x <= t1.x(); ++x)
+            ink += img.pixelColor(x, y).lightness() < 128;
     QVERIFY2(ink > 20, qPrintable(QString::number(ink)));
     app->Quit();
 }
@@ -85,10 +89,14 @@ void TestCadRender::lineTypes_data()
     QTest::addColumn<QString>("layer");
     QTest::addColumn<QString>("linetype");  // the line's own
     QTest::addColumn<bool>("dashed");
-    QTest::newRow("by layer, dashed layer") << QStringLiteral("虚线") << QStringLiteral("ByLayer") << true;
-    QTest::newRow("by layer, continuous layer") << QStringLiteral("实线") << QStringLiteral("ByLayer") << false;
-    QTest::newRow("its own, continuous layer") << QStringLiteral("实线") << QStringLiteral("DASHED") << true;
-    QTest::newRow("layer of an unloaded type") << QStringLiteral("未载入") << QStringLiteral("ByLayer") << false;
+    QTest::newRow("by layer, dashed layer")
+        << QStringLiteral("虚线") << QStringLiteral("ByLayer") << true;
+    QTest::newRow("by layer, continuous layer")
+        << QStringLiteral("实线") << QStringLiteral("ByLayer") << false;
+    QTest::newRow("its own, continuous layer")
+        << QStringLiteral("实线") << QStringLiteral("DASHED") << true;
+    QTest::newRow("layer of an unloaded type")
+        << QStringLiteral("未载入") << QStringLiteral("ByLayer") << false;
 }
 
 // A line is dashed by its own line type, else by its layer's.
@@ -109,10 +117,13 @@ void TestCadRender::lineTypes()
     const QSize size(1000, 200);
     const QImage img = render_image(*doc, size);
     int ink = 0, gaps = 0;
-    for (double x = 10; x <= 190; x += 0.5) (inked(img, pixel(*doc, size, Point(x, 0))) ? ink : gaps)++;
+    for (double x = 10; x <= 190; x += 0.5)
+        (inked(img, pixel(*doc, size, Point(x, 0))) ? ink : gaps)++;
     QVERIFY(ink > 100);
-    if (dashed) QVERIFY2(gaps > 50, qPrintable(QStringLiteral("%1 gaps").arg(gaps)));
-    else QCOMPARE(gaps, 0);
+    if (dashed)
+        QVERIFY2(gaps > 50, qPrintable(QStringLiteral("%1 gaps").arg(gaps)));
+    else
+        QCOMPARE(gaps, 0);
     app->Quit();
 }
 
@@ -138,11 +149,13 @@ void TestCadRender::textBoxHoldsTheText()
     window.add(Point(box.x0 - 10, box.y0 - 10));
     window.add(Point(box.x1 + 10, box.y1 + 10));
     const double px_per_mm = 10;
-    QImage img(int(window.width() * px_per_mm), int(window.height() * px_per_mm), QImage::Format_RGB32);
+    QImage img(int(window.width() * px_per_mm), int(window.height() * px_per_mm),
+               QImage::Format_RGB32);
     img.fill(Qt::white);
     {
         QPainter p(&img);
-        draw_document(p, *doc, window, QRectF(0, 0, img.width(), img.height()), px_per_mm, PlotOptions());
+        draw_document(p, *doc, window, QRectF(0, 0, img.width(), img.height()), px_per_mm,
+                      PlotOptions());
     }
     int first = img.width(), last = -1;
     for (int x = 0; x < img.width(); ++x)
@@ -153,9 +166,12 @@ void TestCadRender::textBoxHoldsTheText()
             }
     QVERIFY(last >= first);
     const double ink0 = window.x0 + first / px_per_mm, ink1 = window.x0 + (last + 1) / px_per_mm;
-    QVERIFY2(ink0 >= box.x0 - 0.5 && ink1 <= box.x1 + 0.5, qPrintable(QStringLiteral("ink %1..%2, box %3..%4")
-                                                                         .arg(ink0).arg(ink1).arg(box.x0).arg(box.x1)));
-    QVERIFY2(ink1 >= box.x1 - 0.15 * box.width(), qPrintable(QStringLiteral("ink ends at %1, box at %2").arg(ink1).arg(box.x1)));
+    QVERIFY2(
+        ink0 >= box.x0 - 0.5 && ink1 <= box.x1 + 0.5,
+        qPrintable(
+            QStringLiteral("ink %1..%2, box %3..%4").arg(ink0).arg(ink1).arg(box.x0).arg(box.x1)));
+    QVERIFY2(ink1 >= box.x1 - 0.15 * box.width(),
+             qPrintable(QStringLiteral("ink ends at %1, box at %2").arg(ink1).arg(box.x1)));
     app->Quit();
 }
 
@@ -220,7 +236,8 @@ void TestCadRender::failedWriteKeepsOldFile()
     auto app = Application::attach_or_start();
     auto doc = app->Documents().Add();
     sample::build(*doc);
-    const QString dir = m_dir.filePath(pdf ? QStringLiteral("keep pdf") : QStringLiteral("keep png"));
+    const QString dir =
+        m_dir.filePath(pdf ? QStringLiteral("keep pdf") : QStringLiteral("keep png"));
     QVERIFY(QDir().mkpath(dir));
     const QString path = dir + (pdf ? QStringLiteral("/old.pdf") : QStringLiteral("/old.png"));
     {
@@ -232,7 +249,8 @@ void TestCadRender::failedWriteKeepsOldFile()
     bool ok = true;
     {
         vm_test::FileSizeLimit limit(4096);
-        ok = pdf ? plot_pdf(*doc, path, PlotOptions(), &why) : save_png(*doc, path, QSize(1600, 1000), PlotOptions(), &why);
+        ok = pdf ? plot_pdf(*doc, path, PlotOptions(), &why)
+                 : save_png(*doc, path, QSize(1600, 1000), PlotOptions(), &why);
     }
     QVERIFY(!ok);
     QCOMPARE(why, vm_test::FileSizeLimit::reason());

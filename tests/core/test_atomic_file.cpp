@@ -28,7 +28,8 @@ QByteArray contents(const QString &path)
 // Every entry of a folder, hidden ones too: a temporary file left behind shows here.
 QStringList entries(const QString &folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                  QDir::NoDotAndDotDot);
 }
 
 // Writes `total` bytes in pieces of `piece` (the last one shorter); the index of the first
@@ -55,12 +56,16 @@ constexpr qint64 kMiB = 1 << 20;
 struct Target {
     QTemporaryDir dir;
     QString path;
-    explicit Target(bool earlier, const QString &name = QStringLiteral("a.dxf")) : path(dir.filePath(name))
+    explicit Target(bool earlier, const QString &name = QStringLiteral("a.dxf"))
+        : path(dir.filePath(name))
     {
         if (earlier && !vm::save_bytes(path, kEarlier))
             qFatal("cannot write the earlier file");
     }
-    QByteArray before() const { return QFileInfo::exists(path) ? kEarlier : QByteArray("<missing>"); }
+    QByteArray before() const
+    {
+        return QFileInfo::exists(path) ? kEarlier : QByteArray("<missing>");
+    }
 };
 
 }  // namespace
@@ -150,7 +155,8 @@ void TestAtomicFile::failsHalfWay()
         committed = f.commit();
     }
     QVERIFY(!committed);
-    QCOMPARE(f.reason(), QStringLiteral("File too large"));  // the first failure, as the system told it
+    QCOMPARE(f.reason(),
+             QStringLiteral("File too large"));  // the first failure, as the system told it
     QCOMPARE(contents(t.path), kEarlier);
     QCOMPARE(entries(t.dir.path()), QStringList{QStringLiteral("a.dxf")});
 }
@@ -159,9 +165,12 @@ void TestAtomicFile::refusesToOpen_data()
 {
     QTest::addColumn<QString>("place");  // below the scratch folder
     QTest::addColumn<QString>("reason");
-    QTest::newRow("folder missing") << "no/such/x.dxf" << "No such file or directory";
-    QTest::newRow("a file where the folder is") << "blocker/x.dxf" << "Not a directory";
-    QTest::newRow("a folder at the target") << "folder" << "Filename refers to a directory";
+    QTest::newRow("folder missing") << "no/such/x.dxf"
+                                    << "No such file or directory";
+    QTest::newRow("a file where the folder is") << "blocker/x.dxf"
+                                                << "Not a directory";
+    QTest::newRow("a folder at the target") << "folder"
+                                            << "Filename refers to a directory";
 }
 
 void TestAtomicFile::refusesToOpen()
@@ -253,7 +262,8 @@ void TestAtomicFile::saveBytes()
     QCOMPARE(saved, why.isEmpty());
     QCOMPARE(told, why.isEmpty() ? QStringLiteral("untouched") : why);
     QCOMPARE(contents(path), why.isEmpty() ? data : QByteArray("<missing>"));
-    QCOMPARE(entries(dir.path()), why.isEmpty() ? QStringList{QStringLiteral("a.docx")} : QStringList{});
+    QCOMPARE(entries(dir.path()),
+             why.isEmpty() ? QStringList{QStringLiteral("a.docx")} : QStringList{});
 }
 
 QTEST_GUILESS_MAIN(TestAtomicFile)

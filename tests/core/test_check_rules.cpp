@@ -40,7 +40,8 @@ void TestCheckRules::problemLines()
     QFETCH(QStringList, messages);
     QFETCH(QString, lines);
     vm::Problems p;
-    for (const QString &m : messages) p.add(m);
+    for (const QString &m : messages)
+        p.add(m);
     QCOMPARE(p.empty(), messages.isEmpty());
     QCOMPARE(p.messages(), messages);
     QCOMPARE(p.lines(), lines);
@@ -63,8 +64,10 @@ void TestCheckRules::guardReports()
     bool after = false;
     vm::guarded(
         [&] {
-            if (kind == 1) throw std::runtime_error("除数为零");
-            if (kind == 2) throw 42;
+            if (kind == 1)
+                throw std::runtime_error("除数为零");
+            if (kind == 2)
+                throw 42;
             after = true;
         },
         [&](const QString &why) { got << why; });
@@ -75,7 +78,8 @@ void TestCheckRules::guardReports()
 void TestCheckRules::guardSurvivesItsReport()
 {
     // A report that fails itself (a full disk under the log) must not take the program down.
-    vm::guarded([] { throw std::runtime_error("x"); }, [](const QString &) { throw std::bad_alloc(); });
+    vm::guarded([] { throw std::runtime_error("x"); },
+                [](const QString &) { throw std::bad_alloc(); });
 }
 
 void TestCheckRules::guardOwnUnknownReport()

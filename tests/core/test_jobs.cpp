@@ -19,8 +19,7 @@ class Body : public QThread {
 public:
     explicit Body(std::function<void(QThread &)> body, QObject *parent = nullptr)
         : QThread(parent), m_body(std::move(body))
-    {
-    }
+    {}
 
 protected:
     void run() override { m_body(*this); }
@@ -47,7 +46,9 @@ Body *until_stopped()
 // A drawing worker that fails, with the reason or without one.
 class FailingWorker : public vm::DrawThread {
 public:
-    explicit FailingWorker(QString reason, bool through_fail) : m_reason(std::move(reason)), m_through_fail(through_fail) {}
+    explicit FailingWorker(QString reason, bool through_fail)
+        : m_reason(std::move(reason)), m_through_fail(through_fail)
+    {}
 
 protected:
     void run() override
@@ -180,7 +181,9 @@ void TestJobs::failureReasonReadInTheSignal()
     FailingWorker w(QStringLiteral("磁盘已满: 'a.dxf'"), through_fail);
     QString seen = QStringLiteral("no signal");
     // Read on the worker's thread the moment the signal is emitted.
-    connect(&w, &vm::DrawThread::draw_failed_signal, this, [&] { seen = w.failure_reason(); }, Qt::DirectConnection);
+    connect(
+        &w, &vm::DrawThread::draw_failed_signal, this, [&] { seen = w.failure_reason(); },
+        Qt::DirectConnection);
     w.start();
     QVERIFY(w.wait(5000));
     QCOMPARE(seen, reason);

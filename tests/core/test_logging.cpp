@@ -29,12 +29,17 @@ void TestLogging::formatAndAppend()
     QVERIFY(basic_config(path));
     Logger::get(QStringLiteral("module")).info(QStringLiteral("启动 %(name)s"));
     Logger::get(QStringLiteral("module")).debug(QStringLiteral("dropped"));
-    QVERIFY(basic_config(dir.filePath(QStringLiteral("other.log"))));  // second call changes nothing
+    QVERIFY(
+        basic_config(dir.filePath(QStringLiteral("other.log"))));  // second call changes nothing
     Logger::get(QStringLiteral("module_tb")).warning(QStringLiteral("w"));
     const QStringList l = lines_of(path);
     QCOMPARE(l.size(), 2);
-    QVERIFY(QRegularExpression(QStringLiteral(
-        "^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d,\\d{3} - module - INFO - 启动 %\\(name\\)s$")).match(l[0]).hasMatch());
+    QVERIFY(
+        QRegularExpression(
+            QStringLiteral(
+                "^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d,\\d{3} - module - INFO - 启动 %\\(name\\)s$"))
+            .match(l[0])
+            .hasMatch());
     QVERIFY(l[1].endsWith(QStringLiteral(" - module_tb - WARNING - w")));
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("other.log"))));
 }
@@ -46,13 +51,16 @@ void TestLogging::ownHandlerWithoutPropagation()
     Logger &u = Logger::get(QStringLiteral("update_client"));
     u.set_level(Level::Info);
     u.set_propagate(false);
-    u.add_handler(FileHandler::open(own, QStringLiteral("%(asctime)s - %(levelname)s - %(message)s"),
+    u.add_handler(FileHandler::open(own,
+                                    QStringLiteral("%(asctime)s - %(levelname)s - %(message)s"),
                                     QStringLiteral("%Y-%m-%d %H:%M:%S")));
     u.info(QStringLiteral("hello"));
     const QStringList l = lines_of(own);
     QCOMPARE(l.size(), 1);
-    QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d - INFO - hello$"))
-                .match(l[0]).hasMatch());
+    QVERIFY(QRegularExpression(
+                QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d - INFO - hello$"))
+                .match(l[0])
+                .hasMatch());
 }
 
 void TestLogging::unwritableFolderFallsBackToConsole()

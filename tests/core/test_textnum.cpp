@@ -48,7 +48,9 @@ void TestTextNum::isNumber_data()
     QTest::newRow("blanks") << "  42\t\n" << true << 42.0;
     QTest::newRow("ideographic space") << QString::fromUtf8("\u30007\u3000") << true << 7.0;
     QTest::newRow("next line") << QString::fromUtf8("\u00858\u2028") << true << 8.0;
-    QTest::newRow("info separator before") << QString::fromUtf8("\x1c" "8") << false << n;
+    QTest::newRow("info separator before") << QString::fromUtf8("\x1c"
+                                                                "8")
+                                           << false << n;
     QTest::newRow("info separator after") << QString::fromUtf8("8\x1f") << false << n;
     QTest::newRow("zero-width space") << QString::fromUtf8("\u200b8") << false << n;
     QTest::newRow("full-width digits") << QString::fromUtf8("１２００") << true << 1200.0;
@@ -56,7 +58,8 @@ void TestTextNum::isNumber_data()
     QTest::newRow("underscore") << "1_000" << true << 1000.0;
     QTest::newRow("underscore frac exp") << "1_0.2_5e1_0" << true << 10.25e10;
     QTest::newRow("underflow") << "1e-400" << true << 0.0;
-    QTest::newRow("underflow, positive exponent") << "0." + QString(400, u'0') + "1e5" << true << 0.0;
+    QTest::newRow("underflow, positive exponent")
+        << "0." + QString(400, u'0') + "1e5" << true << 0.0;
     QTest::newRow("underflow, no exponent") << "0." + QString(400, u'0') + "1" << true << 0.0;
     QTest::newRow("subnormal") << "3e-324" << true << 5e-324;
     QTest::newRow("negative underflow") << "-1e-400" << true << -0.0;
@@ -128,7 +131,8 @@ void TestTextNum::interpreterReference()
     QFETCH(QString, as_float);
     QFETCH(QString, as_int);
     // inf and nan read, but are no numbers here.
-    const bool number = as_float != QLatin1String("error") && !as_float.contains(QLatin1String("inf")) &&
+    const bool number = as_float != QLatin1String("error") &&
+                        !as_float.contains(QLatin1String("inf")) &&
                         !as_float.contains(QLatin1String("nan"));
     QCOMPARE(is_number(text), number);
     if (number)
@@ -138,8 +142,10 @@ void TestTextNum::interpreterReference()
         // Past the range of long long the value saturates on the right side.
         const QByteArray d = as_int.toLatin1();
         long long want = 0;
-        if (std::from_chars(d.constData(), d.constData() + d.size(), want).ec == std::errc::result_out_of_range)
-            want = d.startsWith('-') ? std::numeric_limits<long long>::min() : std::numeric_limits<long long>::max();
+        if (std::from_chars(d.constData(), d.constData() + d.size(), want).ec ==
+            std::errc::result_out_of_range)
+            want = d.startsWith('-') ? std::numeric_limits<long long>::min()
+                                     : std::numeric_limits<long long>::max();
         QCOMPARE(to_int(text), want);
     }
 }
@@ -150,7 +156,8 @@ void TestTextNum::toFloatError()
         to_float(QStringLiteral("a'b"));
         QFAIL("no error");
     } catch (const CalcError &e) {
-        QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("could not convert string to float: 'a\\'b'"));
+        QCOMPARE(QString::fromUtf8(e.what()),
+                 QStringLiteral("could not convert string to float: 'a\\'b'"));
     }
 }
 
@@ -172,8 +179,10 @@ void TestTextNum::toInt_data()
     QTest::newRow("leading zeros") << "007" << true << 7LL;
     QTest::newRow("underscore") << "1_000" << true << 1000LL;
     QTest::newRow("full-width") << QString::fromUtf8("２０") << true << 20LL;
-    QTest::newRow("huge") << "1234567890123456789012345" << true << std::numeric_limits<qlonglong>::max();
-    QTest::newRow("huge negative") << "-1234567890123456789012345" << true << std::numeric_limits<qlonglong>::min();
+    QTest::newRow("huge") << "1234567890123456789012345" << true
+                          << std::numeric_limits<qlonglong>::max();
+    QTest::newRow("huge negative")
+        << "-1234567890123456789012345" << true << std::numeric_limits<qlonglong>::min();
     QTest::newRow("fraction") << "2.5" << false << 0LL;
     QTest::newRow("empty") << "" << false << 0LL;
     QTest::newRow("exp") << "1e3" << false << 0LL;
@@ -234,7 +243,8 @@ void TestTextNum::roundInt()
                 QFAIL("no error");
             } catch (const CalcError &e) {
                 QCOMPARE(e.kind(), CalcError::Kind::Overflow);
-                QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("int too large to convert to C long"));
+                QCOMPARE(QString::fromUtf8(e.what()),
+                         QStringLiteral("int too large to convert to C long"));
             }
         }
     }

@@ -93,8 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Exploding puts the block's entities beside the reference, one level at a time.
     std::vector<Entity *> refs;
     for (const auto &e : back.model_space().entries())
-        if (!e->erased() && e->kind() == Kind::BlockReference && refs.size() < 20) refs.push_back(e.get());
-    for (Entity *e : refs) e->Explode();
+        if (!e->erased() && e->kind() == Kind::BlockReference && refs.size() < 20)
+            refs.push_back(e.get());
+    for (Entity *e : refs)
+        e->Explode();
     try {
         back.extents();
     } catch (const CadError &e) {

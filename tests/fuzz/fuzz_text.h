@@ -7,10 +7,12 @@
 
 inline QString fuzz_text(const uint8_t *data, size_t size)
 {
-    if (size == 0) return QString();
+    if (size == 0)
+        return QString();
     const char *rest = reinterpret_cast<const char *>(data + 1);
     const qsizetype n = qsizetype(size - 1);
-    if (!(data[0] & 1)) return QString::fromUtf8(rest, n);
+    if (!(data[0] & 1))
+        return QString::fromUtf8(rest, n);
     QString text;
     text.resize(n / 2);
     std::memcpy(text.data(), rest, size_t(n / 2) * 2);

@@ -141,12 +141,9 @@ QByteArray package(const QByteArray &data)
     if (!zip.open(QuaZip::mdCreate))
         return {};
     QList<std::pair<QString, QByteArray>> entries{
-        {"[Content_Types].xml", kContentTypes},
-        {"_rels/.rels", kPackageRels},
-        {"xl/workbook.xml", part(3, kWorkbook)},
-        {"xl/_rels/workbook.xml.rels", kWorkbookRels},
-        {"xl/worksheets/sheet1.xml", part(0, "")},
-        {"xl/sharedStrings.xml", part(1, "<sst/>")},
+        {"[Content_Types].xml", kContentTypes},      {"_rels/.rels", kPackageRels},
+        {"xl/workbook.xml", part(3, kWorkbook)},     {"xl/_rels/workbook.xml.rels", kWorkbookRels},
+        {"xl/worksheets/sheet1.xml", part(0, "")},   {"xl/sharedStrings.xml", part(1, "<sst/>")},
         {"xl/styles.xml", part(2, "<styleSheet/>")},
     };
     for (qsizetype i = 4; i < parts.size(); ++i) {
@@ -231,7 +228,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         if (equal_names)
             finding("equal part names read");
-    } catch (const vm::office::XlsxError &) {
-    }
+    } catch (const vm::office::XlsxError &) {}
     return 0;
 }

@@ -71,7 +71,8 @@ inline bool copy_tree(const QString &from, const QString &to)
     if (!src.exists())
         return false;
     QDir().mkpath(to);
-    for (const QFileInfo &fi : src.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+    for (const QFileInfo &fi :
+         src.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
         const QString target = to + u'/' + fi.fileName();
         if (fi.isDir()) {
             if (!copy_tree(fi.filePath(), target))

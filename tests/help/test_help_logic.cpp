@@ -97,17 +97,34 @@ void TestHelpLogic::titles_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("title");
     const char *rows[][2] = {
-        {"3.1概述", "3.1 概述"},       {"3.1.2安装说明", "3.1.2 安装说明"}, {"10.2版本说明", "10.2 版本说明"},
-        {"3.概述", "3. 概述"},         {"1..2概述", "1..2 概述"},           {"3.1-概述", "3.1 -概述"},
-        {"2a.b", "2 a.b"},             {"３.１概述", "３.１ 概述"},         {"①.概述", "①. 概述"},
-        {"3.1 概述", "3.1  概述"},     {"3.1", "3.1"},                      {"3.1.", "3.1."},
-        {"12", "12"},                  {"3概述", "3概述"},                  {"3 概述", "3 概述"},
-        {"３．１概述", "３．１概述"},  {"概述3.1", "概述3.1"},              {".3概述", ".3概述"},
-        {"一.概述", "一.概述"},        {"", ""},                            {".html", ".html"},
-        {"5逐板计算理论板", "5逐板计算理论板"}, {"².x", "². x"},            {"Ⅲ.x", "Ⅲ.x"},
+        {"3.1概述", "3.1 概述"},
+        {"3.1.2安装说明", "3.1.2 安装说明"},
+        {"10.2版本说明", "10.2 版本说明"},
+        {"3.概述", "3. 概述"},
+        {"1..2概述", "1..2 概述"},
+        {"3.1-概述", "3.1 -概述"},
+        {"2a.b", "2 a.b"},
+        {"３.１概述", "３.１ 概述"},
+        {"①.概述", "①. 概述"},
+        {"3.1 概述", "3.1  概述"},
+        {"3.1", "3.1"},
+        {"3.1.", "3.1."},
+        {"12", "12"},
+        {"3概述", "3概述"},
+        {"3 概述", "3 概述"},
+        {"３．１概述", "３．１概述"},
+        {"概述3.1", "概述3.1"},
+        {".3概述", ".3概述"},
+        {"一.概述", "一.概述"},
+        {"", ""},
+        {".html", ".html"},
+        {"5逐板计算理论板", "5逐板计算理论板"},
+        {"².x", "². x"},
+        {"Ⅲ.x", "Ⅲ.x"},
     };
     for (const auto &r : rows)
-        QTest::newRow(r[0][0] ? r[0] : "empty") << QString::fromUtf8(r[0]) << QString::fromUtf8(r[1]);
+        QTest::newRow(r[0][0] ? r[0] : "empty")
+            << QString::fromUtf8(r[0]) << QString::fromUtf8(r[1]);
 }
 
 void TestHelpLogic::titles()
@@ -130,7 +147,8 @@ void TestHelpLogic::scan_data()
     QTest::newRow("case differs: no single page") << QStringList{"A/a.html"} << "A[a=A/a.html]";
     QTest::newRow("chapter without documents") << QStringList{"A/notes.txt", "A/pic.png"} << "A[]";
     QTest::newRow("nested folders are flat chapters, pre-order")
-        << QStringList{"A/B/x.html", "A/y.html", "C/z.html"} << "A[y=A/y.html]|B[x=A/B/x.html]|C[z=C/z.html]";
+        << QStringList{"A/B/x.html", "A/y.html", "C/z.html"}
+        << "A[y=A/y.html]|B[x=A/B/x.html]|C[z=C/z.html]";
     QTest::newRow("same folder name twice joins one chapter")
         << QStringList{"A/img/a.html", "B/img/b.html", "B/q.html"}
         << "A[]|img[a=A/img/a.html;b=B/img/b.html]|B[q=B/q.html]";
@@ -169,7 +187,8 @@ void TestHelpLogic::scan_missing_folder_and_file()
     CaptureLog log;
     QDir(QStringLiteral("nowhere")).removeRecursively();
     QVERIFY(scan_help_directory(QStringLiteral("nowhere//HELPContent")).empty());
-    QCOMPARE(log.lines(), QStringList{QStringLiteral("ERROR|错误: 帮助文档目录 nowhere//HELPContent 不存在")});
+    QCOMPARE(log.lines(),
+             QStringList{QStringLiteral("ERROR|错误: 帮助文档目录 nowhere//HELPContent 不存在")});
     log.clear();
     helptest::write_file(QStringLiteral("a_file"), "x");
     QVERIFY(scan_help_directory(QStringLiteral("a_file")).empty());
@@ -182,7 +201,8 @@ void TestHelpLogic::scan_undecodable_name()
     // A file name that is not UTF-8 cannot be named in the program's text; the scan
     // leaves it out and goes on with the rest.
     helptest::build_tree(QStringLiteral("odd/HELPContent"), {"A/ok.html"});
-    const QByteArray raw = QFile::encodeName(QStringLiteral("odd/HELPContent/A/")) + QByteArray("\xff\xfe.html");
+    const QByteArray raw =
+        QFile::encodeName(QStringLiteral("odd/HELPContent/A/")) + QByteArray("\xff\xfe.html");
     const int fd = ::open(raw.constData(), O_CREAT | O_WRONLY, 0644);
     QVERIFY(fd >= 0);
     ::close(fd);
@@ -198,11 +218,15 @@ void TestHelpLogic::read_file_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("log");
     QTest::newRow("empty file is text") << QByteArray() << true << QString() << QString();
-    QTest::newRow("BOM kept") << QByteArray("\xEF\xBB\xBFok") << true << QStringLiteral("\uFEFFok") << QString();
-    QTest::newRow("CRLF and CR become LF") << QByteArray("a\r\nb\rc\n") << true << QStringLiteral("a\nb\nc\n") << QString();
+    QTest::newRow("BOM kept") << QByteArray("\xEF\xBB\xBFok") << true << QStringLiteral("\uFEFFok")
+                              << QString();
+    QTest::newRow("CRLF and CR become LF")
+        << QByteArray("a\r\nb\rc\n") << true << QStringLiteral("a\nb\nc\n") << QString();
     QTest::newRow("Chinese") << QByteArray("塔板") << true << QStringLiteral("塔板") << QString();
-    QTest::newRow("one bad byte") << QByteArray("good\xFFgood") << false << QString() << QStringLiteral("ERROR|文件编码错误: ");
-    QTest::newRow("cut sequence at end") << QByteArray("ab\xE5\xA1") << false << QString() << QStringLiteral("ERROR|文件编码错误: ");
+    QTest::newRow("one bad byte") << QByteArray("good\xFFgood") << false << QString()
+                                  << QStringLiteral("ERROR|文件编码错误: ");
+    QTest::newRow("cut sequence at end")
+        << QByteArray("ab\xE5\xA1") << false << QString() << QStringLiteral("ERROR|文件编码错误: ");
 }
 
 void TestHelpLogic::read_file()
@@ -233,16 +257,26 @@ void TestHelpLogic::history_data()
     QTest::addColumn<int>("index");
     QTest::addColumn<bool>("back");
     QTest::addColumn<bool>("forward");
-    QTest::newRow("empty") << "" << "" << -1 << false << false;
-    QTest::newRow("single page") << "v:A" << "A" << 0 << false << false;
-    QTest::newRow("at the end") << "v:A v:B" << "A,B" << 1 << true << false;
-    QTest::newRow("back to the start") << "v:A v:B b" << "A,B" << 0 << false << true;
-    QTest::newRow("back and forward") << "v:A v:B b f" << "A,B" << 1 << true << false;
-    QTest::newRow("middle") << "v:A v:B v:C b" << "A,B,C" << 1 << true << true;
-    QTest::newRow("visit from the start cuts") << "v:A v:B v:C b b v:D" << "A,D" << 1 << true << false;
-    QTest::newRow("visit of the next entry still cuts") << "v:A v:B v:C b b v:B" << "A,B" << 1 << true << false;
-    QTest::newRow("same page twice stands twice") << "v:A v:B v:B" << "A,B,B" << 2 << true << false;
-    QTest::newRow("back at start and forward at end do nothing") << "v:A b b f f" << "A" << 0 << false << false;
+    QTest::newRow("empty") << ""
+                           << "" << -1 << false << false;
+    QTest::newRow("single page") << "v:A"
+                                 << "A" << 0 << false << false;
+    QTest::newRow("at the end") << "v:A v:B"
+                                << "A,B" << 1 << true << false;
+    QTest::newRow("back to the start") << "v:A v:B b"
+                                       << "A,B" << 0 << false << true;
+    QTest::newRow("back and forward") << "v:A v:B b f"
+                                      << "A,B" << 1 << true << false;
+    QTest::newRow("middle") << "v:A v:B v:C b"
+                            << "A,B,C" << 1 << true << true;
+    QTest::newRow("visit from the start cuts") << "v:A v:B v:C b b v:D"
+                                               << "A,D" << 1 << true << false;
+    QTest::newRow("visit of the next entry still cuts") << "v:A v:B v:C b b v:B"
+                                                        << "A,B" << 1 << true << false;
+    QTest::newRow("same page twice stands twice") << "v:A v:B v:B"
+                                                  << "A,B,B" << 2 << true << false;
+    QTest::newRow("back at start and forward at end do nothing") << "v:A b b f f"
+                                                                 << "A" << 0 << false << false;
 }
 
 void TestHelpLogic::history()
@@ -283,19 +317,25 @@ void TestHelpLogic::excerpts_data()
         s.replace(pos, 4, QStringLiteral("WXYZ"));
         return s;
     };
-    const QString t10 = with_term_at(1000, 10), t500 = with_term_at(1000, 500), t996 = with_term_at(1000, 996);
+    const QString t10 = with_term_at(1000, 10), t500 = with_term_at(1000, 500),
+                  t996 = with_term_at(1000, 996);
     QTest::newRow("near the start") << t10 << "wxyz" << t10.left(89) + "...";
-    QTest::newRow("in the middle") << t500 << "wxyz" << "..." + t500.mid(425, 154) + "...";
-    QTest::newRow("at the end") << t996 << "wxyz" << "..." + t996.mid(921);
+    QTest::newRow("in the middle") << t500 << "wxyz"
+                                   << "..." + t500.mid(425, 154) + "...";
+    QTest::newRow("at the end") << t996 << "wxyz"
+                                << "..." + t996.mid(921);
     const QString t100 = with_term_at(100, 50);
     QTest::newRow("short text whole") << t100 << "wxyz" << t100;
     QTest::newRow("no hit, long") << filler(200) << "@@" << filler(200).left(150) + "...";
     QTest::newRow("no hit, exactly 150") << filler(150) << "@@" << filler(150);
     QTest::newRow("no hit, 151") << filler(151) << "@@" << filler(150) + "...";
-    QTest::newRow("own case kept") << QStringLiteral("The Reflux Ratio") << "reflux" << QStringLiteral("The Reflux Ratio");
+    QTest::newRow("own case kept")
+        << QStringLiteral("The Reflux Ratio") << "reflux" << QStringLiteral("The Reflux Ratio");
     // Code points, not UTF-16 units: a character outside the BMP counts once.
-    const QString astral = QString(80, u'x') + QString::fromUcs4(U"\U0001F600") + QStringLiteral("hit");
-    QTest::newRow("astral characters count once") << astral << "hit" << "..." + astral.right(79);
+    const QString astral =
+        QString(80, u'x') + QString::fromUcs4(U"\U0001F600") + QStringLiteral("hit");
+    QTest::newRow("astral characters count once") << astral << "hit"
+                                                  << "..." + astral.right(79);
 }
 
 void TestHelpLogic::excerpts()
@@ -312,18 +352,33 @@ void TestHelpLogic::highlighting_data()
     QTest::addColumn<QString>("context");
     QTest::addColumn<QString>("expected");
     const QString o = HIGHLIGHT_OPEN, c = HIGHLIGHT_CLOSE;
-    QTest::newRow("both cases, each kept") << "abc" << "ABC and abc" << o + "ABC" + c + " and " + o + "abc" + c;
-    QTest::newRow("capital term") << "REFLUX" << "reflux Reflux" << o + "reflux" + c + " " + o + "Reflux" + c;
-    QTest::newRow("dot is literal") << "1.2" << "132 1.2" << "132 " + o + "1.2" + c;
-    QTest::newRow("brackets literal") << "(a)" << "a (a)" << "a " + o + "(a)" + c;
-    QTest::newRow("no overlap aaaa") << "aa" << "aaaa" << o + "aa" + c + o + "aa" + c;
-    QTest::newRow("no overlap aaa") << "aa" << "aaa" << o + "aa" + c + "a";
-    QTest::newRow("no hit unchanged") << "x" << "abc" << "abc";
-    QTest::newRow("context escaped") << "b" << "a<b>&c" << "a&lt;" + o + "b" + c + "&gt;&amp;c";
-    QTest::newRow("term with markup over escaped text")
-        << "<b>" << "x <b> y" << "x " + o + "&lt;b&gt;" + c + " y";
-    QTest::newRow("title-hit sentence") << "塔板" << QStringLiteral("在文档标题中找到关键词 '塔板'")
-                                        << QStringLiteral("在文档标题中找到关键词 &#x27;") + o + "塔板" + c + "&#x27;";
+    QTest::newRow("both cases, each kept")
+        << "abc"
+        << "ABC and abc" << o + "ABC" + c + " and " + o + "abc" + c;
+    QTest::newRow("capital term") << "REFLUX"
+                                  << "reflux Reflux" << o + "reflux" + c + " " + o + "Reflux" + c;
+    QTest::newRow("dot is literal") << "1.2"
+                                    << "132 1.2"
+                                    << "132 " + o + "1.2" + c;
+    QTest::newRow("brackets literal") << "(a)"
+                                      << "a (a)"
+                                      << "a " + o + "(a)" + c;
+    QTest::newRow("no overlap aaaa") << "aa"
+                                     << "aaaa" << o + "aa" + c + o + "aa" + c;
+    QTest::newRow("no overlap aaa") << "aa"
+                                    << "aaa" << o + "aa" + c + "a";
+    QTest::newRow("no hit unchanged") << "x"
+                                      << "abc"
+                                      << "abc";
+    QTest::newRow("context escaped") << "b"
+                                     << "a<b>&c"
+                                     << "a&lt;" + o + "b" + c + "&gt;&amp;c";
+    QTest::newRow("term with markup over escaped text") << "<b>"
+                                                        << "x <b> y"
+                                                        << "x " + o + "&lt;b&gt;" + c + " y";
+    QTest::newRow("title-hit sentence")
+        << "塔板" << QStringLiteral("在文档标题中找到关键词 '塔板'")
+        << QStringLiteral("在文档标题中找到关键词 &#x27;") + o + "塔板" + c + "&#x27;";
 }
 
 void TestHelpLogic::highlighting()
@@ -337,8 +392,9 @@ void TestHelpLogic::highlighting()
 void TestHelpLogic::page_text_strips_tags_and_decodes()
 {
     QCOMPARE(page_text(QStringLiteral("<p>R<b>e</b>flux</p>")), QStringLiteral("Reflux"));
-    QCOMPARE(page_text(QStringLiteral("<p a=\"x\">x &lt; 1 &amp;&nbsp;y &#x3b1; &#945; &bogus;</p>")),
-             QStringLiteral("x < 1 &\u00A0y α α &bogus;"));
+    QCOMPARE(
+        page_text(QStringLiteral("<p a=\"x\">x &lt; 1 &amp;&nbsp;y &#x3b1; &#945; &bogus;</p>")),
+        QStringLiteral("x < 1 &\u00A0y α α &bogus;"));
     // A line break inside a tag is still part of the tag.
     QCOMPARE(page_text(QStringLiteral("a<span\nclass=q>b</span>")), QStringLiteral("ab"));
 }
@@ -361,7 +417,8 @@ void TestHelpLogic::cache_eviction()
     QCOMPARE(cache.size(), 99);
     QCOMPARE(*cache.get(QStringLiteral("p1")), QStringLiteral("new"));
     QCOMPARE(cache.keys().front(), QStringLiteral("p1"));
-    cache.put(QStringLiteral("P1"), QStringLiteral("other case"));  // letter case makes another entry
+    cache.put(QStringLiteral("P1"),
+              QStringLiteral("other case"));  // letter case makes another entry
     QCOMPARE(cache.size(), 100);
     QCOMPARE(cache.keys().back(), QStringLiteral("P1"));
     cache.put(QStringLiteral("p100"), QString());  // a new path at 100: the oldest goes
@@ -399,7 +456,8 @@ void TestHelpLogic::content_search_through_cache()
         QCOMPARE(st.cache_misses, 101);
         QCOMPARE(cache.size(), 100);
     }
-    QVERIFY(log.lines().last().startsWith(QStringLiteral("INFO|搜索完成，关键词: 'BODY'，找到 101 个结果，缓存命中: 0，缓存未命中: 101，耗时: ")));
+    QVERIFY(log.lines().last().startsWith(QStringLiteral(
+        "INFO|搜索完成，关键词: 'BODY'，找到 101 个结果，缓存命中: 0，缓存未命中: 101，耗时: ")));
 
     // At most 100 pages: the second search takes all from memory. Unreadable and
     // failing pages are skipped, counted as neither, and logged.
@@ -428,10 +486,12 @@ void TestHelpLogic::content_search_through_cache()
 
 void TestHelpLogic::title_search_and_merge()
 {
-    Contents contents{{QStringLiteral("回流比章"), {QStringLiteral("1.1 Reflux"), QStringLiteral("1.2 x.y*")}},
-                      {QStringLiteral("B"), {QStringLiteral("1.1 Reflux"), QStringLiteral("2.1 other")}},
-                      {QStringLiteral("Empty"), {}}};
-    DocPaths docs = paths_of({{"1.1 Reflux", "b/r.html"}, {"1.2 x.y*", "a/x.html"}, {"2.1 other", "b/o.html"}});
+    Contents contents{
+        {QStringLiteral("回流比章"), {QStringLiteral("1.1 Reflux"), QStringLiteral("1.2 x.y*")}},
+        {QStringLiteral("B"), {QStringLiteral("1.1 Reflux"), QStringLiteral("2.1 other")}},
+        {QStringLiteral("Empty"), {}}};
+    DocPaths docs =
+        paths_of({{"1.1 Reflux", "b/r.html"}, {"1.2 x.y*", "a/x.html"}, {"2.1 other", "b/o.html"}});
     // A term only in a chapter name gives no title hit.
     QVERIFY(search_tree_nodes(contents, docs, QStringLiteral("回流比")).empty());
     const SearchResults t = search_tree_nodes(contents, docs, QStringLiteral("REFLUX"));
@@ -443,7 +503,8 @@ void TestHelpLogic::title_search_and_merge()
     QCOMPARE(int(search_tree_nodes(contents, docs, QStringLiteral("x.y*")).size()), 1);
     QVERIFY(search_tree_nodes(contents, docs, QStringLiteral("xy")).empty());
 
-    const SearchResults content{{"2.1 other", "b/o.html", "text", ""}, {"1.1 Reflux", "b/r.html", "text", ""},
+    const SearchResults content{{"2.1 other", "b/o.html", "text", ""},
+                                {"1.1 Reflux", "b/r.html", "text", ""},
                                 {"9 z", "z.html", "z", ""}};
     const SearchResults merged = merge_search_results(t, content);
     QCOMPARE(int(merged.size()), 3);
@@ -458,7 +519,8 @@ void TestHelpLogic::result_paths_and_page()
 {
     SearchResults results;
     for (int i = 0; i < 300; ++i)
-        results.push_back({QStringLiteral("T%1").arg(i), QStringLiteral("p%1").arg(i), QStringLiteral("c"), ""});
+        results.push_back(
+            {QStringLiteral("T%1").arg(i), QStringLiteral("p%1").arg(i), QStringLiteral("c"), ""});
     QHash<QString, QString> map = search_result_paths_for(results);
     QCOMPARE(map.size(), 300);
     QCOMPARE(map.value(QStringLiteral("search_result_0")), QStringLiteral("p0"));
@@ -467,8 +529,10 @@ void TestHelpLogic::result_paths_and_page()
     QCOMPARE(map.keys().size(), 2);
     QCOMPARE(map.value(QStringLiteral("search_result_1")), QStringLiteral("p6"));
 
-    const QString body = build_search_results_content(QStringLiteral("c"), {results[0], results[1]});
-    QVERIFY(body.startsWith(QStringLiteral("\n<h1>搜索结果</h1>\n<p>您的搜索 <strong>\"c\"</strong> 返回了 2 个结果。</p>\n<hr>\n")));
+    const QString body =
+        build_search_results_content(QStringLiteral("c"), {results[0], results[1]});
+    QVERIFY(body.startsWith(QStringLiteral(
+        "\n<h1>搜索结果</h1>\n<p>您的搜索 <strong>\"c\"</strong> 返回了 2 个结果。</p>\n<hr>\n")));
     QVERIFY(body.contains(QStringLiteral("onclick=\"loadSearchResult(0)\"")));
     QVERIFY(body.contains(QStringLiteral("onclick=\"loadSearchResult(1)\"")));
     QVERIFY(!body.contains(QStringLiteral("loadSearchResult(2)")));
@@ -496,9 +560,10 @@ void TestHelpLogic::tree_selection()
     QFETCH(QString, title);
     QFETCH(int, chapter);
     QFETCH(int, doc);
-    Contents contents{{QStringLiteral("Chapter A"), {QStringLiteral("Reflux Ratio"), QStringLiteral("x")}},
-                      {QStringLiteral("Chapter B"), {QStringLiteral("Reflux"), QStringLiteral("2.1 Other")}},
-                      {QStringLiteral("Chapter C"), {}}};
+    Contents contents{
+        {QStringLiteral("Chapter A"), {QStringLiteral("Reflux Ratio"), QStringLiteral("x")}},
+        {QStringLiteral("Chapter B"), {QStringLiteral("Reflux"), QStringLiteral("2.1 Other")}},
+        {QStringLiteral("Chapter C"), {}}};
     const auto pos = find_tree_item(contents, title);
     if (chapter < 0) {
         QVERIFY(!pos.has_value());
@@ -512,14 +577,18 @@ void TestHelpLogic::tree_selection()
 void TestHelpLogic::title_by_path()
 {
     helptest::build_tree(QStringLiteral("paths/HELPContent"), {"A/x.html", "A/y.html"});
-    DocPaths docs = paths_of({{"X", "paths//HELPContent/A/x.html"}, {"Y", "paths//HELPContent/A/y.html"},
+    DocPaths docs = paths_of({{"X", "paths//HELPContent/A/x.html"},
+                              {"Y", "paths//HELPContent/A/y.html"},
                               {"X again", "paths//HELPContent/A/x.html"}});
     // The stored relative form, the absolute form a clicked link brings, and other
     // spellings of the same file all find the title first stored for it.
-    QCOMPARE(title_for_path(docs, QStringLiteral("paths//HELPContent/A/x.html")), QStringLiteral("X"));
-    QCOMPARE(title_for_path(docs, QDir::current().absoluteFilePath(QStringLiteral("paths/HELPContent/A/x.html"))),
+    QCOMPARE(title_for_path(docs, QStringLiteral("paths//HELPContent/A/x.html")),
              QStringLiteral("X"));
-    QCOMPARE(title_for_path(docs, QStringLiteral("./paths/HELPContent/B/../A/y.html")), QStringLiteral("Y"));
+    QCOMPARE(title_for_path(docs, QDir::current().absoluteFilePath(
+                                      QStringLiteral("paths/HELPContent/A/x.html"))),
+             QStringLiteral("X"));
+    QCOMPARE(title_for_path(docs, QStringLiteral("./paths/HELPContent/B/../A/y.html")),
+             QStringLiteral("Y"));
     QVERIFY(title_for_path(docs, QStringLiteral("paths/HELPContent/A/X.html")).isEmpty());
     QVERIFY(title_for_path(docs, QString()).isEmpty());
 }
@@ -536,37 +605,76 @@ void TestHelpLogic::routing_data()
 
     const QString page = QDir::current().absoluteFilePath(QStringLiteral("route/A/page.html"));
     const QString web = QStringLiteral("https://example.org/a");
-    QTest::newRow("clicked web link goes to the desktop") << web << true << true << false << "" << web << "";
-    QTest::newRow("script or frame to the web is refused, nothing opened") << web << false << true << false << "" << "" << "";
-    QTest::newRow("web link without window still refused") << "http://example.org" << true << false << false << ""
-                                                           << "http://example.org" << "";
-    QTest::newRow("existing .html is taken over") << QUrl::fromLocalFile(page).toString() << true << true << false << page
-                                                  << "" << "";
+    QTest::newRow("clicked web link goes to the desktop")
+        << web << true << true << false << "" << web << "";
+    QTest::newRow("script or frame to the web is refused, nothing opened")
+        << web << false << true << false << ""
+        << ""
+        << "";
+    QTest::newRow("web link without window still refused")
+        << "http://example.org" << true << false << false << ""
+        << "http://example.org"
+        << "";
+    QTest::newRow("existing .html is taken over")
+        << QUrl::fromLocalFile(page).toString() << true << true << false << page << ""
+        << "";
     QTest::newRow("fragment is not part of the path")
-        << QUrl::fromLocalFile(page).toString() + "#_1" << true << true << false << page << "" << "";
-    QTest::newRow("no window: view navigates") << QUrl::fromLocalFile(page).toString() << true << false << true << ""
-                                               << "" << "";
+        << QUrl::fromLocalFile(page).toString() + "#_1" << true << true << false << page << ""
+        << "";
+    QTest::newRow("no window: view navigates")
+        << QUrl::fromLocalFile(page).toString() << true << false << true << ""
+        << ""
+        << "";
     QTest::newRow("capital suffix: view navigates")
-        << QUrl::fromLocalFile(QDir::current().absoluteFilePath("route/A/PAGE.HTML")).toString() << true << true << true
-        << "" << "" << "";
+        << QUrl::fromLocalFile(QDir::current().absoluteFilePath("route/A/PAGE.HTML")).toString()
+        << true << true << true << ""
+        << ""
+        << "";
     QTest::newRow("missing page: view navigates")
-        << QUrl::fromLocalFile(QDir::current().absoluteFilePath("route/A/none.html")).toString() << true << true << true
-        << "" << "" << "";
-    QTest::newRow("result link of position 2") << "file://search_result_2" << false << true << false << "p2" << "" << "";
-    QTest::newRow("leading zeros rebuilt") << "file://search_result_007" << false << true << false << "p7" << "" << "";
-    QTest::newRow("trailing slash cut") << "file://search_result_2/" << false << true << false << "p2" << "" << "";
-    QTest::newRow("key not stored") << "file://search_result_9" << false << true << true << "" << "" << "";
+        << QUrl::fromLocalFile(QDir::current().absoluteFilePath("route/A/none.html")).toString()
+        << true << true << true << ""
+        << ""
+        << "";
+    QTest::newRow("result link of position 2")
+        << "file://search_result_2" << false << true << false << "p2"
+        << ""
+        << "";
+    QTest::newRow("leading zeros rebuilt")
+        << "file://search_result_007" << false << true << false << "p7"
+        << ""
+        << "";
+    QTest::newRow("trailing slash cut")
+        << "file://search_result_2/" << false << true << false << "p2"
+        << ""
+        << "";
+    QTest::newRow("key not stored") << "file://search_result_9" << false << true << true << ""
+                                    << ""
+                                    << "";
     QTest::newRow("letters: logged, view navigates")
-        << "file://search_result_x" << false << true << true << "" << ""
+        << "file://search_result_x" << false << true << true << ""
+        << ""
         << "ERROR|解析搜索结果索引失败: invalid literal for int() with base 10: 'x'";
     QTest::newRow("result-like file name is a result link")
-        << QUrl::fromLocalFile(QDir::current().absoluteFilePath("route/A/search_result_notes.html")).toString() << true
-        << true << true << "" << "" << "ERROR|解析搜索结果索引失败: invalid literal for int() with base 10: 'notes.html'";
-    QTest::newRow("no window: result link is a plain file link") << "file://search_result_2" << false << false << true
-                                                                 << "" << "" << "";
-    QTest::newRow("data always allowed") << "data:text/html,<p>x</p>" << false << true << true << "" << "" << "";
-    QTest::newRow("other scheme equal to a key") << "search_result_3" << false << true << false << "p3" << "" << "";
-    QTest::newRow("other scheme otherwise allowed") << "qrc:///x.html" << false << true << true << "" << "" << "";
+        << QUrl::fromLocalFile(QDir::current().absoluteFilePath("route/A/search_result_notes.html"))
+               .toString()
+        << true << true << true << ""
+        << ""
+        << "ERROR|解析搜索结果索引失败: invalid literal for int() with base 10: 'notes.html'";
+    QTest::newRow("no window: result link is a plain file link")
+        << "file://search_result_2" << false << false << true << ""
+        << ""
+        << "";
+    QTest::newRow("data always allowed") << "data:text/html,<p>x</p>" << false << true << true << ""
+                                         << ""
+                                         << "";
+    QTest::newRow("other scheme equal to a key")
+        << "search_result_3" << false << true << false << "p3"
+        << ""
+        << "";
+    QTest::newRow("other scheme otherwise allowed")
+        << "qrc:///x.html" << false << true << true << ""
+        << ""
+        << "";
 }
 
 void TestHelpLogic::routing()
@@ -578,7 +686,8 @@ void TestHelpLogic::routing()
     QFETCH(QString, opened);
     QFETCH(QString, external);
     QFETCH(QString, log);
-    helptest::build_tree(QStringLiteral("route"), {"A/page.html", "A/PAGE.HTML", "A/search_result_notes.html"});
+    helptest::build_tree(QStringLiteral("route"),
+                         {"A/page.html", "A/PAGE.HTML", "A/search_result_notes.html"});
     FakeHost host;
     for (int i = 0; i < 8; ++i)
         host.map.insert(search_result_key(i), QStringLiteral("p%1").arg(i));
@@ -624,13 +733,27 @@ void TestHelpLogic::templates_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<bool>("fails");
-    QTest::newRow("doubled braces") << "a {{b}} {content}" << "x" << "a {b} x" << false;
-    QTest::newRow("value with a field name stays") << "<{content}>" << "{content}" << "<{content}>" << false;
-    QTest::newRow("value with doubled braces stays") << "{content}" << "{{x}}" << "{{x}}" << false;
-    QTest::newRow("field twice") << "{content}-{content}" << "v" << "v-v" << false;
-    QTest::newRow("unknown field") << "{nope}" << "v" << "" << true;
-    QTest::newRow("single open brace") << "a { b" << "v" << "" << true;
-    QTest::newRow("single close brace") << "a } b" << "v" << "" << true;
+    QTest::newRow("doubled braces") << "a {{b}} {content}"
+                                    << "x"
+                                    << "a {b} x" << false;
+    QTest::newRow("value with a field name stays") << "<{content}>"
+                                                   << "{content}"
+                                                   << "<{content}>" << false;
+    QTest::newRow("value with doubled braces stays") << "{content}"
+                                                     << "{{x}}"
+                                                     << "{{x}}" << false;
+    QTest::newRow("field twice") << "{content}-{content}"
+                                 << "v"
+                                 << "v-v" << false;
+    QTest::newRow("unknown field") << "{nope}"
+                                   << "v"
+                                   << "" << true;
+    QTest::newRow("single open brace") << "a { b"
+                                       << "v"
+                                       << "" << true;
+    QTest::newRow("single close brace") << "a } b"
+                                        << "v"
+                                        << "" << true;
 }
 
 void TestHelpLogic::templates()
@@ -640,7 +763,8 @@ void TestHelpLogic::templates()
     QFETCH(QString, expected);
     QFETCH(bool, fails);
     if (fails) {
-        QVERIFY_THROWS_EXCEPTION(TemplateError, fill_template(tpl, {{QStringLiteral("content"), value}}));
+        QVERIFY_THROWS_EXCEPTION(TemplateError,
+                                 fill_template(tpl, {{QStringLiteral("content"), value}}));
         return;
     }
     QCOMPARE(fill_template(tpl, {{QStringLiteral("content"), value}}), expected);
@@ -649,15 +773,19 @@ void TestHelpLogic::templates()
 void TestHelpLogic::escaping_hostile_text()
 {
     const QString hostile = QStringLiteral("<img src=x onerror=\"alert(1)\">{content}");
-    const QString escaped = QStringLiteral("&lt;img src=x onerror=&quot;alert(1)&quot;&gt;{content}");
-    for (const QString &page : {no_result_page(hostile), category_page(hostile), load_error_page(hostile, hostile),
-                                system_error_page(hostile), display_error_page(hostile, hostile)}) {
+    const QString escaped =
+        QStringLiteral("&lt;img src=x onerror=&quot;alert(1)&quot;&gt;{content}");
+    for (const QString &page :
+         {no_result_page(hostile), category_page(hostile), load_error_page(hostile, hostile),
+          system_error_page(hostile), display_error_page(hostile, hostile)}) {
         QVERIFY2(!page.contains(QStringLiteral("<img")), qPrintable(page));
         QVERIFY(page.contains(escaped));
     }
-    QVERIFY(system_error_page(QStringLiteral("m")).contains(QStringLiteral("Velmora HELP//HELPContent 文件夹不存在")));
+    QVERIFY(system_error_page(QStringLiteral("m"))
+                .contains(QStringLiteral("Velmora HELP//HELPContent 文件夹不存在")));
     // A title from a file name and the query on the results page.
-    const SearchResults r{{QStringLiteral("1.1 <b>x</b>"), QStringLiteral("p"), QStringLiteral("a <b>x</b> b"), ""}};
+    const SearchResults r{
+        {QStringLiteral("1.1 <b>x</b>"), QStringLiteral("p"), QStringLiteral("a <b>x</b> b"), ""}};
     const QString page = search_results_page(QStringLiteral("<b>x"), r);
     QVERIFY(!page.contains(QStringLiteral("<b>")));
     QVERIFY(page.contains(QStringLiteral(">1.1 &lt;b&gt;x&lt;/b&gt;</a>")));
@@ -668,10 +796,12 @@ void TestHelpLogic::escaping_hostile_text()
 void TestHelpLogic::page_frame_and_fonts()
 {
     auto previous = set_font_family_provider({});
-    const QString fallback = QStringLiteral("font-family: \"Source Han Sans SC\", \"Microsoft YaHei\", sans-serif;");
+    const QString fallback =
+        QStringLiteral("font-family: \"Source Han Sans SC\", \"Microsoft YaHei\", sans-serif;");
     QCOMPARE(font_css(), fallback);
     set_font_family_provider([] { return QStringLiteral("Noto {Sans}"); });
-    const QString rule = QStringLiteral("font-family: \"Noto {Sans}\", \"Microsoft YaHei\", sans-serif;");
+    const QString rule =
+        QStringLiteral("font-family: \"Noto {Sans}\", \"Microsoft YaHei\", sans-serif;");
     QCOMPARE(get_search_results_css().count(rule), 2);
     QCOMPARE(get_display_error_css().count(rule), 1);
     const QString page = framed_page(QString(), QStringLiteral("<p>{}</p>"));
@@ -690,33 +820,42 @@ void TestHelpLogic::page_frame_and_fonts()
 void TestHelpLogic::scroll_scripts()
 {
     const QString s = scroll_to_anchor_script(QStringLiteral("_1.4"));
-    QVERIFY(s.startsWith(QStringLiteral("\n            const element = document.getElementById('_1.4');\n")));
+    QVERIFY(s.startsWith(
+        QStringLiteral("\n            const element = document.getElementById('_1.4');\n")));
     QVERIFY(s.endsWith(QStringLiteral("}\n            ")));
     QCOMPARE(s.count(u'\n'), 14);
     // An id cannot end the script string.
-    QVERIFY(scroll_to_anchor_script(QStringLiteral("x');alert(1);//")).contains(QStringLiteral("'x\\');alert(1);//')")));
-    QVERIFY(scroll_to_bottom_script().startsWith(QStringLiteral("\n            window.scrollTo({\n")));
+    QVERIFY(scroll_to_anchor_script(QStringLiteral("x');alert(1);//"))
+                .contains(QStringLiteral("'x\\');alert(1);//')")));
+    QVERIFY(
+        scroll_to_bottom_script().startsWith(QStringLiteral("\n            window.scrollTo({\n")));
 }
 
 void TestHelpLogic::section_lookup_data()
 {
     QTest::addColumn<QString>("section");
     QTest::addColumn<QString>("found");
-    QTest::newRow("13.2 earlier wins") << "3.2" << "13.2 a";
-    QTest::newRow("case-sensitive") << "Intro" << "";
-    QTest::newRow("exact substring") << "4.2" << "4.2 b";
-    QTest::newRow("missing") << "9.9" << "";
+    QTest::newRow("13.2 earlier wins") << "3.2"
+                                       << "13.2 a";
+    QTest::newRow("case-sensitive") << "Intro"
+                                    << "";
+    QTest::newRow("exact substring") << "4.2"
+                                     << "4.2 b";
+    QTest::newRow("missing") << "9.9"
+                             << "";
 }
 
 void TestHelpLogic::section_lookup()
 {
     QFETCH(QString, section);
     QFETCH(QString, found);
-    const DocPaths docs = paths_of({{"intro", "i"}, {"13.2 a", "a"}, {"3.2 x", "x"}, {"4.2 b", "b"}});
+    const DocPaths docs =
+        paths_of({{"intro", "i"}, {"13.2 a", "a"}, {"3.2 x", "x"}, {"4.2 b", "b"}});
     const auto *e = find_section_document(docs, section);
     QCOMPARE(e ? e->first : QString(), found);
     // The tab fallback ignores case and falls back to the first document.
-    QCOMPARE(find_help_document(docs, QStringLiteral("INTRO page"))->first, QStringLiteral("intro"));
+    QCOMPARE(find_help_document(docs, QStringLiteral("INTRO page"))->first,
+             QStringLiteral("intro"));
     QCOMPARE(find_help_document(docs, QStringLiteral("zzz"))->first, QStringLiteral("intro"));
     QVERIFY(find_help_document(DocPaths(), QStringLiteral("x")) == nullptr);
     QCOMPARE(tab_help_title(2), QStringLiteral("5逐板计算理论板"));

@@ -15,7 +15,8 @@
 using namespace vm::help;
 
 namespace {
-const QString kShipped = QStringLiteral(VELMORA_SOURCE_DIR "/assets/files/Velmora HELP/HELPContent");
+const QString kShipped =
+    QStringLiteral(VELMORA_SOURCE_DIR "/assets/files/Velmora HELP/HELPContent");
 
 QSet<QString> ids_of(const QString &html)
 {
@@ -55,8 +56,8 @@ void TestHelpPages::initTestCase()
         QVERIFY2(!c.docs.empty(), qPrintable(c.name));
     }
     QCOMPARE(names.first(), QStringLiteral("1软件简介"));
-    QCOMPARE(names.mid(2, 5), (QStringList{"3板式塔工艺条件图", "4板式塔塔板布置图", "5逐板计算理论板",
-                                           "6图解求理论板", "7简洁计算理论板"}));
+    QCOMPARE(names.mid(2, 5), (QStringList{"3板式塔工艺条件图", "4板式塔塔板布置图",
+                                           "5逐板计算理论板", "6图解求理论板", "7简洁计算理论板"}));
 }
 
 void TestHelpPages::tab_chapters_exist_data()
@@ -85,9 +86,12 @@ void TestHelpPages::sections_land_on_their_pages_data()
     QTest::addColumn<QString>("section");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QStringList>("anchors");
-    QTest::newRow("3.2") << "3.2" << "3.2 输入参数说明" << QStringList{"_1.4", "_2", "_3"};
-    QTest::newRow("3.3") << "3.3" << "3.3 塔总高与操作面板" << QStringList{"_1"};
-    QTest::newRow("4.2") << "4.2" << "4.2 输入参数说明" << QStringList{"_1", "_5"};
+    QTest::newRow("3.2") << "3.2"
+                         << "3.2 输入参数说明" << QStringList{"_1.4", "_2", "_3"};
+    QTest::newRow("3.3") << "3.3"
+                         << "3.3 塔总高与操作面板" << QStringList{"_1"};
+    QTest::newRow("4.2") << "4.2"
+                         << "4.2 输入参数说明" << QStringList{"_1", "_5"};
 }
 
 void TestHelpPages::sections_land_on_their_pages()
@@ -112,7 +116,8 @@ void TestHelpPages::pages_are_sound()
     for (const auto &[title, path] : m_docs.entries()) {
         const auto html = read_file_content(path);
         QVERIFY2(html.has_value(), qPrintable(path));
-        QVERIFY2(html->contains(QStringLiteral("<title>") + title + QStringLiteral("</title>")), qPrintable(path));
+        QVERIFY2(html->contains(QStringLiteral("<title>") + title + QStringLiteral("</title>")),
+                 qPrintable(path));
         QVERIFY2(html->contains(QStringLiteral("href=\"../styles.css\"")), qPrintable(path));
         QVERIFY2(!html->contains(QStringLiteral("<script")), qPrintable(path));
         const QSet<QString> ids = ids_of(*html);
@@ -121,13 +126,17 @@ void TestHelpPages::pages_are_sound()
             const QUrl url(it.next().captured(1));
             ++links;
             QVERIFY2(url.scheme().isEmpty(), qPrintable(path + u' ' + url.toString()));
-            const QString target = url.path().isEmpty() ? path : folder.absoluteFilePath(url.path());
+            const QString target =
+                url.path().isEmpty() ? path : folder.absoluteFilePath(url.path());
             QVERIFY2(QFileInfo::exists(target), qPrintable(path + u' ' + url.toString()));
-            QVERIFY2(QDir::cleanPath(QFileInfo(target).absoluteFilePath()).startsWith(QFileInfo(kShipped).absoluteFilePath()),
+            QVERIFY2(QDir::cleanPath(QFileInfo(target).absoluteFilePath())
+                         .startsWith(QFileInfo(kShipped).absoluteFilePath()),
                      qPrintable(url.toString()));
             if (url.hasFragment()) {
-                const QSet<QString> target_ids = target == path ? ids : ids_of(*read_file_content(target));
-                QVERIFY2(target_ids.contains(url.fragment()), qPrintable(path + u' ' + url.toString()));
+                const QSet<QString> target_ids =
+                    target == path ? ids : ids_of(*read_file_content(target));
+                QVERIFY2(target_ids.contains(url.fragment()),
+                         qPrintable(path + u' ' + url.toString()));
             }
         }
     }

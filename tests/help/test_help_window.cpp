@@ -71,14 +71,18 @@ using helptest::wait_for;
 // The <title> of a help page's source.
 QString source_title(const QString &html)
 {
-    const qsizetype a = html.indexOf(QLatin1String("<title>")), b = html.indexOf(QLatin1String("</title>"));
+    const qsizetype a = html.indexOf(QLatin1String("<title>")),
+                    b = html.indexOf(QLatin1String("</title>"));
     return a < 0 || b < a ? QString() : html.mid(a + 7, b - a - 7);
 }
 
 // True once the view shows a results page whose script has found the bridge.
 bool results_with_bridge(QWebEngineView *view)
 {
-    return run_js(view, QStringLiteral("document.querySelectorAll('.search-result').length > 0 && window.bridge ? 1 : 0"))
+    return run_js(
+               view,
+               QStringLiteral(
+                   "document.querySelectorAll('.search-result').length > 0 && window.bridge ? 1 : 0"))
                .toInt() == 1;
 }
 
@@ -165,9 +169,11 @@ void TestHelpWindow::construction_shows_first_document()
     QVERIFY(w.shown_base_url().toString().endsWith(QStringLiteral("/HELPContent/1软件简介/")));
     QVERIFY(wait_title(w.content_browser, QStringLiteral("1.1 软件概述")));
     // The page's own style sheet beside the chapters was found.
-    QCOMPARE(run_js(w.content_browser, QStringLiteral("getComputedStyle(document.querySelector('h1')).borderBottomStyle"))
-                 .toString(),
-             QStringLiteral("solid"));
+    QCOMPARE(
+        run_js(w.content_browser,
+               QStringLiteral("getComputedStyle(document.querySelector('h1')).borderBottomStyle"))
+            .toString(),
+        QStringLiteral("solid"));
     shot(&w, QStringLiteral("01_first_page"));
 }
 
@@ -186,8 +192,10 @@ void TestHelpWindow::links_history_and_anchors()
 
     // An anchor of the same page scrolls it and leaves the page and history alone.
     run_js(view, QStringLiteral("document.querySelector('nav.toc a[href=\"#_5\"]').click()"));
-    QVERIFY(wait_for([&] { return run_js(view, QStringLiteral("window.scrollY")).toDouble() > 100; }));
-    QCOMPARE(run_js(view, QStringLiteral("document.title")).toString(), QStringLiteral("1.2 界面说明"));
+    QVERIFY(
+        wait_for([&] { return run_js(view, QStringLiteral("window.scrollY")).toDouble() > 100; }));
+    QCOMPARE(run_js(view, QStringLiteral("document.title")).toString(),
+             QStringLiteral("1.2 界面说明"));
     QCOMPARE(int(w.navigation_history().entries().size()), 2);
 
     w.back_action->trigger();
@@ -201,9 +209,12 @@ void TestHelpWindow::links_history_and_anchors()
 
     // A web link that the user clicks goes to the desktop; the view stays.
     const int before = m_catcher.urls.size();
-    run_js(view, QStringLiteral("window.scrollTo(0,0);var a=document.createElement('a');a.href='https://example.org/x';"
-                                "a.textContent='EXTERNAL';a.style='position:fixed;left:20px;top:20px;font-size:30px';"
-                                "document.body.appendChild(a);"));
+    run_js(
+        view,
+        QStringLiteral(
+            "window.scrollTo(0,0);var a=document.createElement('a');a.href='https://example.org/x';"
+            "a.textContent='EXTERNAL';a.style='position:fixed;left:20px;top:20px;font-size:30px';"
+            "document.body.appendChild(a);"));
     QTest::qWait(300);
     QWidget *render = view->focusProxy();
     QVERIFY(render);
@@ -217,7 +228,8 @@ void TestHelpWindow::links_history_and_anchors()
     run_js(view, QStringLiteral("window.location.href='https://example.org/y'"));
     QTest::qWait(500);
     QCOMPARE(m_catcher.urls.size(), before + 1);
-    QCOMPARE(run_js(view, QStringLiteral("document.title")).toString(), QStringLiteral("1.2 界面说明"));
+    QCOMPARE(run_js(view, QStringLiteral("document.title")).toString(),
+             QStringLiteral("1.2 界面说明"));
 
     // Tree clicks: a chapter toggles, a document opens.
     QTreeWidgetItem *chapter = w.tree_widget->topLevelItem(2);
@@ -236,13 +248,24 @@ void TestHelpWindow::search_results_and_bridge()
     QWebEngineView *view = w.content_browser;
     w.search_box->setText(QStringLiteral("  溢流区 "));
     QTest::keyClick(w.search_box, Qt::Key_Return);
-    QVERIFY(wait_for([&] { return run_js(view, QStringLiteral("document.querySelectorAll('.search-result').length")).toInt() > 2; }));
-    const int count = run_js(view, QStringLiteral("document.querySelectorAll('.search-result').length")).toInt();
+    QVERIFY(wait_for([&] {
+        return run_js(view, QStringLiteral("document.querySelectorAll('.search-result').length"))
+                   .toInt() > 2;
+    }));
+    const int count =
+        run_js(view, QStringLiteral("document.querySelectorAll('.search-result').length")).toInt();
     QCOMPARE(w.search_result_paths().size(), count);
     // No title holds the word: every result is a content hit with a highlighted excerpt.
-    QVERIFY(run_js(view, QStringLiteral("document.querySelectorAll('.search-result span[style*=\"#ffff00\"]').length")).toInt() >= count);
-    QCOMPARE(run_js(view, QStringLiteral("document.querySelector('h1').textContent")).toString(), QStringLiteral("搜索结果"));
-    QVERIFY(run_js(view, QStringLiteral("document.body.innerText")).toString().contains(QStringLiteral("\"溢流区\"")));
+    QVERIFY(
+        run_js(view,
+               QStringLiteral(
+                   "document.querySelectorAll('.search-result span[style*=\"#ffff00\"]').length"))
+            .toInt() >= count);
+    QCOMPARE(run_js(view, QStringLiteral("document.querySelector('h1').textContent")).toString(),
+             QStringLiteral("搜索结果"));
+    QVERIFY(run_js(view, QStringLiteral("document.body.innerText"))
+                .toString()
+                .contains(QStringLiteral("\"溢流区\"")));
     shot(&w, QStringLiteral("03_search_results"));
 
     // Through the bridge: the result's page is opened and recorded.
@@ -277,10 +300,15 @@ void TestHelpWindow::hostile_search_is_shown_as_text()
 {
     HelpWindow &w = *m_window;
     QWebEngineView *view = w.content_browser;
-    const QString hostile = QStringLiteral("<img src=x onerror=\"document.title='pwned'\">{content}");
+    const QString hostile =
+        QStringLiteral("<img src=x onerror=\"document.title='pwned'\">{content}");
     w.search_box->setText(hostile);
     w.on_search_button_clicked();
-    QVERIFY(wait_for([&] { return run_js(view, QStringLiteral("document.body ? document.body.innerText : ''")).toString().contains(QStringLiteral("未找到包含")); }));
+    QVERIFY(wait_for([&] {
+        return run_js(view, QStringLiteral("document.body ? document.body.innerText : ''"))
+            .toString()
+            .contains(QStringLiteral("未找到包含"));
+    }));
     QCOMPARE(run_js(view, QStringLiteral("document.images.length")).toInt(), 0);
     QVERIFY(run_js(view, QStringLiteral("document.body.innerText")).toString().contains(hostile));
     QVERIFY(run_js(view, QStringLiteral("document.title")).toString() != QLatin1String("pwned"));
@@ -293,15 +321,31 @@ void TestHelpWindow::main_window_requests_data()
     QTest::addColumn<QString>("section");
     QTest::addColumn<QString>("anchor");
     QTest::addColumn<QString>("title");
-    QTest::newRow("tab 1 manholes") << 0 << "3.2" << "_1.4" << "3.2 输入参数说明";
-    QTest::newRow("tab 1 nozzles") << 0 << "3.2" << "_2" << "3.2 输入参数说明";
-    QTest::newRow("tab 1 trays") << 0 << "3.2" << "_3" << "3.2 输入参数说明";
-    QTest::newRow("tab 1 total height") << 0 << "3.3" << "_1" << "3.3 塔总高与操作面板";
-    QTest::newRow("tab 2 overflow zone") << 1 << "4.2" << "_1" << "4.2 输入参数说明";
-    QTest::newRow("tab 2 drawing settings") << 1 << "4.2" << "_5" << "4.2 输入参数说明";
-    QTest::newRow("no anchor: to the bottom") << 1 << "4.2" << "" << "4.2 输入参数说明";
+    QTest::newRow("tab 1 manholes") << 0 << "3.2"
+                                    << "_1.4"
+                                    << "3.2 输入参数说明";
+    QTest::newRow("tab 1 nozzles") << 0 << "3.2"
+                                   << "_2"
+                                   << "3.2 输入参数说明";
+    QTest::newRow("tab 1 trays") << 0 << "3.2"
+                                 << "_3"
+                                 << "3.2 输入参数说明";
+    QTest::newRow("tab 1 total height") << 0 << "3.3"
+                                        << "_1"
+                                        << "3.3 塔总高与操作面板";
+    QTest::newRow("tab 2 overflow zone") << 1 << "4.2"
+                                         << "_1"
+                                         << "4.2 输入参数说明";
+    QTest::newRow("tab 2 drawing settings") << 1 << "4.2"
+                                            << "_5"
+                                            << "4.2 输入参数说明";
+    QTest::newRow("no anchor: to the bottom") << 1 << "4.2"
+                                              << ""
+                                              << "4.2 输入参数说明";
     for (int tab = 0; tab < 5; ++tab)
-        QTest::newRow(qPrintable(QStringLiteral("help button on tab %1").arg(tab))) << tab << "" << "" << tab_help_title(tab);
+        QTest::newRow(qPrintable(QStringLiteral("help button on tab %1").arg(tab)))
+            << tab << ""
+            << "" << tab_help_title(tab);
 }
 
 void TestHelpWindow::main_window_requests()
@@ -335,11 +379,15 @@ void TestHelpWindow::main_window_requests()
         return;
     // After the scroll delay the page moves to the anchor, or to its end without one.
     QTest::qWait(SCROLL_DELAY_MS + 900);
-    const QString probe = anchor.isEmpty()
-        ? QStringLiteral("Math.abs(window.scrollY + window.innerHeight - document.body.scrollHeight) < 4 ? 1 : 0")
-        : QStringLiteral("(function(){var r=document.getElementById('%1').getBoundingClientRect();"
-                         "return (Math.abs(r.top) < 4 || (r.top > 0 && r.bottom < window.innerHeight && "
-                         "Math.abs(window.scrollY + window.innerHeight - document.body.scrollHeight) < 4)) ? 1 : 0;})()").arg(anchor);
+    const QString probe =
+        anchor.isEmpty()
+            ? QStringLiteral(
+                  "Math.abs(window.scrollY + window.innerHeight - document.body.scrollHeight) < 4 ? 1 : 0")
+            : QStringLiteral(
+                  "(function(){var r=document.getElementById('%1').getBoundingClientRect();"
+                  "return (Math.abs(r.top) < 4 || (r.top > 0 && r.bottom < window.innerHeight && "
+                  "Math.abs(window.scrollY + window.innerHeight - document.body.scrollHeight) < 4)) ? 1 : 0;})()")
+                  .arg(anchor);
     QVERIFY(wait_for([&] { return run_js(w->content_browser, probe).toInt() == 1; }, 4000));
     shot(w, QStringLiteral("06_section_") + section + anchor);
 }
@@ -350,7 +398,8 @@ void TestHelpWindow::load_failures_show_error_pages()
     const auto history = w.navigation_history().entries();
     // A missing file: the load-error page names the path as given; history stays.
     w.load_html_file(QStringLiteral("Velmora HELP//HELPContent/none<b>.html"));
-    QVERIFY(w.shown_html().contains(QStringLiteral("无法加载文档: Velmora HELP//HELPContent/none&lt;b&gt;.html")));
+    QVERIFY(w.shown_html().contains(
+        QStringLiteral("无法加载文档: Velmora HELP//HELPContent/none&lt;b&gt;.html")));
     QVERIFY(w.shown_html().contains(QStringLiteral("<pre>文件读取失败</pre>")));
     QCOMPARE(w.navigation_history().entries(), history);
     // A page too large for the view: the load-error page carries the reason.
@@ -385,16 +434,28 @@ void TestHelpWindow::requests_stay_on_this_machine()
     HelpWindow &w = *m_window;
     // A generated page (help files, being local content, may not reach the network at all).
     w.show_category_info(QStringLiteral("网络"));
-    QVERIFY(wait_for([&] { return run_js(w.content_browser, QStringLiteral("document.querySelector('h1') ? document.querySelector('h1').textContent : ''")).toString() == QStringLiteral("网络"); }));
+    QVERIFY(wait_for([&] {
+        return run_js(
+                   w.content_browser,
+                   QStringLiteral(
+                       "document.querySelector('h1') ? document.querySelector('h1').textContent : ''"))
+                   .toString() == QStringLiteral("网络");
+    }));
     const QString port = QString::number(server.serverPort());
-    QString js = QStringLiteral("var i=new Image();i.src='http://127.0.0.1:%1/in.png';document.body.appendChild(i);").arg(port);
+    QString js =
+        QStringLiteral(
+            "var i=new Image();i.src='http://127.0.0.1:%1/in.png';document.body.appendChild(i);")
+            .arg(port);
     if (!outside.isEmpty())
-        js += QStringLiteral("var o=new Image();o.src='http://%1:%2/out.png';document.body.appendChild(o);").arg(outside, port);
+        js += QStringLiteral(
+                  "var o=new Image();o.src='http://%1:%2/out.png';document.body.appendChild(o);")
+                  .arg(outside, port);
     run_js(w.content_browser, js);
     QVERIFY(wait_for([&] { return !seen.isEmpty(); }));
     QTest::qWait(1000);
     for (const QString &addr : seen)
-        QVERIFY2(QHostAddress(addr).isLoopback() || addr.endsWith(QLatin1String("127.0.0.1")), qPrintable(addr));
+        QVERIFY2(QHostAddress(addr).isLoopback() || addr.endsWith(QLatin1String("127.0.0.1")),
+                 qPrintable(addr));
     if (outside.isEmpty())
         QSKIP("no non-loopback address on this machine");
 }
@@ -405,7 +466,8 @@ void TestHelpWindow::missing_section_keeps_page()
     QVERIFY(w);
     const QString shown = w->shown_html();
     helptest::CaptureLog log(QStringLiteral("module"));
-    serve_help_request(Request{m_main.get(), m_tabs, QStringLiteral("9.9"), QStringLiteral("_1")}, m_help);
+    serve_help_request(Request{m_main.get(), m_tabs, QStringLiteral("9.9"), QStringLiteral("_1")},
+                       m_help);
     QCOMPARE(log.lines(), QStringList{QStringLiteral("WARNING|未找到章节: 9.9")});
     QCOMPARE(w->shown_html(), shown);
     QVERIFY(w->isVisible());

@@ -30,23 +30,35 @@ void TestDocxWriter::roundTrip_data()
     QTest::addColumn<QString>("expected");  // what python-docx reads back
     QTest::addColumn<QString>("tags");      // the run's content elements after w:rPr
 
-    QTest::newRow("plate texts") << QStringLiteral("\n第1块板，y₁=xd=0.95⇒x₁=0.8839。\n\n第2块板，0.6667×0.8839\n")
-                                 << QStringLiteral("\n第1块板，y₁=xd=0.95⇒x₁=0.8839。\n\n第2块板，0.6667×0.8839\n")
-                                 << "br t br br t br";
+    QTest::newRow("plate texts")
+        << QStringLiteral("\n第1块板，y₁=xd=0.95⇒x₁=0.8839。\n\n第2块板，0.6667×0.8839\n")
+        << QStringLiteral("\n第1块板，y₁=xd=0.95⇒x₁=0.8839。\n\n第2块板，0.6667×0.8839\n")
+        << "br t br br t br";
     QTest::newRow("less-than escaped") << QStringLiteral("x₁₁=0.0499<=0.05 <a&b>")
                                        << QStringLiteral("x₁₁=0.0499<=0.05 <a&b>") << "t";
-    QTest::newRow("carriage returns break too") << QStringLiteral("a\r\nb\rc")
-                                                << QStringLiteral("a\n\nb\nc") << "t br br t br t";
-    QTest::newRow("tabs") << QStringLiteral("\tR\t1.5\t") << QStringLiteral("\tR\t1.5\t") << "tab t tab t tab";
+    QTest::newRow("carriage returns break too")
+        << QStringLiteral("a\r\nb\rc") << QStringLiteral("a\n\nb\nc") << "t br br t br t";
+    QTest::newRow("tabs") << QStringLiteral("\tR\t1.5\t") << QStringLiteral("\tR\t1.5\t")
+                          << "tab t tab t tab";
     QTest::newRow("spaces kept") << QStringLiteral("  lead\ntrail  \n mid dle ")
                                  << QStringLiteral("  lead\ntrail  \n mid dle ") << "t br t br t";
     // What XML 1.0 cannot carry becomes U+FFFD; the rest of the text stays as it was.
     const QString bad = QString(QChar(QChar::ReplacementCharacter));
-    QTest::newRow("controls replaced") << QStringLiteral("a\x01" "b\x0b" "c") << "a" + bad + "b" + bad + "c" << "t";
-    QTest::newRow("lone high surrogate") << "x" + QString(QChar(0xD835)) + "<y>&" << "x" + bad + "<y>&" << "t";
-    QTest::newRow("lone low surrogate at the end") << "x\n" + QString(QChar(0xDC65)) << "x\n" + bad << "t br t";
-    QTest::newRow("reversed pair") << QString(QChar(0xDC65)) + QChar(0xD835) + "z" << bad + bad + "z" << "t";
-    QTest::newRow("pair kept") << QStringLiteral("x=\U0001D465") << QStringLiteral("x=\U0001D465") << "t";
+    QTest::newRow("controls replaced") << QStringLiteral("a\x01"
+                                                         "b\x0b"
+                                                         "c")
+                                       << "a" + bad + "b" + bad + "c"
+                                       << "t";
+    QTest::newRow("lone high surrogate") << "x" + QString(QChar(0xD835)) + "<y>&"
+                                         << "x" + bad + "<y>&"
+                                         << "t";
+    QTest::newRow("lone low surrogate at the end")
+        << "x\n" + QString(QChar(0xDC65)) << "x\n" + bad << "t br t";
+    QTest::newRow("reversed pair")
+        << QString(QChar(0xDC65)) + QChar(0xD835) + "z" << bad + bad + "z"
+        << "t";
+    QTest::newRow("pair kept") << QStringLiteral("x=\U0001D465") << QStringLiteral("x=\U0001D465")
+                               << "t";
     QTest::newRow("non-characters") << QString(QChar(0xFFFE)) + QChar(0xFFFF) << bad + bad << "t";
     QTest::newRow("empty") << QString() << QString() << "";
 }

@@ -24,13 +24,20 @@ const QString kScripts = QStringLiteral("tests/office/");
 QString type_code(XlsxValue::Type t)
 {
     switch (t) {
-    case XlsxValue::Type::Integer: return QStringLiteral("i");
-    case XlsxValue::Type::Number: return QStringLiteral("f");
-    case XlsxValue::Type::Text: return QStringLiteral("s");
-    case XlsxValue::Type::Boolean: return QStringLiteral("b");
-    case XlsxValue::Type::Error: return QStringLiteral("e");
-    case XlsxValue::Type::DateTime: return QStringLiteral("d");
-    case XlsxValue::Type::Empty: break;
+    case XlsxValue::Type::Integer:
+        return QStringLiteral("i");
+    case XlsxValue::Type::Number:
+        return QStringLiteral("f");
+    case XlsxValue::Type::Text:
+        return QStringLiteral("s");
+    case XlsxValue::Type::Boolean:
+        return QStringLiteral("b");
+    case XlsxValue::Type::Error:
+        return QStringLiteral("e");
+    case XlsxValue::Type::DateTime:
+        return QStringLiteral("d");
+    case XlsxValue::Type::Empty:
+        break;
     }
     return QStringLiteral("-");
 }
@@ -45,7 +52,10 @@ QStringList read_cells(XlsxReader &reader, int *rows = nullptr)
         if (row.index != expected++)
             return {QStringLiteral("row %1 out of order").arg(row.index)};
         for (const auto &c : row.cells)
-            out << QStringLiteral("%1,%2,%3,%4").arg(row.index).arg(c.column).arg(type_code(c.value.type), c.value.text);
+            out << QStringLiteral("%1,%2,%3,%4")
+                       .arg(row.index)
+                       .arg(c.column)
+                       .arg(type_code(c.value.type), c.value.text);
     }
     if (rows)
         *rows = expected;
@@ -76,7 +86,8 @@ private slots:
     void initTestCase()
     {
         dir = QDir::current().absoluteFilePath(QStringLiteral("xlsx"));
-        const auto made = vm_test::run_python(kScripts + QStringLiteral("xlsx_fixtures.py"), {QStringLiteral("reader"), dir});
+        const auto made = vm_test::run_python(kScripts + QStringLiteral("xlsx_fixtures.py"),
+                                              {QStringLiteral("reader"), dir});
         QVERIFY2(made.ok, qPrintable(made.error));
 
         QFile manifest(fixture(QStringLiteral("manifest.json")));
@@ -107,7 +118,10 @@ private slots:
             // A time of day is a date-time cell of ours.
             if (type == u"t")
                 type = QStringLiteral("d");
-            expected << QStringLiteral("%1,%2,%3,%4").arg(c[0].toInt()).arg(c[1].toInt()).arg(type, c[3].toString());
+            expected << QStringLiteral("%1,%2,%3,%4")
+                            .arg(c[0].toInt())
+                            .arg(c[1].toInt())
+                            .arg(type, c[3].toString());
         }
         XlsxReader reader(path);
         QStringList ours = read_cells(reader);
@@ -142,7 +156,8 @@ private slots:
         QTest::newRow("1904 date") << "zf_1904.xlsx" << 0 << 1 << "2024-03-01 00:00:00";
         QTest::newRow("time-only format past a day") << "zf_1904.xlsx" << 0 << 5 << "06:00:00";
         QTest::newRow("integral float") << "zf_1904.xlsx" << 0 << 6 << "1.0";
-        QTest::newRow("integer past 64 bits") << "zf_1904.xlsx" << 0 << 7 << "-12345678901234567890123";
+        QTest::newRow("integer past 64 bits")
+            << "zf_1904.xlsx" << 0 << 7 << "-12345678901234567890123";
         QTest::newRow("column written twice") << "zf_repeated.xlsx" << 0 << 0 << "3";
         QTest::newRow("as many cells as columns") << "zf_repeated.xlsx" << 1 << 0 << "2";
     }
@@ -159,43 +174,70 @@ private slots:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("missing file") << "no_such.xlsx" << "文件不存在";
-        QTest::newRow("empty file") << "empty.xlsx" << "文件是空的";
-        QTest::newRow("text file") << "not_zip.xlsx" << "不是zip压缩包";
-        QTest::newRow(".xls renamed") << "old_xls.xlsx" << "旧版.xls工作簿";
-        QTest::newRow("password protected") << "encrypted.xlsx" << "文件已加密";
-        QTest::newRow(".xlsb renamed") << "binary_xlsb.xlsx" << ".xlsb工作簿";
-        QTest::newRow("no workbook") << "word_docx.xlsx" << "缺少部件 xl/workbook.xml";
-        QTest::newRow("sheet part missing") << "missing_sheet.xlsx" << "缺少工作表部件 xl/worksheets/sheet1.xml";
-        QTest::newRow("chartsheet only") << "only_chart.xlsx" << "工作簿中没有工作表";
-        QTest::newRow("DTD") << "dtd.xlsx" << "含有DTD声明";
-        QTest::newRow("bad XML") << "bad_xml.xlsx" << "不是格式正确的XML";
-        QTest::newRow("number overflows") << "bad_number.xlsx" << "单元格 A1 的数值无效: 1e999";
-        QTest::newRow("string index") << "bad_string_index.xlsx" << "不存在的共享字符串 5";
-        QTest::newRow("rows backwards") << "rows_backwards.xlsx" << "行顺序错乱";
-        QTest::newRow("column past XFD") << "bad_reference.xlsx" << "单元格引用无效: AAAA1";
-        QTest::newRow("deep nesting") << "deep.xlsx" << "嵌套过深";
-        QTest::newRow("text without markup") << "long_text.xlsx" << "无标记文本";
-        QTest::newRow("zip entry encrypted") << "zip_encrypted.xlsx" << "文件已加密";
-        QTest::newRow("deflate damaged") << "corrupt_deflate.xlsx" << "xl/worksheets/sheet1.xml";
+        QTest::newRow("missing file") << "no_such.xlsx"
+                                      << "文件不存在";
+        QTest::newRow("empty file") << "empty.xlsx"
+                                    << "文件是空的";
+        QTest::newRow("text file") << "not_zip.xlsx"
+                                   << "不是zip压缩包";
+        QTest::newRow(".xls renamed") << "old_xls.xlsx"
+                                      << "旧版.xls工作簿";
+        QTest::newRow("password protected") << "encrypted.xlsx"
+                                            << "文件已加密";
+        QTest::newRow(".xlsb renamed") << "binary_xlsb.xlsx"
+                                       << ".xlsb工作簿";
+        QTest::newRow("no workbook") << "word_docx.xlsx"
+                                     << "缺少部件 xl/workbook.xml";
+        QTest::newRow("sheet part missing") << "missing_sheet.xlsx"
+                                            << "缺少工作表部件 xl/worksheets/sheet1.xml";
+        QTest::newRow("chartsheet only") << "only_chart.xlsx"
+                                         << "工作簿中没有工作表";
+        QTest::newRow("DTD") << "dtd.xlsx"
+                             << "含有DTD声明";
+        QTest::newRow("bad XML") << "bad_xml.xlsx"
+                                 << "不是格式正确的XML";
+        QTest::newRow("number overflows") << "bad_number.xlsx"
+                                          << "单元格 A1 的数值无效: 1e999";
+        QTest::newRow("string index") << "bad_string_index.xlsx"
+                                      << "不存在的共享字符串 5";
+        QTest::newRow("rows backwards") << "rows_backwards.xlsx"
+                                        << "行顺序错乱";
+        QTest::newRow("column past XFD") << "bad_reference.xlsx"
+                                         << "单元格引用无效: AAAA1";
+        QTest::newRow("deep nesting") << "deep.xlsx"
+                                      << "嵌套过深";
+        QTest::newRow("text without markup") << "long_text.xlsx"
+                                             << "无标记文本";
+        QTest::newRow("zip entry encrypted") << "zip_encrypted.xlsx"
+                                             << "文件已加密";
+        QTest::newRow("deflate damaged") << "corrupt_deflate.xlsx"
+                                         << "xl/worksheets/sheet1.xml";
         QTest::newRow("inflates past what one read parses")
-            << "bomb.xlsx" << "工作簿各部件解压后合计超过 24 MiB（读到部件 xl/sharedStrings.xml），拒绝读取";
+            << "bomb.xlsx"
+            << "工作簿各部件解压后合计超过 24 MiB（读到部件 xl/sharedStrings.xml），拒绝读取";
         QTest::newRow("one long shared string in every cell")
-            << "shared_amplified.xlsx" << "单元格文本合计超过 67108864 个字符（读到单元格 BP1），拒绝读取";
+            << "shared_amplified.xlsx"
+            << "单元格文本合计超过 67108864 个字符（读到单元格 BP1），拒绝读取";
         QTest::newRow("more cells than columns")
-            << "repeated_reference.xlsx" << "工作表第1行的单元格多于 16384 个（单元格引用重复），工作簿已损坏";
+            << "repeated_reference.xlsx"
+            << "工作表第1行的单元格多于 16384 个（单元格引用重复），工作簿已损坏";
         QTest::newRow("part names differing in case")
             << "names_differ_in_case.xlsx"
             << "部件 xl/worksheets/sheet1.xml 与 XL/WORKSHEETS/SHEET1.XML 同名（部件名不区分大小写），工作簿已损坏";
         QTest::newRow("one part name twice")
-            << "name_twice.xlsx" << "压缩包中有两个部件都名为 xl/worksheets/sheet1.xml，工作簿已损坏";
+            << "name_twice.xlsx"
+            << "压缩包中有两个部件都名为 xl/worksheets/sheet1.xml，工作簿已损坏";
         QTest::newRow("equal names of parts not read")
-            << "unread_names_equal.xlsx" << "部件 docProps/app.xml 与 DOCPROPS/App.xml 同名";
-        QTest::newRow("damage past column B") << "damage_past_b.xlsx" << "单元格 C1 的数值无效: oops";
+            << "unread_names_equal.xlsx"
+            << "部件 docProps/app.xml 与 DOCPROPS/App.xml 同名";
+        QTest::newRow("damage past column B") << "damage_past_b.xlsx"
+                                              << "单元格 C1 的数值无效: oops";
         QTest::newRow("an element of 33 attributes")
-            << "attributes_33.xlsx" << "部件 xl/styles.xml 中有元素的属性多于 32 个，拒绝读取";
+            << "attributes_33.xlsx"
+            << "部件 xl/styles.xml 中有元素的属性多于 32 个，拒绝读取";
         QTest::newRow("33 namespace declarations in scope")
-            << "namespaces_33.xlsx" << "部件 xl/styles.xml 中同时有效的命名空间声明多于 32 个，拒绝读取";
+            << "namespaces_33.xlsx"
+            << "部件 xl/styles.xml 中同时有效的命名空间声明多于 32 个，拒绝读取";
     }
     void refuses()
     {
@@ -233,7 +275,8 @@ private slots:
             read_cells(reader);
             QFAIL("no failure");
         } catch (const XlsxError &e) {
-            QVERIFY2(e.reason().contains(QStringLiteral("解压后超过 1 KiB")), qPrintable(e.reason()));
+            QVERIFY2(e.reason().contains(QStringLiteral("解压后超过 1 KiB")),
+                     qPrintable(e.reason()));
         }
     }
 
@@ -271,8 +314,9 @@ private slots:
         QTest::newRow("the caller's limit") << "zf_shared_long.xlsx" << qint64(5000)
                                             << "单元格文本合计超过 5000 个字符（读到单元格 D1）";
         QTest::newRow("all of the caller's limit") << "zf_shared_long.xlsx" << qint64(10301) << "";
-        QTest::newRow("never above the part limit") << "shared_amplified.xlsx" << (qint64(1) << 40)
-                                                    << "单元格文本合计超过 67108864 个字符（读到单元格 BP1）";
+        QTest::newRow("never above the part limit")
+            << "shared_amplified.xlsx" << (qint64(1) << 40)
+            << "单元格文本合计超过 67108864 个字符（读到单元格 BP1）";
     }
     void text_total()
     {
@@ -300,23 +344,32 @@ private slots:
         QTest::addColumn<qint64>("read_bytes");
         QTest::addColumn<qint64>("read_marks");
         QTest::addColumn<QString>("reason");
-        const QString marks = QStringLiteral("工作簿各部件的XML标记合计超过 %1 个（读到部件 xl/%2），拒绝读取");
-        const QString bytes = QStringLiteral("工作簿各部件解压后合计超过 %1（读到部件 xl/%2），拒绝读取");
-        QTest::newRow("markup within the budget") << "strings_and_row.xlsx" << qint64(0) << qint64(2000) << "";
+        const QString marks =
+            QStringLiteral("工作簿各部件的XML标记合计超过 %1 个（读到部件 xl/%2），拒绝读取");
+        const QString bytes =
+            QStringLiteral("工作簿各部件解压后合计超过 %1（读到部件 xl/%2），拒绝读取");
+        QTest::newRow("markup within the budget")
+            << "strings_and_row.xlsx" << qint64(0) << qint64(2000) << "";
         QTest::newRow("markup of the shared strings")
-            << "many_strings.xlsx" << qint64(0) << qint64(500) << marks.arg("500", "sharedStrings.xml");
+            << "many_strings.xlsx" << qint64(0) << qint64(500)
+            << marks.arg("500", "sharedStrings.xml");
         QTest::newRow("markup of the parts together")
-            << "strings_and_row.xlsx" << qint64(0) << qint64(1500) << marks.arg("1500", "worksheets/sheet1.xml");
+            << "strings_and_row.xlsx" << qint64(0) << qint64(1500)
+            << marks.arg("1500", "worksheets/sheet1.xml");
         QTest::newRow("elements in a row that are no cells")
-            << "row_of_elements.xlsx" << qint64(0) << qint64(500) << marks.arg("500", "worksheets/sheet1.xml");
-        QTest::newRow("entity references")
-            << "references.xlsx" << qint64(0) << qint64(500) << marks.arg("500", "sharedStrings.xml");
+            << "row_of_elements.xlsx" << qint64(0) << qint64(500)
+            << marks.arg("500", "worksheets/sheet1.xml");
+        QTest::newRow("entity references") << "references.xlsx" << qint64(0) << qint64(500)
+                                           << marks.arg("500", "sharedStrings.xml");
         QTest::newRow("bytes of a part read through")
-            << "many_strings.xlsx" << qint64(2048) << qint64(0) << bytes.arg("2 KiB", "sharedStrings.xml");
+            << "many_strings.xlsx" << qint64(2048) << qint64(0)
+            << bytes.arg("2 KiB", "sharedStrings.xml");
         QTest::newRow("bytes of the sheet as read")
-            << "row_of_elements.xlsx" << qint64(4096) << qint64(0) << bytes.arg("4 KiB", "worksheets/sheet1.xml");
+            << "row_of_elements.xlsx" << qint64(4096) << qint64(0)
+            << bytes.arg("4 KiB", "worksheets/sheet1.xml");
         QTest::newRow("32 attributes") << "attributes_32.xlsx" << qint64(0) << qint64(0) << "";
-        QTest::newRow("32 namespace declarations in scope") << "namespaces_32.xlsx" << qint64(0) << qint64(0) << "";
+        QTest::newRow("32 namespace declarations in scope")
+            << "namespaces_32.xlsx" << qint64(0) << qint64(0) << "";
         QTest::newRow("declarations leave the scope with their element")
             << "namespaces_in_turn.xlsx" << qint64(0) << qint64(0) << "";
         QTest::newRow("values, comments, CDATA and instructions hold no attributes")
@@ -354,11 +407,11 @@ private slots:
             QVERIFY(reader.next_row(row));
         QCOMPARE(row.at(0)->text, QStringLiteral("100"));
         try {
-            while (reader.next_row(row)) {
-            }
+            while (reader.next_row(row)) {}
             QFAIL("no failure");
         } catch (const XlsxError &e) {
-            QVERIFY2(e.reason().contains(QStringLiteral("合计超过 64 KiB（读到部件 xl/worksheets/sheet1.xml）")),
+            QVERIFY2(e.reason().contains(
+                         QStringLiteral("合计超过 64 KiB（读到部件 xl/worksheets/sheet1.xml）")),
                      qPrintable(e.reason()));
         }
     }

@@ -67,7 +67,8 @@ int main(int argc, char **argv)
 
     // Qt's own dialogs and menus.
     grab_next_modal(QStringLiteral("save_dialog.png"));
-    vm::dialogs::save_file_name(&host, QStringLiteral("选择文件保存位置"), QStringLiteral("简洁法计算过程.docx"),
+    vm::dialogs::save_file_name(&host, QStringLiteral("选择文件保存位置"),
+                                QStringLiteral("简洁法计算过程.docx"),
                                 QStringLiteral("WORD文档 (*.docx)"));
     grab_next_modal(QStringLiteral("message_box.png"));
     vm::dialogs::question(&host, QStringLiteral("Velmora"), QStringLiteral("保存当前结果吗？"),
@@ -79,8 +80,9 @@ int main(int argc, char **argv)
     auto *tab5 = static_cast<vm::jll::IntegratedMainWindow *>(host.tab_windows[4].window.get());
     auto &ui = *tab5->ui;
     const std::pair<QLineEdit *, const char *> inputs[] = {
-        {ui.idc_lineEdit_XF_LK, "0.5"}, {ui.idc_lineEdit_XD_LK, "0.95"}, {ui.idc_lineEdit_XW_LK, "0.05"},
-        {ui.idc_lineEdit_q, "1"},       {ui.idc_lineEdit_rvsrmin, "1.5"}, {ui.idc_lineEdit_alpha, "2.5"}};
+        {ui.idc_lineEdit_XF_LK, "0.5"},   {ui.idc_lineEdit_XD_LK, "0.95"},
+        {ui.idc_lineEdit_XW_LK, "0.05"},  {ui.idc_lineEdit_q, "1"},
+        {ui.idc_lineEdit_rvsrmin, "1.5"}, {ui.idc_lineEdit_alpha, "2.5"}};
     for (const auto &[edit, text] : inputs)
         QTest::keyClicks(edit, QString::fromLatin1(text));
     QTest::mouseClick(ui.idc_pushButton_check, Qt::LeftButton);
@@ -97,9 +99,10 @@ int main(int argc, char **argv)
     const struct {
         const char *name;
         double x, y;
-    } points[] = {{"right", 0.95, 0.3},       {"top", 0.3, 0.97},        {"top_right", 0.98, 0.98},
-                  {"left", 0.011, 0.3},       {"bottom", 0.3, 0.011},    {"bottom_left", 0.011, 0.011},
-                  {"middle", 0.2, 0.45},      {"off_view_left", 0.005, 0.3}};
+    } points[] = {{"right", 0.95, 0.3},      {"top", 0.3, 0.97},
+                  {"top_right", 0.98, 0.98}, {"left", 0.011, 0.3},
+                  {"bottom", 0.3, 0.011},    {"bottom_left", 0.011, 0.011},
+                  {"middle", 0.2, 0.45},     {"off_view_left", 0.005, 0.3}};
     for (const auto &p : points) {
         tab5->jililan_widget->mark_point(p.x, p.y);
         save(tab5->jililan_widget, QStringLiteral("chart_%1.png").arg(QLatin1String(p.name)));

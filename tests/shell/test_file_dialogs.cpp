@@ -65,10 +65,10 @@ private slots:
         QTest::addColumn<bool>("save");
         QTest::addColumn<QString>("name");  // proposed; "" for none
         Windows *w = windows.get();
-        QTest::newRow("tab 1 drawing") << Trigger([w] { vm::tab1::choose_savepath(*w->tab1); }) << true
-                                       << QStringLiteral("工艺条件图.dxf");
-        QTest::newRow("tab 2 drawing") << Trigger([w] { vm::tray::tb_choose_savepath(w->tab2.ui); }) << true
-                                       << QStringLiteral("塔板布置图.dxf");
+        QTest::newRow("tab 1 drawing") << Trigger([w] { vm::tab1::choose_savepath(*w->tab1); })
+                                       << true << QStringLiteral("工艺条件图.dxf");
+        QTest::newRow("tab 2 drawing") << Trigger([w] { vm::tray::tb_choose_savepath(w->tab2.ui); })
+                                       << true << QStringLiteral("塔板布置图.dxf");
         QTest::newRow("tab 3 picture") << Trigger([w] { w->tab3.choose_jieti_save_path(); }) << true
                                        << QStringLiteral("阶梯图.png");
         QTest::newRow("tab 3 report") << Trigger([w] { w->tab3.choose_docx_save_path(); }) << true
@@ -77,12 +77,13 @@ private slots:
                                        << QStringLiteral("图解理论板数.dxf");
         QTest::newRow("tab 4 report") << Trigger([w] { w->tab4.choose_docx_save_path(); }) << true
                                       << QStringLiteral("塔板组成分布.docx");
-        QTest::newRow("tab 4 workbook") << Trigger([w] { w->import.on_select_excel_file(); }) << false
-                                        << QString();
+        QTest::newRow("tab 4 workbook")
+            << Trigger([w] { w->import.on_select_excel_file(); }) << false << QString();
         QTest::newRow("tab 5 report") << Trigger([w] { w->tab5.choose_docx_save_path(); }) << true
                                       << QStringLiteral("简洁法计算过程.docx");
-        QTest::newRow("tab 5 chart") << Trigger([w] { w->tab5.jililan_widget->toolbar->save_figure(); }) << true
-                                     << QStringLiteral("吉利兰图.png");
+        QTest::newRow("tab 5 chart")
+            << Trigger([w] { w->tab5.jililan_widget->toolbar->save_figure(); }) << true
+            << QStringLiteral("吉利兰图.png");
     }
 
     void everyDialog()
@@ -95,7 +96,8 @@ private slots:
         open();
         QCOMPARE(save_dialog.asked.size(), save ? 1 : 0);
         QCOMPARE(open_dialog.asked.size(), save ? 0 : 1);
-        const QString expected = name.isEmpty() ? documents() : documents() + QLatin1Char('/') + name;
+        const QString expected =
+            name.isEmpty() ? documents() : documents() + QLatin1Char('/') + name;
         QCOMPARE(save ? save_dialog.last().path : open_dialog.last().path, expected);
     }
 
@@ -106,17 +108,18 @@ private slots:
         QTest::addColumn<bool>("make_documents");
         QTest::addColumn<QString>("proposed");
         QTest::addColumn<QString>("expected");  // "~" is the test's home
-        QTest::newRow("documents") << QString() << true << QStringLiteral("a.dxf") << QStringLiteral("~/Documents/a.dxf");
-        QTest::newRow("no documents folder: home") << QString() << false << QStringLiteral("a.dxf")
-                                                   << QStringLiteral("~/a.dxf");
+        QTest::newRow("documents")
+            << QString() << true << QStringLiteral("a.dxf") << QStringLiteral("~/Documents/a.dxf");
+        QTest::newRow("no documents folder: home")
+            << QString() << false << QStringLiteral("a.dxf") << QStringLiteral("~/a.dxf");
         QTest::newRow("the desktop's own documents folder")
-            << QStringLiteral("XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n") << true << QStringLiteral("a.dxf")
-            << QStringLiteral("~/Dokumente/a.dxf");
+            << QStringLiteral("XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n") << true
+            << QStringLiteral("a.dxf") << QStringLiteral("~/Dokumente/a.dxf");
         QTest::newRow("no name") << QString() << true << QString() << QStringLiteral("~/Documents");
         QTest::newRow("a sub-folder") << QString() << true << QStringLiteral("out/a.dxf")
                                       << QStringLiteral("~/Documents/out/a.dxf");
-        QTest::newRow("absolute stays") << QString() << true << QStringLiteral("/srv/a.dxf")
-                                        << QStringLiteral("/srv/a.dxf");
+        QTest::newRow("absolute stays")
+            << QString() << true << QStringLiteral("/srv/a.dxf") << QStringLiteral("/srv/a.dxf");
     }
 
     void startPath()

@@ -28,8 +28,8 @@ QRect guarded_rect(const QWidget *w)
             return QRect();
         if (Qt::mightBeRichText(l->text()))  // a link: the whole label
             return l->rect();
-        return l->style()->itemTextRect(l->fontMetrics(), l->contentsRect(), int(l->alignment()), l->isEnabled(),
-                                        l->text());
+        return l->style()->itemTextRect(l->fontMetrics(), l->contentsRect(), int(l->alignment()),
+                                        l->isEnabled(), l->text());
     }
     if (qobject_cast<const QLineEdit *>(w) || qobject_cast<const QComboBox *>(w) ||
         qobject_cast<const QAbstractButton *>(w))
@@ -69,13 +69,17 @@ void TestFormPictures::picturesLeaveLabelsVisible_data()
     QTest::newRow("tab 1 downcomer")
         << 0 << 2 << "label_jygsvg" << QStringList{P::taban_jyg1, P::taban_jyg2, P::taban_jyg3};
     QTest::newRow("tab 2 overflow zone")
-        << 1 << 0 << "tb_label_ylq" << QStringList{P::tb_ylq_1, P::tb_ylq_3, P::tb_ylq_4, P::tb_ylq_5};
+        << 1 << 0 << "tb_label_ylq"
+        << QStringList{P::tb_ylq_1, P::tb_ylq_3, P::tb_ylq_4, P::tb_ylq_5};
     QTest::newRow("tab 2 perforated zone")
-        << 1 << 1 << "tb_label_kkq" << QStringList{P::tb_kkq_1, P::tb_kkq_3, P::tb_kkq_4, P::tb_kkq_5};
+        << 1 << 1 << "tb_label_kkq"
+        << QStringList{P::tb_kkq_1, P::tb_kkq_3, P::tb_kkq_4, P::tb_kkq_5};
     QTest::newRow("tab 2 calming zone")
-        << 1 << 2 << "tb_label_adq" << QStringList{P::tb_adq_1, P::tb_adq_3, P::tb_adq_4, P::tb_adq_5};
+        << 1 << 2 << "tb_label_adq"
+        << QStringList{P::tb_adq_1, P::tb_adq_3, P::tb_adq_4, P::tb_adq_5};
     QTest::newRow("tab 2 edge zone")
-        << 1 << 3 << "tb_label_wxq" << QStringList{P::tb_wxq_1, P::tb_wxq_3, P::tb_wxq_4, P::tb_wxq_5};
+        << 1 << 3 << "tb_label_wxq"
+        << QStringList{P::tb_wxq_1, P::tb_wxq_3, P::tb_wxq_4, P::tb_wxq_5};
 }
 
 void TestFormPictures::picturesLeaveLabelsVisible()
@@ -115,13 +119,16 @@ void TestFormPictures::picturesLeaveLabelsVisible()
         img.fill(Qt::transparent);
         {
             QPainter p(&img);
-            renderer.render(&p, QRectF(QPointF(0, 0), QSizeF(svg->size())));  // as the widget draws it
+            renderer.render(&p,
+                            QRectF(QPointF(0, 0), QSizeF(svg->size())));  // as the widget draws it
         }
         for (const auto &[name, rect] : guarded)
             for (int y = rect.top(); y <= rect.bottom(); ++y)
                 for (int x = rect.left(); x <= rect.right(); ++x)
-                    QVERIFY2(qAlpha(img.pixel(x, y)) < 16,
-                             qPrintable(QStringLiteral("%1 covers %2 at %3,%4").arg(path, name).arg(x).arg(y)));
+                    QVERIFY2(
+                        qAlpha(img.pixel(x, y)) < 16,
+                        qPrintable(
+                            QStringLiteral("%1 covers %2 at %3,%4").arg(path, name).arg(x).arg(y)));
     }
 }
 

@@ -92,19 +92,22 @@ void TestHelpPlugin::initTestCase()
 
 void TestHelpPlugin::broken_plugin_is_reported_data()
 {
-    QTest::addColumn<QString>("file");     // "" none; else copied from here, or these bytes
+    QTest::addColumn<QString>("file");  // "" none; else copied from here, or these bytes
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QString>("reason");   // how the message box's text goes on after its prefix
-    QTest::addColumn<QString>("detail");   // and what else it names
-    QTest::newRow("missing") << QString() << QByteArray() << QStringLiteral("找不到帮助组件: %1") << QString();
-    QTest::newRow("not a library") << QString() << QByteArray("not a shared library")
-                                   << QStringLiteral("无法加载帮助组件: ") << QStringLiteral("plugin_not_a_library.so");
+    QTest::addColumn<QString>("reason");  // how the message box's text goes on after its prefix
+    QTest::addColumn<QString>("detail");  // and what else it names
+    QTest::newRow("missing") << QString() << QByteArray() << QStringLiteral("找不到帮助组件: %1")
+                             << QString();
+    QTest::newRow("not a library")
+        << QString() << QByteArray("not a shared library") << QStringLiteral("无法加载帮助组件: ")
+        << QStringLiteral("plugin_not_a_library.so");
     QTest::newRow("another Qt plugin")
-        << QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/imageformats/libqsvg.so") << QByteArray()
-        << QStringLiteral("帮助组件无效: %1") << QString();
-    QTest::newRow("needs what the program lacks") << QStringLiteral(BROKEN_HELP_PLUGIN) << QByteArray()
-                                                  << QStringLiteral("无法加载帮助组件: ")
-                                                  << QStringLiteral("vm_function_no_program_has");
+        << QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+               QStringLiteral("/imageformats/libqsvg.so")
+        << QByteArray() << QStringLiteral("帮助组件无效: %1") << QString();
+    QTest::newRow("needs what the program lacks")
+        << QStringLiteral(BROKEN_HELP_PLUGIN) << QByteArray()
+        << QStringLiteral("无法加载帮助组件: ") << QStringLiteral("vm_function_no_program_has");
 }
 
 void TestHelpPlugin::broken_plugin_is_reported()
@@ -113,7 +116,9 @@ void TestHelpPlugin::broken_plugin_is_reported()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, reason);
     QFETCH(QString, detail);
-    const QString path = QDir::currentPath() + QStringLiteral("/plugin_") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_') + QStringLiteral(".so");
+    const QString path = QDir::currentPath() + QStringLiteral("/plugin_") +
+                         QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_') +
+                         QStringLiteral(".so");
     QFile::remove(path);
     if (!file.isEmpty())
         QVERIFY(QFile::copy(file, path));
@@ -134,12 +139,14 @@ void TestHelpPlugin::broken_plugin_is_reported()
     for (const auto &box : capture.boxes) {
         QCOMPARE(box.icon, QMessageBox::Critical);
         QCOMPARE(box.title, QStringLiteral("错误"));
-        QVERIFY2(box.text.startsWith(QStringLiteral("无法打开帮助系统：") + reason), qPrintable(box.text));
+        QVERIFY2(box.text.startsWith(QStringLiteral("无法打开帮助系统：") + reason),
+                 qPrintable(box.text));
         QVERIFY2(box.text.contains(detail), qPrintable(box.text));
     }
     const QStringList lines = log.handler->lines();
     QCOMPARE(lines.size(), 2);
-    QVERIFY2(lines[0].startsWith(QStringLiteral("ERROR|加载帮助组件失败: ") + reason), qPrintable(lines[0]));
+    QVERIFY2(lines[0].startsWith(QStringLiteral("ERROR|加载帮助组件失败: ") + reason),
+             qPrintable(lines[0]));
     QVERIFY(w.help_window.isNull());
     QVERIFY(w.isVisible());
     QVERIFY(!mapped(QStringLiteral("libQt6WebEngineCore")));
@@ -158,7 +165,8 @@ void TestHelpPlugin::first_request_loads_the_help_browser()
 
         w.tabs->setCurrentIndex(3);
         w.help_button->click();
-        QVERIFY2(capture.boxes.isEmpty(), capture.boxes.isEmpty() ? "" : qPrintable(capture.boxes[0].text));
+        QVERIFY2(capture.boxes.isEmpty(),
+                 capture.boxes.isEmpty() ? "" : qPrintable(capture.boxes[0].text));
         QPointer<QWidget> help = w.help_window;
         QVERIFY(help);
         QVERIFY(help->isVisible());
@@ -167,22 +175,30 @@ void TestHelpPlugin::first_request_loads_the_help_browser()
         QCOMPARE(current_title(help), QStringLiteral("6图解求理论板"));
         QObject *view = page_view(help);
         QVERIFY(view);
-        QVERIFY(wait_for([&] { return view->property("title").toString() == QStringLiteral("6图解求理论板"); }, 30000));
+        QVERIFY(wait_for(
+            [&] { return view->property("title").toString() == QStringLiteral("6图解求理论板"); },
+            30000));
 
         // The engine came with the plugin, set up as a linked engine would have been.
         QVERIFY(mapped(QStringLiteral("libvelmora_help.so")));
         QVERIFY(mapped(QStringLiteral("libQt6WebEngineCore")));
         QVERIFY(QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
         for (const QString &warning : g_warnings) {
-            QVERIFY2(!warning.contains(QLatin1String("initialized from a plugin")), qPrintable(warning));
+            QVERIFY2(!warning.contains(QLatin1String("initialized from a plugin")),
+                     qPrintable(warning));
             QVERIFY2(!warning.contains(QLatin1String("used before")), qPrintable(warning));
         }
 
         // A tab's own help request reaches the same window, loaded once.
-        vm::help_host_of(w.tab_windows[1].page)->show_help_window(QStringLiteral("4.2"), QStringLiteral("_5"));
+        vm::help_host_of(w.tab_windows[1].page)
+            ->show_help_window(QStringLiteral("4.2"), QStringLiteral("_5"));
         QCOMPARE(w.help_window.data(), help.data());
         QCOMPARE(current_title(help), QStringLiteral("4.2 输入参数说明"));
-        QVERIFY(wait_for([&] { return view->property("title").toString() == QStringLiteral("4.2 输入参数说明"); }, 30000));
+        QVERIFY(wait_for(
+            [&] {
+                return view->property("title").toString() == QStringLiteral("4.2 输入参数说明");
+            },
+            30000));
         QCOMPARE(log.handler->lines().filter(QStringLiteral("已加载帮助组件")),
                  QStringList{QStringLiteral("INFO|已加载帮助组件: ") + kPlugin});
 

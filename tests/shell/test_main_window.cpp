@@ -54,12 +54,12 @@ protected:
     }
 };
 
-const QString kMainTabBar = QStringLiteral(
-    "QTabBar::tab { font-size: 12px; font-weight: bold;  min-height: 35px;}"
-    "QTabBar::tab:selected { font-size: 14px; font-weight: bold; }");
-const QString kInnerTabBar = QStringLiteral(
-    "QTabBar::tab { font-size: 11px; font-weight: bold;  min-height: 30px;}"
-    "QTabBar::tab:selected { font-size: 13px; font-weight: bold; }");
+const QString kMainTabBar =
+    QStringLiteral("QTabBar::tab { font-size: 12px; font-weight: bold;  min-height: 35px;}"
+                   "QTabBar::tab:selected { font-size: 14px; font-weight: bold; }");
+const QString kInnerTabBar =
+    QStringLiteral("QTabBar::tab { font-size: 11px; font-weight: bold;  min-height: 30px;}"
+                   "QTabBar::tab:selected { font-size: 13px; font-weight: bold; }");
 }  // namespace
 
 class TestMainWindow : public QObject {
@@ -80,7 +80,8 @@ private slots:
 void TestMainWindow::pagesAndHelpButton()
 {
     MainWindow w(test_factories());
-    const QStringList titles = {"板式塔工艺条件图", "板式塔塔板布置图", "逐板计算理论板", "图解求理论板", "简洁计算理论板"};
+    const QStringList titles = {"板式塔工艺条件图", "板式塔塔板布置图", "逐板计算理论板",
+                                "图解求理论板", "简洁计算理论板"};
     QCOMPARE(w.tabs->count(), 5);
     for (int i = 0; i < 5; ++i) {
         QCOMPARE(w.tabs->tabText(i), titles[i]);
@@ -109,11 +110,13 @@ void TestMainWindow::tabSizes_data()
     QTest::newRow("1") << QList<int>{1} << QSize(790, 780) << QSize(790, 760) << none;
     QTest::newRow("2") << QList<int>{2} << QSize(631, 400) << QSize(631, 400) << none;
     QTest::newRow("3") << QList<int>{3} << QSize(631, 542) << QSize(610, 520) << none;
-    QTest::newRow("4 fixed") << QList<int>{4} << QSize(1050, 500) << QSize(1050, 500) << QSize(1050, 500);
+    QTest::newRow("4 fixed") << QList<int>{4} << QSize(1050, 500) << QSize(1050, 500)
+                             << QSize(1050, 500);
     QTest::newRow("4 to 3") << QList<int>{4, 3} << QSize(631, 542) << QSize(610, 520) << none;
     QTest::newRow("4 to 0") << QList<int>{4, 0} << QSize(850, 850) << QSize(850, 800) << none;
     QTest::newRow("4 to 2") << QList<int>{4, 2} << QSize(631, 400) << QSize(631, 400) << none;
-    QTest::newRow("hand size not kept") << QList<int>{-1, 1, 0} << QSize(850, 850) << QSize(850, 800) << none;
+    QTest::newRow("hand size not kept")
+        << QList<int>{-1, 1, 0} << QSize(850, 850) << QSize(850, 800) << none;
 }
 
 void TestMainWindow::tabSizes()
@@ -185,7 +188,8 @@ void TestMainWindow::helpRequests()
     w.tabs->setCurrentIndex(3);
     w.help_button->click();
     // Other windows reach the same request through the main window.
-    vm::help_host_of(w.tab_windows[1].page)->show_help_window(QStringLiteral("4.2"), QStringLiteral("_5"));
+    vm::help_host_of(w.tab_windows[1].page)
+        ->show_help_window(QStringLiteral("4.2"), QStringLiteral("_5"));
 
     if (opener == 1) {
         QCOMPARE(requests.size(), 2);

@@ -56,7 +56,8 @@ QStringList form_texts(MainWindow &w)
 {
     QStringList out;
     for (QWidget *x : w.findChildren<QWidget *>()) {
-        QString line = x->objectName() + QLatin1Char('|') + vm_test::shown_text(x) + QLatin1Char('|') + x->toolTip();
+        QString line = x->objectName() + QLatin1Char('|') + vm_test::shown_text(x) +
+                       QLatin1Char('|') + x->toolTip();
         if (auto *c = qobject_cast<QComboBox *>(x))
             line += QLatin1Char('|') + vm_test::combo_items(c).join(QLatin1Char(';'));
         if (auto *t = qobject_cast<QTabWidget *>(x))
@@ -87,9 +88,15 @@ void TestQtTranslations::catalogues_data()
     QTest::addColumn<QString>("save");
     QTest::addColumn<QString>("lookIn");
     QTest::addColumn<QString>("copy");
-    QTest::newRow("all") << QStringList{"qtbase", "qtwebengine"} << "保存" << "查找范围：" << "复制(&C)";
-    QTest::newRow("qtwebengine missing") << QStringList{"qtbase"} << "保存" << "查找范围：" << "复制(&C)";
-    QTest::newRow("none") << QStringList{} << "Save" << "Look in:" << "&Copy";
+    QTest::newRow("all") << QStringList{"qtbase", "qtwebengine"} << "保存"
+                         << "查找范围："
+                         << "复制(&C)";
+    QTest::newRow("qtwebengine missing") << QStringList{"qtbase"} << "保存"
+                                         << "查找范围："
+                                         << "复制(&C)";
+    QTest::newRow("none") << QStringList{} << "Save"
+                          << "Look in:"
+                          << "&Copy";
 }
 
 void TestQtTranslations::catalogues()

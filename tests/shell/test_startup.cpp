@@ -77,17 +77,28 @@ void TestStartup::loadTextFile_data()
     QTest::newRow("empty") << QByteArray() << QString();
     QTest::newRow("utf-8") << QByteArray("协议\n第二行") << QStringLiteral("协议\n第二行");
     QTest::newRow("line ends") << QByteArray("a\r\nb\rc\n\r\n") << QStringLiteral("a\nb\nc\n\n");
-    QTest::newRow("byte order mark kept") << QByteArray("\xEF\xBB\xBFx") << QStringLiteral("\uFEFFx");
-    QTest::newRow("invalid start byte") << QByteArray("abc\xFF")
-        << QStringLiteral("[读取文件错误: 'utf-8' codec can't decode byte 0xff in position 3: invalid start byte]");
-    QTest::newRow("invalid continuation") << QByteArray("\xE5\x8D" "A")
-        << QStringLiteral("[读取文件错误: 'utf-8' codec can't decode bytes in position 0-1: invalid continuation byte]");
-    QTest::newRow("truncated") << QByteArray("ok\xE5")
-        << QStringLiteral("[读取文件错误: 'utf-8' codec can't decode byte 0xe5 in position 2: unexpected end of data]");
-    QTest::newRow("gbk text") << QByteArray("\xD0\xAD\xD2\xE9")
-        << QStringLiteral("[读取文件错误: 'utf-8' codec can't decode byte 0xd2 in position 2: invalid continuation byte]");
+    QTest::newRow("byte order mark kept")
+        << QByteArray("\xEF\xBB\xBFx") << QStringLiteral("\uFEFFx");
+    QTest::newRow("invalid start byte")
+        << QByteArray("abc\xFF")
+        << QStringLiteral(
+               "[读取文件错误: 'utf-8' codec can't decode byte 0xff in position 3: invalid start byte]");
+    QTest::newRow("invalid continuation")
+        << QByteArray("\xE5\x8D"
+                      "A")
+        << QStringLiteral(
+               "[读取文件错误: 'utf-8' codec can't decode bytes in position 0-1: invalid continuation byte]");
+    QTest::newRow("truncated")
+        << QByteArray("ok\xE5")
+        << QStringLiteral(
+               "[读取文件错误: 'utf-8' codec can't decode byte 0xe5 in position 2: unexpected end of data]");
+    QTest::newRow("gbk text")
+        << QByteArray("\xD0\xAD\xD2\xE9")
+        << QStringLiteral(
+               "[读取文件错误: 'utf-8' codec can't decode byte 0xd2 in position 2: invalid continuation byte]");
     QTest::newRow("directory") << QByteArray("dir")
-        << QStringLiteral("[读取文件错误: [Errno 21] Is a directory: 'doc//text.txt']");
+                               << QStringLiteral(
+                                      "[读取文件错误: [Errno 21] Is a directory: 'doc//text.txt']");
 }
 
 void TestStartup::loadTextFile()
@@ -115,7 +126,9 @@ void TestStartup::checkFirstRun_data()
     QTest::newRow("accepted CRLF") << QByteArray("accepted\r\n") << true;
     QTest::newRow("leading blank") << QByteArray(" accepted") << true;
     QTest::newRow("other case") << QByteArray("Accepted") << true;
-    QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF" "accepted") << true;
+    QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF"
+                                                   "accepted")
+                                     << true;
     QTest::newRow("invalid utf-8") << QByteArray("accepted\xFF") << true;
     QTest::newRow("folder") << QByteArray("dir") << true;
 }
@@ -139,7 +152,9 @@ void TestStartup::updateGate_data()
     QTest::newRow("no update service") << 0 << true << QString();
     QTest::newRow("continue") << 1 << true << QString();
     QTest::newRow("stop") << 2 << false << QString();
-    QTest::newRow("check fails") << 3 << true << QStringLiteral(" - module - INFO - 更新检查过程出错: 服务无应答");
+    QTest::newRow("check fails") << 3 << true
+                                 << QStringLiteral(
+                                        " - module - INFO - 更新检查过程出错: 服务无应答");
 }
 
 void TestStartup::updateGate()
@@ -175,13 +190,21 @@ void TestStartup::run_data()
     QTest::addColumn<bool>("mainShown");
     QTest::addColumn<QString>("markerAfter");
     QTest::addColumn<int>("tabsBuilt");
-    QTest::newRow("consent recorded") << QByteArray("accepted") << true << 0 << int(Act::CloseMain) << 0 << true << "accepted" << 5;
-    QTest::newRow("wizard closed") << QByteArray("accepted\n") << true << 0 << int(Act::CloseWizard) << 0 << false << "accepted\n" << 5;
-    QTest::newRow("wizard accepted") << QByteArray("-") << true << 0 << int(Act::AcceptWizard) << 0 << true << "accepted" << 5;
-    QTest::newRow("exit button") << QByteArray("accepted") << true << 0 << int(Act::ExitButton) << 0 << true << "accepted" << 5;
-    QTest::newRow("negative gate") << QByteArray("accepted") << false << 0 << int(Act::None) << 0 << false << "accepted" << 0;
-    QTest::newRow("tab 1 fails") << QByteArray("accepted") << true << 1 << int(Act::None) << 1 << false << "accepted" << 0;
-    QTest::newRow("tab window fails") << QByteArray("accepted") << true << 2 << int(Act::None) << 1 << false << "accepted" << 3;
+    QTest::newRow("consent recorded") << QByteArray("accepted") << true << 0 << int(Act::CloseMain)
+                                      << 0 << true << "accepted" << 5;
+    QTest::newRow("wizard closed") << QByteArray("accepted\n") << true << 0 << int(Act::CloseWizard)
+                                   << 0 << false << "accepted\n"
+                                   << 5;
+    QTest::newRow("wizard accepted")
+        << QByteArray("-") << true << 0 << int(Act::AcceptWizard) << 0 << true << "accepted" << 5;
+    QTest::newRow("exit button") << QByteArray("accepted") << true << 0 << int(Act::ExitButton) << 0
+                                 << true << "accepted" << 5;
+    QTest::newRow("negative gate")
+        << QByteArray("accepted") << false << 0 << int(Act::None) << 0 << false << "accepted" << 0;
+    QTest::newRow("tab 1 fails") << QByteArray("accepted") << true << 1 << int(Act::None) << 1
+                                 << false << "accepted" << 0;
+    QTest::newRow("tab window fails")
+        << QByteArray("accepted") << true << 2 << int(Act::None) << 1 << false << "accepted" << 3;
 }
 
 void TestStartup::run()
@@ -200,7 +223,10 @@ void TestStartup::run()
     int built = 0;
     TabFactories factories = default_tab_factories();
     for (auto &f : factories)
-        f = [&built, inner = f](MainWindow *w) { ++built; return inner(w); };
+        f = [&built, inner = f](MainWindow *w) {
+            ++built;
+            return inner(w);
+        };
     if (tabFailure == 1)
         factories[0] = [](MainWindow *) -> TabPage { throw vm::ExitRequest(1); };
     if (tabFailure == 2)
@@ -279,9 +305,14 @@ void TestStartup::run()
     }
     QCOMPARE(read_all(FirstRunWizard::marker_path), markerAfter);
     QVERIFY(top_level<MainWindow>() == nullptr);
-    const QStringList log = read_all(QStringLiteral("Log/kwmain.log")).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d,\\d{3} - module - INFO - Velmora 启动$"))
-                .match(log.last()).hasMatch());
+    const QStringList log =
+        read_all(QStringLiteral("Log/kwmain.log")).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY(
+        QRegularExpression(
+            QStringLiteral(
+                "^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d,\\d{3} - module - INFO - Velmora 启动$"))
+            .match(log.last())
+            .hasMatch());
 }
 
 QTEST_MAIN(TestStartup)

@@ -34,7 +34,8 @@ void TestWizard::initTestCase()
 
 void TestWizard::pages()
 {
-    FirstRunWizard w(QStringLiteral("许可文本"), QStringLiteral("[文件未找到: PrivacyPolicy//隐私政策.txt]"), [] {});
+    FirstRunWizard w(QStringLiteral("许可文本"),
+                     QStringLiteral("[文件未找到: PrivacyPolicy//隐私政策.txt]"), [] {});
     w.show();
     QCOMPARE(w.windowTitle(), QStringLiteral("欢迎使用 Velmora"));
     QCOMPARE(w.size(), QSize(700, 500));
@@ -53,7 +54,8 @@ void TestWizard::pages()
     p0->next_button->click();
 
     QVERIFY(!p0->isVisible() && p1->isVisible());
-    QCOMPARE(p1->findChild<QTextEdit *>()->toPlainText(), QStringLiteral("[文件未找到: PrivacyPolicy//隐私政策.txt]"));
+    QCOMPARE(p1->findChild<QTextEdit *>()->toPlainText(),
+             QStringLiteral("[文件未找到: PrivacyPolicy//隐私政策.txt]"));
     QCOMPARE(p1->next_button->text(), QStringLiteral("开始使用"));
     QVERIFY(!p1->next_button->isEnabled());
     QVERIFY(p1->back_button->isEnabled());
@@ -74,7 +76,8 @@ void TestWizard::accept_data()
     QTest::addColumn<QByteArray>("before");  // "-" for no file
     QTest::addColumn<QString>("after");
     QTest::newRow("first consent") << true << QByteArray("-") << QStringLiteral("accepted");
-    QTest::newRow("overwrites old content") << true << QByteArray("accepted\nand more") << QStringLiteral("accepted");
+    QTest::newRow("overwrites old content")
+        << true << QByteArray("accepted\nand more") << QStringLiteral("accepted");
     QTest::newRow("no LICENSE folder") << false << QByteArray("-") << QString();
 }
 
@@ -116,7 +119,8 @@ void TestWizard::accept()
     if (folder)
         QVERIFY(logged.isEmpty());
     else
-        QVERIFY2(logged.contains(QStringLiteral(" - module - ERROR - 无法保存同意状态: ")), qPrintable(logged));
+        QVERIFY2(logged.contains(QStringLiteral(" - module - ERROR - 无法保存同意状态: ")),
+                 qPrintable(logged));
 }
 
 void TestWizard::closeWithoutAccepting()

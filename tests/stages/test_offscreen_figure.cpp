@@ -45,8 +45,10 @@ void TestOffscreenFigure::chartFontFallback()
     const QString family = vm::stages::chart_font_family();
     qInfo() << "chart font:" << family;
     if (!QFontDatabase::hasFamily(QStringLiteral("SimHei"))) {
-        const bool program_fonts = QFile::exists(QStringLiteral("fonts/SourceHanSansSC-Regular.otf"));
-        QCOMPARE(family, program_fonts ? QStringLiteral("Source Han Sans SC") : QStringLiteral("Noto Sans CJK SC"));
+        const bool program_fonts =
+            QFile::exists(QStringLiteral("fonts/SourceHanSansSC-Regular.otf"));
+        QCOMPARE(family, program_fonts ? QStringLiteral("Source Han Sans SC")
+                                       : QStringLiteral("Noto Sans CJK SC"));
     }
     // An installed first choice is used as it is.
     vm::stages::set_chart_sans_serif({QStringLiteral("No Such Family"), family});

@@ -51,20 +51,23 @@ inline QString describe(const vm::cad::Entity *e)
     }
     case Kind::Arc: {
         auto *a = static_cast<const Arc *>(e);
-        return QStringLiteral("A ") + pt(a->center) + QStringLiteral(" r") + num(a->radius) + QLatin1Char(' ') +
-               num(a->start_angle / kPi) + QLatin1Char('-') + num(a->end_angle / kPi) + QStringLiteral("π");
+        return QStringLiteral("A ") + pt(a->center) + QStringLiteral(" r") + num(a->radius) +
+               QLatin1Char(' ') + num(a->start_angle / kPi) + QLatin1Char('-') +
+               num(a->end_angle / kPi) + QStringLiteral("π");
     }
     case Kind::DimRotated: {
         auto *d = static_cast<const DimRotated *>(e);
-        return QStringLiteral("D ") + pt(d->ext1) + QLatin1Char(' ') + pt(d->ext2) + QStringLiteral(" @") +
-               pt(d->line_point) + QLatin1Char(' ') + num(d->rotation / kPi) + QStringLiteral("π");
+        return QStringLiteral("D ") + pt(d->ext1) + QLatin1Char(' ') + pt(d->ext2) +
+               QStringLiteral(" @") + pt(d->line_point) + QLatin1Char(' ') +
+               num(d->rotation / kPi) + QStringLiteral("π");
     }
     case Kind::MText: {
         auto *t = static_cast<const MText *>(e);
-        return QStringLiteral("T ") + pt(t->insertion) + QStringLiteral(" h") + num(t->height) + QLatin1Char(' ') +
-               t->text;
+        return QStringLiteral("T ") + pt(t->insertion) + QStringLiteral(" h") + num(t->height) +
+               QLatin1Char(' ') + t->text;
     }
-    default: return QStringLiteral("? ") + e->EntityName();
+    default:
+        return QStringLiteral("? ") + e->EntityName();
     }
 }
 
@@ -85,23 +88,31 @@ inline QChar letter(const vm::cad::Entity *e)
     const QString layer = e->Layer();
     switch (e->kind()) {
     case Kind::Line:
-        if (layer == QStringLiteral("设备轮廓线")) return QLatin1Char('o');
-        if (layer == QStringLiteral("中心线")) return QLatin1Char('c');
-        if (layer == QStringLiteral("虚线")) return QLatin1Char('h');
+        if (layer == QStringLiteral("设备轮廓线"))
+            return QLatin1Char('o');
+        if (layer == QStringLiteral("中心线"))
+            return QLatin1Char('c');
+        if (layer == QStringLiteral("虚线"))
+            return QLatin1Char('h');
         break;
     case Kind::Arc:
-        if (layer == QStringLiteral("设备轮廓线")) return QLatin1Char('a');
-        if (layer == QStringLiteral("中心线")) return QLatin1Char('k');
+        if (layer == QStringLiteral("设备轮廓线"))
+            return QLatin1Char('a');
+        if (layer == QStringLiteral("中心线"))
+            return QLatin1Char('k');
         break;
     case Kind::DimAligned:
     case Kind::DimRotated:
-        if (layer == QStringLiteral("标注")) return QLatin1Char('d');
+        if (layer == QStringLiteral("标注"))
+            return QLatin1Char('d');
         break;
     case Kind::Text:
     case Kind::MText:
-        if (layer == QStringLiteral("文本")) return QLatin1Char('t');
+        if (layer == QStringLiteral("文本"))
+            return QLatin1Char('t');
         break;
-    default: break;
+    default:
+        break;
     }
     return QLatin1Char('?');
 }

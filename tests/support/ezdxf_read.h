@@ -31,9 +31,12 @@ inline QString untrue_dimension(const QJsonObject &read)
         const QString text = d.value(QStringLiteral("text")).toString();
         const QString shown = d.value(QStringLiteral("shown")).toString();
         const QJsonArray block = d.value(QStringLiteral("block_texts")).toArray();
-        const QString drawn = block.isEmpty() ? QString() : block.at(0).toObject().value(QStringLiteral("text")).toString();
+        const QString drawn = block.isEmpty()
+                                  ? QString()
+                                  : block.at(0).toObject().value(QStringLiteral("text")).toString();
         if (text != shown || drawn != text)
-            return QStringLiteral("text \"%1\", measurement × factor \"%2\", drawn \"%3\"").arg(text, shown, drawn);
+            return QStringLiteral("text \"%1\", measurement × factor \"%2\", drawn \"%3\"")
+                .arg(text, shown, drawn);
     }
     return {};
 }

@@ -11,8 +11,7 @@
 namespace vm_test {
 
 // A handler that keeps every formatted line; workers log from their own threads.
-class CapturedLog : public vm::log::Handler
-{
+class CapturedLog : public vm::log::Handler {
 public:
     explicit CapturedLog(const QString &format = QString()) : Handler(format) {}
     QStringList lines() const

@@ -13,7 +13,8 @@ namespace vm_test {
 // The folder given as the first argument (else the working folder), made absolute and created.
 inline QString start_picture_program(QApplication &app, int argc, char **argv)
 {
-    const QString out = QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath()).absolutePath();
+    const QString out =
+        QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath()).absolutePath();
     QDir().mkpath(out);
     vm::setup_icon_theme();
     vm::shell::set_font(app);

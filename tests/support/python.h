@@ -13,13 +13,13 @@ namespace vm_test {
 inline QString debian_python()
 {
     return QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                              : QStringLiteral("python3");
+                                                             : QStringLiteral("python3");
 }
 
 struct ProgramRun {
-    bool ok = false;     // finished in time with exit code 0
+    bool ok = false;  // finished in time with exit code 0
     QByteArray out;
-    QString error;       // standard error and the process error, when not ok
+    QString error;  // standard error and the process error, when not ok
 };
 using PythonRun = ProgramRun;
 
@@ -34,7 +34,8 @@ inline ProgramRun run_program(const QString &program, const QStringList &args, i
         r.error = program + QStringLiteral(" could not be started: ") + p.errorString();
         return r;
     }
-    r.ok = p.waitForFinished(timeout_ms) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    r.ok = p.waitForFinished(timeout_ms) && p.exitStatus() == QProcess::NormalExit &&
+           p.exitCode() == 0;
     r.out = p.readAllStandardOutput();
     if (!r.ok)
         r.error = QString::fromUtf8(p.readAllStandardError()) + p.errorString();
@@ -44,7 +45,8 @@ inline ProgramRun run_program(const QString &program, const QStringList &args, i
 // script is a path below the source tree (e.g. "tests/cad/ezdxf_check.py").
 inline PythonRun run_python(const QString &script, const QStringList &args, int timeout_ms = 120000)
 {
-    return run_program(debian_python(), QStringList{QStringLiteral(VELMORA_SOURCE_DIR "/") + script} + args,
+    return run_program(debian_python(),
+                       QStringList{QStringLiteral(VELMORA_SOURCE_DIR "/") + script} + args,
                        timeout_ms);
 }
 

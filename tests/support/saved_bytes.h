@@ -21,7 +21,9 @@ inline QString first_difference(const QByteArray &got, const QByteArray &want)
     for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i) {
         const QByteArray x = a.value(i, "(end)"), y = b.value(i, "(end)");
         if (x != y)
-            return QStringLiteral("line %1: \"%2\" where \"%3\" was").arg(i + 1).arg(QString::fromUtf8(x), QString::fromUtf8(y));
+            return QStringLiteral("line %1: \"%2\" where \"%3\" was")
+                .arg(i + 1)
+                .arg(QString::fromUtf8(x), QString::fromUtf8(y));
     }
     return QString();
 }

@@ -63,8 +63,7 @@ private:
 
 // Answers a file dialog (the save or the open one, by its setter) with `answer` ("" is a
 // cancel) and records what it was asked.
-template <vm::dialogs::FileDialog (*Install)(vm::dialogs::FileDialog)>
-struct FileDialogAnswer {
+template <vm::dialogs::FileDialog (*Install)(vm::dialogs::FileDialog)> struct FileDialogAnswer {
     QString answer;
     QList<vm::dialogs::FileRequest> asked;
     FileDialogAnswer()

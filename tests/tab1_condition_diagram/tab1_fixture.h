@@ -116,7 +116,8 @@ inline vm::tab1::Tab1Params fixture_params(bool walls = true)
     p.main_tube_flange = {t, t, t, t, t};
     p.sheet_size = "A1";
     p.anchor_bolt_spec = "M48X5";
-    if (walls) p.bhsj = WallThicknesses{10, 10, 10, 10};
+    if (walls)
+        p.bhsj = WallThicknesses{10, 10, 10, 10};
     p.david_size = davit_row(davit_key(500, 800));
     return p;
 }

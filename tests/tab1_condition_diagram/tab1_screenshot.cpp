@@ -41,9 +41,12 @@ int main(int argc, char **argv)
     host.findChild<QSpinBox *>(QStringLiteral("spinBox_NR"))->setValue(3);
     edit("lineEdit_RK_FBU", "2,10,18");
     for (int n = 1; n <= 5; ++n) {
-        host.findChild<QComboBox *>(QStringLiteral("comboBox_tubeN%1_DN").arg(n))->setCurrentText(QStringLiteral("50"));
-        host.findChild<QLineEdit *>(QStringLiteral("lineEdit_tubeN%1_DO").arg(n))->setText(QStringLiteral("57"));
-        host.findChild<QLineEdit *>(QStringLiteral("lineEdit_tubeN%1_Th").arg(n))->setText(QStringLiteral("3.5"));
+        host.findChild<QComboBox *>(QStringLiteral("comboBox_tubeN%1_DN").arg(n))
+            ->setCurrentText(QStringLiteral("50"));
+        host.findChild<QLineEdit *>(QStringLiteral("lineEdit_tubeN%1_DO").arg(n))
+            ->setText(QStringLiteral("57"));
+        host.findChild<QLineEdit *>(QStringLiteral("lineEdit_tubeN%1_Th").arg(n))
+            ->setText(QStringLiteral("3.5"));
     }
     edit("lineEdit_Wd1", "150");
     edit("lineEdit_Wd2", "150");
@@ -63,10 +66,12 @@ int main(int argc, char **argv)
             !board->toPlainText().contains(QStringLiteral("绘制失败"))) ||
            vm::jobs::running() > 0) {
         QApplication::processEvents(QEventLoop::AllEvents, 10);
-        if (t.elapsed() > 60000) return 1;
+        if (t.elapsed() > 60000)
+            return 1;
     }
     // The progress dialog closes itself a second after the result.
-    while (t.elapsed() < 1500) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (t.elapsed() < 1500)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
     host.grab().save(out + QStringLiteral("/tab1_after_run.png"));
     auto cad = vm::cad::Application::attach_or_start();
     auto doc = cad->Documents().Open(path);

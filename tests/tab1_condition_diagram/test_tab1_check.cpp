@@ -16,9 +16,9 @@
 #include "tab1_fixture.h"
 
 using namespace vm::tab1;
-using vm::Tab1Form;
 using tab1_test::fill;
 using tab1_test::good_input;
+using vm::Tab1Form;
 
 namespace {
 
@@ -89,7 +89,8 @@ const QMap<QString, QString> &messages()
         {"31z", "【壁厚设计】裙座壁厚不能小于等于0"},
         {"31r", "【壁厚设计】裙座壁厚不能大于等于塔的半径"},
         {"32", "【主要尺寸】检修孔分布的塔板序号数与主要检修孔数量NR不一致"},
-        {"33", "【主要尺寸】进料板上设置了检修孔(即检修孔分布中含NF)，则进料处的板间距HF不能小于设置主要检修孔处的板间距HR"},
+        {"33",
+         "【主要尺寸】进料板上设置了检修孔(即检修孔分布中含NF)，则进料处的板间距HF不能小于设置主要检修孔处的板间距HR"},
         {"34", "【主要尺寸】第1块板通常不设检修孔，孔的塔板分布序号不能包含：1，建议修改到：2"},
         {"35", "【主要尺寸】检修孔分布的塔板序号数中含有重复值"},
         {"36", "【主要尺寸】检修孔分布的塔板序号数中不能有大于实际板数NP的值"},
@@ -113,7 +114,8 @@ const QMap<QString, QString> &messages()
     return m;
 }
 
-const QString kPrompt = "    ⚠️提示：【主要接管】接管的公称直径均为默认值,请确认";
+const QString kPrompt =
+    "    ⚠️提示：【主要接管】接管的公称直径均为默认值,请确认";
 
 // "key=value" changes to the good input.
 void apply(CheckInput &in, const QString &change)
@@ -122,13 +124,18 @@ void apply(CheckInput &in, const QString &change)
     const QString key = change.left(eq), v = change.mid(eq + 1);
     const auto flag = [&v] { return v == "1"; };
     const auto number = [&v] { return int(vm::to_int(v)); };
-    QMap<QString, QString *> texts = {
-        {"HT1", &in.HT1}, {"HT2", &in.HT2}, {"HD", &in.HD}, {"HB", &in.HB}, {"H2", &in.H2},
-        {"h1", &in.h1}, {"RK", &in.manholes}, {"D", &in.D}, {"DR", &in.DR}, {"HR", &in.HR}, {"HF", &in.HF},
-        {"Wd1", &in.Wd1}, {"Wd2", &in.Wd2}, {"lw1", &in.lw1}, {"lw2", &in.lw2},
-        {"hw1", &in.hw1}, {"hw2", &in.hw2}, {"h01", &in.h01}, {"h02", &in.h02},
-        {"cyl", &in.cylinder_th}, {"th1", &in.head_th1}, {"th2", &in.head_th2},
-        {"skirt", &in.skirt_th}};
+    QMap<QString, QString *> texts = {{"HT1", &in.HT1},       {"HT2", &in.HT2},
+                                      {"HD", &in.HD},         {"HB", &in.HB},
+                                      {"H2", &in.H2},         {"h1", &in.h1},
+                                      {"RK", &in.manholes},   {"D", &in.D},
+                                      {"DR", &in.DR},         {"HR", &in.HR},
+                                      {"HF", &in.HF},         {"Wd1", &in.Wd1},
+                                      {"Wd2", &in.Wd2},       {"lw1", &in.lw1},
+                                      {"lw2", &in.lw2},       {"hw1", &in.hw1},
+                                      {"hw2", &in.hw2},       {"h01", &in.h01},
+                                      {"h02", &in.h02},       {"cyl", &in.cylinder_th},
+                                      {"th1", &in.head_th1},  {"th2", &in.head_th2},
+                                      {"skirt", &in.skirt_th}};
     for (int n = 0; n < 5; ++n) {
         texts.insert(QString("DO%1").arg(n + 1), &in.DO[n]);
         texts.insert(QString("Th%1").arg(n + 1), &in.Th[n]);
@@ -165,8 +172,7 @@ QStringList expand(const QStringList &ids)
 
 }  // namespace
 
-class TestTab1Check : public QObject
-{
+class TestTab1Check : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -177,10 +183,7 @@ private slots:
     void formCheck();
 };
 
-void TestTab1Check::initTestCase()
-{
-    vm_test::fix_clock();
-}
+void TestTab1Check::initTestCase() { vm_test::fix_clock(); }
 
 void TestTab1Check::report_data()
 {
@@ -208,8 +211,7 @@ void TestTab1Check::report_data()
     QTest::newRow("HB empty") << L{"HB="} << L{"4"} << false;
     QTest::newRow("H2 100") << L{"H2=100"} << L{"5r"} << false;
     QTest::newRow("H2 overflowing literal") << L{"H2=1e400"} << L{"5"} << false;
-    QTest::newRow("list with blank skips block E")
-        << L{"RK=2, 10,18", "NR=7"} << L{"6"} << false;
+    QTest::newRow("list with blank skips block E") << L{"RK=2, 10,18", "NR=7"} << L{"6"} << false;
     QTest::newRow("empty list") << L{"RK="} << L{"6"} << false;
     QTest::newRow("NR 0 with empty list") << L{"RK=", "NR=0"} << L{"6"} << false;
     QTest::newRow("HR equals DR") << L{"HR=450", "HF=800"} << L{"7", "9"} << false;
@@ -252,10 +254,13 @@ void TestTab1Check::report_data()
     QTest::newRow("every tray size 0, in the block's order")
         << L{"Wd1=0", "Wd2=0", "lw1=0", "lw2=0", "hw1=0", "hw2=0", "h01=0", "h02=0"}
         << L{"20z", "21z", "22z", "23z", "24z", "25z", "26z", "27z"} << false;
-    QTest::newRow("tiny but positive passes") << L{"Wd1=1e-9", "lw2=0.001", "hw1=１", "h02=0_1"} << L{} << false;
-    QTest::newRow("hw1 below 0 and not below a negative HT1") << L{"HT1=-50", "hw1=-1"} << L{"1r", "24z", "24r", "26r"} << false;
+    QTest::newRow("tiny but positive passes")
+        << L{"Wd1=1e-9", "lw2=0.001", "hw1=１", "h02=0_1"} << L{} << false;
+    QTest::newRow("hw1 below 0 and not below a negative HT1")
+        << L{"HT1=-50", "hw1=-1"} << L{"1r", "24z", "24r", "26r"} << false;
     QTest::newRow("no tray sizes")
-        << L{"no_tbcc=1", "Wd1=x", "Wd2=", "lw1=9999", "hw1=", "h02=x", "h01=0", "Wd2=-1"} << L{} << false;
+        << L{"no_tbcc=1", "Wd1=x", "Wd2=", "lw1=9999", "hw1=", "h02=x", "h01=0", "Wd2=-1"} << L{}
+        << false;
 
     // D: wall thicknesses.
     QTest::newRow("thickness 0") << L{"cyl=0"} << L{"28z"} << false;
@@ -268,16 +273,14 @@ void TestTab1Check::report_data()
     // E: the manhole list.
     QTest::newRow("count differs from NR") << L{"NR=2"} << L{"32"} << false;
     QTest::newRow("feed manhole, HF below HR") << L{"HF=750"} << L{"33"} << false;
-    QTest::newRow("HF below HR without feed manhole")
-        << L{"HF=750", "RK=2,11,18"} << L{} << false;
+    QTest::newRow("HF below HR without feed manhole") << L{"HF=750", "RK=2,11,18"} << L{} << false;
     QTest::newRow("tray 1") << L{"RK=1,10,18"} << L{"34"} << false;
     QTest::newRow("tray 1 with NP 1")
         << L{"RK=1,10", "NR=2", "NP=1", "NF=1"} << L{"36", "nf1"} << false;
     QTest::newRow("textual duplicates") << L{"RK=2,10,10"} << L{"35"} << false;
     QTest::newRow("duplicates by value") << L{"RK=5,05", "NR=2"} << L{"35"} << false;
     QTest::newRow("beyond NP") << L{"NP=15"} << L{"36"} << false;
-    QTest::newRow("25-digit item")
-        << L{"RK=2,10,1000000000000000000000000"} << L{"36"} << false;
+    QTest::newRow("25-digit item") << L{"RK=2,10,1000000000000000000000000"} << L{"36"} << false;
     QTest::newRow("two different 25-digit items")
         << L{"RK=2,1000000000000000000000000,2000000000000000000000000"} << L{"36"} << false;
     QTest::newRow("two equal 25-digit items")
@@ -300,9 +303,11 @@ void TestTab1Check::report_data()
     // The skirt holds the outlet sleeve (219 for DN 50, its axis 934.6 below the bottom
     // tangent line with a 10 mm head) above the base ring, and the skirt manhole (R 225,
     // centred 3·H2/4 down) between the bottom head and the base ring.
-    QTest::newRow("skirt holds each, the manhole meets the outlet bend") << L{"H2=1100.5"} << L{"skirtMN1"} << false;
+    QTest::newRow("skirt holds each, the manhole meets the outlet bend")
+        << L{"H2=1100.5"} << L{"skirtMN1"} << false;
     QTest::newRow("skirt manhole touches the ring") << L{"H2=1100"} << L{"skirtM"} << false;
-    QTest::newRow("outlet sleeve below the ring") << L{"H2=1094"} << L{"skirtN1", "skirtM"} << false;
+    QTest::newRow("outlet sleeve below the ring")
+        << L{"H2=1094"} << L{"skirtN1", "skirtM"} << false;
     QTest::newRow("outlet sleeve just clear") << L{"H2=1095"} << L{"skirtM"} << false;
     QTest::newRow("no walls raise the outlet") << L{"H2=1090", "no_th=1"} << L{"skirtM"} << false;
     QTest::newRow("large outlet needs a taller skirt")
@@ -312,23 +317,23 @@ void TestTab1Check::report_data()
     // 330.15 about (300, -634.62), comes nearest) and of the drain's crown (75 above the ring).
     QTest::newRow("manhole just meets the bend") << L{"H2=1468"} << L{"skirtMN1"} << false;
     QTest::newRow("manhole just clear of the bend") << L{"H2=1470"} << L{} << false;
-    QTest::newRow("slim column: the manhole meets the drain") << L{"D=800", "H2=1300"} << L{"skirtMN1"} << false;
+    QTest::newRow("slim column: the manhole meets the drain")
+        << L{"D=800", "H2=1300"} << L{"skirtMN1"} << false;
     QTest::newRow("slim column: clear of the drain") << L{"D=800", "H2=1401"} << L{} << false;
 
     // G: pipe walls.
-    QTest::newRow("walls beyond radius")
-        << L{"Th1=31", "Th2=30.2", "Th3=40", "Th4=50", "Th5=60"}
-        << L{"42", "43", "44", "45", "46"} << false;
+    QTest::newRow("walls beyond radius") << L{"Th1=31", "Th2=30.2", "Th3=40", "Th4=50", "Th5=60"}
+                                         << L{"42", "43", "44", "45", "46"} << false;
     QTest::newRow("wall equals radius") << L{"DO1=60", "Th1=30"} << L{} << false;
 
     // H: the warning does not make the data wrong.
-    QTest::newRow("default DN") << L{"DN1=10", "DN2=10", "DN3=10", "DN4=10", "DN5=10"} << L{} << true;
+    QTest::newRow("default DN") << L{"DN1=10", "DN2=10", "DN3=10", "DN4=10", "DN5=10"} << L{}
+                                << true;
     QTest::newRow("one DN changed") << L{"DN1=10", "DN2=10", "DN3=10", "DN4=10"} << L{} << false;
 
     // Problems of every block at once, numbered in the order the tests run.
-    QTest::newRow("many")
-        << L{"HT1=", "DO1=", "Wd1=", "cyl=", "NR=2", "NF=0", "Th5=99"}
-        << L{"1", "10", "20", "28", "32", "41", "46"} << false;
+    QTest::newRow("many") << L{"HT1=", "DO1=", "Wd1=", "cyl=", "NR=2", "NF=0", "Th5=99"}
+                          << L{"1", "10", "20", "28", "32", "41", "46"} << false;
 }
 
 void TestTab1Check::report()
@@ -358,10 +363,7 @@ void TestTab1Check::reportBody()
 }
 
 namespace {
-QImage icon_image(const QIcon &icon)
-{
-    return icon.pixmap(QSize(30, 20)).toImage();
-}
+QImage icon_image(const QIcon &icon) { return icon.pixmap(QSize(30, 20)).toImage(); }
 }  // namespace
 
 void TestTab1Check::formCheck_data()
@@ -371,14 +373,15 @@ void TestTab1Check::formCheck_data()
     QTest::addColumn<bool>("prompt");
     QTest::addColumn<QStringList>("icons");  // r, e, c per page
     using L = QStringList;
-    QTest::newRow("good") << L{} << "       ✅数据合理\n" << false << L{"r", "r", "r", "r", "r", "r"};
-    QTest::newRow("default DN only") << L{"DN1=10", "DN2=10", "DN3=10", "DN4=10", "DN5=10"}
-                                     << "       ✅数据合理\n" << true
-                                     << L{"r", "c", "r", "r", "r", "r"};
+    QTest::newRow("good") << L{} << "       ✅数据合理\n"
+                          << false << L{"r", "r", "r", "r", "r", "r"};
+    QTest::newRow("default DN only")
+        << L{"DN1=10", "DN2=10", "DN3=10", "DN4=10", "DN5=10"} << "       ✅数据合理\n"
+        << true << L{"r", "c", "r", "r", "r", "r"};
     QTest::newRow("nozzle problem and default DN")
         << L{"DN1=10", "DN2=10", "DN3=10", "DN4=10", "DN5=10", "DO3="}
-        << "    ❌1.【主要接管】接管N3外径中含有非数字(或空)\n" << true
-        << L{"r", "e", "r", "r", "r", "r"};
+        << "    ❌1.【主要接管】接管N3外径中含有非数字(或空)\n"
+        << true << L{"r", "e", "r", "r", "r", "r"};
     QTest::newRow("pages 0, 2 and 4")
         << L{"HD=50", "hw2=", "cyl=0"}
         << "    ❌1.【主要尺寸】塔顶空间HD过小，注：软件中长度单位均为mm\n"
@@ -389,11 +392,10 @@ void TestTab1Check::formCheck_data()
            "    ❌6.【壁厚设计】裙座壁厚不能小于等于0\n"
         << false << L{"e", "r", "e", "r", "e", "r"};
     // Typed into the form, a downcomer width of 0 gives a weir length of 0.0 as well.
-    QTest::newRow("downcomer width 0")
-        << L{"Wd1=0"}
-        << "    ❌1.【塔板尺寸】精馏段降液管宽度Wd1不能小于等于0\n"
-           "    ❌2.【塔板尺寸】精馏段堰长lw1不能小于等于0\n"
-        << false << L{"r", "r", "e", "r", "r", "r"};
+    QTest::newRow("downcomer width 0") << L{"Wd1=0"}
+                                       << "    ❌1.【塔板尺寸】精馏段降液管宽度Wd1不能小于等于0\n"
+                                          "    ❌2.【塔板尺寸】精馏段堰长lw1不能小于等于0\n"
+                                       << false << L{"r", "r", "e", "r", "r", "r"};
 }
 
 // check_data reads the real form: report on the board, outcome, page icons.
@@ -417,7 +419,8 @@ void TestTab1Check::formCheck()
     check_data(*ui);
 
     QCOMPARE(ui->plainTextEdit_messageboard->toPlainText(),
-             "Mon Jan  5 09:03:02 2026\nℹ️数据检查完成,结果如下：\n" + body + (prompt ? kPrompt : QString()));
+             "Mon Jan  5 09:03:02 2026\nℹ️数据检查完成,结果如下：\n" + body +
+                 (prompt ? kPrompt : QString()));
     QCOMPARE(ui->is_data_right, body.contains("✅"));
     const QMap<QString, QString> paths = {{"r", ":/icon/icons/1_setup_right.svg"},
                                           {"e", ":/icon/icons/2_setup_err.svg"},

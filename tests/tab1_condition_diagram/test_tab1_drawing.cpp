@@ -25,8 +25,14 @@ using namespace vm::cad;
 namespace {
 
 bool near(double a, double b, double tol = 1e-6) { return std::fabs(a - b) <= tol; }
-bool near(const Point &a, const Point &b, double tol = 1e-6) { return near(a.x, b.x, tol) && near(a.y, b.y, tol); }
-QString pt(const Point &p) { return QStringLiteral("(%1, %2)").arg(p.x, 0, 'f', 4).arg(p.y, 0, 'f', 4); }
+bool near(const Point &a, const Point &b, double tol = 1e-6)
+{
+    return near(a.x, b.x, tol) && near(a.y, b.y, tol);
+}
+QString pt(const Point &p)
+{
+    return QStringLiteral("(%1, %2)").arg(p.x, 0, 'f', 4).arg(p.y, 0, 'f', 4);
+}
 
 // A line as "(x0, y0)-(x1, y1)" to four places, for readable comparisons.
 QString seg(const Point &a, const Point &b) { return pt(a) + "-" + pt(b); }
@@ -51,21 +57,24 @@ struct Drawing {
     std::vector<Entity *> since(int from)
     {
         std::vector<Entity *> v;
-        for (int i = from; i < ms().Count(); ++i) v.push_back(ms().Item(i));
+        for (int i = from; i < ms().Count(); ++i)
+            v.push_back(ms().Item(i));
         return v;
     }
     template <class T> std::vector<T *> all(Kind k, int from = 0)
     {
         std::vector<T *> v;
         for (Entity *e : since(from))
-            if (e->kind() == k) v.push_back(static_cast<T *>(e));
+            if (e->kind() == k)
+                v.push_back(static_cast<T *>(e));
         return v;
     }
     QStringList lines(int from = 0, const QString &layer = QString())
     {
         QStringList l;
         for (Line *e : all<Line>(Kind::Line, from))
-            if (layer.isEmpty() || e->Layer() == layer) l << seg(e->start, e->end);
+            if (layer.isEmpty() || e->Layer() == layer)
+                l << seg(e->start, e->end);
         return l;
     }
 };
@@ -74,7 +83,13 @@ struct Drawing {
 struct Pauses {
     QMutex m;
     QList<double> got;
-    Pauses() { set_pacer([this](double s) { QMutexLocker l(&m); got << s; }); }
+    Pauses()
+    {
+        set_pacer([this](double s) {
+            QMutexLocker l(&m);
+            got << s;
+        });
+    }
     ~Pauses() { set_pacer({}); }
 };
 
@@ -140,7 +155,8 @@ void TestTab1Drawing::readParams()
     QCOMPARE(p.R_RENKONG, 250.0);
     QCOMPARE(p.HD, 1200.0);
     QCOMPARE(p.N_RENKONG, QStringList({"2", " 10", "18"}));
-    QCOMPARE(opening_tray_numbers(QStringList{"17", " 3", "10 "}), std::vector<long long>({3, 10, 17}));
+    QCOMPARE(opening_tray_numbers(QStringList{"17", " 3", "10 "}),
+             std::vector<long long>({3, 10, 17}));
     QCOMPARE(p.NP, 20);
     QCOMPARE(p.main_tube_flange.N1.DN, 50.0);
     QCOMPARE(p.main_tube_flange.N1.DO, 60.3);
@@ -182,15 +198,15 @@ void TestTab1Drawing::workingValues_data()
     QTest::addColumn<QList<long long>>("minus1");
     const double HT1 = 450, HT2 = 500, HF = 800, HR = 900, HD = 1200, HW = 1500;
     // 19 spacings either way; the feed space counts once, as HF.
-    QTest::newRow("feed tray carries an opening") << QStringList{"3", "10", "17"} << 1
-                                                  << 7 * HT1 + 9 * HT2 + HF + 2 * HR + HD + HW
-                                                  << QList<long long>{2, 9, 16};
-    QTest::newRow("feed tray without opening") << QStringList{"3", "11", "17"} << 1
-                                               << 7 * HT1 + 8 * HT2 + HF + 3 * HR + HD + HW
-                                               << QList<long long>{2, 10, 16};
-    QTest::newRow("typed in any order") << QStringList{"17", " 3", "10"} << 1
-                                        << 7 * HT1 + 9 * HT2 + HF + 2 * HR + HD + HW
-                                        << QList<long long>{2, 9, 16};
+    QTest::newRow("feed tray carries an opening")
+        << QStringList{"3", "10", "17"} << 1 << 7 * HT1 + 9 * HT2 + HF + 2 * HR + HD + HW
+        << QList<long long>{2, 9, 16};
+    QTest::newRow("feed tray without opening")
+        << QStringList{"3", "11", "17"} << 1 << 7 * HT1 + 8 * HT2 + HF + 3 * HR + HD + HW
+        << QList<long long>{2, 10, 16};
+    QTest::newRow("typed in any order")
+        << QStringList{"17", " 3", "10"} << 1 << 7 * HT1 + 9 * HT2 + HF + 2 * HR + HD + HW
+        << QList<long long>{2, 9, 16};
 }
 
 void TestTab1Drawing::workingValues()
@@ -221,7 +237,7 @@ void TestTab1Drawing::scaleFactor_data()
 {
     QTest::addColumn<QString>("sheet");
     QTest::addColumn<double>("H");
-    QTest::addColumn<int>("factor");      // 0: refused
+    QTest::addColumn<int>("factor");  // 0: refused
     QTest::addColumn<QString>("refusal");
     QTest::newRow("A1 10000") << "A1" << 10000.0 << 20 << "";
     QTest::newRow("A1 14000 needs 25") << "A1" << 14000.0 << 25 << "";
@@ -240,9 +256,11 @@ void TestTab1Drawing::scaleFactor_data()
     QTest::newRow("A2 too small") << "A2" << 46400.5 << 0
                                   << "塔总高46400.5mm，A2图纸按最小比例1:100仍放不下，请改用A1图纸";
     QTest::newRow("taller than A1 holds")
-        << "A1" << 70000.0 << 0 << "塔总高70000.0mm超过A1图纸按1:100可绘的最大高度65680mm，请核对塔高";
+        << "A1" << 70000.0 << 0
+        << "塔总高70000.0mm超过A1图纸按1:100可绘的最大高度65680mm，请核对塔高";
     QTest::newRow("A3 taller than A1 holds")
-        << "A3" << 65680.5 << 0 << "塔总高65680.5mm超过A1图纸按1:100可绘的最大高度65680mm，请核对塔高";
+        << "A3" << 65680.5 << 0
+        << "塔总高65680.5mm超过A1图纸按1:100可绘的最大高度65680mm，请核对塔高";
 }
 
 void TestTab1Drawing::scaleFactor()
@@ -313,7 +331,8 @@ void TestTab1Drawing::titleBlockTexts()
     QCOMPARE(m["第四个"], QString("1:50"));
     QCOMPARE(m["jxklx"], QString("人孔"));
     m = std::map<QString, QString>();
-    for (const auto &[k, v] : title_block_texts(25, {""}, false, tubes, 1200)) m[k] = v;
+    for (const auto &[k, v] : title_block_texts(25, {""}, false, tubes, 1200))
+        m[k] = v;
     QCOMPARE(m["jxklx"], QString("手孔"));
     QCOMPARE(m["jxkbzh"], QString("HG/T21529-2014"));
     QCOMPARE(m["第三十八个"], QString("M1-4"));  // one (empty) piece counts
@@ -410,7 +429,8 @@ void TestTab1Drawing::shell()
     QCOMPARE(d.lines(heads).size(), head_lines);
     const auto el = d.all<Ellipse>(Kind::Ellipse, heads);
     QCOMPARE(int(el.size()), ellipses);
-    for (Entity *e : d.since(0)) QCOMPARE(e->Layer(), QString("设备轮廓线"));
+    for (Entity *e : d.since(0))
+        QCOMPARE(e->Layer(), QString("设备轮廓线"));
     // Inner contours: crown at (0, 325), lowest point at (0, -10325), both ratio 0.5.
     QVERIFY(near(el[0]->point_at(kPi / 2), {0, 325}));
     QVERIFY(near(el[1]->point_at(3 * kPi / 2), {0, -10325}));
@@ -458,8 +478,10 @@ void TestTab1Drawing::calOffset()
 void TestTab1Drawing::skirt()
 {
     // The exhaust hole by diameter: both bounds belong to the lower row.
-    const struct { double D, d, H; } rows[] = {{400, 80, 140},   {1200, 80, 140}, {1300, 80, 180}, {2400, 80, 180},
-                                               {2500, 100, 220}, {8000, 100, 220}, {8200, 100, 240}};
+    const struct {
+        double D, d, H;
+    } rows[] = {{400, 80, 140},   {1200, 80, 140},  {1300, 80, 180}, {2400, 80, 180},
+                {2500, 100, 220}, {8000, 100, 220}, {8200, 100, 240}};
     for (const auto &r : rows) {
         QCOMPARE(exhaust_hole_spec(r.D).d, r.d);
         QCOMPARE(exhaust_hole_spec(r.D).H, r.H);
@@ -470,8 +492,10 @@ void TestTab1Drawing::skirt()
     Block &ms = d.ms();
     // Without walls: four lines from the bottom tangent line, the right wall opened about N1.
     draw_skirt(ms, 600, 10000, 3000, 25, std::nullopt, 219, -10900, 50);
-    QCOMPARE(d.lines(), QStringList({seg({600, -10000}, {600, -10790.5}), seg({600, -11009.5}, {600, -12950}),
-                                     seg({-600, -10000}, {-600, -12950}), seg({600, -12950}, {-600, -12950})}));
+    QCOMPARE(
+        d.lines(),
+        QStringList({seg({600, -10000}, {600, -10790.5}), seg({600, -11009.5}, {600, -12950}),
+                     seg({-600, -10000}, {-600, -12950}), seg({600, -12950}, {-600, -12950})}));
     const int walls = ms.Count();
     draw_skirt(ms, 600, 10000, 3000, 25, WallThicknesses{10, 10, 10, 12}, 219, -10900, 50);
     const QStringList l = d.lines(walls, "设备轮廓线");
@@ -480,8 +504,8 @@ void TestTab1Drawing::skirt()
     QVERIFY(l.contains(seg({612, -12950}, {-612, -12950})));
     QVERIFY(l.contains(seg({-600, -10180.9016}, {-612, -10180.9016})));  // exhaust hole edges
     QVERIFY(l.contains(seg({600, -10260.9016}, {612, -10260.9016})));
-    QCOMPARE(d.lines(walls, "中心线"),
-             QStringList({seg({-550, -10220.9016}, {-662, -10220.9016}), seg({550, -10220.9016}, {662, -10220.9016})}));
+    QCOMPARE(d.lines(walls, "中心线"), QStringList({seg({-550, -10220.9016}, {-662, -10220.9016}),
+                                                    seg({550, -10220.9016}, {662, -10220.9016})}));
 }
 
 void TestTab1Drawing::bottomManholes()
@@ -499,7 +523,8 @@ void TestTab1Drawing::bottomManholes()
     QCOMPARE(texts[1]->TextString(), QString("M5"));
     QCOMPARE(texts[1]->Height(), 130.0);
     QCOMPARE(texts[1]->Layer(), QString("文本"));
-    QCOMPARE(d.lines(0, "中心线"), QStringList({seg({-300, -9250}, {300, -9250}), seg({-300, -12250}, {300, -12250})}));
+    QCOMPARE(d.lines(0, "中心线"),
+             QStringList({seg({-300, -9250}, {300, -9250}), seg({-300, -12250}, {300, -12250})}));
     const auto dims = d.all<DimAligned>(Kind::DimAligned);
     QVERIFY(near(dims[1]->ext1, {-225, -12250}) && near(dims[1]->ext2, {225, -12250}));
 }
@@ -553,18 +578,24 @@ void TestTab1Drawing::bottomPipeAndSleeve()
     QVERIFY(near(outlet_axis_y(600, 10000, 25, 108, 10), yc));
     QVERIFY(near(yc, -10933.78, 0.005));
     const QStringList pipe = d.lines();
-    QCOMPARE(pipe, QStringList({seg({-54, py - 10}, {-54, py - 310}), seg({54, py - 10}, {54, py - 310}),
-                                seg({300, py - 556}, {612, py - 556}), seg({300, py - 664}, {612, py - 664})}));
+    QCOMPARE(pipe,
+             QStringList({seg({-54, py - 10}, {-54, py - 310}), seg({54, py - 10}, {54, py - 310}),
+                          seg({300, py - 556}, {612, py - 556}),
+                          seg({300, py - 664}, {612, py - 664})}));
     const auto arcs = d.all<Arc>(Kind::Arc);
     QCOMPARE(arcs[0]->radius, 246.0);
     QCOMPARE(arcs[1]->radius, 354.0);
     QVERIFY(near(arcs[0]->center, {300, py - 310}));
     QVERIFY(near(arcs[0]->StartPoint(), {54, py - 310}, 1e-9));  // joins the vertical run
     QVERIFY(near(arcs[0]->EndPoint(), {300, py - 556}, 1e-9));   // and the horizontal one
-    for (Entity *e : d.since(0)) QCOMPARE(e->Layer(), QString("设备轮廓线"));
+    for (Entity *e : d.since(0))
+        QCOMPARE(e->Layer(), QString("设备轮廓线"));
 
     // The sleeve around it, with its support plates.
-    const struct { double DO, Ds, ts; int lines; } sleeves[] = {{108, 273, 8, 14}, {159, 325, 8, 11}, {123.5, 273, 8, 11}};
+    const struct {
+        double DO, Ds, ts;
+        int lines;
+    } sleeves[] = {{108, 273, 8, 14}, {159, 325, 8, 11}, {123.5, 273, 8, 11}};
     for (const auto &s : sleeves) {
         const int from = ms.Count();
         draw_bottom_lead_out_hole(ms, {600, yc, 0}, {s.Ds, s.ts}, s.DO, 12);
@@ -579,7 +610,8 @@ void TestTab1Drawing::bottomPipeAndSleeve()
 
     const int drain = ms.Count();
     draw_drain_port(ms, 10000, 3000, 50);
-    QCOMPARE(d.lines(drain), QStringList({seg({-25, -12950}, {-25, -12900}), seg({25, -12950}, {25, -12900})}));
+    QCOMPARE(d.lines(drain),
+             QStringList({seg({-25, -12950}, {-25, -12900}), seg({25, -12950}, {25, -12900})}));
     const auto top = d.all<Arc>(Kind::Arc, drain);
     QVERIFY(near(top[0]->center, {0, -12900}) && top[0]->radius == 25);
     QVERIFY(near(top[0]->Center().y + top[0]->radius, -12875));
@@ -620,17 +652,18 @@ void TestTab1Drawing::anchorBolt()
 
     const int ring = ms.Count();
     draw_basic_ring_plate(ms, 600, 10000, 3000, m48, 12, 50);
-    QCOMPARE(d.lines(ring), QStringList({seg({-716, y0}, {-716, y0 - 50}), seg({716, y0}, {716, y0 - 50}),
-                                         seg({-716, y0 - 50}, {716, y0 - 50}), seg({-484, y0}, {-484, y0 - 50}),
-                                         seg({484, y0}, {484, y0 - 50}), seg({-663.5, y0}, {-663.5, y0 - 50}),
-                                         seg({663.5, y0}, {663.5, y0 - 50})}));
+    QCOMPARE(d.lines(ring),
+             QStringList({seg({-716, y0}, {-716, y0 - 50}), seg({716, y0}, {716, y0 - 50}),
+                          seg({-716, y0 - 50}, {716, y0 - 50}), seg({-484, y0}, {-484, y0 - 50}),
+                          seg({484, y0}, {484, y0 - 50}), seg({-663.5, y0}, {-663.5, y0 - 50}),
+                          seg({663.5, y0}, {663.5, y0 - 50})}));
 }
 
 // ------------------------------------------------------------------ trays and openings
 
 void TestTab1Drawing::trays_data()
 {
-    QTest::addColumn<QString>("pan");       // "" without tray sizes
+    QTest::addColumn<QString>("pan");  // "" without tray sizes
     QTest::addColumn<bool>("inlet_weir");
     QTest::addColumn<QString>("block");
     QTest::addColumn<double>("D");
@@ -641,15 +674,18 @@ void TestTab1Drawing::trays_data()
     QTest::newRow("template block") << "" << false << "偶数板" << 1205.0 << L{} << y + 150;
     QTest::newRow("flat pan with inlet weir")
         << "平形" << true << "偶数板" << 1200.0
-        << L{seg({-380, -750}, {-380, y}), seg({-R, y}, {450, y}), seg({450, y}, {450, -750}), seg({450, y}, {450, -1210})}
+        << L{seg({-380, -750}, {-380, y}), seg({-R, y}, {450, y}), seg({450, y}, {450, -750}),
+             seg({450, y}, {450, -1210})}
         << y + 150;
     QTest::newRow("odd tray mirrored")
         << "平形" << true << "奇数板" << 1200.0
-        << L{seg({380, -750}, {380, y}), seg({R, y}, {-450, y}), seg({-450, y}, {-450, -750}), seg({-450, y}, {-450, -1210})}
+        << L{seg({380, -750}, {380, y}), seg({R, y}, {-450, y}), seg({-450, y}, {-450, -750}),
+             seg({-450, y}, {-450, -1210})}
         << y + 150;
     QTest::newRow("flat pan without inlet weir")
         << "平形" << false << "偶数板" << 1200.0
-        << L{seg({-R, y}, {450, y}), seg({450, y}, {450, -750}), seg({450, y}, {450, -1210})} << y + 150;
+        << L{seg({-R, y}, {450, y}), seg({450, y}, {450, -750}), seg({450, y}, {450, -1210})}
+        << y + 150;
     QTest::newRow("recessed pan, the number raised")
         << "凹形" << true << "偶数板" << 1200.0
         << L{seg({-R, y}, {-330, y}), seg({-330, y}, {-330, -745}), seg({-330, -745}, {450, -745}),
@@ -657,13 +693,14 @@ void TestTab1Drawing::trays_data()
         << y + 150 + 55;
     // The inlet weir and the recess stand Ls beyond the downcomer: 50/80 up to D 1000.
     QTest::newRow("D 1000, flat") << "平形" << true << "偶数板" << 1000.0
-                                  << L{seg({-300, -750}, {-300, y}), seg({-500, y}, {350, y}), seg({350, y}, {350, -750}),
-                                       seg({350, y}, {350, -1210})}
+                                  << L{seg({-300, -750}, {-300, y}), seg({-500, y}, {350, y}),
+                                       seg({350, y}, {350, -750}), seg({350, y}, {350, -1210})}
                                   << y + 150;
     QTest::newRow("D 2000.5, recessed")
         << "凹形" << false << "偶数板" << 2000.5
-        << L{seg({-1000.25, y}, {-710.25, y}), seg({-710.25, y}, {-710.25, -745}), seg({-710.25, -745}, {850.25, -745}),
-             seg({850.25, -745}, {850.25, -695}), seg({850.25, -745}, {850.25, -1210})}
+        << L{seg({-1000.25, y}, {-710.25, y}), seg({-710.25, y}, {-710.25, -745}),
+             seg({-710.25, -745}, {850.25, -745}), seg({850.25, -745}, {850.25, -695}),
+             seg({850.25, -745}, {850.25, -1210})}
         << y + 150 + 55;
 }
 
@@ -726,11 +763,11 @@ void TestTab1Drawing::topManholeAndCount()
 namespace {
 // What the tray stack put where: "tray n: <block> at y, number at y" and the openings.
 struct Stack {
-    QStringList trays;      // "<n> <block> <y>"
-    QStringList numbers;    // "<n> <dy above the tray>"
-    QStringList openings;   // "<mark> <y>"
-    QStringList spacings;   // "<from y> <to y>" of the dimensions along the right wall
-    QStringList wrong_wall; // trays not based on their wall (even on the left, odd on the right)
+    QStringList trays;       // "<n> <block> <y>"
+    QStringList numbers;     // "<n> <dy above the tray>"
+    QStringList openings;    // "<mark> <y>"
+    QStringList spacings;    // "<from y> <to y>" of the dimensions along the right wall
+    QStringList wrong_wall;  // trays not based on their wall (even on the left, odd on the right)
 };
 
 Stack read_stack(Drawing &d, int from, double R, double H_Cylinder)
@@ -740,17 +777,21 @@ Stack read_stack(Drawing &d, int from, double R, double H_Cylinder)
     for (BlockReference *b : d.all<BlockReference>(Kind::BlockReference, from)) {
         const int n = int(level.size()) + 1;
         level[n] = b->InsertionPoint().y;
-        s.trays << QString::number(n) + ' ' + b->Name() + ' ' + QString::number(b->InsertionPoint().y);
-        if (b->InsertionPoint().x != (b->Name() == u"偶数板" ? -R : R)) s.wrong_wall << b->Name();
+        s.trays << QString::number(n) + ' ' + b->Name() + ' ' +
+                       QString::number(b->InsertionPoint().y);
+        if (b->InsertionPoint().x != (b->Name() == u"偶数板" ? -R : R))
+            s.wrong_wall << b->Name();
     }
     for (MText *t : d.all<MText>(Kind::MText, from)) {
         const QString v = t->TextString();
-        if (v.startsWith('M')) s.openings << QStringLiteral("%1 %2").arg(v).arg(t->insertion.y);
-        else if (level.count(v.toInt())) s.numbers << QStringLiteral("%1 %2").arg(v).arg(t->insertion.y - level[v.toInt()]);
+        if (v.startsWith('M'))
+            s.openings << QStringLiteral("%1 %2").arg(v).arg(t->insertion.y);
+        else if (level.count(v.toInt()))
+            s.numbers << QStringLiteral("%1 %2").arg(v).arg(t->insertion.y - level[v.toInt()]);
     }
     for (DimAligned *dim : d.all<DimAligned>(Kind::DimAligned, from))
-        if (dim->ext1.x == R && dim->ext2.x == R && near(dim->line_point.x, R + 1000) && dim->ext1.y < 0 &&
-            dim->ext1.y > -H_Cylinder)
+        if (dim->ext1.x == R && dim->ext2.x == R && near(dim->line_point.x, R + 1000) &&
+            dim->ext1.y < 0 && dim->ext1.y > -H_Cylinder)
             s.spacings << QStringLiteral("%1 %2").arg(dim->ext1.y).arg(dim->ext2.y);
     return s;
 }
@@ -761,29 +802,31 @@ void TestTab1Drawing::trayStack_data()
     QTest::addColumn<int>("NP");
     QTest::addColumn<int>("feed");
     QTest::addColumn<QStringList>("openings");
-    QTest::addColumn<QStringList>("trays");        // tray levels, from tray 1
-    QTest::addColumn<QStringList>("marks");        // openings with their centres
-    QTest::addColumn<QStringList>("raised");       // trays whose number stands 165 above
+    QTest::addColumn<QStringList>("trays");   // tray levels, from tray 1
+    QTest::addColumn<QStringList>("marks");   // openings with their centres
+    QTest::addColumn<QStringList>("raised");  // trays whose number stands 165 above
     // HD 1000, HT1 400, HT2 500, HF 900, HR 800; the marks continue into the bottom space
     // and the skirt (HW 1500, Ha 3000).
     using L = QStringList;
     QTest::newRow("openings at 3, 10, 17, feed 10")
         << 20 << 10 << L{"3", "10", "17"}
-        << L{"-1000", "-1400", "-2200", "-2600", "-3000", "-3400", "-3800", "-4200", "-4600", "-5500", "-6000",
-             "-6500", "-7000", "-7500", "-8000", "-8500", "-9300", "-9800", "-10300", "-10800"}
+        << L{"-1000", "-1400", "-2200", "-2600", "-3000",  "-3400", "-3800",
+             "-4200", "-4600", "-5500", "-6000", "-6500",  "-7000", "-7500",
+             "-8000", "-8500", "-9300", "-9800", "-10300", "-10800"}
         << L{"M1 -500", "M2 -1800", "M3 -5050", "M4 -8900", "M5 -11550", "M6 -14550"}
         << L{"1", "2", "3", "5", "7", "9", "11", "13", "15", "16", "17", "19"};
     QTest::newRow("feed tray 2") << 4 << 2 << L{"3"} << L{"-1000", "-1900", "-2700", "-3200"}
-                                 << L{"M1 -500", "M2 -2300", "M3 -3950", "M4 -6950"} << L{"1", "2", "3"};
+                                 << L{"M1 -500", "M2 -2300", "M3 -3950", "M4 -6950"}
+                                 << L{"1", "2", "3"};
     QTest::newRow("feed on the last tray, no openings")
-        << 4 << 4 << L{} << L{"-1000", "-1400", "-1800", "-2700"} << L{"M1 -500", "M2 -3450", "M3 -6450"}
-        << L{"1", "3"};
-    QTest::newRow("even tray above the feed") << 4 << 3 << L{} << L{"-1000", "-1400", "-2300", "-2800"}
-                                              << L{"M1 -500", "M2 -3550", "M3 -6550"} << L{"1", "2", "3"};
-    QTest::newRow("two openings in a row") << 6 << 6 << L{"3", "4"}
-                                           << L{"-1000", "-1400", "-2200", "-3000", "-3400", "-4300"}
-                                           << L{"M1 -500", "M2 -1800", "M3 -2600", "M4 -5050", "M5 -8050"}
-                                           << L{"1", "2", "3", "5"};
+        << 4 << 4 << L{} << L{"-1000", "-1400", "-1800", "-2700"}
+        << L{"M1 -500", "M2 -3450", "M3 -6450"} << L{"1", "3"};
+    QTest::newRow("even tray above the feed")
+        << 4 << 3 << L{} << L{"-1000", "-1400", "-2300", "-2800"}
+        << L{"M1 -500", "M2 -3550", "M3 -6550"} << L{"1", "2", "3"};
+    QTest::newRow("two openings in a row")
+        << 6 << 6 << L{"3", "4"} << L{"-1000", "-1400", "-2200", "-3000", "-3400", "-4300"}
+        << L{"M1 -500", "M2 -1800", "M3 -2600", "M4 -5050", "M5 -8050"} << L{"1", "2", "3", "5"};
 }
 
 void TestTab1Drawing::trayStack()
@@ -816,20 +859,25 @@ void TestTab1Drawing::trayStack()
     const Stack s = read_stack(d, from, 600, w.H_Cylinder);
     QVERIFY(s.wrong_wall.isEmpty());
     QStringList levels;
-    for (const QString &t : s.trays) levels << t.section(' ', 2);
+    for (const QString &t : s.trays)
+        levels << t.section(' ', 2);
     QCOMPARE(levels, trays);
     for (const QString &t : s.trays)
-        QCOMPARE(t.section(' ', 1, 1), t.section(' ', 0, 0).toInt() % 2 ? QString("奇数板") : QString("偶数板"));
+        QCOMPARE(t.section(' ', 1, 1),
+                 t.section(' ', 0, 0).toInt() % 2 ? QString("奇数板") : QString("偶数板"));
     QCOMPARE(s.openings, marks);
     QStringList up;
     for (const QString &n : s.numbers)
-        if (n.section(' ', 1) == "165") up << n.section(' ', 0, 0);
-        else QCOMPARE(n.section(' ', 1), QString("150"));
+        if (n.section(' ', 1) == "165")
+            up << n.section(' ', 0, 0);
+        else
+            QCOMPARE(n.section(' ', 1), QString("150"));
     QCOMPARE(up, raised);
     // One dimension per spacing, none below the last tray; the last tray lies HW above
     // the bottom tangent line.
     QCOMPARE(s.spacings.size(), NP - 1);
-    for (int i = 0; i + 1 < NP; ++i) QCOMPARE(s.spacings[i], trays[i] + " " + trays[i + 1]);
+    for (int i = 0; i + 1 < NP; ++i)
+        QCOMPARE(s.spacings[i], trays[i] + " " + trays[i + 1]);
     QCOMPARE(trays.last().toDouble(), -(w.H_Cylinder - p.HW));
 }
 
@@ -867,23 +915,30 @@ void TestTab1Drawing::lowerColumn()
     QVERIFY(d.lines(from, "中心线").contains(seg({0, 686}, {0, -23340})));
     const auto dims = d.all<DimAligned>(Kind::DimAligned, from);
     QVERIFY(std::any_of(dims.begin(), dims.end(), [](DimAligned *x) {
-        return near(x->ext1, {0, 340}) && near(x->ext2, {0, -23000}) && near(x->line_point, {1950, 170});
+        return near(x->ext1, {0, 340}) && near(x->ext2, {0, -23000}) &&
+               near(x->line_point, {1950, 170});
     }));
-    QVERIFY(std::any_of(dims.begin(), dims.end(),
-                        [](DimAligned *x) { return near(x->ext1, {-600, -23000}) && near(x->line_point, {0, -23300}); }));
+    QVERIFY(std::any_of(dims.begin(), dims.end(), [](DimAligned *x) {
+        return near(x->ext1, {-600, -23000}) && near(x->line_point, {0, -23300});
+    }));
 
     // The balloons: numbers, arrows and landings.
     std::map<QString, std::pair<Point, Point>> b;
-    for (MLeader *m : d.all<MLeader>(Kind::MLeader, from)) b[m->TextString()] = {m->vertices.front(), m->vertices.back()};
+    for (MLeader *m : d.all<MLeader>(Kind::MLeader, from))
+        b[m->TextString()] = {m->vertices.front(), m->vertices.back()};
     QCOMPARE(int(b.size()), davit ? 16 : 15);
     QCOMPARE(b.count("8"), size_t(davit ? 1 : 0));
     const double Y4 = 25 + 0.5 * std::sqrt(R * R - 30.15 * 30.15);
     const double Y1 = outlet_axis_y(R, Hc, 25, 60.3, t);
     const double YF = -1200 - 7 * 450 - 800;
-    const struct { const char *n; Point arrow, landing; } want[] = {
+    const struct {
+        const char *n;
+        Point arrow, landing;
+    } want[] = {
         {"1", {25, G + 100}, {300, G + 100 + 500}},
         {"2", {R + 80 + t, G + 320}, {R + 1500, G + 50 + 300 + 680}},
-        {"3", {-R_RK / 2, -Hc - 2250 + std::sqrt(R_RK * R_RK - R_RK * R_RK / 4)},
+        {"3",
+         {-R_RK / 2, -Hc - 2250 + std::sqrt(R_RK * R_RK - R_RK * R_RK / 4)},
          {-R - 650, -Hc - 2250 + std::sqrt(R_RK * R_RK - R_RK * R_RK / 4) + 300 + 680}},
         {"4", {R + t, -Hc - 2250}, {R + 1500, -Hc - 2250 + 680}},
         {"5", {R + t, 25}, {R + 1500 + t, 2.8 * 340}},
@@ -900,10 +955,12 @@ void TestTab1Drawing::lowerColumn()
         {"16", {R + 1500 + t, -Hc - 510}, {R + 1500 + t, -Hc - 510 - DY}},
     };
     for (const auto &x : want) {
-        if (!b.count(x.n)) continue;
+        if (!b.count(x.n))
+            continue;
         const auto [arrow, landing] = b[x.n];
-        QVERIFY2(near(arrow, x.arrow, 1e-6) && near(landing, x.landing, 1e-6),
-                 qPrintable(QStringLiteral("balloon %1: %2 → %3").arg(x.n, pt(arrow), pt(landing))));
+        QVERIFY2(
+            near(arrow, x.arrow, 1e-6) && near(landing, x.landing, 1e-6),
+            qPrintable(QStringLiteral("balloon %1: %2 → %3").arg(x.n, pt(arrow), pt(landing))));
     }
     // The foot: both anchor chairs on the base ring at the skirt's outer faces.
     const QStringList outline = d.lines(from, "设备轮廓线");
@@ -921,7 +978,8 @@ void TestTab1Drawing::outletWithoutSleeve()
         draw_elevation(*d.doc, p, working_values(p), 25, progress);
         QFAIL("drawn without a sleeve");
     } catch (const std::exception &e) {
-        QCOMPARE(QString::fromUtf8(e.what()), QString("塔釜出料管N1的公称直径DN30.0没有对应的引出管规格"));
+        QCOMPARE(QString::fromUtf8(e.what()),
+                 QString("塔釜出料管N1的公称直径DN30.0没有对应的引出管规格"));
     }
 }
 

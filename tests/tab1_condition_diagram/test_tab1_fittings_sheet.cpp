@@ -17,7 +17,8 @@ namespace {
 FlangedNozzle pipe(double dn, const char *type, const char *pn, const char *face)
 {
     const vm::PipeSize *row = vm::pipe_size(dn);
-    return {dn, vm::to_float(row->outside_diameter), vm::to_float(row->wall_thickness), pn, type, face};
+    return {dn,  vm::to_float(row->outside_diameter), vm::to_float(row->wall_thickness), pn, type,
+            face};
 }
 
 // Counts per entity type and layer as the reader reports them.
@@ -79,8 +80,8 @@ void TestTab1FittingsSheet::sampleColumn()
     const int context = ms.Count();
 
     const FlangedNozzle N1 = pipe(100, "SO", "16", "RF"), N2 = pipe(80, "PL", "6", "FF"),
-                   N3 = pipe(50, "SO", "10", "MF(M)"), N4 = pipe(150, "SO", "25", "OSG(OG)"),
-                   N5 = pipe(200, "SO", "16", "TG(G)");
+                        N3 = pipe(50, "SO", "10", "MF(M)"), N4 = pipe(150, "SO", "25", "OSG(OG)"),
+                        N5 = pipe(200, "SO", "16", "TG(G)");
     FlangedNozzle T = N5, L1 = N5;
     T.DN = 10, T.DO = 18, T.Th = 2;
     L1.DN = 25, L1.DO = 34, L1.Th = 4;
@@ -90,7 +91,8 @@ void TestTab1FittingsSheet::sampleColumn()
     };
     const double yi = h1 + 0.5 * std::sqrt(R * R - (N4.DO / 2) * (N4.DO / 2));
     const double n4_offset = top_outer(N4.DO / 2 - N4.Th) - top_outer(N4.DO / 2);
-    const double y_n1 = -H_Cylinder - h1 - 0.5 * std::sqrt(R * R - (N1.DO / 2) * (N1.DO / 2)) - R - walls.head_th2;
+    const double y_n1 =
+        -H_Cylinder - h1 - 0.5 * std::sqrt(R * R - (N1.DO / 2) * (N1.DO / 2)) - R - walls.head_th2;
 
     const double t = walls.cylinder_th;
     vm::tab1::draw_tube_fl(ms, N2, {R, y_tray9 - HF / 2}, "right", "N2", t);
@@ -107,7 +109,8 @@ void TestTab1FittingsSheet::sampleColumn()
 
     const QString path = QDir::current().absoluteFilePath("fittings_sheet.dxf");
     doc->SaveAs(path);
-    QVERIFY(save_png(*doc, QDir::current().absoluteFilePath("fittings_sheet.png"), QSize(1600, 2400)));
+    QVERIFY(
+        save_png(*doc, QDir::current().absoluteFilePath("fittings_sheet.png"), QSize(1600, 2400)));
     doc->Close();
 
     const QJsonObject after = sample::ezdxf_read(path, &why);
@@ -118,10 +121,14 @@ void TestTab1FittingsSheet::sampleColumn()
     for (auto it = had.begin(); it != had.end(); ++it)
         added[it.key()] -= it.value();
     added.removeIf([](const auto &kv) { return kv.value() == 0; });
-    const QMap<QString, int> expected = {
-        {"LINE 设备轮廓线", 6 + 8 + 7 * 15 + 92}, {"LINE 中心线", 2},  {"LINE 虚线", 4},
-        {"ARC 设备轮廓线", 7 * 2 + 9},            {"ARC 中心线", 1},   {"MTEXT 文本", 8},
-        {"DIMENSION 标注", 3},                    {"ELLIPSE 设备轮廓线", 4}};
+    const QMap<QString, int> expected = {{"LINE 设备轮廓线", 6 + 8 + 7 * 15 + 92},
+                                         {"LINE 中心线", 2},
+                                         {"LINE 虚线", 4},
+                                         {"ARC 设备轮廓线", 7 * 2 + 9},
+                                         {"ARC 中心线", 1},
+                                         {"MTEXT 文本", 8},
+                                         {"DIMENSION 标注", 3},
+                                         {"ELLIPSE 设备轮廓线", 4}};
     QCOMPARE(added, expected);
     QStringList marks;
     for (const QJsonValue &v : after.value("texts").toArray())

@@ -45,20 +45,14 @@ const QString kFlatPanPicture = QStringLiteral(":/icon/icons/7_1taban_jyg.svg");
 const QString kInletWeirPicture = QStringLiteral(":/icon/icons/7_2taban_jyg.svg");
 const QString kRecessedPanPicture = QStringLiteral(":/icon/icons/7_3taban_jyg.svg");
 
-QString svg(const QSvgWidget *w)
-{
-    return w->property(kSvgPathProperty).toString();
-}
+QString svg(const QSvgWidget *w) { return w->property(kSvgPathProperty).toString(); }
 
-QString board(Tab1Form &ui)
-{
-    return ui.plainTextEdit_messageboard->toPlainText();
-}
+QString board(Tab1Form &ui) { return ui.plainTextEdit_messageboard->toPlainText(); }
 
 QList<QWidget *> lock_set(Tab1Form &ui)
 {
     return {ui.pushButton_check, ui.pushButton_opendrawpic, ui.pushButton_draw,
-            ui.pushButton_exit, ui.comboBox_sheetsize, ui.pushButton_clean_input};
+            ui.pushButton_exit,  ui.comboBox_sheetsize,     ui.pushButton_clean_input};
 }
 
 bool panel_locked(Tab1Form &ui)
@@ -79,12 +73,13 @@ bool panel_unlocked(Tab1Form &ui)
 
 // Module log lines, level and message.
 struct LogCapture : vm_test::LogCapture {
-    LogCapture() : vm_test::LogCapture(QStringLiteral("module"), QStringLiteral("%(levelname)s %(message)s")) {}
+    LogCapture()
+        : vm_test::LogCapture(QStringLiteral("module"), QStringLiteral("%(levelname)s %(message)s"))
+    {}
 };
 
 // A host window with the help entry point of the main window.
-class HelpHostWindow : public QMainWindow, public vm::HelpHost
-{
+class HelpHostWindow : public QMainWindow, public vm::HelpHost {
 public:
     QList<QPair<QString, QString>> calls;
     void show_help_window(const QString &section, const QString &anchor) override
@@ -94,8 +89,7 @@ public:
 };
 
 // A drawing worker that reports its start, waits to be released, then succeeds or fails.
-class FakeWorker : public vm::DrawThread
-{
+class FakeWorker : public vm::DrawThread {
 public:
     FakeWorker(bool succeed, QString reason) : succeed(succeed), reason(std::move(reason)) {}
     const bool succeed;
@@ -119,8 +113,7 @@ protected:
 
 }  // namespace
 
-class TestTab1Handlers : public QObject
-{
+class TestTab1Handlers : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -179,10 +172,7 @@ private:
     QList<vm::dialogs::MessageRequest> &m_messages = m_boxes.boxes;
 };
 
-void TestTab1Handlers::initTestCase()
-{
-    vm_test::fix_clock();
-}
+void TestTab1Handlers::initTestCase() { vm_test::fix_clock(); }
 
 void TestTab1Handlers::init()
 {
@@ -209,9 +199,9 @@ void TestTab1Handlers::startupDefaults()
     QCOMPARE(ui.comboBox_HR->currentText(), QString("800"));
     QCOMPARE(ui.comboBox_DR->currentText(), QString("450"));
     QCOMPARE(ui.comboBox_anchor_bolt_spec->currentText(), QString("M48X5"));
-    for (QWidget *w : std::initializer_list<QWidget *>{ui.checkBox_sta_FT, ui.lineEdit_H1, ui.lineEdit_h1,
-                                                       ui.lineEdit_H, ui.comboBox_DZ_useT,
-                                                       ui.comboBox_DZ_W, ui.comboBox_DZ_S})
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             ui.checkBox_sta_FT, ui.lineEdit_H1, ui.lineEdit_h1, ui.lineEdit_H, ui.comboBox_DZ_useT,
+             ui.comboBox_DZ_W, ui.comboBox_DZ_S})
         QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
     QVERIFY(ui.comboBox_29->isEnabled());
     QCOMPARE(ui.lineEdit_h1->text(), QString("25"));
@@ -258,10 +248,18 @@ void TestTab1Handlers::headByDiameter_data()
     QTest::addColumn<QString>("D");
     QTest::addColumn<QString>("h1");
     QTest::addColumn<QString>("H1");
-    QTest::newRow("400") << "400" << "25" << "125";
-    QTest::newRow("2000") << "2000" << "25" << "525";
-    QTest::newRow("2100") << "2100" << "40" << "565";
-    QTest::newRow("5000") << "5000" << "40" << "1290";
+    QTest::newRow("400") << "400"
+                         << "25"
+                         << "125";
+    QTest::newRow("2000") << "2000"
+                          << "25"
+                          << "525";
+    QTest::newRow("2100") << "2100"
+                          << "40"
+                          << "565";
+    QTest::newRow("5000") << "5000"
+                          << "40"
+                          << "1290";
 }
 
 void TestTab1Handlers::headByDiameter()
@@ -352,17 +350,27 @@ void TestTab1Handlers::totalHeight_data()
     QTest::addColumn<int>("NF");
     QTest::addColumn<QString>("HT2");
     QTest::addColumn<QString>("H");
-    QTest::newRow("feed manhole") << "2,10,18" << 3 << 10 << "450" << "15625.0";
-    QTest::newRow("feed without manhole") << "2,11,18" << 3 << 10 << "450" << "15975.0";
-    QTest::newRow("HT2 400") << "2,10,18" << 3 << 10 << "400" << "15175.0";
-    QTest::newRow("NF 1") << "2,9,17" << 3 << 1 << "450" << "15975.0";
-    QTest::newRow("full-width commas") << "2，10，18" << 3 << 10 << "450" << "15625.0";
-    QTest::newRow("leading zero") << "2,010,18" << 3 << 10 << "450" << "15975.0";
-    QTest::newRow("count differs") << "2,10" << 3 << 10 << "450" << "输入不完整";
-    QTest::newRow("HT2 inf") << "2,10,18" << 3 << 10 << "inf" << "输入不完整";
+    QTest::newRow("feed manhole") << "2,10,18" << 3 << 10 << "450"
+                                  << "15625.0";
+    QTest::newRow("feed without manhole") << "2,11,18" << 3 << 10 << "450"
+                                          << "15975.0";
+    QTest::newRow("HT2 400") << "2,10,18" << 3 << 10 << "400"
+                             << "15175.0";
+    QTest::newRow("NF 1") << "2,9,17" << 3 << 1 << "450"
+                          << "15975.0";
+    QTest::newRow("full-width commas") << "2，10，18" << 3 << 10 << "450"
+                                       << "15625.0";
+    QTest::newRow("leading zero") << "2,010,18" << 3 << 10 << "450"
+                                  << "15975.0";
+    QTest::newRow("count differs") << "2,10" << 3 << 10 << "450"
+                                   << "输入不完整";
+    QTest::newRow("HT2 inf") << "2,10,18" << 3 << 10 << "inf"
+                             << "输入不完整";
     // The empty item passes the completeness test, fails the integer reading: text kept.
-    QTest::newRow("2,,18 keeps the old text") << "2,,18" << 3 << 10 << "450" << "15625.0";
-    QTest::newRow("2,,18 with NR 2") << "2,,18" << 2 << 10 << "450" << "输入不完整";
+    QTest::newRow("2,,18 keeps the old text") << "2,,18" << 3 << 10 << "450"
+                                              << "15625.0";
+    QTest::newRow("2,,18 with NR 2") << "2,,18" << 2 << 10 << "450"
+                                     << "输入不完整";
 }
 
 void TestTab1Handlers::totalHeight()
@@ -566,7 +574,8 @@ void TestTab1Handlers::thicknessCopies()
 {
     Form f;
     Tab1Form &ui = *f.ui;
-    const QList<QLineEdit *> copies = {ui.lineEdit_head_th1, ui.lineEdit_head_th2, ui.lineEdit_skirt_th};
+    const QList<QLineEdit *> copies = {ui.lineEdit_head_th1, ui.lineEdit_head_th2,
+                                       ui.lineEdit_skirt_th};
     ui.lineEdit_cylinder_th->setText("12");
     for (QLineEdit *e : copies) {
         QCOMPARE(e->text(), QString("12"));
@@ -605,27 +614,48 @@ void TestTab1Handlers::flangeRefill_data()
     QTest::addColumn<QString>("Th");
     using L = QStringList;
     const L all = {"2.5", "6", "10", "16", "25"}, so = {"6", "10", "16", "25"};
-    QTest::newRow("PL to SO at 2.5") << L{"dn=1000", "fllx=SO"}
-                                     << "6" << so << "FF" << 2 << "10" << "300" << "" << "";
+    QTest::newRow("PL to SO at 2.5") << L{"dn=1000", "fllx=SO"} << "6" << so << "FF" << 2 << "10"
+                                     << "300"
+                                     << ""
+                                     << "";
     // Removing "2.5" in front of the shown PN re-emits its text, so the DN list follows SO 16.
-    QTest::newRow("PL to SO at 16") << L{"pn=16", "mfmlx=RF", "dn=1400", "fllx=SO"}
-                                    << "16" << so << "RF" << 8 << "10" << "1000" << "" << "";
+    QTest::newRow("PL to SO at 16")
+        << L{"pn=16", "mfmlx=RF", "dn=1400", "fllx=SO"} << "16" << so << "RF" << 8 << "10"
+        << "1000"
+        << ""
+        << "";
     QTest::newRow("SO to PL, DN up to 1200 stays")
-        << L{"fllx=SO", "pn=16", "mfmlx=TG(T)", "dn=1000", "fllx=PL"}
-        << "16" << all << "FF" << 2 << "1000" << "2000" << "" << "";
+        << L{"fllx=SO", "pn=16", "mfmlx=TG(T)", "dn=1000", "fllx=PL"} << "16" << all << "FF" << 2
+        << "1000"
+        << "2000"
+        << ""
+        << "";
     QTest::newRow("SO to PL at 25 keeps DN 600")
-        << L{"fllx=SO", "pn=25", "dn=600", "fllx=PL"}
-        << "25" << all << "FF" << 2 << "600" << "800" << "" << "";
+        << L{"fllx=SO", "pn=25", "dn=600", "fllx=PL"} << "25" << all << "FF" << 2 << "600"
+        << "800"
+        << ""
+        << "";
     QTest::newRow("SO 16 to 25, DN 1000 falls back")
-        << L{"fllx=SO", "pn=16", "mfmlx=OSG(OG)", "dn=1000", "pn=25"}
-        << "25" << so << "OSG(OG)" << 8 << "10" << "600" << "" << "";
-    QTest::newRow("SO PN 6 to 10") << L{"fllx=SO", "mfmlx=RF", "pn=10"}
-                                   << "10" << so << "RF" << 8 << "10" << "600" << "" << "";
+        << L{"fllx=SO", "pn=16", "mfmlx=OSG(OG)", "dn=1000", "pn=25"} << "25" << so << "OSG(OG)"
+        << 8 << "10"
+        << "600"
+        << ""
+        << "";
+    QTest::newRow("SO PN 6 to 10")
+        << L{"fllx=SO", "mfmlx=RF", "pn=10"} << "10" << so << "RF" << 8 << "10"
+        << "600"
+        << ""
+        << "";
     QTest::newRow("refill keeps the pipe texts")
-        << L{"pn=6", "dn=1400", "activate", "pn=25"}
-        << "25" << all << "FF" << 2 << "10" << "800" << "1422" << "14.2";
+        << L{"pn=6", "dn=1400", "activate", "pn=25"} << "25" << all << "FF" << 2 << "10"
+        << "800"
+        << "1422"
+        << "14.2";
     QTest::newRow("choosing the shown DN rewrites typed pipe texts")
-        << L{"DO=999", "activate"} << "2.5" << all << "FF" << 2 << "10" << "2000" << "17.2" << "2.3";
+        << L{"DO=999", "activate"} << "2.5" << all << "FF" << 2 << "10"
+        << "2000"
+        << "17.2"
+        << "2.3";
 }
 
 void TestTab1Handlers::flangeRefill()
@@ -693,12 +723,24 @@ void TestTab1Handlers::pipeSizes_data()
     QTest::addColumn<QString>("dn");
     QTest::addColumn<QString>("DO");
     QTest::addColumn<QString>("Th");
-    QTest::newRow("10") << "10" << "17.2" << "2.3";
-    QTest::newRow("50") << "50" << "60.3" << "4.0";
-    QTest::newRow("65") << "65" << "73.0" << "5.0";
-    QTest::newRow("300") << "300" << "323.9" << "10.0";
-    QTest::newRow("450") << "450" << "457" << "11.0";
-    QTest::newRow("1600") << "1600" << "1626" << "16";
+    QTest::newRow("10") << "10"
+                        << "17.2"
+                        << "2.3";
+    QTest::newRow("50") << "50"
+                        << "60.3"
+                        << "4.0";
+    QTest::newRow("65") << "65"
+                        << "73.0"
+                        << "5.0";
+    QTest::newRow("300") << "300"
+                         << "323.9"
+                         << "10.0";
+    QTest::newRow("450") << "450"
+                         << "457"
+                         << "11.0";
+    QTest::newRow("1600") << "1600"
+                          << "1626"
+                          << "16";
 }
 
 void TestTab1Handlers::pipeSizes()
@@ -724,12 +766,24 @@ void TestTab1Handlers::davitByDiameter_data()
     QTest::addColumn<QString>("W");
     QTest::addColumn<QString>("S");
     QTest::addColumn<int>("reaches");
-    QTest::newRow("800") << "800" << "500" << "800" << 26;
-    QTest::newRow("1000") << "1000" << "500" << "800" << 26;
-    QTest::newRow("1900") << "1900" << "500" << "1200" << 26;
-    QTest::newRow("2000") << "2000" << "1000" << "1400" << 14;
-    QTest::newRow("3500") << "3500" << "1000" << "2200" << 14;
-    QTest::newRow("5000") << "5000" << "1000" << "3000" << 14;
+    QTest::newRow("800") << "800"
+                         << "500"
+                         << "800" << 26;
+    QTest::newRow("1000") << "1000"
+                          << "500"
+                          << "800" << 26;
+    QTest::newRow("1900") << "1900"
+                          << "500"
+                          << "1200" << 26;
+    QTest::newRow("2000") << "2000"
+                          << "1000"
+                          << "1400" << 14;
+    QTest::newRow("3500") << "3500"
+                          << "1000"
+                          << "2200" << 14;
+    QTest::newRow("5000") << "5000"
+                          << "1000"
+                          << "3000" << 14;
 }
 
 void TestTab1Handlers::davitByDiameter()
@@ -834,9 +888,8 @@ void TestTab1Handlers::clearing()
     for (QLineEdit *e : {ui.lineEdit_HT_1, ui.lineEdit_HT_2, ui.lineEdit_HD, ui.lineEdit_HB,
                          ui.lineEdit_H2, ui.lineEdit_tubeN1_DO, ui.lineEdit_tubeN5_DO,
                          ui.lineEdit_tubeN1_Th, ui.lineEdit_tubeN5_Th, ui.lineEdit_hw1,
-                         ui.lineEdit_hw2, ui.lineEdit_h01, ui.lineEdit_h02,
-                         ui.lineEdit_cylinder_th, ui.lineEdit_head_th1, ui.lineEdit_head_th2,
-                         ui.lineEdit_skirt_th})
+                         ui.lineEdit_hw2, ui.lineEdit_h01, ui.lineEdit_h02, ui.lineEdit_cylinder_th,
+                         ui.lineEdit_head_th1, ui.lineEdit_head_th2, ui.lineEdit_skirt_th})
         QVERIFY2(e->text().isEmpty(), qPrintable(e->objectName()));
     QCOMPARE(ui.lineEdit_RK_FBU->text(), automatic ? QString("2,10,18") : QString());
     // The typed pair is emptied; the derived pair follows its rule and is emptied too.
@@ -888,10 +941,18 @@ void TestTab1Handlers::helpButtons_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("section");
     QTest::addColumn<QString>("anchor");
-    QTest::newRow("manholes") << "pushButton_how_set_kfbb" << "3.2" << "_1.4";
-    QTest::newRow("total height") << "pushButton_how_H" << "3.3" << "_1";
-    QTest::newRow("nozzles") << "pushButton_how_tube" << "3.2" << "_2";
-    QTest::newRow("tray sizes") << "pushButton_how_taban" << "3.2" << "_3";
+    QTest::newRow("manholes") << "pushButton_how_set_kfbb"
+                              << "3.2"
+                              << "_1.4";
+    QTest::newRow("total height") << "pushButton_how_H"
+                                  << "3.3"
+                                  << "_1";
+    QTest::newRow("nozzles") << "pushButton_how_tube"
+                             << "3.2"
+                             << "_2";
+    QTest::newRow("tray sizes") << "pushButton_how_taban"
+                                << "3.2"
+                                << "_3";
 }
 
 void TestTab1Handlers::helpButtons()
@@ -931,7 +992,9 @@ void TestTab1Handlers::drawRefused()
     ui.conditiondiagram_path = "/earlier/工艺条件图.dxf";
     ui.pushButton_draw->click();
     const QString text = board(ui);
-    QVERIFY(text.startsWith(kTime + "\nℹ️数据检查完成,结果如下：\n    ❌1.【主要尺寸】精馏段塔板间距HT1中含有非数字(或空)\n"));
+    QVERIFY(text.startsWith(
+        kTime +
+        "\nℹ️数据检查完成,结果如下：\n    ❌1.【主要尺寸】精馏段塔板间距HT1中含有非数字(或空)\n"));
     QVERIFY(text.endsWith("\n" + kTime + "\n......❌数据检查不通过，不可以绘制......"));
     QVERIFY(m_save_requests.isEmpty());
     QCOMPARE(ui.conditiondiagram_path, QString("/earlier/工艺条件图.dxf"));
@@ -947,7 +1010,10 @@ void TestTab1Handlers::drawCancelled()
     ui.conditiondiagram_path = "/earlier/工艺条件图.dxf";
     m_save_answer.clear();
     ui.pushButton_draw->click();
-    QCOMPARE(board(ui), kTime + "\n......ℹ️选择保存位置......\n\n......ℹ️取消选择保存位置......\n\n......ℹ️取消绘制......");
+    QCOMPARE(
+        board(ui),
+        kTime +
+            "\n......ℹ️选择保存位置......\n\n......ℹ️取消选择保存位置......\n\n......ℹ️取消绘制......");
     QCOMPARE(m_save_requests.size(), 1);
     QCOMPARE(m_save_requests[0].parent, &f.window);
     QCOMPARE(m_save_requests[0].caption, QString("选择文件保存位置"));
@@ -970,8 +1036,11 @@ void TestTab1Handlers::drawRefusesTemplate()
     });
     m_save_answer = "kovex//c - COPY.dxf";
     ui.pushButton_draw->click();
-    QCOMPARE(board(ui), kTime + "\n......ℹ️选择保存位置......\n\n......❌不能覆盖绘图模板文件，请另选保存位置......"
-                                "\n\n......ℹ️取消绘制......");
+    QCOMPARE(
+        board(ui),
+        kTime +
+            "\n......ℹ️选择保存位置......\n\n......❌不能覆盖绘图模板文件，请另选保存位置......"
+            "\n\n......ℹ️取消绘制......");
     QVERIFY(!worker);
     QVERIFY(ui.conditiondiagram_path.isEmpty());
     QVERIFY(panel_unlocked(ui));
@@ -988,9 +1057,11 @@ void TestTab1Handlers::drawLaunchFails()
     ui.lineEdit_h1->setText("x");
     m_save_answer = "/tmp/out dir/图.dxf";
     ui.pushButton_draw->click();
-    QCOMPARE(board(ui), kTime + "\n......ℹ️选择保存位置......\n\n......✅选择完成......\n" + kTime +
-                            "\n......✅数据检查通过，正在绘制工艺条件图（约75s，请勿进行其他操作）......\n" +
-                            kTime + kFailedLine + "\n原因：could not convert string to float: 'x'");
+    QCOMPARE(board(ui),
+             kTime + "\n......ℹ️选择保存位置......\n\n......✅选择完成......\n" +
+                 kTime +
+                 "\n......✅数据检查通过，正在绘制工艺条件图（约75s，请勿进行其他操作）......\n" +
+                 kTime + kFailedLine + "\n原因：could not convert string to float: 'x'");
     // The hint names no CAD application; it points at the cause below it.
     QVERIFY(!board(ui).contains("CAD"));
     QCOMPARE(ui.conditiondiagram_path, QString("/tmp/out dir/图.dxf"));
@@ -1007,8 +1078,8 @@ void TestTab1Handlers::drawRun_data()
     QTest::addColumn<QString>("cause");
     QTest::newRow("success") << true << QString() << QString();
     QTest::newRow("failure") << false << QString() << QString();
-    QTest::newRow("failure with its cause") << false << QString("图层不存在: 标注")
-                                            << QString("\n原因：图层不存在: 标注");
+    QTest::newRow("failure with its cause")
+        << false << QString("图层不存在: 标注") << QString("\n原因：图层不存在: 标注");
 }
 
 void TestTab1Handlers::drawRun()
@@ -1041,7 +1112,8 @@ void TestTab1Handlers::drawRun()
     const QString result = (succeed ? QString("\n......✅绘制完成......") : kFailedLine) + cause;
     QTRY_VERIFY(board(ui).endsWith(result));
     QCOMPARE(board(ui),
-             kTime + "\n......ℹ️选择保存位置......\n\n......✅选择完成......\n" + kTime +
+             kTime + "\n......ℹ️选择保存位置......\n\n......✅选择完成......\n" +
+                 kTime +
                  "\n......✅数据检查通过，正在绘制工艺条件图（约75s，请勿进行其他操作）......\n"
                  "\n......⏳正在绘制......\n\n" +
                  kTime + result);

@@ -12,8 +12,7 @@
 
 using vm::shell::MainWindow;
 
-class TestTab1Host : public QObject
-{
+class TestTab1Host : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();

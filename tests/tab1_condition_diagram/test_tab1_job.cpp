@@ -52,17 +52,20 @@ const QString kCheckFailedLine = QStringLiteral("\n......❌数据检查不通�
 const QString kOpenStart = QStringLiteral("\n......⏳正在打开绘图结果(请勿进行其他操作)......");
 const QString kOpenNoFile = QStringLiteral("\n......❌打开失败:未找到该文件......");
 const QString kOpenDone = QStringLiteral("\n......✅打开成功......");
-const QString kOpenFailed =
-    QStringLiteral("\n......❌打开失败:可能有其他操作或文件不存在，请稍后或重启应用后再次绘制......");
+const QString kOpenFailed = QStringLiteral(
+    "\n......❌打开失败:可能有其他操作或文件不存在，请稍后或重启应用后再次绘制......");
 
 // Progress of a run in the order of its report, with its three waits of one-second steps.
 QList<int> expected_progress()
 {
     QList<int> p;
-    for (int v = 5; v <= 13; ++v) p << v;
+    for (int v = 5; v <= 13; ++v)
+        p << v;
     p << 20;
-    for (int v = 20; v <= 23; ++v) p << v;
-    for (int v = 24; v <= 28; ++v) p << v;
+    for (int v = 20; v <= 23; ++v)
+        p << v;
+    for (int v = 24; v <= 28; ++v)
+        p << v;
     p << 35 << 45 << 50 << 65 << 80 << 90 << 95 << 100;
     return p;
 }
@@ -75,9 +78,9 @@ struct Recorder : QObject {
 
 // The saved diagram as our reader sees it, sorted by what the test asks of it.
 struct Diagram {
-    QStringList marks;         // multiline texts of the column (height 130 at full size)
-    QStringList all_texts;     // every text and multiline text
-    QStringList dims;          // aligned dimensions as they read
+    QStringList marks;      // multiline texts of the column (height 130 at full size)
+    QStringList all_texts;  // every text and multiline text
+    QStringList dims;       // aligned dimensions as they read
     int rotated_dims = 0;
     QStringList balloons;
     double overall_dim_length = 0;  // between the definition points of the overall height
@@ -126,7 +129,8 @@ Diagram read_diagram(const QString &path, int factor)
             break;
         default:
             if (layer == u"图框") {
-                if (e->Lineweight() == 70) d.frame.add(e->bbox());
+                if (e->Lineweight() == 70)
+                    d.frame.add(e->bbox());
             } else {
                 d.column.add(e->bbox());
             }
@@ -147,7 +151,8 @@ QStringList numbers(int from, int to, int skip = -1)
 {
     QStringList l;
     for (int i = from; i <= to; ++i)
-        if (i != skip) l << QString::number(i);
+        if (i != skip)
+            l << QString::number(i);
     return l;
 }
 
@@ -191,7 +196,8 @@ void TestTab1Job::initTestCase()
     vm_test::fix_clock();
     work = dir.filePath(QStringLiteral("run"));
     QVERIFY(QDir().mkpath(work + QStringLiteral("/kovex")));
-    QVERIFY(QFile::copy(QStringLiteral(VELMORA_RUN_DIR "/kovex/c - COPY.dxf"), work + QStringLiteral("/kovex/c - COPY.dxf")));
+    QVERIFY(QFile::copy(QStringLiteral(VELMORA_RUN_DIR "/kovex/c - COPY.dxf"),
+                        work + QStringLiteral("/kovex/c - COPY.dxf")));
     QVERIFY(QDir::setCurrent(work));
     // The real factory, wrapped so the test hears the worker from its first report on.
     real_factory = set_cad_thread_factory({});
@@ -199,7 +205,8 @@ void TestTab1Job::initTestCase()
         vm::DrawThread *w = real_factory(ui);
         QObject::connect(w, &vm::DrawThread::progress_signal, &recorder, [this](int v) {
             recorder.values << v;
-            if (panel_enabled()) recorder.locked_throughout = false;
+            if (panel_enabled())
+                recorder.locked_throughout = false;
         });
         return w;
     });
@@ -229,8 +236,10 @@ void TestTab1Job::make_form(const QString &sheet, bool walls, const QString &pan
     ui.comboBox_sheetsize->setCurrentText(sheet);
     ui.checkBox_IF_no_th->setChecked(!walls);
     ui.checkBox_IF_no_tbcc->setChecked(pan.isEmpty());
-    if (!pan.isEmpty()) ui.comboBox_syplx->setCurrentText(pan);
-    if (!davit) ui.checkBox_IF_noDZ->click();
+    if (!pan.isEmpty())
+        ui.comboBox_syplx->setCurrentText(pan);
+    if (!davit)
+        ui.checkBox_IF_noDZ->click();
     QCOMPARE(ui.comboBox_sheetsize->currentText(), sheet);
 }
 
@@ -244,7 +253,8 @@ bool TestTab1Job::panel_enabled() const
 void TestTab1Job::click_draw()
 {
     form->ui->pushButton_draw->click();
-    QTRY_VERIFY_WITH_TIMEOUT(board().contains(QStringLiteral("绘制完成")) || board().contains(QStringLiteral("绘制失败")),
+    QTRY_VERIFY_WITH_TIMEOUT(board().contains(QStringLiteral("绘制完成")) ||
+                                 board().contains(QStringLiteral("绘制失败")),
                              60000);
     QTRY_COMPARE(vm::jobs::running(), 0);
 }
@@ -273,13 +283,14 @@ void TestTab1Job::wholeJob()
     QFETCH(bool, davit);
     QFETCH(int, factor);
     make_form(sheet, walls, pan, davit);
-    save->answer = dir.filePath(QStringLiteral("out/工艺条件图 %1.dxf").arg(QTest::currentDataTag()));
+    save->answer =
+        dir.filePath(QStringLiteral("out/工艺条件图 %1.dxf").arg(QTest::currentDataTag()));
     QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("out"))));
 
     click_draw();
 
-    QCOMPARE(board(), kTime + kChooseLine + "\n" + kChosenLine + "\n" + kTime + kStartLine + "\n" + kWorkLine +
-                          "\n" + kTime + kDoneLine);
+    QCOMPARE(board(), kTime + kChooseLine + "\n" + kChosenLine + "\n" + kTime + kStartLine + "\n" +
+                          kWorkLine + "\n" + kTime + kDoneLine);
     QCOMPARE(recorder.values, expected_progress());
     QVERIFY(recorder.locked_throughout);
     QVERIFY(panel_enabled());
@@ -289,7 +300,8 @@ void TestTab1Job::wholeJob()
     QString err;
     const QJsonObject ez = sample::ezdxf_read(save->answer, &err);
     QVERIFY2(!ez.isEmpty(), qPrintable(err));
-    QVERIFY2(ez.value("errors").toArray().isEmpty(), qPrintable(QJsonDocument(ez.value("errors").toArray()).toJson()));
+    QVERIFY2(ez.value("errors").toArray().isEmpty(),
+             qPrintable(QJsonDocument(ez.value("errors").toArray()).toJson()));
     QVERIFY(ez.value("texts").toArray().contains(QStringLiteral("1:%1").arg(factor)));
     QVERIFY(!ez.value("counts").toObject().contains(QStringLiteral("INSERT")) || pan.isEmpty());
     // Every dimension reads its full-size value, also where the style's factor is ignored.
@@ -298,26 +310,39 @@ void TestTab1Job::wholeJob()
 
     const Diagram d = read_diagram(save->answer, factor);
     static const char *const kPlaceholders[] = {
-        "jxklx", "jxkbzh", "fllxn", "fllxt12", "fllxl1", "mfmlxn", "mfmlxt12", "mfmlxl1", "第三十六个", "第三十七个",
-        "第三十八个", "第三十五个", "第二十五个", "第二十六个", "第二十七个", "第二十八个", "第二十九个", "第十九个",
-        "第二十个", "第二十一个", "第二十二个", "第二十三个", "第三十个", "第三十一个", "第三十二个", "第三十三个",
-        "第三十四个", "第二十四个", "第四个", "第五个"};
+        "jxklx",      "jxkbzh",     "fllxn",      "fllxt12",    "fllxl1",     "mfmlxn",
+        "mfmlxt12",   "mfmlxl1",    "第三十六个", "第三十七个", "第三十八个", "第三十五个",
+        "第二十五个", "第二十六个", "第二十七个", "第二十八个", "第二十九个", "第十九个",
+        "第二十个",   "第二十一个", "第二十二个", "第二十三个", "第三十个",   "第三十一个",
+        "第三十二个", "第三十三个", "第三十四个", "第二十四个", "第四个",     "第五个"};
     for (const QString &t : d.all_texts)
-        for (const char *ph : kPlaceholders) QVERIFY2(!t.contains(QString::fromUtf8(ph)), qPrintable(t));
+        for (const char *ph : kPlaceholders)
+            QVERIFY2(!t.contains(QString::fromUtf8(ph)), qPrintable(t));
     QCOMPARE(d.all_texts.count(QStringLiteral("1:%1").arg(factor)), 1);
     QCOMPARE(d.all_texts.count(QStringLiteral("M1-6")), 2);
     QCOMPARE(d.all_texts.count(QStringLiteral("椭圆封头DN1200")), 1);
 
     // Openings M1–M6, trays 1–20 and the nozzle marks, each once, all 130 high at full size.
     QStringList marks = numbers(1, 20) + kFittings.nozzle_marks;
-    for (int m = 1; m <= 6; ++m) marks << QStringLiteral("M%1").arg(m);
+    for (int m = 1; m <= 6; ++m)
+        marks << QStringLiteral("M%1").arg(m);
     QCOMPARE(sorted(d.marks), sorted(marks));
 
     // Spacing dimensions (16 of 450, 3 of 800), the six opening diameters and the seven
     // overall dimensions, each reading full-size millimetres.
     QStringList dims;
-    for (int i = 0; i < 22; ++i) dims << "450";
-    dims << "800" << "800" << "800" << "325" << "1200" << "1500" << "325" << "3000" << "1200" << "15625";
+    for (int i = 0; i < 22; ++i)
+        dims << "450";
+    dims << "800"
+         << "800"
+         << "800"
+         << "325"
+         << "1200"
+         << "1500"
+         << "325"
+         << "3000"
+         << "1200"
+         << "15625";
     QCOMPARE(sorted(d.dims), sorted(dims));
     QCOMPARE(d.rotated_dims, davit ? kFittings.davit_rotated_dims : 0);
     QVERIFY(near(d.overall_dim_length, 15625.0 / factor));
@@ -334,7 +359,8 @@ void TestTab1Job::wholeJob()
     QVERIFY2(d.column.x0 > d.frame.x0 && d.column.x1 < d.frame.x1 && d.column.y0 > d.frame.y0 &&
                  d.column.y1 < d.frame.y1,
              qPrintable("column " + box(d.column) + ", border " + box(d.frame)));
-    QVERIFY2(d.column.x1 < d.tables.x0, qPrintable("column " + box(d.column) + ", tables " + box(d.tables)));
+    QVERIFY2(d.column.x1 < d.tables.x0,
+             qPrintable("column " + box(d.column) + ", tables " + box(d.tables)));
 }
 
 // ------------------------------------------------------------------ failures
@@ -348,7 +374,8 @@ void TestTab1Job::failures_data()
     QTest::newRow("template missing") << "template" << failed << "c - COPY.dxf";
     QTest::newRow("no dimension style for the factor") << "style" << failed << "qz1-25";
     // The sheets insert the notes block; a template without it is damaged, not drawn.
-    QTest::newRow("template without the notes block") << "block" << failed << "the drawing has no block \"qzt\"";
+    QTest::newRow("template without the notes block")
+        << "block" << failed << "the drawing has no block \"qzt\"";
     QTest::newRow("folder not writable") << "folder" << failed << "cannot save";
 }
 
@@ -359,7 +386,6 @@ void TestTab1Job::failures()
     QFETCH(QString, cause);
     vm_test::LogCapture log(QStringLiteral("module"));
     make_form(QStringLiteral("A1"), true, QStringLiteral("平形"), true);
-    vm::Tab1Form &ui = *form->ui;
     const QString folder = dir.filePath(QStringLiteral("fail/") + kind);
     const QString out = folder + QStringLiteral("/工艺条件图.dxf");
     QVERIFY(QDir().mkpath(folder));
@@ -405,11 +431,13 @@ void TestTab1Job::failures()
     QCOMPARE(board().count(QStringLiteral("绘制失败")), 1);
     QVERIFY(panel_enabled());
     const QStringList lines = log.handler->lines();
-    QVERIFY2(std::any_of(lines.begin(), lines.end(), [&](const QString &l) { return l.contains(cause); }),
+    QVERIFY2(std::any_of(lines.begin(), lines.end(),
+                         [&](const QString &l) { return l.contains(cause); }),
              qPrintable(lines.join('\n')));
     QVERIFY2(last.contains(cause), qPrintable(last));
-    QVERIFY(std::any_of(lines.begin(), lines.end(),
-                        [](const QString &l) { return l.contains(QStringLiteral("工艺条件图：绘制过程出错: ")); }));
+    QVERIFY(std::any_of(lines.begin(), lines.end(), [](const QString &l) {
+        return l.contains(QStringLiteral("工艺条件图：绘制过程出错: "));
+    }));
     if (kind == u"template") {
         QFile f(out);
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -430,9 +458,11 @@ void TestTab1Job::refusedByTheCheck_data()
     QTest::addColumn<QString>("HB");
     QTest::addColumn<QString>("refusal");
     QTest::newRow("A3 too small, A2 holds it")
-        << "A3" << 60 << "1500" << "塔总高33625.0mm，A3图纸按最小比例1:100仍放不下，请改用A2图纸";
+        << "A3" << 60 << "1500"
+        << "塔总高33625.0mm，A3图纸按最小比例1:100仍放不下，请改用A2图纸";
     QTest::newRow("taller than any sheet")
-        << "A1" << 140 << "1875" << "塔总高70000.0mm超过A1图纸按1:100可绘的最大高度65680mm，请核对塔高";
+        << "A1" << 140 << "1875"
+        << "塔总高70000.0mm超过A1图纸按1:100可绘的最大高度65680mm，请核对塔高";
 }
 
 void TestTab1Job::refusedByTheCheck()
@@ -449,14 +479,19 @@ void TestTab1Job::refusedByTheCheck()
 
     ui.pushButton_draw->click();
 
-    QCOMPARE(board(), kTime + QStringLiteral("\nℹ️数据检查完成,结果如下：\n    ❌1.【绘图设置】") + refusal + "\n\n" + kTime +
-                          kCheckFailedLine);
+    QCOMPARE(board(),
+             kTime +
+                 QStringLiteral(
+                     "\nℹ️数据检查完成,结果如下：\n    ❌1.【绘图设置】") +
+                 refusal + "\n\n" + kTime + kCheckFailedLine);
     QVERIFY(save->asked.isEmpty());
     QVERIFY(recorder.values.isEmpty());
     QCOMPARE(vm::jobs::running(), 0);
     QVERIFY(panel_enabled());
-    QCOMPARE(ui.tabWidget->widget(5)->property(kStatusIconProperty).toString(), QString(":/icon/icons/2_setup_err.svg"));
-    QCOMPARE(ui.tabWidget->widget(0)->property(kStatusIconProperty).toString(), QString(":/icon/icons/1_setup_right.svg"));
+    QCOMPARE(ui.tabWidget->widget(5)->property(kStatusIconProperty).toString(),
+             QString(":/icon/icons/2_setup_err.svg"));
+    QCOMPARE(ui.tabWidget->widget(0)->property(kStatusIconProperty).toString(),
+             QString(":/icon/icons/1_setup_right.svg"));
     QVERIFY(!QFileInfo::exists(save->answer));
 }
 
@@ -486,7 +521,8 @@ void TestTab1Job::reopen()
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.close();
-    if (case_ != u"none") form->ui->conditiondiagram_path = path;
+    if (case_ != u"none")
+        form->ui->conditiondiagram_path = path;
     QList<QUrl> opened;
     QMutex m;
     vm::desktop::set_opener([&](const QUrl &u) -> bool {
@@ -507,11 +543,13 @@ void TestTab1Job::reopen()
     vm::cad::set_pacer({});
     vm::desktop::set_opener({});
 
-    QCOMPARE(board(), kTime + kOpenStart + "\n" + kTime + line.replace('@', QFileInfo(path).absoluteFilePath()));
+    QCOMPARE(board(), kTime + kOpenStart + "\n" + kTime +
+                          line.replace('@', QFileInfo(path).absoluteFilePath()));
     QVERIFY(panel_enabled());
     QCOMPARE(paced, pauses);
     const bool asked = case_ != u"none";
-    QCOMPARE(opened, asked ? QList<QUrl>{QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath())} : QList<QUrl>{});
+    QCOMPARE(opened, asked ? QList<QUrl>{QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath())}
+                           : QList<QUrl>{});
 }
 
 // ------------------------------------------------------------------ timed progress
@@ -534,7 +572,9 @@ void TestTab1Job::progressInTime()
     CADThread worker(Tab1Params{}, QString());
     QList<int> got;
     QList<double> paced;
-    connect(&worker, &vm::DrawThread::progress_signal, this, [&](int v) { got << v; }, Qt::DirectConnection);
+    connect(
+        &worker, &vm::DrawThread::progress_signal, this, [&](int v) { got << v; },
+        Qt::DirectConnection);
     vm::cad::set_pacer([&](double s) { paced << s; });
     worker.progress_in_time(secs, from);
     vm::cad::set_pacer({});

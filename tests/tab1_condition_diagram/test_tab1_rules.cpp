@@ -13,10 +13,7 @@ namespace {
 const QString kIncompleteText = QStringLiteral("输入不完整");
 const QString kNoRootText = QStringLiteral("无实数解");
 
-QString ints(const std::vector<int> &v)
-{
-    return tray_list_text(v);
-}
+QString ints(const std::vector<int> &v) { return tray_list_text(v); }
 
 TotalHeightInput base_height()
 {
@@ -38,8 +35,7 @@ TotalHeightInput base_height()
 }
 }  // namespace
 
-class TestTab1Rules : public QObject
-{
+class TestTab1Rules : public QObject {
     Q_OBJECT
 private slots:
     void manholeItems_data();
@@ -138,24 +134,42 @@ void TestTab1Rules::totalHeight_data()
     QTest::addColumn<int>("NR");
     QTest::addColumn<QString>("expected");
     // field "" leaves the base input as it is; "RK" is the manhole list.
-    QTest::newRow("feed tray carries a manhole") << "" << "" << 10 << 3 << "15625.0";
-    QTest::newRow("feed tray without manhole") << "RK" << "2,11,18" << 10 << 3 << "15975.0";
-    QTest::newRow("HT2 400") << "HT2" << "400" << 10 << 3 << "15175.0";
-    QTest::newRow("NF 1") << "RK" << "2,9,17" << 1 << 3 << "15975.0";
-    QTest::newRow("full-width commas") << "RK" << "2，10，18" << 10 << 3 << "15625.0";
-    QTest::newRow("commas at both ends") << "RK" << ",2,10,18," << 10 << 3 << "15625.0";
-    QTest::newRow("leading zero is textual") << "RK" << "2,010,18" << 10 << 3 << "15975.0";
-    QTest::newRow("blank before a comma") << "RK" << "2,10 ,18" << 10 << 3 << kIncompleteText;
-    QTest::newRow("empty list") << "RK" << "" << 10 << 3 << kIncompleteText;
-    QTest::newRow("count differs from NR") << "" << "" << 10 << 2 << kIncompleteText;
-    QTest::newRow("holds tray 1") << "RK" << "1,10,18" << 10 << 3 << kIncompleteText;
-    QTest::newRow("blank after comma") << "RK" << "2, 10,18" << 10 << 3 << kIncompleteText;
-    QTest::newRow("letter in list") << "RK" << "2,a,18" << 10 << 3 << kIncompleteText;
-    QTest::newRow("2,,18 with NR 2") << "RK" << "2,,18" << 10 << 2 << kIncompleteText;
-    QTest::newRow("HD empty") << "HD" << "" << 10 << 3 << kIncompleteText;
-    QTest::newRow("h1 not a number") << "h1" << "x" << 10 << 3 << kIncompleteText;
-    QTest::newRow("HT1 inf") << "HT1" << "inf" << 10 << 3 << kIncompleteText;
-    QTest::newRow("H2 nan") << "H2" << "nan" << 10 << 3 << kIncompleteText;
+    QTest::newRow("feed tray carries a manhole") << ""
+                                                 << "" << 10 << 3 << "15625.0";
+    QTest::newRow("feed tray without manhole") << "RK"
+                                               << "2,11,18" << 10 << 3 << "15975.0";
+    QTest::newRow("HT2 400") << "HT2"
+                             << "400" << 10 << 3 << "15175.0";
+    QTest::newRow("NF 1") << "RK"
+                          << "2,9,17" << 1 << 3 << "15975.0";
+    QTest::newRow("full-width commas") << "RK"
+                                       << "2，10，18" << 10 << 3 << "15625.0";
+    QTest::newRow("commas at both ends") << "RK"
+                                         << ",2,10,18," << 10 << 3 << "15625.0";
+    QTest::newRow("leading zero is textual") << "RK"
+                                             << "2,010,18" << 10 << 3 << "15975.0";
+    QTest::newRow("blank before a comma") << "RK"
+                                          << "2,10 ,18" << 10 << 3 << kIncompleteText;
+    QTest::newRow("empty list") << "RK"
+                                << "" << 10 << 3 << kIncompleteText;
+    QTest::newRow("count differs from NR") << ""
+                                           << "" << 10 << 2 << kIncompleteText;
+    QTest::newRow("holds tray 1") << "RK"
+                                  << "1,10,18" << 10 << 3 << kIncompleteText;
+    QTest::newRow("blank after comma") << "RK"
+                                       << "2, 10,18" << 10 << 3 << kIncompleteText;
+    QTest::newRow("letter in list") << "RK"
+                                    << "2,a,18" << 10 << 3 << kIncompleteText;
+    QTest::newRow("2,,18 with NR 2") << "RK"
+                                     << "2,,18" << 10 << 2 << kIncompleteText;
+    QTest::newRow("HD empty") << "HD"
+                              << "" << 10 << 3 << kIncompleteText;
+    QTest::newRow("h1 not a number") << "h1"
+                                     << "x" << 10 << 3 << kIncompleteText;
+    QTest::newRow("HT1 inf") << "HT1"
+                             << "inf" << 10 << 3 << kIncompleteText;
+    QTest::newRow("H2 nan") << "H2"
+                            << "nan" << 10 << 3 << kIncompleteText;
 }
 
 void TestTab1Rules::totalHeight()
@@ -239,22 +253,34 @@ void TestTab1Rules::chord_data()
     QTest::addColumn<double>("D");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("derived");
-    QTest::newRow("Wd 150") << "Wd" << 1200.0 << "150" << "793.725";
-    QTest::newRow("Wd 100.5") << "Wd" << 1200.0 << "100.5" << "664.83";
-    QTest::newRow("Wd 600") << "Wd" << 1200.0 << "600" << "1200.0";
-    QTest::newRow("Wd 0") << "Wd" << 1200.0 << "0" << "0.0";
-    QTest::newRow("Wd D") << "Wd" << 1200.0 << "1200" << "0.0";
+    QTest::newRow("Wd 150") << "Wd" << 1200.0 << "150"
+                            << "793.725";
+    QTest::newRow("Wd 100.5") << "Wd" << 1200.0 << "100.5"
+                              << "664.83";
+    QTest::newRow("Wd 600") << "Wd" << 1200.0 << "600"
+                            << "1200.0";
+    QTest::newRow("Wd 0") << "Wd" << 1200.0 << "0"
+                          << "0.0";
+    QTest::newRow("Wd D") << "Wd" << 1200.0 << "1200"
+                          << "0.0";
     QTest::newRow("Wd 1300") << "Wd" << 1200.0 << "1300" << kNoRootText;
     QTest::newRow("Wd -10") << "Wd" << 1200.0 << "-10" << kNoRootText;
     QTest::newRow("Wd 1e100") << "Wd" << 1200.0 << "1e100" << kNoRootText;
-    QTest::newRow("lw 800") << "lw" << 1200.0 << "800" << "152.786";
-    QTest::newRow("lw 720") << "lw" << 1200.0 << "720" << "120.0";
-    QTest::newRow("lw 1200") << "lw" << 1200.0 << "1200" << "600.0";
-    QTest::newRow("lw -800") << "lw" << 1200.0 << "-800" << "152.786";
+    QTest::newRow("lw 800") << "lw" << 1200.0 << "800"
+                            << "152.786";
+    QTest::newRow("lw 720") << "lw" << 1200.0 << "720"
+                            << "120.0";
+    QTest::newRow("lw 1200") << "lw" << 1200.0 << "1200"
+                             << "600.0";
+    QTest::newRow("lw -800") << "lw" << 1200.0 << "-800"
+                             << "152.786";
     QTest::newRow("lw 1300") << "lw" << 1200.0 << "1300" << kNoRootText;
-    QTest::newRow("D 2000 Wd 250") << "Wd" << 2000.0 << "250" << "1322.876";
-    QTest::newRow("D 1200 Wd 250") << "Wd" << 1200.0 << "250" << "974.679";
-    QTest::newRow("D 2000 lw 1400") << "lw" << 2000.0 << "1400" << "285.857";
+    QTest::newRow("D 2000 Wd 250") << "Wd" << 2000.0 << "250"
+                                   << "1322.876";
+    QTest::newRow("D 1200 Wd 250") << "Wd" << 1200.0 << "250"
+                                   << "974.679";
+    QTest::newRow("D 2000 lw 1400") << "lw" << 2000.0 << "1400"
+                                    << "285.857";
 }
 
 void TestTab1Rules::chord()
@@ -290,14 +316,12 @@ void TestTab1Rules::davit_data()
     struct Band {
         int from, to, W, S;
     };
-    const Band bands[] = {{400, 1100, 500, 800},    {1200, 1300, 500, 900},
-                          {1400, 1500, 500, 1000},  {1600, 1700, 500, 1100},
-                          {1800, 1900, 500, 1200},  {2000, 2100, 1000, 1400},
-                          {2200, 2300, 1000, 1500}, {2400, 2700, 1000, 1600},
-                          {2800, 2900, 1000, 1800}, {3000, 3300, 1000, 2000},
-                          {3400, 3700, 1000, 2200}, {3800, 4000, 1000, 2400},
-                          {4100, 4400, 1000, 2600}, {4500, 4800, 1000, 2800},
-                          {4900, 5000, 1000, 3000}};
+    const Band bands[] = {
+        {400, 1100, 500, 800},    {1200, 1300, 500, 900},   {1400, 1500, 500, 1000},
+        {1600, 1700, 500, 1100},  {1800, 1900, 500, 1200},  {2000, 2100, 1000, 1400},
+        {2200, 2300, 1000, 1500}, {2400, 2700, 1000, 1600}, {2800, 2900, 1000, 1800},
+        {3000, 3300, 1000, 2000}, {3400, 3700, 1000, 2200}, {3800, 4000, 1000, 2400},
+        {4100, 4400, 1000, 2600}, {4500, 4800, 1000, 2800}, {4900, 5000, 1000, 3000}};
     for (const Band &b : bands)
         for (int D = b.from; D <= b.to; D += 100)
             QTest::addRow("D %d", D) << D << b.W << b.S;
@@ -329,7 +353,8 @@ void TestTab1Rules::davitTable()
     for (const QString W : {"500", "1000"})
         for (const QString &S : davit_reach_list(W)) {
             const QString key = "常温吊柱W=" + W + " S=" + S;
-            QVERIFY2(std::any_of(rows.begin(), rows.end(), [&](const DavitRow &r) { return r.key == key; }),
+            QVERIFY2(std::any_of(rows.begin(), rows.end(),
+                                 [&](const DavitRow &r) { return r.key == key; }),
                      qPrintable(key));
         }
     QCOMPARE(davit_reach_list("500").size() + davit_reach_list("1000").size(), 40);
@@ -341,17 +366,39 @@ void TestTab1Rules::dnLists_data()
     QTest::addColumn<QString>("pn");
     QTest::addColumn<QString>("last");
     QTest::addColumn<int>("count");
-    QTest::newRow("PL 2.5") << "PL" << "2.5" << "1200" << 25;
-    QTest::newRow("PL 6") << "PL" << "6" << "2000" << 29;
-    QTest::newRow("PL 10") << "PL" << "10" << "2000" << 29;
-    QTest::newRow("PL 16") << "PL" << "16" << "2000" << 29;
-    QTest::newRow("PL 25") << "PL" << "25" << "800" << 22;
-    QTest::newRow("SO 6") << "SO" << "6" << "300" << 15;
-    QTest::newRow("SO 10") << "SO" << "10" << "600" << 20;
-    QTest::newRow("SO 16") << "SO" << "16" << "1000" << 24;
-    QTest::newRow("SO 25") << "SO" << "25" << "600" << 20;
-    QTest::newRow("SO 2.5") << "SO" << "2.5" << "2000" << 29;
-    QTest::newRow("empty PN") << "PL" << "" << "2000" << 29;
+    QTest::newRow("PL 2.5") << "PL"
+                            << "2.5"
+                            << "1200" << 25;
+    QTest::newRow("PL 6") << "PL"
+                          << "6"
+                          << "2000" << 29;
+    QTest::newRow("PL 10") << "PL"
+                           << "10"
+                           << "2000" << 29;
+    QTest::newRow("PL 16") << "PL"
+                           << "16"
+                           << "2000" << 29;
+    QTest::newRow("PL 25") << "PL"
+                           << "25"
+                           << "800" << 22;
+    QTest::newRow("SO 6") << "SO"
+                          << "6"
+                          << "300" << 15;
+    QTest::newRow("SO 10") << "SO"
+                           << "10"
+                           << "600" << 20;
+    QTest::newRow("SO 16") << "SO"
+                           << "16"
+                           << "1000" << 24;
+    QTest::newRow("SO 25") << "SO"
+                           << "25"
+                           << "600" << 20;
+    QTest::newRow("SO 2.5") << "SO"
+                            << "2.5"
+                            << "2000" << 29;
+    QTest::newRow("empty PN") << "PL"
+                              << ""
+                              << "2000" << 29;
 }
 
 void TestTab1Rules::dnLists()

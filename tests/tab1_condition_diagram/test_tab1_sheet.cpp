@@ -50,7 +50,8 @@ Tab1Params column(int D, int NP)
     const HeadSize head = standard_head(D);
     p.H1 = head.H1;
     p.h1 = head.h1;
-    for (int t : cal_manhole_trays(p.NP, p.N_FEED)) p.N_RENKONG << QString::number(t);
+    for (int t : cal_manhole_trays(p.NP, p.N_FEED))
+        p.N_RENKONG << QString::number(t);
     p.SR = int(p.N_RENKONG.size());
     const FlangedNozzle t{50, 60.3, 4.0, "2.5", "PL", "FF"};
     p.main_tube_flange = {t, t, t, t, t};
@@ -73,24 +74,36 @@ void apply(Tab1Params &p, const QString &change)
 {
     const QString key = change.section('=', 0, 0), v = change.section('=', 1);
     const double x = vm::is_number(v) ? vm::to_float(v) : 0;
-    if (key == "HT") p.HT1 = p.HT2 = x;
-    else if (key == "HD") p.HD = x;
-    else if (key == "HW") p.HW = x;
-    else if (key == "Ha") p.Ha = x;
-    else if (key == "HR") p.HR = p.HF = x;
+    if (key == "HT")
+        p.HT1 = p.HT2 = x;
+    else if (key == "HD")
+        p.HD = x;
+    else if (key == "HW")
+        p.HW = x;
+    else if (key == "Ha")
+        p.Ha = x;
+    else if (key == "HR")
+        p.HR = p.HF = x;
     else if (key == "DR") {  // handholes below 450
         p.R_RENKONG = x / 2;
         p.is_manhole_checked = x >= 450;
-    } else if (key == "davit") p.david_size = davit_row(davit_key(500, vm::to_int(v)));
-    else if (key == "no_davit") p.checkBox_IF_noDZ_isChecked = true;
-    else if (key == "no_walls") p.bhsj.reset();
-    else if (key == "blocks") p.tbcc.reset();
-    else if (key == "recessed") p.tbcc->syplx = "凹形";
+    } else if (key == "davit")
+        p.david_size = davit_row(davit_key(500, vm::to_int(v)));
+    else if (key == "no_davit")
+        p.checkBox_IF_noDZ_isChecked = true;
+    else if (key == "no_walls")
+        p.bhsj.reset();
+    else if (key == "blocks")
+        p.tbcc.reset();
+    else if (key == "recessed")
+        p.tbcc->syplx = "凹形";
     else if (key == "openings") {
         p.N_RENKONG = v.split(',');
         p.SR = int(p.N_RENKONG.size());
-    } else if (key == "feed") p.N_FEED = int(x);
-    else QFAIL(qPrintable("unknown change " + change));
+    } else if (key == "feed")
+        p.N_FEED = int(x);
+    else
+        QFAIL(qPrintable("unknown change " + change));
 }
 
 // The form a column comes from, so that the check can be asked about it.
@@ -166,7 +179,8 @@ void TestTab1Sheet::initTestCase()
 {
     // KEEP=1 keeps the drawings, with a picture of each, and names their folder.
     dir.setAutoRemove(qEnvironmentVariableIsEmpty("KEEP"));
-    if (!dir.autoRemove()) qInfo("drawings kept in %s", qPrintable(dir.path()));
+    if (!dir.autoRemove())
+        qInfo("drawings kept in %s", qPrintable(dir.path()));
     // The drawing reads its template beside the program.
     QVERIFY(QDir::setCurrent(QStringLiteral(VELMORA_RUN_DIR)));
 }
@@ -186,19 +200,23 @@ void TestTab1Sheet::drawn_data()
     QTest::newRow("slim, handholes, no walls, A2")
         << "A2" << 400 << 30 << L{"DR=200", "HR=400", "no_walls", "HT=300"} << 0;
     QTest::newRow("fat, A3") << "A3" << 3000 << 20 << L{} << 0;
-    QTest::newRow("fat, A2 at a large scale") << "A2" << 5000 << 40 << L{"HT=600", "HR=900", "Ha=5000"} << 0;
+    QTest::newRow("fat, A2 at a large scale")
+        << "A2" << 5000 << 40 << L{"HT=600", "HR=900", "Ha=5000"} << 0;
     // Balloons 2 and 4 land at the same height on a skirt of 4·(50 + 300).
     QTest::newRow("short skirt, balloons 2 and 4 together")
         << "A2" << 800 << 12 << L{"Ha=1400", "DR=200", "HR=600"} << 0;
-    QTest::newRow("tall skirt, recessed pans, A1") << "A1" << 1600 << 24 << L{"Ha=6000", "recessed"} << 0;
+    QTest::newRow("tall skirt, recessed pans, A1")
+        << "A1" << 1600 << 24 << L{"Ha=6000", "recessed"} << 0;
     QTest::newRow("short column at 1:20, no davit, no walls, A1")
         << "A1" << 1000 << 8 << L{"no_davit", "no_walls", "blocks"} << 20;
     QTest::newRow("tall column at 1:100, A1") << "A1" << 2000 << 120 << L{} << 100;
-    QTest::newRow("tall column at 1:100, A3") << "A3" << 1400 << 50 << L{"blocks", "Ha=4000"} << 100;
+    QTest::newRow("tall column at 1:100, A3")
+        << "A3" << 1400 << 50 << L{"blocks", "Ha=4000"} << 100;
     QTest::newRow("tight top and bottom spaces, A2")
         << "A2" << 1200 << 20 << L{"HD=400", "HW=400", "no_davit"} << 0;
     QTest::newRow("handholes in tight spacings, A3")
-        << "A3" << 1000 << 24 << L{"DR=250", "HR=300", "HT=300", "openings=3,5,7,12,17,21", "feed=12"} << 0;
+        << "A3" << 1000 << 24
+        << L{"DR=250", "HR=300", "HT=300", "openings=3,5,7,12,17,21", "feed=12"} << 0;
     QTest::newRow("feed tray with an opening, A1 at the band's first")
         << "A1" << 1200 << 20 << L{"openings=2,10,18", "feed=10"} << 25;
 }
@@ -212,8 +230,10 @@ void TestTab1Sheet::drawn()
     QFETCH(int, factor);
     Tab1Params p = column(D, NP);
     p.sheet_size = sheet;
-    for (const QString &c : changes) apply(p, c);
-    QCOMPARE(run_checks(form_of(p)).problems.messages(), QStringList());  // a column the form lets through
+    for (const QString &c : changes)
+        apply(p, c);
+    QCOMPARE(run_checks(form_of(p)).problems.messages(),
+             QStringList());  // a column the form lets through
     const WorkingValues w = working_values(p);
     const QString path = dir.filePath(QStringLiteral("%1.dxf").arg(saved.size() + 1));
     Quiet quiet;
@@ -231,8 +251,10 @@ void TestTab1Sheet::drawn()
 void TestTab1Sheet::readBack()
 {
     QStringList paths;
-    for (const Saved &s : saved) paths << s.path;
-    const vm_test::PythonRun run = vm_test::run_python(QStringLiteral("tests/tab1_condition_diagram/tab1_sheet_check.py"), paths);
+    for (const Saved &s : saved)
+        paths << s.path;
+    const vm_test::PythonRun run = vm_test::run_python(
+        QStringLiteral("tests/tab1_condition_diagram/tab1_sheet_check.py"), paths);
     QVERIFY2(run.ok, qPrintable(run.error));
     const QJsonObject all = QJsonDocument::fromJson(run.out).object();
     for (const Saved &s : saved) {
@@ -240,7 +262,8 @@ void TestTab1Sheet::readBack()
         const QString tag = s.tag + ": ";
         const auto none = [&](const char *what) {
             const QJsonArray a = r.value(QLatin1String(what)).toArray();
-            QVERIFY2(a.isEmpty(), qPrintable(tag + what + " " + QJsonDocument(a).toJson(QJsonDocument::Compact)));
+            QVERIFY2(a.isEmpty(), qPrintable(tag + what + " " +
+                                             QJsonDocument(a).toJson(QJsonDocument::Compact)));
         };
         none("audit");
         none("outside");
@@ -248,9 +271,11 @@ void TestTab1Sheet::readBack()
         none("overlaps");
         none("wrong_values");
         const int f = r.value("factor").toInt();
-        if (!dir.autoRemove()) qInfo("%s: band %d, drawn %d", qPrintable(s.tag), s.first_factor, f);
+        if (!dir.autoRemove())
+            qInfo("%s: band %d, drawn %d", qPrintable(s.tag), s.first_factor, f);
         QVERIFY2(f >= s.first_factor, qPrintable(tag + QString::number(f)));
-        if (s.factor) QCOMPARE(f, s.factor);
+        if (s.factor)
+            QCOMPARE(f, s.factor);
         QVERIFY2(r.value("dimensions").toInt() >= 15, qPrintable(tag + "dimensions"));
     }
 }
@@ -268,9 +293,11 @@ void TestTab1Sheet::factor_data()
     QTest::addColumn<QString>("refusal");
     using L = QStringList;
     QTest::newRow("the band's factor fits") << "A1" << 1200 << 20 << L{} << 25 << 25 << "";
-    QTest::newRow("the davit needs one factor more") << "A3" << 800 << 8 << L{"davit=900"} << 30 << 35 << "";
+    QTest::newRow("the davit needs one factor more")
+        << "A3" << 800 << 8 << L{"davit=900"} << 30 << 35 << "";
     // At the top of the band: 1:100 on A3 still holds the balloons above its head.
-    QTest::newRow("fat and tall on A3") << "A3" << 5000 << 54 << L{"openings=2,10,18", "feed=10"} << 100 << 100 << "";
+    QTest::newRow("fat and tall on A3")
+        << "A3" << 5000 << 54 << L{"openings=2,10,18", "feed=10"} << 100 << 100 << "";
     QTest::newRow("too tall for the band, as before")
         << "A2" << 1200 << 120 << L{"openings=2,10,18", "feed=10"} << 0 << 0
         << "塔总高60625.0mm，A2图纸按最小比例1:100仍放不下，请改用A1图纸";
@@ -287,9 +314,11 @@ void TestTab1Sheet::factor()
     QFETCH(QString, refusal);
     Tab1Params p = column(D, NP);
     p.sheet_size = sheet;
-    for (const QString &c : changes) apply(p, c);
+    for (const QString &c : changes)
+        apply(p, c);
     const WorkingValues w = working_values(p);
-    if (band) QCOMPARE(choose_scfactor(sheet, w.H_TOTAL), band);
+    if (band)
+        QCOMPARE(choose_scfactor(sheet, w.H_TOTAL), band);
     const QByteArray tmpl = condition_template();
     QCOMPARE(fitting_scfactor(tmpl, p, w).value_or(0), factor);
     QCOMPARE(layout_refusal(tmpl, p, w).value_or(QString()), refusal);
@@ -303,7 +332,8 @@ void TestTab1Sheet::arrangement()
 {
     Tab1Params p = column(800, 12);
     p.sheet_size = "A2";
-    for (const char *c : {"Ha=1400", "DR=200", "HR=600"}) apply(p, QString::fromLatin1(c));
+    for (const char *c : {"Ha=1400", "DR=200", "HR=600"})
+        apply(p, QString::fromLatin1(c));
     const WorkingValues w = working_values(p);
     const int f = 25;
     vm::cad::Document doc(nullptr, kConditionTemplate);
@@ -332,10 +362,12 @@ void TestTab1Sheet::arrangement()
         if (l.role == Label::Role::Dimension) {
             // A dimension alone on its line may only slide its text along that line.
             const auto *dim = static_cast<vm::cad::Dimension *>(l.text);
-            QVERIFY(std::fabs(vm::cad::cross(dim->line_point - before[i][0], dim->direction())) < 1e-9);
+            QVERIFY(std::fabs(vm::cad::cross(dim->line_point - before[i][0], dim->direction())) <
+                    1e-9);
         } else if (l.role == Label::Role::OpeningMark) {
             const auto *t = static_cast<MText *>(l.text);
-            QCOMPARE(t->insertion.x, l.opening->center.x + l.opening->radius + 1);  // 1 mm right of the rim
+            QCOMPARE(t->insertion.x,
+                     l.opening->center.x + l.opening->radius + 1);  // 1 mm right of the rim
             QCOMPARE(t->insertion.y, before[i][0].y);
             ++openings;
         } else if (l.role == Label::Role::TrayNumber || l.role == Label::Role::NozzleMark) {
@@ -347,21 +379,28 @@ void TestTab1Sheet::arrangement()
                 QVERIFY(t->insertion.x < before[i][0].x);
                 continue;
             }
-            QVERIFY2(t->insertion == before[i][0], qPrintable(QStringLiteral("%1 at (%2, %3), was (%4, %5)")
-                                                                 .arg(t->TextString()).arg(t->insertion.x).arg(t->insertion.y)
-                                                                 .arg(before[i][0].x).arg(before[i][0].y)));
+            QVERIFY2(t->insertion == before[i][0],
+                     qPrintable(QStringLiteral("%1 at (%2, %3), was (%4, %5)")
+                                    .arg(t->TextString())
+                                    .arg(t->insertion.x)
+                                    .arg(t->insertion.y)
+                                    .arg(before[i][0].x)
+                                    .arg(before[i][0].y)));
         } else {
             const auto *m = static_cast<MLeader *>(l.text);
-            const vm::cad::Point arrow = m->vertices.front(), was = before[i].back(), now = m->vertices.back();
-            if (m->TextString() == u"2") QCOMPARE(now, was);
+            const vm::cad::Point arrow = m->vertices.front(), was = before[i].back(),
+                                 now = m->vertices.back();
+            if (m->TextString() == u"2")
+                QCOMPARE(now, was);
             if (m->TextString() == u"4") {
                 saw_4 = true;
                 QVERIFY(vm::cad::distance(now, was) > 1);
                 // Still on the line from its arrow through the landing it had.
-                QVERIFY(std::fabs(vm::cad::cross(now - arrow, was - arrow)) < 1e-6 * vm::cad::length(was - arrow) *
-                                                                               vm::cad::length(now - arrow));
+                QVERIFY(std::fabs(vm::cad::cross(now - arrow, was - arrow)) <
+                        1e-6 * vm::cad::length(was - arrow) * vm::cad::length(now - arrow));
             }
-            if (l.role == Label::Role::Balloon) QCOMPARE(arrow, before[i].front());
+            if (l.role == Label::Role::Balloon)
+                QCOMPARE(arrow, before[i].front());
         }
     }
     QCOMPARE(openings, p.SR + 3);

@@ -42,7 +42,8 @@ int main(int argc, char **argv)
         ui.tb_lineEdit_hole_dstnce->setText(QStringLiteral("15"));
         ui.tb_comboBox_taban_fenkuai->setCurrentText(QStringLiteral("4"));
         const QString drawing = QDir(out).absoluteFilePath(QStringLiteral("tab2_drawn.dxf"));
-        vm::dialogs::set_save_dialog([drawing](const vm::dialogs::FileRequest &) { return drawing; });
+        vm::dialogs::set_save_dialog(
+            [drawing](const vm::dialogs::FileRequest &) { return drawing; });
         ui.tb_pushButton_draw->click();
         while (vm::jobs::running() > 0 || !ui.tb_pushButton_draw->isEnabled())
             QApplication::processEvents(QEventLoop::AllEvents, 50);

@@ -25,7 +25,8 @@ inline const QString kTime = vm_test::kFixedTimeText;
 inline const QString kExpectNoRealRoot = QStringLiteral("无实数解");
 inline const QString kExpectOnePiece = QStringLiteral("整块式");
 inline const QString kExpectInLine = QStringLiteral("正三角顺排");
-inline const QString kExpectTooManyHoles = QStringLiteral("【开孔区】开孔数超过2000000个，请增大孔间距");
+inline const QString kExpectTooManyHoles =
+    QStringLiteral("【开孔区】开孔数超过2000000个，请增大孔间距");
 inline const QString kExpectTabBarStyle =
     QStringLiteral("QTabBar::tab { font-size: 11px; font-weight: bold;  min-height: 30px;}"
                    "QTabBar::tab:selected { font-size: 13px; font-weight: bold; }");
@@ -53,25 +54,30 @@ inline std::shared_ptr<CapturedLog> start_session()
 // Field symbols of the check, mapped to their line edits.
 inline QLineEdit *field(vm::tray::TbForm &ui, const QString &symbol)
 {
-    const QMap<QString, QLineEdit *> m = {
-        {"d0", ui.tb_lineEdit_hole_d0}, {"t", ui.tb_lineEdit_hole_dstnce},
-        {"t'", ui.tb_lineEdit_dysjx_di}, {"h'", ui.tb_lineEdit_dysjx_h},
-        {"Wc", ui.tb_lineEdit_Wc},       {"Ws", ui.tb_lineEdit_yly_frt_Ws},
-        {"Ws'", ui.tb_lineEdit_jky_behd_Ws}, {"lw", ui.tb_lineEdit_lw},
-        {"Wd", ui.tb_lineEdit_Wd}};
+    const QMap<QString, QLineEdit *> m = {{"d0", ui.tb_lineEdit_hole_d0},
+                                          {"t", ui.tb_lineEdit_hole_dstnce},
+                                          {"t'", ui.tb_lineEdit_dysjx_di},
+                                          {"h'", ui.tb_lineEdit_dysjx_h},
+                                          {"Wc", ui.tb_lineEdit_Wc},
+                                          {"Ws", ui.tb_lineEdit_yly_frt_Ws},
+                                          {"Ws'", ui.tb_lineEdit_jky_behd_Ws},
+                                          {"lw", ui.tb_lineEdit_lw},
+                                          {"Wd", ui.tb_lineEdit_Wd}};
     return m.value(symbol);
 }
 
 // A consistent tray (D 1000) in the given layout; `overrides` replace single fields.
 // Fields are written in an order in which no handler overwrites a value set later.
-inline void fill(vm::tray::TbForm &ui, const QString &layout, const QMap<QString, QString> &overrides = {})
+inline void fill(vm::tray::TbForm &ui, const QString &layout,
+                 const QMap<QString, QString> &overrides = {})
 {
     ui.tb_comboBox_D->setCurrentText(QStringLiteral("1000"));
     ui.tb_comboBox_hole_layout->setCurrentText(layout);
     const bool iso = layout == vm::tray::kLayoutIsosceles;
-    QMap<QString, QString> v = {{"Wd", "120"}, {"lw", "649.923"}, {"Ws", "70"}, {"Ws'", "70"},
-                                {"Wc", "50"},  {"d0", "5"},       {"t", iso ? "" : "15"},
-                                {"t'", iso ? "20" : ""},          {"h'", iso ? "17" : ""}};
+    QMap<QString, QString> v = {
+        {"Wd", "120"},          {"lw", "649.923"}, {"Ws", "70"},           {"Ws'", "70"},
+        {"Wc", "50"},           {"d0", "5"},       {"t", iso ? "" : "15"}, {"t'", iso ? "20" : ""},
+        {"h'", iso ? "17" : ""}};
     for (auto it = overrides.cbegin(); it != overrides.cend(); ++it)
         v[it.key()] = it.value();
     for (const char *s : {"Wd", "lw", "Ws", "Ws'", "Wc", "d0", "t", "t'", "h'"})

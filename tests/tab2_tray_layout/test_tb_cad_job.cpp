@@ -28,8 +28,7 @@ struct Seen {
     std::atomic<bool> session_left{true};
 };
 
-class ObservedJob : public TrayDrawingJob
-{
+class ObservedJob : public TrayDrawingJob {
 public:
     ObservedJob(const TrayDrawParams &p, Seen *seen) : TrayDrawingJob(p), seen(seen) {}
     Seen *seen;
@@ -59,7 +58,8 @@ const QString kTemplate = QStringLiteral("kovex/c-tb.dxf");
 const QString kFailedLine = QStringLiteral(
     "......❌绘制失败：绘制过程中可能有其他操作，请稍后或重启应用并关闭CAD后再次绘制......");
 
-const QList<int> kProgress = {5, 6, 7, 8, 9, 10, 11, 12, 13, 20, 25, 26, 27, 28, 33, 34, 35, 36, 37, 56, 80, 90, 100};
+const QList<int> kProgress = {5,  6,  7,  8,  9,  10, 11, 12, 13, 20, 25, 26,
+                              27, 28, 33, 34, 35, 36, 37, 56, 80, 90, 100};
 
 QList<double> expected_paces()
 {
@@ -71,8 +71,7 @@ QList<double> expected_paces()
 
 }  // namespace
 
-class TestTbCadJob : public QObject
-{
+class TestTbCadJob : public QObject {
     Q_OBJECT
 
     std::unique_ptr<tbMainWindow> win;
@@ -90,8 +89,8 @@ class TestTbCadJob : public QObject
 
     bool idle()
     {
-        return ui().tb_pushButton_draw->isEnabled() && ui().tb_pushButton_check->isEnabled()
-               && ui().tb_comboBox_sheetsize->isEnabled() && ui().tb_pushButton_exit->isEnabled();
+        return ui().tb_pushButton_draw->isEnabled() && ui().tb_pushButton_check->isEnabled() &&
+               ui().tb_comboBox_sheetsize->isEnabled() && ui().tb_pushButton_exit->isEnabled();
     }
 
     QList<double> recorded_paces()
@@ -181,16 +180,20 @@ private slots:
         QTest::addColumn<QString>("pieces");
         QTest::addColumn<QString>("cat");
         QTest::addColumn<int>("holes");
-        const struct { const QString &layout; const char *name; int counts[4]; } rows[] = {
-            {kLayoutInLine, "in line", {2563, 2566, 2360, 2364}},
-            {kLayoutStaggered, "staggered", {2573, 2560, 2408, 2396}},
-            {kLayoutIsosceles, "isosceles", {1499, 1510, 1406, 1418}}};
+        const struct {
+            const QString &layout;
+            const char *name;
+            int counts[4];
+        } rows[] = {{kLayoutInLine, "in line", {2563, 2566, 2360, 2364}},
+                    {kLayoutStaggered, "staggered", {2573, 2560, 2408, 2396}},
+                    {kLayoutIsosceles, "isosceles", {1499, 1510, 1406, 1418}}};
         for (const auto &r : rows) {
             int k = 0;
             for (const char *pieces : {"整块式", "4"})
                 for (const char *cat : {"A", "B"})
                     QTest::addRow("%s, %s, %s", r.name, pieces, cat)
-                        << r.layout << QString::fromUtf8(pieces) << QString::fromUtf8(cat) << r.counts[k++];
+                        << r.layout << QString::fromUtf8(pieces) << QString::fromUtf8(cat)
+                        << r.counts[k++];
         }
     }
 
@@ -209,8 +212,9 @@ private slots:
         QVERIFY(seen.saved);
         QVERIFY(!seen.session_left);
         QCOMPARE(ui().tb_lineEdit_real_holes->text(), QString::number(holes));
-        QCOMPARE(board().mid(6), (QStringList{"", "......⏳正在绘制......", "", tbtest::kTime,
-                                             QStringLiteral("......✅绘制完成，实际孔数为%1个......").arg(holes)}));
+        QCOMPARE(board().mid(6),
+                 (QStringList{"", "......⏳正在绘制......", "", tbtest::kTime,
+                              QStringLiteral("......✅绘制完成，实际孔数为%1个......").arg(holes)}));
         QCOMPARE(progress, kProgress);
         QCOMPARE(recorded_paces(), expected_paces());
 
@@ -230,7 +234,8 @@ private slots:
         QVERIFY(!texts.join('|').contains(QStringLiteral("factor")));
         // The six dimensions read full-size millimetres, also where the style's factor is ignored.
         QCOMPARE(read.value("dimensions").toArray().size(), 6);
-        QVERIFY2(vm_test::untrue_dimension(read).isEmpty(), qPrintable(vm_test::untrue_dimension(read)));
+        QVERIFY2(vm_test::untrue_dimension(read).isEmpty(),
+                 qPrintable(vm_test::untrue_dimension(read)));
     }
 
     void two_jobs_in_a_row()
@@ -262,10 +267,16 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("reason");
         QTest::addColumn<int>("holes");
-        QTest::newRow("template missing") << "template" << "out/never.dxf" << "c-tb.dxf" << 0;
-        QTest::newRow("dimension style missing") << "style" << "out/never.dxf" << "tb1-8" << 0;
+        QTest::newRow("template missing") << "template"
+                                          << "out/never.dxf"
+                                          << "c-tb.dxf" << 0;
+        QTest::newRow("dimension style missing") << "style"
+                                                 << "out/never.dxf"
+                                                 << "tb1-8" << 0;
         // A folder nobody may write to, root included; the file there stays as it was.
-        QTest::newRow("folder without write access") << "" << "/proc/version" << "cannot save" << 2573;
+        QTest::newRow("folder without write access") << ""
+                                                     << "/proc/version"
+                                                     << "cannot save" << 2573;
     }
 
     void failures()
@@ -300,7 +311,8 @@ private slots:
         QCOMPARE(seen.holes.load(), holes);
         QVERIFY(!seen.session_left);  // no document is left open
         const QString logged = log->lines().join('\n');
-        QVERIFY2(logged.contains(QStringLiteral("绘制塔板时出错: ")) && logged.contains(reason), qPrintable(logged));
+        QVERIFY2(logged.contains(QStringLiteral("绘制塔板时出错: ")) && logged.contains(reason),
+                 qPrintable(logged));
         if (had) {
             QVERIFY(earlier.open(QIODevice::ReadOnly));
             QCOMPARE(earlier.readAll(), before);
@@ -319,17 +331,27 @@ private slots:
         QTest::addColumn<int>("last_progress");
         const auto f = tbtest::texts;
         // Refused before the template is opened.
-        QTest::newRow("calming-zone lines cross") << kLayoutStaggered << f({{"Wd", "300"}, {"Ws", "250"}, {"Ws'", "250"}})
-                                                  << "【安定区】两侧安定区边线重合或交叉，须满足2Wd+Ws+Ws'<D" << 28;
-        QTest::newRow("calming-zone line off the circle") << kLayoutStaggered << f({{"Wc", "200"}, {"Wd", "100"}})
-                                                          << "【安定区】溢流堰前安定区边线超出开孔区" << 28;
-        QTest::newRow("isosceles holes overlap") << kLayoutIsosceles << f({{"t'", "6"}, {"h'", "2"}})
-                                                 << "【开孔区】等腰三角形排列的相邻孔中心距不能小于等于孔直径d0" << 28;
+        QTest::newRow("calming-zone lines cross")
+            << kLayoutStaggered << f({{"Wd", "300"}, {"Ws", "250"}, {"Ws'", "250"}})
+            << "【安定区】两侧安定区边线重合或交叉，须满足2Wd+Ws+Ws'<D" << 28;
+        QTest::newRow("calming-zone line off the circle")
+            << kLayoutStaggered << f({{"Wc", "200"}, {"Wd", "100"}})
+            << "【安定区】溢流堰前安定区边线超出开孔区" << 28;
+        QTest::newRow("isosceles holes overlap")
+            << kLayoutIsosceles << f({{"t'", "6"}, {"h'", "2"}})
+            << "【开孔区】等腰三角形排列的相邻孔中心距不能小于等于孔直径d0" << 28;
         // Refused while the holes are added.
-        QTest::newRow("too many holes") << kLayoutStaggered << f({{"D", "4000"}, {"Wc", "100"}, {"Wd", "560"}, {"Ws", "120"},
-                                                               {"Ws'", "120"}, {"d0", "1"}, {"t", "2"}})
+        QTest::newRow("too many holes") << kLayoutStaggered
+                                        << f({{"D", "4000"},
+                                              {"Wc", "100"},
+                                              {"Wd", "560"},
+                                              {"Ws", "120"},
+                                              {"Ws'", "120"},
+                                              {"d0", "1"},
+                                              {"t", "2"}})
                                         << "【开孔区】开孔数超过2000000个，请增大孔间距" << 56;
-        QTest::newRow("asked to stop") << kLayoutStaggered << f({{"stop", "22"}}) << "绘图已中止" << 56;
+        QTest::newRow("asked to stop")
+            << kLayoutStaggered << f({{"stop", "22"}}) << "绘图已中止" << 56;
     }
 
     void refusals()
@@ -354,7 +376,8 @@ private slots:
         QVERIFY(idle());
         const QStringList lines = board();
         QCOMPARE(lines.at(lines.size() - 2), kFailedLine);
-        QVERIFY(lines.last().startsWith(QStringLiteral("原因：") + reason));  // the refusal in the user's words
+        QVERIFY(lines.last().startsWith(QStringLiteral("原因：") +
+                                        reason));  // the refusal in the user's words
         QVERIFY(!QFile::exists(ui().taban_path));
         QVERIFY(!seen.saved);
         QCOMPARE(seen.holes.load(), 0);

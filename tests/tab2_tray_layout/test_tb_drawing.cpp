@@ -67,10 +67,7 @@ QList<double> steps(double x0, double first, double pitch, int n)
     return out;
 }
 
-bool near(double a, double b, double eps = 5e-4)
-{
-    return std::fabs(a - b) <= eps;
-}
+bool near(double a, double b, double eps = 5e-4) { return std::fabs(a - b) <= eps; }
 
 std::shared_ptr<Document> fresh_drawing()
 {
@@ -91,8 +88,7 @@ QList<Entity *> entities(Block &ms)
 
 }  // namespace
 
-class TestTbDrawing : public QObject
-{
+class TestTbDrawing : public QObject {
     Q_OBJECT
 
 private slots:
@@ -118,11 +114,14 @@ private slots:
         QTest::newRow("3 pieces, upper strip end") << 3 << 400.0 << Triple{0, -187.5, 0} << true;
         QTest::newRow("3 pieces, beside the strip") << 3 << 400.0 << Triple{0, -187.4, 0} << false;
         QTest::newRow("3 pieces, centre") << 3 << 400.0 << Triple{0, 0, 0} << false;
-        QTest::newRow("3 pieces, y negative: strip moves") << 3 << -400.0 << Triple{0, -195, 0} << false;
-        QTest::newRow("3 pieces, y negative: its strip") << 3 << -400.0 << Triple{0, -200, 0} << true;
+        QTest::newRow("3 pieces, y negative: strip moves")
+            << 3 << -400.0 << Triple{0, -195, 0} << false;
+        QTest::newRow("3 pieces, y negative: its strip")
+            << 3 << -400.0 << Triple{0, -200, 0} << true;
         QTest::newRow("4 pieces, centre strip") << 4 << 400.0 << Triple{0, 0, 0} << true;
         QTest::newRow("4 pieces, centre strip end") << 4 << 400.0 << Triple{0, 7.5, 0} << true;
-        QTest::newRow("4 pieces, beside the centre strip") << 4 << 400.0 << Triple{0, 7.6, 0} << false;
+        QTest::newRow("4 pieces, beside the centre strip")
+            << 4 << 400.0 << Triple{0, 7.6, 0} << false;
         QTest::newRow("4 pieces, outer strip") << 4 << 400.0 << Triple{0, 315, 0} << true;
         QTest::newRow("5 pieces, centre free") << 5 << 400.0 << Triple{0, 0, 0} << false;
         QTest::newRow("5 pieces, inner strip") << 5 << 400.0 << Triple{0, -150, 0} << true;
@@ -137,8 +136,8 @@ private slots:
         QFETCH(Triple, center);
         QFETCH(bool, invalid);
         const PerforationZone z = example_zone(pieces, y);
-        QCOMPARE(is_circle_invalid(z.taban_kuaishu, z.D, z.r_hole, z.R_small, z.yy, z.jiange, center,
-                                   z.Ws1, z.Ws2, z.Wd),
+        QCOMPARE(is_circle_invalid(z.taban_kuaishu, z.D, z.r_hole, z.R_small, z.yy, z.jiange,
+                                   center, z.Ws1, z.Ws2, z.Wd),
                  invalid);
     }
 
@@ -147,7 +146,8 @@ private slots:
         QCOMPARE(calculate_distance({3, 4, 0}, {0, 0, 0}), 5.0);
         QCOMPARE(calculate_distance({1, 2, 2}, {0, 0, 0}), 3.0);
         // Another tray centre moves the edge with it.
-        QVERIFY(!is_circle_invalid(1, 1000, 2.5, 460, 0, 10, {100, 457.4, 0}, 70, 50, 150, {100, 0, 0}));
+        QVERIFY(!is_circle_invalid(1, 1000, 2.5, 460, 0, 10, {100, 457.4, 0}, 70, 50, 150,
+                                   {100, 0, 0}));
     }
 
     // ---------------------------------------------------------------- counters
@@ -168,9 +168,11 @@ private slots:
         QTest::newRow("rows: one line just fits") << true << 5.0 << 5.0 << 5.0 << 3LL << -10.0;
         QTest::newRow("rows: too short") << true << 4.9 << 5.0 << 5.0 << 0LL << 0.0;
         // t/2 + d/2 as computed, but w comes out a hair below zero.
-        QTest::newRow("rows: w below zero") << true << 9.149999999999999 << 9.7 << 8.6 << 2LL << -9.15;
+        QTest::newRow("rows: w below zero")
+            << true << 9.149999999999999 << 9.7 << 8.6 << 2LL << -9.15;
         // 77.7 / 2.1 rounds to 37, the floor division gives 36.
-        QTest::newRow("rows: floor division") << true << 80.0 << 2.5 << 2.1 << 39LL << -2.299999999999997;
+        QTest::newRow("rows: floor division")
+            << true << 80.0 << 2.5 << 2.1 << 39LL << -2.299999999999997;
     }
 
     void counters()
@@ -181,7 +183,8 @@ private slots:
         QFETCH(double, spacing);
         QFETCH(long long, count);
         QFETCH(double, leftover);
-        const CountAnswer a = rows ? max_circle_rows(length, d, spacing) : max_circle_count(length, d, spacing);
+        const CountAnswer a =
+            rows ? max_circle_rows(length, d, spacing) : max_circle_count(length, d, spacing);
         QCOMPARE(a.count, count);
         if (count)
             QCOMPARE(a.leftover, leftover);
@@ -237,12 +240,20 @@ private slots:
         const PerforationZone nowhere{1, 1000, 2.5, 0, -300, 10, 70, 50, 150};
         auto doc = fresh_drawing();
         HoleDrawer drawer(doc->ModelSpace(), 20);
-        QCOMPARE(generate_single_column_holes(drawer, nowhere, {10, 20, 0}, 5, 8, 3, "up", true), 0LL);
-        QCOMPARE(generate_single_column_holes(drawer, nowhere, {10, 20, 0}, 5, 8, 3, "up", false), 0LL);
+        QCOMPARE(generate_single_column_holes(drawer, nowhere, {10, 20, 0}, 5, 8, 3, "up", true),
+                 0LL);
+        QCOMPARE(generate_single_column_holes(drawer, nowhere, {10, 20, 0}, 5, 8, 3, "up", false),
+                 0LL);
         QCOMPARE(doc->ModelSpace().Count(), 0);
-        QCOMPARE(generate_single_column_holes(drawer, nowhere, {10, 20, 0}, 5, 8, 0, "up", std::nullopt), 0LL);
-        QCOMPARE(generate_single_column_holes(drawer, nowhere, {10, 20, 0}, 5, 8, -2, "up", std::nullopt), 0LL);
-        QCOMPARE(generate_single_column_holes(drawer, nowhere, {10, 20, 0}, 5, 8, 3, "up", std::nullopt), 3LL);
+        QCOMPARE(
+            generate_single_column_holes(drawer, nowhere, {10, 20, 0}, 5, 8, 0, "up", std::nullopt),
+            0LL);
+        QCOMPARE(generate_single_column_holes(drawer, nowhere, {10, 20, 0}, 5, 8, -2, "up",
+                                              std::nullopt),
+                 0LL);
+        QCOMPARE(
+            generate_single_column_holes(drawer, nowhere, {10, 20, 0}, 5, 8, 3, "up", std::nullopt),
+            3LL);
         QCOMPARE(doc->ModelSpace().Count(), 3);
         doc->Close();
     }
@@ -301,11 +312,13 @@ private slots:
         if (mode == 0) {
             pitch = 2 * h1;
             step = t1 / 2;
-            n = draw_holes_isosceles_triangle(r, 2, columns, kAnywhere, t1, h1, {x0, 0, 0}, fir_ord, cat);
+            n = draw_holes_isosceles_triangle(r, 2, columns, kAnywhere, t1, h1, {x0, 0, 0}, fir_ord,
+                                              cat);
         } else {
             pitch = mode == 1 ? t * kSqrt3 : t;
             step = mode == 1 ? t / 2 : t * kSqrt3 / 2;
-            n = draw_holes_regular_triangle(r, 2, columns, kAnywhere, t, {x0, 0, 0}, fir_ord, cat, mode);
+            n = draw_holes_regular_triangle(r, 2, columns, kAnywhere, t, {x0, 0, 0}, fir_ord, cat,
+                                            mode);
         }
         QCOMPARE(r.pauses, QList<double>{1.0});
         // Upwards from the start line, then downwards from one step below it.
@@ -314,11 +327,13 @@ private slots:
         const bool full[] = {start_full, !start_full, !start_full, start_full};
         long long sum = 0;
         for (int i = 0; i < 4; ++i) {
-            const QList<double> want = full[i] ? steps(x0, 0, pitch, columns) : steps(x0, pitch / 2, pitch, columns - 1);
+            const QList<double> want =
+                full[i] ? steps(x0, 0, pitch, columns) : steps(x0, pitch / 2, pitch, columns - 1);
             const QList<double> got = r.xs(i);
             QCOMPARE(got.size(), want.size());
             for (int k = 0; k < got.size(); ++k)
-                QVERIFY2(near(got[k], want[k], 1e-9), qPrintable(QStringLiteral("line %1 hole %2").arg(i).arg(k)));
+                QVERIFY2(near(got[k], want[k], 1e-9),
+                         qPrintable(QStringLiteral("line %1 hole %2").arg(i).arg(k)));
             QVERIFY(near(r.lines[i].holes[0][1], ys[i], 1e-12));
             sum += got.size();
         }
@@ -334,7 +349,8 @@ private slots:
         QCOMPARE(none.pauses, (QList<double>{1.0, 1.0, 1.0}));  // paused all the same
         QVERIFY(none.lines.isEmpty());
         Recorder one;
-        QCOMPARE(draw_holes_regular_triangle(one, 2, 1, kAnywhere, 10), 2LL);  // short lines ask for none
+        QCOMPARE(draw_holes_regular_triangle(one, 2, 1, kAnywhere, 10),
+                 2LL);  // short lines ask for none
         QCOMPARE(one.lines.size(), 4);
         // rows 1: the start line and the line one step below it, (t·√3)/2 in line mode.
         Recorder two;
@@ -361,14 +377,16 @@ private slots:
             generate_single_column_holes(drawer, kAnywhere, {0, 0, 0}, 5, 10, 5, "right", true);
             QFAIL("no refusal");
         } catch (const std::runtime_error &e) {
-            QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("【开孔区】开孔数超过2000000个，请增大孔间距"));
+            QCOMPARE(QString::fromUtf8(e.what()),
+                     QStringLiteral("【开孔区】开孔数超过2000000个，请增大孔间距"));
         }
         QCOMPARE(doc->ModelSpace().Count(), 3);
         bool stop = false;
         HoleDrawer stoppable(doc->ModelSpace(), 8, kMaxHoles, [&stop] { return stop; });
         QCOMPARE(draw_holes_regular_triangle(stoppable, 1, 2, kAnywhere, 10), 3LL);
         stop = true;
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, draw_holes_regular_triangle(stoppable, 1, 2, kAnywhere, 10));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 draw_holes_regular_triangle(stoppable, 1, 2, kAnywhere, 10));
         QVERIFY_THROWS_EXCEPTION(vm::CalcError, HoleDrawer(doc->ModelSpace(), 0));
         doc->Close();
     }
@@ -389,18 +407,19 @@ private slots:
         QTest::addColumn<double>("row_spacing");
         QTest::addColumn<long long>("rows");
         // D 1000, Wc 50, Wd 100, d0 5; t 15 or t' 20 / h' 15.
-        QTest::newRow("in line") << kLayoutInLine << 70.0 << 70.0 << 660.0 << 15.0 << 46LL << -20.0 << -337.5
-                                 << 0.0 << 15 * kSqrt3 / 2 << 36LL;
-        QTest::newRow("isosceles") << kLayoutIsosceles << 70.0 << 70.0 << 660.0 << 30.0 << 24LL << -35.0
-                                   << -345.0 << 0.0 << 10.0 << 47LL;
-        QTest::newRow("staggered") << kLayoutStaggered << 70.0 << 70.0 << 660.0 << 15 * kSqrt3 << 28LL
-                                   << -46.48057706539521 << -350.7402885326976 << 0.0 << 7.5 << 62LL;
-        QTest::newRow("staggered, Ws1 smaller") << kLayoutStaggered << 60.0 << 80.0 << 680.0 << 15 * kSqrt3
-                                                << 28LL << -26.48057706539521 << -350.7402885326976 << 0.0
-                                                << 7.5 << 62LL;
-        QTest::newRow("staggered, Ws1 larger") << kLayoutStaggered << 80.0 << 60.0 << 680.0 << 15 * kSqrt3
-                                               << 28LL << -26.48057706539521 << -330.7402885326976 << 20.0
-                                               << 7.5 << 62LL;
+        QTest::newRow("in line") << kLayoutInLine << 70.0 << 70.0 << 660.0 << 15.0 << 46LL << -20.0
+                                 << -337.5 << 0.0 << 15 * kSqrt3 / 2 << 36LL;
+        QTest::newRow("isosceles") << kLayoutIsosceles << 70.0 << 70.0 << 660.0 << 30.0 << 24LL
+                                   << -35.0 << -345.0 << 0.0 << 10.0 << 47LL;
+        QTest::newRow("staggered")
+            << kLayoutStaggered << 70.0 << 70.0 << 660.0 << 15 * kSqrt3 << 28LL
+            << -46.48057706539521 << -350.7402885326976 << 0.0 << 7.5 << 62LL;
+        QTest::newRow("staggered, Ws1 smaller")
+            << kLayoutStaggered << 60.0 << 80.0 << 680.0 << 15 * kSqrt3 << 28LL
+            << -26.48057706539521 << -350.7402885326976 << 0.0 << 7.5 << 62LL;
+        QTest::newRow("staggered, Ws1 larger")
+            << kLayoutStaggered << 80.0 << 60.0 << 680.0 << 15 * kSqrt3 << 28LL
+            << -26.48057706539521 << -330.7402885326976 << 20.0 << 7.5 << 62LL;
     }
 
     void layout_plan()
@@ -434,7 +453,8 @@ private slots:
         QCOMPARE(p.max_columns, columns);
         QVERIFY(near(p.remaining_len, remaining, 1e-9));
         QVERIFY(near(p.start_point[0], x0, 1e-9));
-        QVERIFY(near(p.start_point[0] + double(p.max_columns - 1) * p.column_spacing / 2, middle, 1e-9));
+        QVERIFY(near(p.start_point[0] + double(p.max_columns - 1) * p.column_spacing / 2, middle,
+                     1e-9));
         QCOMPARE(p.row_spacing, row_spacing);
         QCOMPARE(p.max_rows, rows);
         // A and B change only which lines are full.
@@ -515,16 +535,20 @@ private slots:
         QTest::newRow("A2 0") << "A2" << 0.0 << 50;
         QTest::newRow("A1 negative") << "A1" << -10.0 << 50;
         // 1.25 × D for the diameters 300 … 4000: the ranges of each sheet.
-        const struct { const char *sheet; int from, to, factor; } ranges[] = {
-            {"A1", 300, 700, 2}, {"A1", 800, 1500, 4}, {"A1", 1600, 1900, 5}, {"A1", 2000, 2300, 6},
-            {"A1", 2400, 3100, 8}, {"A1", 3200, 3900, 10}, {"A1", 4000, 4000, 15},
-            {"A2", 300, 500, 2}, {"A2", 600, 1100, 4}, {"A2", 1200, 1300, 5}, {"A2", 1400, 1600, 6},
-            {"A2", 1700, 2200, 8}, {"A2", 2300, 2700, 10}, {"A2", 2800, 4000, 15},
-            {"A3", 300, 300, 2}, {"A3", 400, 700, 4}, {"A3", 800, 900, 5}, {"A3", 1000, 1100, 6},
-            {"A3", 1200, 1500, 8}, {"A3", 1600, 1900, 10}, {"A3", 2000, 2900, 15}, {"A3", 3000, 3900, 20},
-            {"A3", 4000, 4000, 30},
-            {"A4", 300, 500, 4}, {"A4", 600, 600, 5}, {"A4", 700, 800, 6}, {"A4", 900, 1000, 8},
-            {"A4", 1100, 1300, 10}, {"A4", 1400, 2000, 15}, {"A4", 2100, 2600, 20}, {"A4", 2700, 4000, 30}};
+        const struct {
+            const char *sheet;
+            int from, to, factor;
+        } ranges[] = {{"A1", 300, 700, 2},    {"A1", 800, 1500, 4},   {"A1", 1600, 1900, 5},
+                      {"A1", 2000, 2300, 6},  {"A1", 2400, 3100, 8},  {"A1", 3200, 3900, 10},
+                      {"A1", 4000, 4000, 15}, {"A2", 300, 500, 2},    {"A2", 600, 1100, 4},
+                      {"A2", 1200, 1300, 5},  {"A2", 1400, 1600, 6},  {"A2", 1700, 2200, 8},
+                      {"A2", 2300, 2700, 10}, {"A2", 2800, 4000, 15}, {"A3", 300, 300, 2},
+                      {"A3", 400, 700, 4},    {"A3", 800, 900, 5},    {"A3", 1000, 1100, 6},
+                      {"A3", 1200, 1500, 8},  {"A3", 1600, 1900, 10}, {"A3", 2000, 2900, 15},
+                      {"A3", 3000, 3900, 20}, {"A3", 4000, 4000, 30}, {"A4", 300, 500, 4},
+                      {"A4", 600, 600, 5},    {"A4", 700, 800, 6},    {"A4", 900, 1000, 8},
+                      {"A4", 1100, 1300, 10}, {"A4", 1400, 2000, 15}, {"A4", 2100, 2600, 20},
+                      {"A4", 2700, 4000, 30}};
         for (const auto &r : ranges)
             for (int D = r.from; D <= r.to; D += 100)
                 QTest::addRow("%s D %d", r.sheet, D) << r.sheet << 1.25 * D << r.factor;
@@ -541,7 +565,8 @@ private slots:
     void scale_factor_needs_a_known_sheet()
     {
         for (const char *sheet : {"A0", "a4", ""})
-            QVERIFY_THROWS_EXCEPTION(std::exception, tb_choose_scfactor(QString::fromLatin1(sheet), 1250));
+            QVERIFY_THROWS_EXCEPTION(std::exception,
+                                     tb_choose_scfactor(QString::fromLatin1(sheet), 1250));
     }
 
     void text_height_data()
@@ -617,11 +642,13 @@ private slots:
         QCOMPARE(centre->start, line->start);
         QCOMPARE(centre->Layer(), QStringLiteral("中心线"));
         // The drawing has no layer "标注": the dimension stays, on the current layer.
-        QVERIFY_THROWS_EXCEPTION(vm::cad::CadError, tb_draw_dimrotatedannotation(ms, {0, 0, 0}, {0, 10, 0}, {5, 5, 0}, 90));
+        QVERIFY_THROWS_EXCEPTION(vm::cad::CadError, tb_draw_dimrotatedannotation(
+                                                        ms, {0, 0, 0}, {0, 10, 0}, {5, 5, 0}, 90));
         auto *rotated = static_cast<vm::cad::DimRotated *>(ms.Item(3));
         QCOMPARE(rotated->Rotation(), 90.0);  // radians as given, not a right angle
         QCOMPARE(rotated->Layer(), QStringLiteral("设备轮廓线"));
-        QVERIFY_THROWS_EXCEPTION(vm::cad::CadError, tb_draw_annotation(ms, {0, 0, 0}, {10, 0, 0}, {5, 5, 0}));
+        QVERIFY_THROWS_EXCEPTION(vm::cad::CadError,
+                                 tb_draw_annotation(ms, {0, 0, 0}, {10, 0, 0}, {5, 5, 0}));
         QCOMPARE(ms.Count(), 5);
         doc->Close();
     }
@@ -634,31 +661,37 @@ private slots:
         auto doc = fresh_drawing();
         Block &ms = doc->ModelSpace();
         vm::cad::Dimension *old = ms.AddDimAligned({0, 0}, {10, 0}, {5, 5});
-        const OutlinePair pair = draw_tb_base(1000, 50, 150, ms, Point(0, 0, 0), *doc, 3, 70, 60, 2);
+        const OutlinePair pair =
+            draw_tb_base(1000, 50, 150, ms, Point(0, 0, 0), *doc, 3, 70, 60, 2);
         QVERIFY(near(pair.yy, -352.278));
         QCOMPARE(pair.jiange, 10);
 
         QList<Entity *> all = entities(ms);
         all.removeFirst();
         using K = Kind;
-        const QList<K> kinds = {K::Circle, K::Line, K::Line, K::DimAligned, K::DimAligned, K::DimAligned,
-                                K::Line, K::Line, K::DimAligned, K::DimAligned, K::DimAligned, K::Arc, K::Arc,
-                                K::Line, K::Line, K::Line, K::Line, K::Line, K::Line};
+        const QList<K> kinds = {K::Circle,     K::Line, K::Line, K::DimAligned, K::DimAligned,
+                                K::DimAligned, K::Line, K::Line, K::DimAligned, K::DimAligned,
+                                K::DimAligned, K::Arc,  K::Arc,  K::Line,       K::Line,
+                                K::Line,       K::Line, K::Line, K::Line};
         QCOMPARE(all.size(), kinds.size());
         for (int i = 0; i < all.size(); ++i)
             QCOMPARE(all[i]->kind(), kinds[i]);
         const auto line = [&](int i) { return static_cast<vm::cad::Line *>(all[i]); };
-        const auto same = [](const Point &p, double x, double y) { return near(p.x, x) && near(p.y, y); };
+        const auto same = [](const Point &p, double x, double y) {
+            return near(p.x, x) && near(p.y, y);
+        };
         QCOMPARE(static_cast<vm::cad::Circle *>(all[0])->radius, 500.0);
         QVERIFY(same(line(1)->start, 350, -357.071) && same(line(1)->end, 350, 357.071));
         QVERIFY(same(line(2)->start, -350, -357.071) && same(line(2)->end, -350, 357.071));
         QVERIFY(same(line(6)->start, 290, -344.093) && same(line(6)->end, 290, 344.093));
         QVERIFY(same(line(7)->start, -280, -352.278) && same(line(7)->end, -280, 352.278));
-        const double text_points[6][2] = {{-610, 0}, {-750, 0}, {-425, -250}, {-315, -250}, {320, -250}, {-50, -600}};
+        const double text_points[6][2] = {{-610, 0},    {-750, 0},   {-425, -250},
+                                          {-315, -250}, {320, -250}, {-50, -600}};
         const int dims[6] = {3, 4, 5, 8, 9, 10};
         for (int k = 0; k < 6; ++k) {
             auto *d = static_cast<vm::cad::Dimension *>(all[dims[k]]);
-            QVERIFY2(same(d->line_point, text_points[k][0], text_points[k][1]), qPrintable(QString::number(k)));
+            QVERIFY2(same(d->line_point, text_points[k][0], text_points[k][1]),
+                     qPrintable(QString::number(k)));
             QCOMPARE(d->TextHeight(), 2.0);
         }
         QCOMPARE(old->TextHeight(), 2.0);  // the pass reaches every aligned dimension
@@ -668,7 +701,8 @@ private slots:
         auto *lower = static_cast<vm::cad::Arc *>(all[12]);
         QCOMPARE(upper->radius, 450.0);
         QVERIFY(near(upper->start_angle, 0.8705) && near(upper->end_angle, 2.2424));
-        QVERIFY(near(lower->start_angle, 2 * vm::cad::kPi - 2.2424) && near(lower->end_angle, 2 * vm::cad::kPi - 0.8705));
+        QVERIFY(near(lower->start_angle, 2 * vm::cad::kPi - 2.2424) &&
+                near(lower->end_angle, 2 * vm::cad::kPi - 0.8705));
         const double joints[] = {-176.139, -186.139, 176.139, 186.139};
         for (int k = 0; k < 4; ++k) {
             QVERIFY(same(line(13 + k)->start, 290, joints[k]));
@@ -690,7 +724,8 @@ private slots:
         QTest::newRow("2 pieces: none") << 2 << 15 << QList<double>{};
         QTest::newRow("3 pieces") << 3 << 19 << QList<double>{0.5, 0.5, -0.5, -0.5};
         QTest::newRow("4 pieces") << 4 << 21 << QList<double>{0.8, 0.8, -0.8, -0.8, 0, 0};
-        QTest::newRow("5 pieces") << 5 << 23 << QList<double>{0.8, 0.8, -0.8, -0.8, 0.4, 0.4, -0.4, -0.4};
+        QTest::newRow("5 pieces") << 5 << 23
+                                  << QList<double>{0.8, 0.8, -0.8, -0.8, 0.4, 0.4, -0.4, -0.4};
         QTest::newRow("6 pieces: none") << 6 << 15 << QList<double>{};
     }
 
@@ -701,7 +736,8 @@ private slots:
         QFETCH(QList<double>, joints);
         auto doc = fresh_drawing();
         Block &ms = doc->ModelSpace();
-        const OutlinePair pair = draw_tb_base(4000, 100, 560, ms, Point(), *doc, pieces, 120, 120, 6);
+        const OutlinePair pair =
+            draw_tb_base(4000, 100, 560, ms, Point(), *doc, pieces, 120, 120, 6);
         QCOMPARE(ms.Count(), entities);
         QCOMPARE(pair.jiange, 15);
         QCOMPARE(pair.yy, outline_pair(4000, 100, 560, 120).yy);
@@ -710,7 +746,8 @@ private slots:
         const double pair_gaps[] = {0, -15, 0, 15};
         for (int k = 0; k < joints.size(); ++k) {
             auto *l = static_cast<vm::cad::Line *>(ms.Item(13 + k));
-            const double gap = k < 4 ? pair_gaps[k] : (pieces == 4 ? (k == 4 ? 7.5 : -7.5) : pair_gaps[k - 4]);
+            const double gap =
+                k < 4 ? pair_gaps[k] : (pieces == 4 ? (k == 4 ? 7.5 : -7.5) : pair_gaps[k - 4]);
             QCOMPARE(l->start.y, joints[k] * pair.yy + gap);
         }
         doc->Close();
@@ -735,7 +772,8 @@ private slots:
         QFETCH(int, drawn);
         auto doc = fresh_drawing();
         Block &ms = doc->ModelSpace();
-        QVERIFY_THROWS_EXCEPTION(vm::CalcError, draw_tb_base(1000, 50, Wd, ms, Point(), *doc, 3, Ws1, Ws2, 2));
+        QVERIFY_THROWS_EXCEPTION(vm::CalcError,
+                                 draw_tb_base(1000, 50, Wd, ms, Point(), *doc, 3, Ws1, Ws2, 2));
         QCOMPARE(ms.Count(), drawn);
         doc->Close();
     }
@@ -769,7 +807,8 @@ private slots:
         // The drawing number reads as one: "26" begins where "VM-TB-" ends, on its line.
         QCOMPARE(number.size(), tail.size());
         for (size_t i = 0; i < number.size(); ++i) {
-            QVERIFY2(std::fabs(tail[i].x0 - number[i].x1) < 0.2, qPrintable(QString::number(tail[i].x0 - number[i].x1)));
+            QVERIFY2(std::fabs(tail[i].x0 - number[i].x1) < 0.2,
+                     qPrintable(QString::number(tail[i].x0 - number[i].x1)));
             QVERIFY(near(tail[i].center().y, number[i].center().y, 1e-9));
         }
         QVERIFY(ms.Count() > before);
@@ -785,7 +824,8 @@ private slots:
         QVERIFY(near(number_at.x, in_block.x - 12.5, 1e-9) && near(number_at.y, in_block.y, 1e-9));
         doc->Close();
         auto other = app->Documents().Add();
-        QVERIFY_THROWS_EXCEPTION(std::exception, tb_set_tukuang_rep(*other, other->ModelSpace(), "A0", 8));
+        QVERIFY_THROWS_EXCEPTION(std::exception,
+                                 tb_set_tukuang_rep(*other, other->ModelSpace(), "A0", 8));
         QCOMPARE(other->ModelSpace().Count(), 0);
         other->Close();
     }
@@ -796,11 +836,21 @@ private slots:
         QTest::addColumn<QString>("content");
         QTest::addColumn<QString>("find");
         QTest::addColumn<QString>("after");
-        QTest::newRow("caption lost") << false << "比例 factor" << "factor" << "1:20";
-        QTest::newRow("other case kept") << false << "Factor" << "factor" << "Factor";
-        QTest::newRow("capitals kept") << false << "FACTOR" << "factor" << "FACTOR";
-        QTest::newRow("formatting dropped") << true << "{\\fSimSun;factor}" << "factor" << "1:20";
-        QTest::newRow("empty find matches all") << false << "图号" << "" << "1:20";
+        QTest::newRow("caption lost") << false << "比例 factor"
+                                      << "factor"
+                                      << "1:20";
+        QTest::newRow("other case kept") << false << "Factor"
+                                         << "factor"
+                                         << "Factor";
+        QTest::newRow("capitals kept") << false << "FACTOR"
+                                       << "factor"
+                                       << "FACTOR";
+        QTest::newRow("formatting dropped") << true << "{\\fSimSun;factor}"
+                                            << "factor"
+                                            << "1:20";
+        QTest::newRow("empty find matches all") << false << "图号"
+                                                << ""
+                                                << "1:20";
     }
 
     void text_replacement()
@@ -817,7 +867,8 @@ private slots:
         tb_replace_text_in_cad(*doc, find, QStringLiteral("1:20"));
         QCOMPARE(e->TextString(), after);
         doc->Close();
-        tb_replace_text_in_cad(*doc, find, QStringLiteral("1:20"));  // a closed drawing: silently nothing
+        tb_replace_text_in_cad(*doc, find,
+                               QStringLiteral("1:20"));  // a closed drawing: silently nothing
     }
 };
 

@@ -28,15 +28,13 @@ QString plain(const QString &rich)
 
 }  // namespace
 
-class TestTbForm : public QObject
-{
+class TestTbForm : public QObject {
     Q_OBJECT
 
     QMainWindow *window = nullptr;
     vm::tray::TbForm *ui = nullptr;
 
-    template <class T = QWidget>
-    T *w(const char *name)
+    template <class T = QWidget> T *w(const char *name)
     {
         auto *found = window->findChild<T *>(QLatin1String(name));
         if (!found)
@@ -69,7 +67,8 @@ private slots:
         QCOMPARE(window->centralWidget(), ui->centralwidget);
         QCOMPARE(ui->tb_tabWidget->count(), 5);
         QCOMPARE(ui->tb_tabWidget->currentIndex(), 0);
-        const QWidget *pages[] = {ui->tb_tab_1, ui->tb_tab_2, ui->tb_tab_3, ui->tb_tab_4, ui->tb_tab_5};
+        const QWidget *pages[] = {ui->tb_tab_1, ui->tb_tab_2, ui->tb_tab_3, ui->tb_tab_4,
+                                  ui->tb_tab_5};
         const char *titles[] = {"溢流区", "开孔区", "安定区", "无效区", "绘图设置"};
         for (int i = 0; i < 5; ++i) {
             QCOMPARE(ui->tb_tabWidget->indexOf(const_cast<QWidget *>(pages[i])), i);
@@ -106,9 +105,9 @@ private slots:
         QTest::newRow("ab") << "tb_comboBox_yxckp_ab" << QStringList{"A", "B"} << "A";
         QTest::newRow("sheet") << "tb_comboBox_sheetsize" << QStringList{"A1", "A2", "A3", "A4"}
                                << "A1";
-        for (const char *unit : {"tb_comboBox_11", "tb_comboBox_10", "tb_comboBox_9", "tb_comboBox_5",
-                                 "comboBox_6", "tb_comboBox_7", "comboBox_8", "tb_comboBox_3",
-                                 "tb_comboBox_2", "tb_comboBox_4"})
+        for (const char *unit :
+             {"tb_comboBox_11", "tb_comboBox_10", "tb_comboBox_9", "tb_comboBox_5", "comboBox_6",
+              "tb_comboBox_7", "comboBox_8", "tb_comboBox_3", "tb_comboBox_2", "tb_comboBox_4"})
             QTest::newRow(unit) << unit << QStringList{"mm"} << "mm";
     }
 
@@ -186,7 +185,9 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("tip");
-        const auto row = [](const char *n, const char *t) { QTest::newRow(n) << n << QString::fromUtf8(t); };
+        const auto row = [](const char *n, const char *t) {
+            QTest::newRow(n) << n << QString::fromUtf8(t);
+        };
         row("tb_radioButton_base_wd", "指定其中之一，另一个自动由圆的几何关系计算得出");
         row("tb_radioButton_base_lw", "指定其中之一，另一个自动由圆的几何关系计算得出");
         row("tb_checkBox_IF_auto_tbfk", "勾选将根据D选择塔板分块数");
@@ -311,12 +312,17 @@ private slots:
         QTest::addColumn<QString>("group");
         QTest::addColumn<QPoint>("point");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("Wd block over picture") << 0 << "groupBox_tbylq" << QPoint(161, 150) << "layoutWidget";
-        QTest::newRow("D block over picture") << 0 << "groupBox_tbylq" << QPoint(200, 260) << "layoutWidget2";
-        QTest::newRow("picture right edge") << 0 << "groupBox_tbylq" << QPoint(439, 150) << "tb_label_ylq";
+        QTest::newRow("Wd block over picture")
+            << 0 << "groupBox_tbylq" << QPoint(161, 150) << "layoutWidget";
+        QTest::newRow("D block over picture")
+            << 0 << "groupBox_tbylq" << QPoint(200, 260) << "layoutWidget2";
+        QTest::newRow("picture right edge")
+            << 0 << "groupBox_tbylq" << QPoint(439, 150) << "tb_label_ylq";
         QTest::newRow("lw block") << 0 << "groupBox_tbylq" << QPoint(440, 150) << "layoutWidget1";
-        QTest::newRow("Ws' panel over picture") << 2 << "groupBox_tbadq" << QPoint(462, 160) << "layoutWidget4";
-        QTest::newRow("Wc panel over picture") << 3 << "groupBox" << QPoint(200, 50) << "layoutWidget5";
+        QTest::newRow("Ws' panel over picture")
+            << 2 << "groupBox_tbadq" << QPoint(462, 160) << "layoutWidget4";
+        QTest::newRow("Wc panel over picture")
+            << 3 << "groupBox" << QPoint(200, 50) << "layoutWidget5";
     }
 
     void stacking()
@@ -338,15 +344,17 @@ private slots:
     void fonts()
     {
         const auto form_font = [](const QWidget *x) {
-            return x->font().families() == QStringList{"Source Han Sans SC"} && x->font().bold()
-                   && x->font().pointSize() == 9;
+            return x->font().families() == QStringList{"Source Han Sans SC"} && x->font().bold() &&
+                   x->font().pointSize() == 9;
         };
         for (const QWidget *x : std::initializer_list<const QWidget *>{
                  ui->tb_label_tubeN1_18, ui->tb_comboBox_D, ui->tb_lineEdit_lw_BI_D,
-                 ui->tb_lineEdit_hole_d0, ui->tb_pushButton_exit, ui->tb_plainTextEdit_messageboard})
+                 ui->tb_lineEdit_hole_d0, ui->tb_pushButton_exit,
+                 ui->tb_plainTextEdit_messageboard})
             QVERIFY2(form_font(x), qPrintable(x->objectName()));
         // Without a font of their own these show the tab font (bold, the inherited size).
-        for (const QWidget *x : {static_cast<QWidget *>(ui->tb_lineEdit_Wd), static_cast<QWidget *>(ui->tb_comboBox_11),
+        for (const QWidget *x : {static_cast<QWidget *>(ui->tb_lineEdit_Wd),
+                                 static_cast<QWidget *>(ui->tb_comboBox_11),
                                  static_cast<QWidget *>(ui->tb_lineEdit_Wc)}) {
             QVERIFY2(x->font().bold(), qPrintable(x->objectName()));
             QCOMPARE(x->font().pointSizeF(), ui->tb_tabWidget->font().pointSizeF());

@@ -20,13 +20,11 @@ using namespace vm::tray;
 namespace {
 
 // A drawing worker that plays a script instead of drawing.
-class FakeCadThread : public tbCADThread
-{
+class FakeCadThread : public tbCADThread {
 public:
     FakeCadThread(const TrayDrawParams &p, bool saved, int holes, QSemaphore *gate)
         : tbCADThread(p), saved(saved), holes(holes), gate(gate)
-    {
-    }
+    {}
     const bool saved;
     const int holes;
     QSemaphore *gate;  // when set, the drawing waits here after its start signal
@@ -61,8 +59,7 @@ QStringList board_lines(TbForm &ui)
 
 }  // namespace
 
-class TestTbJobs : public QObject
-{
+class TestTbJobs : public QObject {
     Q_OBJECT
 
     std::unique_ptr<tbMainWindow> win;
@@ -76,9 +73,10 @@ class TestTbJobs : public QObject
 
     bool busy()
     {
-        const QList<QWidget *> controls = {ui().tb_pushButton_check, ui().tb_pushButton_opendrawpic,
-                                           ui().tb_pushButton_draw, ui().tb_pushButton_exit,
-                                           ui().tb_comboBox_sheetsize, ui().tb_pushButton_clean_input};
+        const QList<QWidget *> controls = {
+            ui().tb_pushButton_check,   ui().tb_pushButton_opendrawpic,
+            ui().tb_pushButton_draw,    ui().tb_pushButton_exit,
+            ui().tb_comboBox_sheetsize, ui().tb_pushButton_clean_input};
         int off = 0;
         for (QWidget *w : controls)
             off += w->isEnabled() ? 0 : 1;
@@ -136,9 +134,12 @@ private slots:
         QVERIFY(dialogs.isEmpty());
         QCOMPARE(ui().taban_path, QStringLiteral("earlier.dxf"));
         const QString board = ui().tb_plainTextEdit_messageboard->toPlainText();
-        QVERIFY(board.startsWith(tbtest::kTime + QStringLiteral("\nℹ️数据检查完成,结果如下：\n    ❌1.【无效区】")));
-        QVERIFY(board.endsWith(QStringLiteral("\n") + tbtest::kTime
-                               + QStringLiteral("\n......❌数据检查不通过，不可以绘制......")));
+        QVERIFY(board.startsWith(
+            tbtest::kTime +
+            QStringLiteral(
+                "\nℹ️数据检查完成,结果如下：\n    ❌1.【无效区】")));
+        QVERIFY(board.endsWith(QStringLiteral("\n") + tbtest::kTime +
+                               QStringLiteral("\n......❌数据检查不通过，不可以绘制......")));
     }
 
     void preflight_with_a_path()
@@ -149,8 +150,10 @@ private slots:
         QCOMPARE(ui().taban_path, answer);
         // The check's report gives way to the road's lines with tab 2's start line.
         QCOMPARE(board_lines(ui()),
-                 (QStringList{tbtest::kTime, "......ℹ️选择保存位置......", "", "......✅选择完成......", tbtest::kTime,
-                              "......✅数据检查通过，正在绘制塔板布置图（约75s，请勿进行其他操作）......"}));
+                 (QStringList{
+                     tbtest::kTime, "......ℹ️选择保存位置......", "",
+                     "......✅选择完成......", tbtest::kTime,
+                     "......✅数据检查通过，正在绘制塔板布置图（约75s，请勿进行其他操作）......"}));
         QCOMPARE(dialogs.size(), 1);
         const vm::dialogs::FileRequest &r = dialogs.first();
         QCOMPARE(r.caption, QStringLiteral("选择文件保存位置"));
@@ -176,27 +179,45 @@ private slots:
                       too_many = "【开孔区】开孔数超过2000000个，请增大孔间距";
         // D 1000 unless given; Wd + Ws against Wc and D − Wc decides a line's fate.
         QTest::newRow("outlet-side line inside the edge zone")
-            << S << f({{"Wc", "200"}, {"Wd", "100"}, {"Ws", "70"}, {"Ws'", "150"}}) << QStringList{outlet} << "2";
+            << S << f({{"Wc", "200"}, {"Wd", "100"}, {"Ws", "70"}, {"Ws'", "150"}})
+            << QStringList{outlet} << "2";
         QTest::newRow("inlet-side line inside the edge zone")
-            << S << f({{"Wc", "200"}, {"Wd", "100"}, {"Ws", "150"}, {"Ws'", "70"}}) << QStringList{inlet} << "2";
+            << S << f({{"Wc", "200"}, {"Wd", "100"}, {"Ws", "150"}, {"Ws'", "70"}})
+            << QStringList{inlet} << "2";
         QTest::newRow("both lines inside the edge zone")
-            << S << f({{"Wc", "200"}, {"Wd", "100"}, {"Ws", "70"}, {"Ws'", "70"}}) << QStringList{outlet, inlet} << "2";
+            << S << f({{"Wc", "200"}, {"Wd", "100"}, {"Ws", "70"}, {"Ws'", "70"}})
+            << QStringList{outlet, inlet} << "2";
         QTest::newRow("line ending on the edge zone")
-            << S << f({{"Wc", "170"}, {"Wd", "100"}, {"Ws", "70"}, {"Ws'", "150"}}) << QStringList{outlet} << "2";
-        QTest::newRow("lines meet") << S << f({{"Wd", "300"}, {"Ws", "200"}, {"Ws'", "200"}}) << QStringList{cross} << "2";
-        QTest::newRow("lines cross") << S << f({{"Wd", "300"}, {"Ws", "250"}, {"Ws'", "250"}}) << QStringList{cross} << "2";
-        QTest::newRow("lines just apart") << S << f({{"Wd", "300"}, {"Ws", "199"}, {"Ws'", "200"}}) << QStringList() << "";
-        QTest::newRow("d0 5, t' 6, h' 2") << I << f({{"t'", "6"}, {"h'", "2"}}) << QStringList{overlap} << "1";
-        QTest::newRow("holes of a line touch") << I << f({{"t'", "20"}, {"h'", "2.5"}}) << QStringList{overlap} << "1";
-        QTest::newRow("holes of the next line touch") << I << f({{"t'", "8"}, {"h'", "3"}}) << QStringList{overlap} << "1";
-        QTest::newRow("holes just apart") << I << f({{"t'", "8"}, {"h'", "3.01"}}) << QStringList() << "";
+            << S << f({{"Wc", "170"}, {"Wd", "100"}, {"Ws", "70"}, {"Ws'", "150"}})
+            << QStringList{outlet} << "2";
+        QTest::newRow("lines meet")
+            << S << f({{"Wd", "300"}, {"Ws", "200"}, {"Ws'", "200"}}) << QStringList{cross} << "2";
+        QTest::newRow("lines cross")
+            << S << f({{"Wd", "300"}, {"Ws", "250"}, {"Ws'", "250"}}) << QStringList{cross} << "2";
+        QTest::newRow("lines just apart")
+            << S << f({{"Wd", "300"}, {"Ws", "199"}, {"Ws'", "200"}}) << QStringList() << "";
+        QTest::newRow("d0 5, t' 6, h' 2")
+            << I << f({{"t'", "6"}, {"h'", "2"}}) << QStringList{overlap} << "1";
+        QTest::newRow("holes of a line touch")
+            << I << f({{"t'", "20"}, {"h'", "2.5"}}) << QStringList{overlap} << "1";
+        QTest::newRow("holes of the next line touch")
+            << I << f({{"t'", "8"}, {"h'", "3"}}) << QStringList{overlap} << "1";
+        QTest::newRow("holes just apart")
+            << I << f({{"t'", "8"}, {"h'", "3.01"}}) << QStringList() << "";
         const auto big = [&](const char *t) {
-            return f({{"D", "4000"}, {"Wc", "100"}, {"Wd", "560"}, {"Ws", "120"}, {"Ws'", "120"}, {"d0", "1"}, {"t", t}});
+            return f({{"D", "4000"},
+                      {"Wc", "100"},
+                      {"Wd", "560"},
+                      {"Ws", "120"},
+                      {"Ws'", "120"},
+                      {"d0", "1"},
+                      {"t", t}});
         };
         QTest::newRow("more than 2000000 holes") << S << big("2") << QStringList{too_many} << "1";
         QTest::newRow("near the bound") << S << big("2.4") << QStringList() << "";
         QTest::newRow("the older rules come first")
-            << S << f({{"Wc", "200"}, {"Wd", "100"}, {"d0", ""}}) << QStringList{"【开孔区】孔径d0中含有非数字(或空)"} << "1";
+            << S << f({{"Wc", "200"}, {"Wd", "100"}, {"d0", ""}})
+            << QStringList{"【开孔区】孔径d0中含有非数字(或空)"} << "1";
     }
 
     void draw_refused_for_an_undrawable_tray()
@@ -225,10 +246,12 @@ private slots:
         QVERIFY(dialogs.isEmpty());
         QVERIFY(script.made.isEmpty());
         QCOMPARE(ui().taban_path, QStringLiteral("earlier.dxf"));
-        QString expected = tbtest::kTime + QStringLiteral("\nℹ️数据检查完成,结果如下：\n");
+        QString expected =
+            tbtest::kTime + QStringLiteral("\nℹ️数据检查完成,结果如下：\n");
         for (int i = 0; i < messages.size(); ++i)
             expected += QStringLiteral("    ❌%1.%2\n").arg(i + 1).arg(messages[i]);
-        expected += QStringLiteral("\n") + tbtest::kTime + QStringLiteral("\n......❌数据检查不通过，不可以绘制......");
+        expected += QStringLiteral("\n") + tbtest::kTime +
+                    QStringLiteral("\n......❌数据检查不通过，不可以绘制......");
         QCOMPARE(ui().tb_plainTextEdit_messageboard->toPlainText(), expected);
         for (int page = 0; page < 5; ++page) {
             const bool bad = error_pages.contains(QString::number(page));
@@ -248,8 +271,10 @@ private slots:
         QTest::addColumn<double>("t");
         QTest::addColumn<double>("t1");
         QTest::addColumn<double>("h1");
-        QTest::newRow("one piece, staggered") << kLayoutStaggered << kOnePiece << "A" << 1 << 15.0 << 0.0 << 0.0;
-        QTest::newRow("4 pieces, isosceles, B") << kLayoutIsosceles << "4" << "B" << 4 << 0.0 << 20.0 << 17.0;
+        QTest::newRow("one piece, staggered")
+            << kLayoutStaggered << kOnePiece << "A" << 1 << 15.0 << 0.0 << 0.0;
+        QTest::newRow("4 pieces, isosceles, B") << kLayoutIsosceles << "4"
+                                                << "B" << 4 << 0.0 << 20.0 << 17.0;
     }
 
     void parameter_set()
@@ -305,8 +330,10 @@ private slots:
         wait_for_jobs();
         QVERIFY(!busy());
         const QStringList lines = board_lines(ui());
-        QCOMPARE(lines.at(lines.size() - 2),
-                 QStringLiteral("......❌绘制失败：绘制过程中可能有其他操作，请稍后或重启应用并关闭CAD后再次绘制......"));
+        QCOMPARE(
+            lines.at(lines.size() - 2),
+            QStringLiteral(
+                "......❌绘制失败：绘制过程中可能有其他操作，请稍后或重启应用并关闭CAD后再次绘制......"));
         QVERIFY(lines.last().startsWith(QStringLiteral("原因：")));
         QVERIFY(lines.last().contains(QStringLiteral("c-tb.dxf")));
         QVERIFY(!QFile::exists(QStringLiteral("tray.dxf")));
@@ -322,7 +349,8 @@ private slots:
         QVERIFY(!busy());
         QVERIFY(script.made.isEmpty());
         QVERIFY(!tb_cad_thread(ui()));
-        QVERIFY(board_lines(ui()).last().startsWith(QStringLiteral("......❌绘制失败：could not convert")));
+        QVERIFY(board_lines(ui()).last().startsWith(
+            QStringLiteral("......❌绘制失败：could not convert")));
     }
 
     void draw_refused_or_cancelled_goes_back_to_idle()
@@ -350,7 +378,7 @@ private slots:
         ui().tb_pushButton_draw->click();
         QCOMPARE(script.made.size(), 1);
         QCOMPARE(script.made[0].savepath, answer);
-        QVERIFY(busy());  // through the preflight and the job start
+        QVERIFY(busy());                    // through the preflight and the job start
         QVERIFY(ui().job.progress_dialog);  // tab 2 shows the road's progress dialog
         QTRY_COMPARE(board_lines(ui()).mid(6), (QStringList{"", "......⏳正在绘制......", ""}));
         QVERIFY(busy());
@@ -359,7 +387,8 @@ private slots:
         wait_for_jobs();
         QVERIFY(!busy());
         QCOMPARE(ui().tb_lineEdit_real_holes->text(), QStringLiteral("1234"));
-        QCOMPARE(board_lines(ui()).mid(9), (QStringList{tbtest::kTime, "......✅绘制完成，实际孔数为1234个......"}));
+        QCOMPARE(board_lines(ui()).mid(9),
+                 (QStringList{tbtest::kTime, "......✅绘制完成，实际孔数为1234个......"}));
     }
 
     void failed_job_keeps_the_hole_count()
@@ -374,9 +403,11 @@ private slots:
         wait_for_jobs();
         QVERIFY(!busy());
         QCOMPARE(ui().tb_lineEdit_real_holes->text(), QStringLiteral("7"));
-        QCOMPARE(board_lines(ui()).mid(9),
-                 (QStringList{tbtest::kTime,
-                              "......❌绘制失败：绘制过程中可能有其他操作，请稍后或重启应用并关闭CAD后再次绘制......"}));
+        QCOMPARE(
+            board_lines(ui()).mid(9),
+            (QStringList{
+                tbtest::kTime,
+                "......❌绘制失败：绘制过程中可能有其他操作，请稍后或重启应用并关闭CAD后再次绘制......"}));
     }
 
     void worker_failure_by_exception()
@@ -389,11 +420,14 @@ private slots:
         wait_for_jobs();
         QVERIFY(!busy());
         // The failure line, then its cause on a line of its own.
-        QCOMPARE(board_lines(ui()).mid(9),
-                 (QStringList{tbtest::kTime,
-                              "......❌绘制失败：绘制过程中可能有其他操作，请稍后或重启应用并关闭CAD后再次绘制......",
-                              "原因：scripted failure"}));
-        QVERIFY(log->lines().join('\n').contains(QStringLiteral("塔板布置图：绘制出错: scripted failure")));
+        QCOMPARE(
+            board_lines(ui()).mid(9),
+            (QStringList{
+                tbtest::kTime,
+                "......❌绘制失败：绘制过程中可能有其他操作，请稍后或重启应用并关闭CAD后再次绘制......",
+                "原因：scripted failure"}));
+        QVERIFY(log->lines().join('\n').contains(
+            QStringLiteral("塔板布置图：绘制出错: scripted failure")));
     }
 
     void second_job_gets_its_own_count()
@@ -404,7 +438,8 @@ private slots:
         script.holes = 0;
         ui().tb_pushButton_draw->click();
         wait_for_jobs();
-        QCOMPARE(ui().tb_lineEdit_real_holes->text(), QStringLiteral("0"));  // no hole is a count too
+        QCOMPARE(ui().tb_lineEdit_real_holes->text(),
+                 QStringLiteral("0"));  // no hole is a count too
         script.holes = 55;
         ui().tb_pushButton_draw->click();
         wait_for_jobs();
@@ -425,9 +460,12 @@ private slots:
         QVERIFY(busy());
         tb_on_cad_thread_draw_failed_signal(ui());
         QVERIFY(!busy());
-        QCOMPARE(board_lines(ui()), (QStringList{tbtest::kTime, "......✅绘制完成，实际孔数为42个......", "",
-                                                 "......⏳正在绘制......", "", tbtest::kTime,
-                                                 "......❌绘制失败：绘制过程中可能有其他操作，请稍后或重启应用并关闭CAD后再次绘制......"}));
+        QCOMPARE(
+            board_lines(ui()),
+            (QStringList{
+                tbtest::kTime, "......✅绘制完成，实际孔数为42个......", "", "......⏳正在绘制......",
+                "", tbtest::kTime,
+                "......❌绘制失败：绘制过程中可能有其他操作，请稍后或重启应用并关闭CAD后再次绘制......"}));
     }
 
     // ---------------------------------------------------------------- reopening
@@ -438,8 +476,9 @@ private slots:
         ui().tb_pushButton_opendrawpic->click();
         wait_for_jobs();
         QVERIFY(!busy());
-        QCOMPARE(board_lines(ui()), (QStringList{tbtest::kTime, "......⏳正在打开绘图结果(请勿进行其他操作)......",
-                                                 tbtest::kTime, "......❌打开失败:未找到该文件......"}));
+        QCOMPARE(board_lines(ui()),
+                 (QStringList{tbtest::kTime, "......⏳正在打开绘图结果(请勿进行其他操作)......",
+                              tbtest::kTime, "......❌打开失败:未找到该文件......"}));
     }
 
     void reopen_data()
@@ -448,8 +487,9 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::newRow("opened") << true << "......✅打开成功......";
         QTest::newRow("no program for it")
-            << false << "......❌打开失败:可能有其他操作或文件不存在，请稍后或重启应用后再次绘制......\n"
-                        "原因：系统中没有可以打开该文件的程序: @";
+            << false
+            << "......❌打开失败:可能有其他操作或文件不存在，请稍后或重启应用后再次绘制......\n"
+               "原因：系统中没有可以打开该文件的程序: @";
     }
 
     void reopen()
@@ -468,8 +508,10 @@ private slots:
         QVERIFY(!busy());
         QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(QFileInfo(f).absoluteFilePath())});
         line.replace('@', QFileInfo(f).absoluteFilePath());
-        QCOMPARE(board_lines(ui()), (QStringList{tbtest::kTime, "......⏳正在打开绘图结果(请勿进行其他操作)......",
-                                                 tbtest::kTime} + line.split('\n')));
+        QCOMPARE(board_lines(ui()),
+                 (QStringList{tbtest::kTime, "......⏳正在打开绘图结果(请勿进行其他操作)......",
+                              tbtest::kTime} +
+                  line.split('\n')));
     }
 };
 

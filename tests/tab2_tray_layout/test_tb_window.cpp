@@ -21,8 +21,7 @@ using namespace vm::tray;
 namespace {
 
 // A main window that offers the help browser and records what it was asked for.
-class FakeMain : public QMainWindow, public vm::HelpHost
-{
+class FakeMain : public QMainWindow, public vm::HelpHost {
 public:
     QList<QPair<QString, QString>> requests;
     void show_help_window(const QString &section, const QString &anchor) override
@@ -38,8 +37,7 @@ QImage icon_image(const QIcon &icon)
 
 }  // namespace
 
-class TestTbWindow : public QObject
-{
+class TestTbWindow : public QObject {
     Q_OBJECT
 
     std::unique_ptr<tbMainWindow> win;
@@ -57,7 +55,8 @@ class TestTbWindow : public QObject
     QStringList zone_paths()
     {
         QStringList p;
-        for (QSvgWidget *s : {ui().tb_label_kkq, ui().tb_label_ylq, ui().tb_label_adq, ui().tb_label_wxq})
+        for (QSvgWidget *s :
+             {ui().tb_label_kkq, ui().tb_label_ylq, ui().tb_label_adq, ui().tb_label_wxq})
             p << s->property(kSvgPathProperty).toString();
         return p;
     }
@@ -66,10 +65,14 @@ class TestTbWindow : public QObject
     {
         using P = vm::PicManager;
         switch (pieces) {
-        case 3: return {P::tb_kkq_3, P::tb_ylq_3, P::tb_adq_3, P::tb_wxq_3};
-        case 4: return {P::tb_kkq_4, P::tb_ylq_4, P::tb_adq_4, P::tb_wxq_4};
-        case 5: return {P::tb_kkq_5, P::tb_ylq_5, P::tb_adq_5, P::tb_wxq_5};
-        default: return {P::tb_kkq_1, P::tb_ylq_1, P::tb_adq_1, P::tb_wxq_1};
+        case 3:
+            return {P::tb_kkq_3, P::tb_ylq_3, P::tb_adq_3, P::tb_wxq_3};
+        case 4:
+            return {P::tb_kkq_4, P::tb_ylq_4, P::tb_adq_4, P::tb_wxq_4};
+        case 5:
+            return {P::tb_kkq_5, P::tb_ylq_5, P::tb_adq_5, P::tb_wxq_5};
+        default:
+            return {P::tb_kkq_1, P::tb_ylq_1, P::tb_adq_1, P::tb_wxq_1};
         }
     }
 
@@ -90,11 +93,13 @@ private slots:
     {
         QCOMPARE(ui().tb_comboBox_D->currentText(), QStringLiteral("1000"));
         QCOMPARE(ui().tb_comboBox_sheetsize->currentText(), QStringLiteral("A4"));
-        for (QLineEdit *e : {ui().tb_lineEdit_lw_BI_D, ui().tb_lineEdit_dysjx_di, ui().tb_lineEdit_dysjx_h,
-                             ui().tb_lineEdit_jky_behd_Ws, ui().tb_lineEdit_lw, ui().tb_lineEdit_real_holes})
+        for (QLineEdit *e :
+             {ui().tb_lineEdit_lw_BI_D, ui().tb_lineEdit_dysjx_di, ui().tb_lineEdit_dysjx_h,
+              ui().tb_lineEdit_jky_behd_Ws, ui().tb_lineEdit_lw, ui().tb_lineEdit_real_holes})
             QVERIFY2(!e->isEnabled(), qPrintable(e->objectName()));
-        for (QLineEdit *e : {ui().tb_lineEdit_Wd, ui().tb_lineEdit_hole_dstnce, ui().tb_lineEdit_hole_d0,
-                             ui().tb_lineEdit_yly_frt_Ws, ui().tb_lineEdit_Wc})
+        for (QLineEdit *e :
+             {ui().tb_lineEdit_Wd, ui().tb_lineEdit_hole_dstnce, ui().tb_lineEdit_hole_d0,
+              ui().tb_lineEdit_yly_frt_Ws, ui().tb_lineEdit_Wc})
             QVERIFY2(e->isEnabled(), qPrintable(e->objectName()));
         // No handler ran: nothing derived, the division is not the automatic "3".
         QVERIFY(ui().tb_lineEdit_Wd->text().isEmpty());
@@ -102,7 +107,8 @@ private slots:
         QVERIFY(ui().tb_lineEdit_lw_BI_D->text().isEmpty());
         QCOMPARE(ui().tb_comboBox_taban_fenkuai->currentText(), tbtest::kExpectOnePiece);
         QCOMPARE(zone_paths(), zone_set(1));
-        for (QSvgWidget *s : {ui().tb_label_kkq, ui().tb_label_ylq, ui().tb_label_adq, ui().tb_label_wxq})
+        for (QSvgWidget *s :
+             {ui().tb_label_kkq, ui().tb_label_ylq, ui().tb_label_adq, ui().tb_label_wxq})
             QVERIFY2(s->renderer()->isValid(), qPrintable(s->objectName()));
         QCOMPARE(ui().tb_tabWidget->tabBar()->styleSheet(), tbtest::kExpectTabBarStyle);
         QCOMPARE(help_label_style.size(), 225);
@@ -124,25 +130,95 @@ private slots:
         QTest::addColumn<QString>("lw");
         QTest::addColumn<QString>("ratio");
         const QString none = tbtest::kExpectNoRealRoot;
-        QTest::newRow("Wd 100") << "Wd" << "100" << "100" << "600.0" << "0.6";
-        QTest::newRow("Wd 150, ratio from rounded lw") << "Wd" << "150" << "150" << "714.143" << "0.71414";
-        QTest::newRow("Wd 700, quotient below the half") << "Wd" << "700" << "700" << "916.515" << "0.91651";
-        QTest::newRow("Wd 0") << "Wd" << "0" << "0" << "0.0" << "0.0";
-        QTest::newRow("Wd D") << "Wd" << "1000" << "1000" << "0.0" << "0.0";
-        QTest::newRow("Wd above D") << "Wd" << "1200" << "1200" << none << "";
-        QTest::newRow("Wd negative") << "Wd" << "-5" << "-5" << none << "";
-        QTest::newRow("Wd full-width") << "Wd" << "１５０" << "１５０" << "714.143" << "0.71414";
-        QTest::newRow("Wd letters") << "Wd" << "12a" << "12a" << "" << "";
-        QTest::newRow("Wd inf is not a number") << "Wd" << "inf" << "inf" << "" << "";
-        QTest::newRow("Wd nan is not a number") << "Wd" << "nan" << "nan" << "" << "";
-        QTest::newRow("lw 600") << "lw" << "600" << "100.0" << "600" << "0.6";
-        QTest::newRow("lw with blanks") << "lw" << " 600 " << "100.0" << " 600 " << "0.6";
-        QTest::newRow("lw D") << "lw" << "1000" << "500.0" << "1000" << "1.0";
-        QTest::newRow("lw above D") << "lw" << "1001" << none << "1001" << "1.001";
-        QTest::newRow("lw tiny, exponent form") << "lw" << "0.05" << "0.0" << "0.05" << "5e-05";
-        QTest::newRow("lw negative") << "lw" << "-600" << "100.0" << "-600" << "-0.6";
-        QTest::newRow("lw inf is not a number") << "lw" << "inf" << "" << "inf" << "";
-        QTest::newRow("lw empty") << "lw" << "" << "" << "" << "";
+        QTest::newRow("Wd 100") << "Wd"
+                                << "100"
+                                << "100"
+                                << "600.0"
+                                << "0.6";
+        QTest::newRow("Wd 150, ratio from rounded lw") << "Wd"
+                                                       << "150"
+                                                       << "150"
+                                                       << "714.143"
+                                                       << "0.71414";
+        QTest::newRow("Wd 700, quotient below the half") << "Wd"
+                                                         << "700"
+                                                         << "700"
+                                                         << "916.515"
+                                                         << "0.91651";
+        QTest::newRow("Wd 0") << "Wd"
+                              << "0"
+                              << "0"
+                              << "0.0"
+                              << "0.0";
+        QTest::newRow("Wd D") << "Wd"
+                              << "1000"
+                              << "1000"
+                              << "0.0"
+                              << "0.0";
+        QTest::newRow("Wd above D") << "Wd"
+                                    << "1200"
+                                    << "1200" << none << "";
+        QTest::newRow("Wd negative") << "Wd"
+                                     << "-5"
+                                     << "-5" << none << "";
+        QTest::newRow("Wd full-width") << "Wd"
+                                       << "１５０"
+                                       << "１５０"
+                                       << "714.143"
+                                       << "0.71414";
+        QTest::newRow("Wd letters") << "Wd"
+                                    << "12a"
+                                    << "12a"
+                                    << ""
+                                    << "";
+        QTest::newRow("Wd inf is not a number") << "Wd"
+                                                << "inf"
+                                                << "inf"
+                                                << ""
+                                                << "";
+        QTest::newRow("Wd nan is not a number") << "Wd"
+                                                << "nan"
+                                                << "nan"
+                                                << ""
+                                                << "";
+        QTest::newRow("lw 600") << "lw"
+                                << "600"
+                                << "100.0"
+                                << "600"
+                                << "0.6";
+        QTest::newRow("lw with blanks") << "lw"
+                                        << " 600 "
+                                        << "100.0"
+                                        << " 600 "
+                                        << "0.6";
+        QTest::newRow("lw D") << "lw"
+                              << "1000"
+                              << "500.0"
+                              << "1000"
+                              << "1.0";
+        QTest::newRow("lw above D") << "lw"
+                                    << "1001" << none << "1001"
+                                    << "1.001";
+        QTest::newRow("lw tiny, exponent form") << "lw"
+                                                << "0.05"
+                                                << "0.0"
+                                                << "0.05"
+                                                << "5e-05";
+        QTest::newRow("lw negative") << "lw"
+                                     << "-600"
+                                     << "100.0"
+                                     << "-600"
+                                     << "-0.6";
+        QTest::newRow("lw inf is not a number") << "lw"
+                                                << "inf"
+                                                << ""
+                                                << "inf"
+                                                << "";
+        QTest::newRow("lw empty") << "lw"
+                                  << ""
+                                  << ""
+                                  << ""
+                                  << "";
     }
 
     void chord_relation()
@@ -197,10 +273,22 @@ private slots:
         QTest::addColumn<QString>("wd");
         QTest::addColumn<QString>("lw");
         QTest::addColumn<QString>("ratio");
-        QTest::newRow("Wd 100, D 800, quotient above the half")
-            << "Wd" << "100" << "800" << "100" << "529.15" << "0.66144";
-        QTest::newRow("lw 600, D 700") << "lw" << "600" << "700" << "169.722" << "600" << "0.85714";
-        QTest::newRow("lw 600, D 500") << "lw" << "600" << "500" << tbtest::kExpectNoRealRoot << "600" << "1.2";
+        QTest::newRow("Wd 100, D 800, quotient above the half") << "Wd"
+                                                                << "100"
+                                                                << "800"
+                                                                << "100"
+                                                                << "529.15"
+                                                                << "0.66144";
+        QTest::newRow("lw 600, D 700") << "lw"
+                                       << "600"
+                                       << "700"
+                                       << "169.722"
+                                       << "600"
+                                       << "0.85714";
+        QTest::newRow("lw 600, D 500") << "lw"
+                                       << "600"
+                                       << "500" << tbtest::kExpectNoRealRoot << "600"
+                                       << "1.2";
     }
 
     void diameter_change()
@@ -265,12 +353,18 @@ private slots:
         QTest::addColumn<int>("pieces");
         QTest::newRow("300") << "300" << tbtest::kExpectOnePiece << 1;
         QTest::newRow("800") << "800" << tbtest::kExpectOnePiece << 1;
-        QTest::newRow("900") << "900" << "3" << 3;
-        QTest::newRow("1200") << "1200" << "3" << 3;
-        QTest::newRow("1300") << "1300" << "4" << 4;
-        QTest::newRow("1600") << "1600" << "4" << 4;
-        QTest::newRow("1700") << "1700" << "5" << 5;
-        QTest::newRow("4000") << "4000" << "5" << 5;
+        QTest::newRow("900") << "900"
+                             << "3" << 3;
+        QTest::newRow("1200") << "1200"
+                              << "3" << 3;
+        QTest::newRow("1300") << "1300"
+                              << "4" << 4;
+        QTest::newRow("1600") << "1600"
+                              << "4" << 4;
+        QTest::newRow("1700") << "1700"
+                              << "5" << 5;
+        QTest::newRow("4000") << "4000"
+                              << "5" << 5;
     }
 
     void automatic_division()
@@ -327,16 +421,19 @@ private slots:
         QTest::addColumn<QString>("from");
         QTest::addColumn<QStringList>("values");  // t, t', h' typed under `from`
         QTest::addColumn<QString>("to");
-        QTest::addColumn<QStringList>("after");   // t, t', h' afterwards
+        QTest::addColumn<QStringList>("after");  // t, t', h' afterwards
         QTest::addColumn<bool>("t_on");
         QTest::newRow("in line to staggered keeps t")
-            << kLayoutInLine << QStringList{"5", "", ""} << kLayoutStaggered << QStringList{"5", "", ""} << true;
+            << kLayoutInLine << QStringList{"5", "", ""} << kLayoutStaggered
+            << QStringList{"5", "", ""} << true;
         QTest::newRow("staggered to isosceles")
-            << kLayoutStaggered << QStringList{"5", "", ""} << kLayoutIsosceles << QStringList{"", "", ""} << false;
-        QTest::newRow("isosceles to in line")
-            << kLayoutIsosceles << QStringList{"", "10", "8"} << kLayoutInLine << QStringList{"", "", ""} << true;
+            << kLayoutStaggered << QStringList{"5", "", ""} << kLayoutIsosceles
+            << QStringList{"", "", ""} << false;
+        QTest::newRow("isosceles to in line") << kLayoutIsosceles << QStringList{"", "10", "8"}
+                                              << kLayoutInLine << QStringList{"", "", ""} << true;
         QTest::newRow("isosceles to staggered")
-            << kLayoutIsosceles << QStringList{"", "10", "8"} << kLayoutStaggered << QStringList{"", "", ""} << true;
+            << kLayoutIsosceles << QStringList{"", "10", "8"} << kLayoutStaggered
+            << QStringList{"", "", ""} << true;
     }
 
     void hole_layout_fields()
@@ -348,7 +445,8 @@ private slots:
         QFETCH(bool, t_on);
         auto &u = ui();
         u.tb_comboBox_hole_layout->setCurrentText(from);
-        QLineEdit *fields[] = {u.tb_lineEdit_hole_dstnce, u.tb_lineEdit_dysjx_di, u.tb_lineEdit_dysjx_h};
+        QLineEdit *fields[] = {u.tb_lineEdit_hole_dstnce, u.tb_lineEdit_dysjx_di,
+                               u.tb_lineEdit_dysjx_h};
         for (int i = 0; i < 3; ++i)
             if (!values[i].isEmpty())
                 fields[i]->setText(values[i]);
@@ -415,10 +513,11 @@ private slots:
         u.tb_comboBox_taban_fenkuai->setCurrentText(QStringLiteral("4"));
 
         u.tb_pushButton_clean_input->click();
-        for (QLineEdit *e : {u.tb_lineEdit_Wd, u.tb_lineEdit_lw, u.tb_lineEdit_lw_BI_D, u.tb_lineEdit_hole_d0,
-                             u.tb_lineEdit_hole_dstnce, u.tb_lineEdit_dysjx_di, u.tb_lineEdit_dysjx_h,
-                             u.tb_lineEdit_yly_frt_Ws, u.tb_lineEdit_jky_behd_Ws, u.tb_lineEdit_Wc,
-                             u.tb_lineEdit_real_holes})
+        for (QLineEdit *e :
+             {u.tb_lineEdit_Wd, u.tb_lineEdit_lw, u.tb_lineEdit_lw_BI_D, u.tb_lineEdit_hole_d0,
+              u.tb_lineEdit_hole_dstnce, u.tb_lineEdit_dysjx_di, u.tb_lineEdit_dysjx_h,
+              u.tb_lineEdit_yly_frt_Ws, u.tb_lineEdit_jky_behd_Ws, u.tb_lineEdit_Wc,
+              u.tb_lineEdit_real_holes})
             QVERIFY2(e->text().isEmpty(), qPrintable(e->objectName()));
         const bool iso = layout == kLayoutIsosceles;
         QCOMPARE(u.tb_lineEdit_hole_dstnce->isEnabled(), !iso);
@@ -441,9 +540,17 @@ private slots:
         QTest::addColumn<QString>("error_pages");
         const auto f = tbtest::texts;
         const QString S = kLayoutStaggered, L = kLayoutInLine, I = kLayoutIsosceles;
-        const QVariantMap empty = f({{"Wd", ""}, {"lw", ""}, {"Ws", ""}, {"Ws'", ""}, {"Wc", ""},
-                                     {"d0", ""}, {"t", ""}, {"t'", ""}, {"h'", ""}});
-        const QString r1 = "【开孔区】孔径d0中含有非数字(或空)", r2 = "【开孔区】孔心距t中含有非数字(或空)",
+        const QVariantMap empty = f({{"Wd", ""},
+                                     {"lw", ""},
+                                     {"Ws", ""},
+                                     {"Ws'", ""},
+                                     {"Wc", ""},
+                                     {"d0", ""},
+                                     {"t", ""},
+                                     {"t'", ""},
+                                     {"h'", ""}});
+        const QString r1 = "【开孔区】孔径d0中含有非数字(或空)",
+                      r2 = "【开孔区】孔心距t中含有非数字(或空)",
                       r3 = "【开孔区】等腰三角形底边长t'中含有非数字(或空)",
                       r4 = "【开孔区】等腰三角形高h'中含有非数字(或空)",
                       r5 = "【无效区】无效区宽度Wc中含有非数字(或空)",
@@ -455,7 +562,8 @@ private slots:
                       r11 = "【安定区】进口堰后安定区宽度Ws'中含有非数字(或空)",
                       r12 = "【安定区】安定区宽度Ws'过小，注：软件中长度单位均为mm",
                       r13 = "【安定区】安定区宽度Ws'不能大于等于塔板半径",
-                      r14 = "【溢流区】堰长lw中含有非数字(或空)", r15 = "【溢流区】堰长lw不能大于等于塔板直径",
+                      r14 = "【溢流区】堰长lw中含有非数字(或空)",
+                      r15 = "【溢流区】堰长lw不能大于等于塔板直径",
                       r16 = "【溢流区】堰长lw过小，注：软件中长度单位均为mm",
                       r17 = "【溢流区】降液管宽度Wd中含有非数字(或空)",
                       r18 = "【溢流区】降液管宽度Wd不能大于等于塔板半径",
@@ -469,23 +577,26 @@ private slots:
 
         QTest::newRow("consistent tray") << S << QVariantMap() << QStringList() << "";
         QTest::newRow("consistent isosceles tray") << I << QVariantMap() << QStringList() << "";
-        QTest::newRow("all empty, equilateral") << L << empty
-                                                << QStringList{r1, r2, r5, r8, r11, r14, r17} << "0123";
-        QTest::newRow("all empty, isosceles") << I << empty
-                                              << QStringList{r1, r3, r4, r5, r8, r11, r14, r17} << "0123";
+        QTest::newRow("all empty, equilateral")
+            << L << empty << QStringList{r1, r2, r5, r8, r11, r14, r17} << "0123";
+        QTest::newRow("all empty, isosceles")
+            << I << empty << QStringList{r1, r3, r4, r5, r8, r11, r14, r17} << "0123";
         QTest::newRow("Wc 1") << S << f({{"Wc", "1"}}) << QStringList{r6} << "3";
         QTest::newRow("Wc 1.01") << S << f({{"Wc", "1.01"}}) << QStringList() << "";
         QTest::newRow("Wc radius") << S << f({{"Wc", "500"}}) << QStringList{r7} << "3";
         // Passes its own rules; the calming-zone lines then miss the tiny perforable circle.
-        QTest::newRow("Wc 499.9") << S << f({{"Wc", "499.9"}})
-                                  << QStringList{"【安定区】溢流堰前安定区边线超出开孔区，须满足Wc<Wd+Ws<D-Wc",
-                                                 "【安定区】进口堰后安定区边线超出开孔区，须满足Wc<Wd+Ws'<D-Wc"}
-                                  << "2";
-        QTest::newRow("Wc letters: number rule only") << S << f({{"Wc", "abc"}}) << QStringList{r5} << "3";
+        QTest::newRow("Wc 499.9")
+            << S << f({{"Wc", "499.9"}})
+            << QStringList{"【安定区】溢流堰前安定区边线超出开孔区，须满足Wc<Wd+Ws<D-Wc",
+                           "【安定区】进口堰后安定区边线超出开孔区，须满足Wc<Wd+Ws'<D-Wc"}
+            << "2";
+        QTest::newRow("Wc letters: number rule only")
+            << S << f({{"Wc", "abc"}}) << QStringList{r5} << "3";
         QTest::newRow("Wc nan") << S << f({{"Wc", "nan"}}) << QStringList{r5} << "3";
         QTest::newRow("Wc inf") << S << f({{"Wc", "inf"}}) << QStringList{r5} << "3";
         QTest::newRow("Wc -Infinity") << S << f({{"Wc", "-Infinity"}}) << QStringList{r5} << "3";
-        QTest::newRow("Wc overflowing literal") << S << f({{"Wc", "1e400"}}) << QStringList{r5} << "3";
+        QTest::newRow("Wc overflowing literal")
+            << S << f({{"Wc", "1e400"}}) << QStringList{r5} << "3";
         QTest::newRow("Wc full-width") << S << f({{"Wc", "５０"}}) << QStringList() << "";
         QTest::newRow("Wc with unit") << S << f({{"Wc", "50mm"}}) << QStringList{r5} << "3";
         QTest::newRow("Ws 1") << S << f({{"Ws", "1"}}) << QStringList{r9} << "2";
@@ -500,17 +611,20 @@ private slots:
         QTest::newRow("Wd 1") << S << f({{"Wd", "1"}}) << QStringList{r19} << "0";
         QTest::newRow("Wd no real root") << S << f({{"Wd", "无实数解"}}) << QStringList{r17} << "0";
         QTest::newRow("t equals d0") << S << f({{"t", "5"}}) << QStringList{r20} << "1";
-        QTest::newRow("t 0.5, d0 0.8") << S << f({{"t", "0.5"}, {"d0", "0.8"}}) << QStringList{r20, r24} << "1";
+        QTest::newRow("t 0.5, d0 0.8")
+            << S << f({{"t", "0.5"}, {"d0", "0.8"}}) << QStringList{r20, r24} << "1";
         QTest::newRow("d0 0.1") << S << f({{"d0", "0.1"}}) << QStringList{r25} << "1";
         QTest::newRow("d0 0.11") << S << f({{"d0", "0.11"}}) << QStringList() << "";
         QTest::newRow("t' equals d0") << I << f({{"t'", "5"}}) << QStringList{r21} << "1";
         QTest::newRow("h' 1") << I << f({{"h'", "1"}}) << QStringList{r22} << "1";
-        QTest::newRow("t' 1, d0 0.5") << I << f({{"t'", "1"}, {"d0", "0.5"}}) << QStringList{r23} << "1";
-        QTest::newRow("t' 0.8, d0 1") << I << f({{"t'", "0.8"}, {"d0", "1"}}) << QStringList{r21, r23} << "1";
-        QTest::newRow("t rules whatever the layout") << I << f({{"t", "0.5"}})
-                                                     << QStringList{r20, r24} << "1";
-        QTest::newRow("t' and h' rules whatever the layout") << S << f({{"t'", "0.8"}, {"h'", "0.5"}})
-                                                             << QStringList{r21, r22, r23} << "1";
+        QTest::newRow("t' 1, d0 0.5")
+            << I << f({{"t'", "1"}, {"d0", "0.5"}}) << QStringList{r23} << "1";
+        QTest::newRow("t' 0.8, d0 1")
+            << I << f({{"t'", "0.8"}, {"d0", "1"}}) << QStringList{r21, r23} << "1";
+        QTest::newRow("t rules whatever the layout")
+            << I << f({{"t", "0.5"}}) << QStringList{r20, r24} << "1";
+        QTest::newRow("t' and h' rules whatever the layout")
+            << S << f({{"t'", "0.8"}, {"h'", "0.5"}}) << QStringList{r21, r22, r23} << "1";
         QTest::newRow("several zones, numbered in rule order")
             << S << f({{"d0", "x"}, {"Wc", "0"}, {"Ws", "600"}, {"lw", "1000"}, {"Wd", "0.5"}})
             << QStringList{r1, r6, r10, r15, r19} << "0123";
@@ -526,7 +640,8 @@ private slots:
         tbtest::fill(ui(), layout, overrides);
         ui().tb_pushButton_check->click();
 
-        QString expected = tbtest::kTime + QStringLiteral("\nℹ️数据检查完成,结果如下：\n");
+        QString expected =
+            tbtest::kTime + QStringLiteral("\nℹ️数据检查完成,结果如下：\n");
         for (int i = 0; i < messages.size(); ++i)
             expected += QStringLiteral("    ❌%1.%2\n").arg(i + 1).arg(messages[i]);
         if (messages.isEmpty())
@@ -540,7 +655,8 @@ private slots:
         for (int page = 0; page < 5; ++page) {
             const bool bad = error_pages.contains(QString::number(page));
             const QString want = bad ? vm::PicManager::setup_err : vm::PicManager::setup_right;
-            QCOMPARE(ui().tb_tabWidget->widget(page)->property(kStatusIconProperty).toString(), want);
+            QCOMPARE(ui().tb_tabWidget->widget(page)->property(kStatusIconProperty).toString(),
+                     want);
             QVERIFY(icon_image(ui().tb_tabWidget->tabIcon(page)) == (bad ? err : ok));
         }
         // The operation panel is left as it was.
@@ -552,7 +668,8 @@ private slots:
     {
         tbtest::fill(ui(), kLayoutStaggered, {{"Wc", ""}, {"d0", ""}});
         ui().tb_pushButton_check->click();
-        QCOMPARE(ui().tb_tab_4->property(kStatusIconProperty).toString(), vm::PicManager::setup_err);
+        QCOMPARE(ui().tb_tab_4->property(kStatusIconProperty).toString(),
+                 vm::PicManager::setup_err);
         QVERIFY(!ui().tb_is_data_right);
         tbtest::fill(ui(), kLayoutStaggered);
         ui().tb_pushButton_check->click();
@@ -560,7 +677,9 @@ private slots:
         for (int page = 0; page < 5; ++page)
             QCOMPARE(ui().tb_tabWidget->widget(page)->property(kStatusIconProperty).toString(),
                      vm::PicManager::setup_right);
-        QCOMPARE(ui().tb_plainTextEdit_messageboard->toPlainText().count(QStringLiteral("数据检查完成")), 1);
+        QCOMPARE(
+            ui().tb_plainTextEdit_messageboard->toPlainText().count(QStringLiteral("数据检查完成")),
+            1);
     }
 
     // ---------------------------------------------------------------- help labels, exit
@@ -570,7 +689,8 @@ private slots:
         QTest::addColumn<QString>("label");
         QTest::addColumn<int>("button");
         QTest::addColumn<QString>("anchor");
-        for (auto [b, name] : {std::pair{Qt::LeftButton, "left"}, {Qt::RightButton, "right"},
+        for (auto [b, name] : {std::pair{Qt::LeftButton, "left"},
+                               {Qt::RightButton, "right"},
                                {Qt::MiddleButton, "middle"}}) {
             QTest::addRow("overflow zone, %s", name) << "label_yiliuqu" << int(b) << "_1";
             QTest::addRow("drawing settings, %s", name) << "label_else" << int(b) << "_5";
@@ -585,7 +705,8 @@ private slots:
         FakeMain main;
         make(&main);
         QLabel *l = label == QLatin1String("label_yiliuqu") ? ui().label_yiliuqu : ui().label_else;
-        ui().tb_tabWidget->setCurrentWidget(label == QLatin1String("label_yiliuqu") ? ui().tb_tab_1 : ui().tb_tab_5);
+        ui().tb_tabWidget->setCurrentWidget(
+            label == QLatin1String("label_yiliuqu") ? ui().tb_tab_1 : ui().tb_tab_5);
         QTest::mousePress(l, Qt::MouseButton(button));
         QCOMPARE(main.requests.size(), 1);
         QCOMPARE(main.requests[0].first, QStringLiteral("4.2"));
@@ -624,8 +745,9 @@ private slots:
         QTest::addColumn<QStringList>("texts");
         QTest::addColumn<int>("offset");
         QTest::newRow("row offset") << "tb_comboBox_yxckp_ab" << QStringList{"A", "B"} << 70;
-        QTest::newRow("hole layout") << "tb_comboBox_hole_layout"
-                                     << QStringList{"正三角顺排", "正三角叉排", "等腰三角叉排"} << 50;
+        QTest::newRow("hole layout")
+            << "tb_comboBox_hole_layout" << QStringList{"正三角顺排", "正三角叉排", "等腰三角叉排"}
+            << 50;
     }
 
     void picture_choosers()
@@ -755,7 +877,8 @@ private slots:
             opt.widget = &host;
             d.paint(&p, opt, model.index(0, 0));
         }
-        QCOMPARE(QColor(img.pixel(2, 2)), host.palette().color(QPalette::Active, QPalette::Highlight));
+        QCOMPARE(QColor(img.pixel(2, 2)),
+                 host.palette().color(QPalette::Active, QPalette::Highlight));
     }
 };
 

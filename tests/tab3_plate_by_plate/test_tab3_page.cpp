@@ -19,14 +19,15 @@ private slots:
         QWidget *page = main.tabs->widget(2);
         QVERIFY(page);
         QCOMPARE(page->objectName(), QStringLiteral("centralwidget"));
-        auto *window = dynamic_cast<vm::stages::caltnMainWindow *>(main.tab_windows[2].window.get());
+        auto *window =
+            dynamic_cast<vm::stages::caltnMainWindow *>(main.tab_windows[2].window.get());
         QVERIFY(window);
         QCOMPARE(window->ui->centralwidget, page);
         QCOMPARE(page->window(), &main);  // dialogs of the tab open over the main window
 
-        const char *names[] = {"lineEdit_XF_LK", "lineEdit_XD_LK", "lineEdit_XW_LK", "lineEdit_alpha",
-                               "lineEdit_distill_k", "lineEdit_distill_b", "lineEdit_stripping_k",
-                               "lineEdit_stripping_b"};
+        const char *names[] = {"lineEdit_XF_LK",       "lineEdit_XD_LK",      "lineEdit_XW_LK",
+                               "lineEdit_alpha",       "lineEdit_distill_k",  "lineEdit_distill_b",
+                               "lineEdit_stripping_k", "lineEdit_stripping_b"};
         const char *values[] = {"0.5", "0.95", "0.05", "2.5", "0.6667", "0.3167", "1.4", "-0.02"};
         for (int i = 0; i < 8; ++i)
             page->findChild<QLineEdit *>(names[i])->setText(QString::fromLatin1(values[i]));

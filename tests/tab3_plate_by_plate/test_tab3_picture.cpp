@@ -136,7 +136,8 @@ void TestTab3Picture::unwritablePathFails()
 {
     QTemporaryDir dir;
     OpenerCapture opener;
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, worked().plot_curve(dir.filePath("missing/阶梯图.png")));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             worked().plot_curve(dir.filePath("missing/阶梯图.png")));
     QVERIFY(opener.urls.isEmpty());
     QVERIFY(QDir(dir.path()).isEmpty());
 }

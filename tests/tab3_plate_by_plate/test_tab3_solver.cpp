@@ -11,7 +11,10 @@ using vm::stages::CalSolution;
 namespace {
 
 // The worked example: xd 0.95, xw 0.05, alpha 2.5, lines 0.6667x+0.3167 and 1.4x-0.02.
-CalSolution worked(double xw = 0.05) { return CalSolution(0.5, 0.95, xw, 2.5, 0.6667, 0.3167, 1.4, -0.02); }
+CalSolution worked(double xw = 0.05)
+{
+    return CalSolution(0.5, 0.95, xw, 2.5, 0.6667, 0.3167, 1.4, -0.02);
+}
 
 // cal_text cut into its plate paragraphs (each starts with "\n第").
 QStringList plates(const QString &text)
@@ -28,7 +31,10 @@ QStringList plates(const QString &text)
     return out;
 }
 
-bool same_bits(double a, double b) { return std::signbit(a) == std::signbit(b) && (a == b || (std::isnan(a) && std::isnan(b))); }
+bool same_bits(double a, double b)
+{
+    return std::signbit(a) == std::signbit(b) && (a == b || (std::isnan(a) && std::isnan(b)));
+}
 
 }  // namespace
 
@@ -58,8 +64,9 @@ void TestTab3Solver::workedExampleCounts()
     QCOMPARE(s.distill_stages, 5);
     QCOMPARE(s.strip_stages, 5);
     const std::vector<std::pair<double, double>> expected = {
-        {0.8839, 0.9501}, {0.794, 0.906},   {0.6874, 0.8461}, {0.5794, 0.775},  {0.4863, 0.703}, {0.4165, 0.6409},
-        {0.3402, 0.5631}, {0.2513, 0.4563}, {0.1657, 0.3318}, {0.0972, 0.212}, {0.0499, 0.1161}};
+        {0.8839, 0.9501}, {0.794, 0.906},   {0.6874, 0.8461}, {0.5794, 0.775},
+        {0.4863, 0.703},  {0.4165, 0.6409}, {0.3402, 0.5631}, {0.2513, 0.4563},
+        {0.1657, 0.3318}, {0.0972, 0.212},  {0.0499, 0.1161}};
     QCOMPARE(s.theoretical_steps, expected);
 }
 
@@ -69,16 +76,25 @@ void TestTab3Solver::workedExampleTexts()
     s.cal();
     const QStringList p = plates(s.cal_text);
     QCOMPARE(p.size(), 11);
-    QCOMPARE(p[0], QStringLiteral("\n第1块板，y₁=xd=0.95;代入相平衡方程求x₁:0.95=2.5x₁/(1+(2.5-1)x₁)⇒x₁=0.8839。\n"));
-    QCOMPARE(p[1], QStringLiteral("\n第2块板，带入精馏线，y₂=0.6667x₂+0.3167=0.6667×0.8839+0.3167=0.906;"
-                                  "代入相平衡方程求x₂:0.906=2.5x₂/(1+(2.5-1)x₂)⇒x₂=0.794。\n"));
-    QCOMPARE(p[5], QStringLiteral("\n第6块板，带入精馏线，y₆=0.6667x₆+0.3167=0.6667×0.4863+0.3167=0.6409;"
-                                  "代入相平衡方程求x₆:0.6409=2.5x₆/(1+(2.5-1)x₆)⇒x₆=0.4165<0.4592(操作线交点x坐标)，该板为进料板。\n"));
-    QCOMPARE(p[9], QStringLiteral("\n第10块板，带入提馏线，y₁₀=1.4x₁₀-0.02=1.4×0.1657-0.02=0.212;"
-                                  "代入相平衡方程求x₁₀:0.212=2.5x₁₀/(1+(2.5-1)x₁₀)⇒x₁₀=0.0972。\n"));
-    QCOMPARE(p[10], QStringLiteral("\n第11块板，带入提馏线，y₁₁=1.4x₁₁-0.02=1.4×0.0972-0.02=0.1161;"
-                                   "代入相平衡方程求x₁₁:0.1161=2.5x₁₁/(1+(2.5-1)x₁₁)⇒x₁₁=0.0499<=0.05。\n\n"
-                                   "故理论板数为10块（不包括再沸器）。\n"));
+    QCOMPARE(
+        p[0],
+        QStringLiteral(
+            "\n第1块板，y₁=xd=0.95;代入相平衡方程求x₁:0.95=2.5x₁/(1+(2.5-1)x₁)⇒x₁=0.8839。\n"));
+    QCOMPARE(p[1],
+             QStringLiteral("\n第2块板，带入精馏线，y₂=0.6667x₂+0.3167=0.6667×0.8839+0.3167=0.906;"
+                            "代入相平衡方程求x₂:0.906=2.5x₂/(1+(2.5-1)x₂)⇒x₂=0.794。\n"));
+    QCOMPARE(
+        p[5],
+        QStringLiteral(
+            "\n第6块板，带入精馏线，y₆=0.6667x₆+0.3167=0.6667×0.4863+0.3167=0.6409;"
+            "代入相平衡方程求x₆:0.6409=2.5x₆/(1+(2.5-1)x₆)⇒x₆=0.4165<0.4592(操作线交点x坐标)，该板为进料板。\n"));
+    QCOMPARE(p[9],
+             QStringLiteral("\n第10块板，带入提馏线，y₁₀=1.4x₁₀-0.02=1.4×0.1657-0.02=0.212;"
+                            "代入相平衡方程求x₁₀:0.212=2.5x₁₀/(1+(2.5-1)x₁₀)⇒x₁₀=0.0972。\n"));
+    QCOMPARE(p[10], QStringLiteral(
+                        "\n第11块板，带入提馏线，y₁₁=1.4x₁₁-0.02=1.4×0.0972-0.02=0.1161;"
+                        "代入相平衡方程求x₁₁:0.1161=2.5x₁₁/(1+(2.5-1)x₁₁)⇒x₁₁=0.0499<=0.05。\n\n"
+                        "故理论板数为10块（不包括再沸器）。\n"));
     QCOMPARE(s.cal_text, tab3_cases::worked_text);
     QCOMPARE(s.cal_text.count(QStringLiteral("故理论板数为")), 1);
     QCOMPARE(s.cal_text.count(QStringLiteral("该板为进料板")), 1);
@@ -158,17 +174,21 @@ void TestTab3Solver::steppingEdges_data()
     QTest::addColumn<QString>("ending");  // how cal_text ends
 
     // A new x equal to xw does not end the stepping: plate 10 (x 0.0972) is a stripping plate.
-    QTest::newRow("x equal to xw") << 0.95 << 0.0972 << 10 << 5 << 5
-                                   << QStringLiteral("⇒x₁₁=0.0499<=0.0972。\n\n故理论板数为10块（不包括再沸器）。\n");
+    QTest::newRow("x equal to xw")
+        << 0.95 << 0.0972 << 10 << 5 << 5
+        << QStringLiteral("⇒x₁₁=0.0499<=0.0972。\n\n故理论板数为10块（不包括再沸器）。\n");
     // Plate 1 already below xe: the plate-1 form, no feed remark, no rectifying plate above the feed.
-    QTest::newRow("plate 1 is the feed plate") << 0.5 << 0.05 << 6 << 0 << 6
-                                               << QStringLiteral("⇒x₇=0.024<=0.05。\n\n故理论板数为6块（不包括再沸器）。\n");
+    QTest::newRow("plate 1 is the feed plate")
+        << 0.5 << 0.05 << 6 << 0 << 6
+        << QStringLiteral("⇒x₇=0.024<=0.05。\n\n故理论板数为6块（不包括再沸器）。\n");
     // xd below xe: no rectifying plate at all, and the rectifying count is -1.
-    QTest::newRow("xd below xe") << 0.45 << 0.05 << 5 << -1 << 6
-                                 << QStringLiteral("⇒x₆=0.0349<=0.05。\n\n故理论板数为5块（不包括再沸器）。\n");
+    QTest::newRow("xd below xe")
+        << 0.45 << 0.05 << 5 << -1 << 6
+        << QStringLiteral("⇒x₆=0.0349<=0.05。\n\n故理论板数为5块（不包括再沸器）。\n");
     // The feed plate already below xw: no stripping plate and no closing sentence.
-    QTest::newRow("feed plate below xw") << 0.95 << 0.45 << 5 << 5 << 0
-                                         << QStringLiteral("⇒x₆=0.4165<0.4592(操作线交点x坐标)，该板为进料板。\n");
+    QTest::newRow("feed plate below xw")
+        << 0.95 << 0.45 << 5 << 5 << 0
+        << QStringLiteral("⇒x₆=0.4165<0.4592(操作线交点x坐标)，该板为进料板。\n");
 }
 
 void TestTab3Solver::steppingEdges()
@@ -190,7 +210,8 @@ void TestTab3Solver::steppingEdges()
     if (distill == 0)
         QVERIFY(s.cal_text.startsWith(QStringLiteral("\n第1块板，y₁=xd=0.5;")));
     if (distill < 0)
-        QVERIFY(s.cal_text.startsWith(QStringLiteral("\n第1块板，带入提馏线，y₁=1.4x₁-0.02=1.4×0.45-0.02=")));
+        QVERIFY(s.cal_text.startsWith(
+            QStringLiteral("\n第1块板，带入提馏线，y₁=1.4x₁-0.02=1.4×0.45-0.02=")));
 }
 
 void TestTab3Solver::interceptSigns_data()
@@ -200,9 +221,12 @@ void TestTab3Solver::interceptSigns_data()
     QTest::addColumn<QString>("rectifying");
     QTest::addColumn<QString>("stripping");
     // Rectifying texts always write "+"; stripping texts let a negative intercept carry its own sign.
-    QTest::newRow("negative strip_b") << 0.3167 << -0.02 << "x₂+0.3167=" << "x₇-0.02=1.4×";
-    QTest::newRow("zero strip_b") << 0.3167 << 0.0 << "x₂+0.3167=" << "x₇+0.0=1.4×";
-    QTest::newRow("negative zero strip_b") << 0.3167 << -0.0 << "x₂+0.3167=" << "x₇+-0.0=1.4×";
+    QTest::newRow("negative strip_b") << 0.3167 << -0.02 << "x₂+0.3167="
+                                      << "x₇-0.02=1.4×";
+    QTest::newRow("zero strip_b") << 0.3167 << 0.0 << "x₂+0.3167="
+                                  << "x₇+0.0=1.4×";
+    QTest::newRow("negative zero strip_b") << 0.3167 << -0.0 << "x₂+0.3167="
+                                           << "x₇+-0.0=1.4×";
 }
 
 void TestTab3Solver::interceptSigns()

@@ -24,14 +24,16 @@ namespace {
 
 const QString T = vm_test::kFixedTimeText;
 const QStringList kWorked = {"0.5", "0.95", "0.05", "2.5", "0.6667", "0.3167", "1.4", "-0.02"};
-const QString kWorkedResult = T + QStringLiteral("\n......✅计算完成！......\n理论板数(不包括再沸器)：10块,其中精馏段：5块,"
-                                                 "提馏段(包括进料板、不包括再沸器)：5块;进料板在第6块") +
-                              "\n" + "\n计算过程如下：\n" + "\n" + tab3_cases::worked_text;
+const QString kWorkedResult =
+    T +
+    QStringLiteral("\n......✅计算完成！......\n理论板数(不包括再沸器)：10块,其中精馏段：5块,"
+                   "提馏段(包括进料板、不包括再沸器)：5块;进料板在第6块") +
+    "\n" + "\n计算过程如下：\n" + "\n" + tab3_cases::worked_text;
 
 QList<QLineEdit *> inputs(caltnMainWindow &w)
 {
-    return {w.ui->lineEdit_XF_LK,      w.ui->lineEdit_XD_LK,      w.ui->lineEdit_XW_LK,
-            w.ui->lineEdit_alpha,      w.ui->lineEdit_distill_k,  w.ui->lineEdit_distill_b,
+    return {w.ui->lineEdit_XF_LK,       w.ui->lineEdit_XD_LK,      w.ui->lineEdit_XW_LK,
+            w.ui->lineEdit_alpha,       w.ui->lineEdit_distill_k,  w.ui->lineEdit_distill_b,
             w.ui->lineEdit_stripping_k, w.ui->lineEdit_stripping_b};
 }
 
@@ -49,8 +51,8 @@ QString report(const QStringList &problems)
     QString lines;
     for (int i = 0; i < problems.size(); ++i)
         lines += QStringLiteral("    ❌") + QString::number(i + 1) + "." + problems[i] + "\n";
-    return T + QStringLiteral("\nℹ️数据检查完成，存在以下问题：\n") + lines + "\n" + T +
-           QStringLiteral("\n......❌数据检查不通过，无法计算......");
+    return T + QStringLiteral("\nℹ️数据检查完成，存在以下问题：\n") + lines +
+           "\n" + T + QStringLiteral("\n......❌数据检查不通过，无法计算......");
 }
 
 bool all_enabled(caltnMainWindow &w)
@@ -120,10 +122,11 @@ void TestTab3Window::formAsBuilt()
     QCOMPARE(w.ui->plainTextEdit_display->minimumHeight(), 160);
     QCOMPARE(w.ui->pushButton_cal->sizePolicy().horizontalPolicy(), QSizePolicy::Minimum);
     QCOMPARE(w.ui->pushButton_cal->sizePolicy().verticalPolicy(), QSizePolicy::Maximum);
-    for (QPushButton *b : {w.ui->pushButton_savedocx, w.ui->pushButton_savecurve, w.ui->pushButton_exit})
+    for (QPushButton *b :
+         {w.ui->pushButton_savedocx, w.ui->pushButton_savecurve, w.ui->pushButton_exit})
         QCOMPARE(b->sizePolicy(), QPushButton().sizePolicy());
-    for (QPushButton *b : {w.ui->pushButton_cal, w.ui->pushButton_savedocx, w.ui->pushButton_savecurve,
-                           w.ui->pushButton_exit}) {
+    for (QPushButton *b : {w.ui->pushButton_cal, w.ui->pushButton_savedocx,
+                           w.ui->pushButton_savecurve, w.ui->pushButton_exit}) {
         QCOMPARE(b->maximumHeight(), 14777215);
         QCOMPARE(b->maximumWidth(), 16777215);
     }
@@ -145,36 +148,85 @@ void TestTab3Window::formTexts_data()
     QTest::addColumn<QString>("object");
     QTest::addColumn<QString>("property");
     QTest::addColumn<QString>("text");
-    const QString mole = QStringLiteral("<html><head/><body><p><span style=\" font-family:'Source Han Sans SC','sans-serif'; "
-                                        "font-size:8pt;\">摩尔分率，如0.5</span></p></body></html>");
-    const QString first = QStringLiteral("<html><head/><body><p><span style=\" font-family:'Source Han Sans SC','sans-serif'; "
-                                         "font-size:8pt;\">请计算后再使用</span></p></body></html>");
-    QTest::newRow("title") << "MainWindow" << "windowTitle" << "MainWindow";
-    QTest::newRow("groupBox") << "groupBox" << "title" << "分离要求";
-    QTest::newRow("label_7") << "label_7" << "text" << "摩尔分率  ";
-    QTest::newRow("label_5") << "label_5" << "text" << "轻组分";
-    QTest::newRow("label") << "label" << "text" << "进料组成xf";
-    QTest::newRow("xf tip") << "lineEdit_XF_LK" << "toolTip" << mole;
-    QTest::newRow("label_2") << "label_2" << "text" << "塔顶组成xd ";
-    QTest::newRow("xd tip") << "lineEdit_XD_LK" << "toolTip" << mole;
-    QTest::newRow("label_3") << "label_3" << "text" << "塔底组成xw ";
-    QTest::newRow("xw tip") << "lineEdit_XW_LK" << "toolTip" << mole;
-    QTest::newRow("groupBox_4") << "groupBox_4" << "title" << "操作线与平均相对挥发度";
-    QTest::newRow("label_10") << "label_10" << "text" << "";
-    QTest::newRow("label_11") << "label_11" << "text" << "斜率";
-    QTest::newRow("label_12") << "label_12" << "text" << "截距";
-    QTest::newRow("label_13") << "label_13" << "text" << "   精馏线";
-    QTest::newRow("label_14") << "label_14" << "text" << "   提馏线";
-    QTest::newRow("label_9") << "label_9" << "text" << "相对挥发度α";
-    QTest::newRow("groupBox_5") << "groupBox_5" << "title" << "计算";
-    QTest::newRow("cal") << "pushButton_cal" << "text" << "计算";
-    QTest::newRow("docx tip") << "pushButton_savedocx" << "toolTip" << first;
-    QTest::newRow("docx") << "pushButton_savedocx" << "text" << "保存docx";
-    QTest::newRow("curve tip") << "pushButton_savecurve" << "toolTip" << first;
-    QTest::newRow("curve") << "pushButton_savecurve" << "text" << "画阶梯图";
-    QTest::newRow("exit") << "pushButton_exit" << "text" << "退出";
-    QTest::newRow("display") << "plainTextEdit_display" << "placeholderText" << "计算结果和运行问题在此显示";
-    QTest::newRow("no other tip") << "lineEdit_alpha" << "toolTip" << "";
+    const QString mole = QStringLiteral(
+        "<html><head/><body><p><span style=\" font-family:'Source Han Sans SC','sans-serif'; "
+        "font-size:8pt;\">摩尔分率，如0.5</span></p></body></html>");
+    const QString first = QStringLiteral(
+        "<html><head/><body><p><span style=\" font-family:'Source Han Sans SC','sans-serif'; "
+        "font-size:8pt;\">请计算后再使用</span></p></body></html>");
+    QTest::newRow("title") << "MainWindow"
+                           << "windowTitle"
+                           << "MainWindow";
+    QTest::newRow("groupBox") << "groupBox"
+                              << "title"
+                              << "分离要求";
+    QTest::newRow("label_7") << "label_7"
+                             << "text"
+                             << "摩尔分率  ";
+    QTest::newRow("label_5") << "label_5"
+                             << "text"
+                             << "轻组分";
+    QTest::newRow("label") << "label"
+                           << "text"
+                           << "进料组成xf";
+    QTest::newRow("xf tip") << "lineEdit_XF_LK"
+                            << "toolTip" << mole;
+    QTest::newRow("label_2") << "label_2"
+                             << "text"
+                             << "塔顶组成xd ";
+    QTest::newRow("xd tip") << "lineEdit_XD_LK"
+                            << "toolTip" << mole;
+    QTest::newRow("label_3") << "label_3"
+                             << "text"
+                             << "塔底组成xw ";
+    QTest::newRow("xw tip") << "lineEdit_XW_LK"
+                            << "toolTip" << mole;
+    QTest::newRow("groupBox_4") << "groupBox_4"
+                                << "title"
+                                << "操作线与平均相对挥发度";
+    QTest::newRow("label_10") << "label_10"
+                              << "text"
+                              << "";
+    QTest::newRow("label_11") << "label_11"
+                              << "text"
+                              << "斜率";
+    QTest::newRow("label_12") << "label_12"
+                              << "text"
+                              << "截距";
+    QTest::newRow("label_13") << "label_13"
+                              << "text"
+                              << "   精馏线";
+    QTest::newRow("label_14") << "label_14"
+                              << "text"
+                              << "   提馏线";
+    QTest::newRow("label_9") << "label_9"
+                             << "text"
+                             << "相对挥发度α";
+    QTest::newRow("groupBox_5") << "groupBox_5"
+                                << "title"
+                                << "计算";
+    QTest::newRow("cal") << "pushButton_cal"
+                         << "text"
+                         << "计算";
+    QTest::newRow("docx tip") << "pushButton_savedocx"
+                              << "toolTip" << first;
+    QTest::newRow("docx") << "pushButton_savedocx"
+                          << "text"
+                          << "保存docx";
+    QTest::newRow("curve tip") << "pushButton_savecurve"
+                               << "toolTip" << first;
+    QTest::newRow("curve") << "pushButton_savecurve"
+                           << "text"
+                           << "画阶梯图";
+    QTest::newRow("exit") << "pushButton_exit"
+                          << "text"
+                          << "退出";
+    QTest::newRow("display") << "plainTextEdit_display"
+                             << "placeholderText"
+                             << "计算结果和运行问题在此显示";
+    QTest::newRow("no other tip") << "lineEdit_alpha"
+                                  << "toolTip"
+                                  << "";
 }
 
 void TestTab3Window::formTexts()
@@ -183,7 +235,8 @@ void TestTab3Window::formTexts()
     QFETCH(QString, property);
     QFETCH(QString, text);
     caltnMainWindow w;
-    QObject *o = object == "MainWindow" ? static_cast<QObject *>(&w) : w.findChild<QObject *>(object);
+    QObject *o =
+        object == "MainWindow" ? static_cast<QObject *>(&w) : w.findChild<QObject *>(object);
     QVERIFY(o);
     QCOMPARE(o->property(property.toLatin1()).toString(), text);
 }
@@ -194,40 +247,47 @@ void TestTab3Window::checkReport_data()
     QTest::addColumn<QStringList>("problems");
 
     const QStringList pinch = {"0.5", "0.95", "0.05", "2.5", "0.6", "0.4142", "1.4", "0.0142"};
-    QTest::newRow("all empty") << QStringList(8, QString())
-                               << QStringList{"进料组成中含有非数字(或空)", "塔顶组成中含有非数字(或空)",
-                                              "塔底组成中含有非数字(或空)", "平均相对挥发度中含有非数字(或空)",
-                                              "精馏线斜率中含有非数字(或空)", "精馏线截距中含有非数字(或空)",
-                                              "提馏线斜率中含有非数字(或空)", "提馏线截距中含有非数字(或空)"};
+    QTest::newRow("all empty")
+        << QStringList(8, QString())
+        << QStringList{"进料组成中含有非数字(或空)",   "塔顶组成中含有非数字(或空)",
+                       "塔底组成中含有非数字(或空)",   "平均相对挥发度中含有非数字(或空)",
+                       "精馏线斜率中含有非数字(或空)", "精馏线截距中含有非数字(或空)",
+                       "提馏线斜率中含有非数字(或空)", "提馏线截距中含有非数字(或空)"};
     // Not finite is not a number: nan, inf and overflowing literals never reach the rules.
     QTest::newRow("nan inf overflow")
         << QStringList{"nan", "0.95", "0.05", "inf", "0.6667", "-Infinity", "1e999", "-0.02"}
         << QStringList{"进料组成中含有非数字(或空)", "平均相对挥发度中含有非数字(或空)",
                        "精馏线截距中含有非数字(或空)", "提馏线斜率中含有非数字(或空)"};
-    QTest::newRow("malformed") << QStringList{"0,5", "0.9.5", "0x1", "2.5", "0.6667", "0.3167", "1.4", "-0.02"}
-                               << QStringList{"进料组成中含有非数字(或空)", "塔顶组成中含有非数字(或空)",
+    QTest::newRow("malformed") << QStringList{"0,5",    "0.9.5",  "0x1", "2.5",
+                                              "0.6667", "0.3167", "1.4", "-0.02"}
+                               << QStringList{"进料组成中含有非数字(或空)",
+                                              "塔顶组成中含有非数字(或空)",
                                               "塔底组成中含有非数字(或空)"};
-    QTest::newRow("xf equals xw") << QStringList{"0.05", "0.95", "0.05", "2.5", "0.6667", "0.3167", "1.4", "-0.02"}
+    QTest::newRow("xf equals xw") << QStringList{"0.05",   "0.95",   "0.05", "2.5",
+                                                 "0.6667", "0.3167", "1.4",  "-0.02"}
                                   << QStringList{"轻组分xf不能小于等于xw"};
-    QTest::newRow("xf equals xd") << QStringList{"0.95", "0.95", "0.05", "2.5", "0.6667", "0.3167", "1.4", "-0.02"}
+    QTest::newRow("xf equals xd") << QStringList{"0.95",   "0.95",   "0.05", "2.5",
+                                                 "0.6667", "0.3167", "1.4",  "-0.02"}
                                   << QStringList{"轻组分xf不能大于等于xd"};
     QTest::newRow("all three equal, after a number problem")
         << QStringList{"0.5", "0.5", "0.5", "", "0.6667", "0.3167", "1.4", "-0.02"}
-        << QStringList{"平均相对挥发度中含有非数字(或空)", "轻组分xf不能小于等于xw", "轻组分xf不能大于等于xd",
-                       "轻组分xw不能大于等于xd"};
+        << QStringList{"平均相对挥发度中含有非数字(或空)", "轻组分xf不能小于等于xw",
+                       "轻组分xf不能大于等于xd", "轻组分xw不能大于等于xd"};
     QTest::newRow("xf not a number, xw above xd")
         << QStringList{"a", "0.2", "0.6", "2.5", "0.6667", "0.3167", "1.4", "-0.02"}
         << QStringList{"进料组成中含有非数字(或空)", "操作线交点xe必须在xw与xd之间"};
-    QTest::newRow("pinch: y_eq rounded to 3 places") << pinch << QStringList{"操作线与相平衡线相交（R≤Rmin）"};
+    QTest::newRow("pinch: y_eq rounded to 3 places")
+        << pinch << QStringList{"操作线与相平衡线相交（R≤Rmin）"};
     QTest::newRow("alpha not a number: no intersection test")
         << QStringList{"0.5", "0.95", "0.05", "α", "0.6", "0.4142", "1.4", "0.0142"}
         << QStringList{"平均相对挥发度中含有非数字(或空)"};
     QTest::newRow("compositions empty, lines pinch")
         << QStringList{"", "", "", "2.5", "0.6", "0.4142", "1.4", "0.0142"}
-        << QStringList{"进料组成中含有非数字(或空)", "塔顶组成中含有非数字(或空)", "塔底组成中含有非数字(或空)",
-                       "操作线与相平衡线相交（R≤Rmin）"};
-    QTest::newRow("parallel lines") << QStringList{"0.5", "0.95", "0.05", "2.5", "0.8", "0.3", "0.8", "-0.02"}
-                                    << QStringList{"操作线斜率不能相等"};
+        << QStringList{"进料组成中含有非数字(或空)", "塔顶组成中含有非数字(或空)",
+                       "塔底组成中含有非数字(或空)", "操作线与相平衡线相交（R≤Rmin）"};
+    QTest::newRow("parallel lines")
+        << QStringList{"0.5", "0.95", "0.05", "2.5", "0.8", "0.3", "0.8", "-0.02"}
+        << QStringList{"操作线斜率不能相等"};
     QTest::newRow("compositions outside 0..1")
         << QStringList{"0.5", "1.5", "-0.05", "2.5", "0.6667", "0.3167", "1.4", "-0.02"}
         << QStringList{"塔顶组成xd必须在0到1之间", "塔底组成xw必须在0到1之间"};
@@ -290,8 +350,9 @@ void TestTab3Window::workedExampleDisplay()
     fill(w, {"0.3", "0.5", "0.05", "2.5", "0.6667", "0.3167", "1.4", "-0.02"});
     w.on_cal_start();
     QVERIFY(w.calsloution && w.calsloution.get() != first);
-    QVERIFY(display(w).startsWith(T + QStringLiteral("\n......✅计算完成！......\n理论板数(不包括再沸器)：6块,其中精馏段：0块,"
-                                                     "提馏段(包括进料板、不包括再沸器)：6块;进料板在第1块\n")));
+    QVERIFY(display(w).startsWith(
+        T + QStringLiteral("\n......✅计算完成！......\n理论板数(不包括再沸器)：6块,其中精馏段：0块,"
+                           "提馏段(包括进料板、不包括再沸器)：6块;进料板在第1块\n")));
     QCOMPARE(display(w).count(QStringLiteral("计算完成")), 1);
 }
 
@@ -319,11 +380,14 @@ void TestTab3Window::failedStepping_data()
     QTest::addColumn<QStringList>("fields");
     QTest::addColumn<QString>("line");
     // Passes the check, then crawls past 100 plates.
-    QTest::newRow("101st plate") << QStringList{"0.5", "0.95", "0.05", "1", "1", "-0.0048", "2", "-0.5"}
-                                 << QStringLiteral("......❌计算失败：逐板计算超过100块塔板(包括再沸器)仍未达到塔底组成xw......");
+    QTest::newRow("101st plate")
+        << QStringList{"0.5", "0.95", "0.05", "1", "1", "-0.0048", "2", "-0.5"}
+        << QStringLiteral(
+               "......❌计算失败：逐板计算超过100块塔板(包括再沸器)仍未达到塔底组成xw......");
     // alpha -1 puts the equilibrium denominator at zero for y = 0.5, plate 1's vapour.
-    QTest::newRow("division by zero") << QStringList{"0.5", "0.95", "0.05", "-1", "0.2", "0.31", "1.2", "-0.29"}
-                                      << QStringLiteral("......❌计算失败：相平衡方程分母为零(float division by zero)......");
+    QTest::newRow("division by zero")
+        << QStringList{"0.5", "0.95", "0.05", "-1", "0.2", "0.31", "1.2", "-0.29"}
+        << QStringLiteral("......❌计算失败：相平衡方程分母为零(float division by zero)......");
 }
 
 void TestTab3Window::failedStepping()
@@ -345,7 +409,8 @@ void TestTab3Window::failedStepping()
     Seams seams;
     seams.answer = dir.filePath(QStringLiteral("p.png"));
     w.on_plot();
-    QVERIFY(display(w).endsWith(QStringLiteral("\n......ℹ️选择完成......\n") + T + "\n......ℹ️无法绘制：无计算结果......"));
+    QVERIFY(display(w).endsWith(QStringLiteral("\n......ℹ️选择完成......\n") + T +
+                                "\n......ℹ️无法绘制：无计算结果......"));
     QVERIFY(QDir(dir.path()).isEmpty());
 }
 
@@ -358,7 +423,10 @@ void TestTab3Window::cancelledDialogs()
     w.ui->plainTextEdit_display->setPlainText(QStringLiteral("x"));
     QTest::mouseClick(w.ui->pushButton_savecurve, Qt::LeftButton);
     QTest::mouseClick(w.ui->pushButton_savedocx, Qt::LeftButton);
-    QCOMPARE(display(w), QStringLiteral("x\n\n......ℹ️取消选择保存位置......\n\n......ℹ️取消选择保存位置......"));
+    QCOMPARE(
+        display(w),
+        QStringLiteral(
+            "x\n\n......ℹ️取消选择保存位置......\n\n......ℹ️取消选择保存位置......"));
     QVERIFY(seams.opened.isEmpty());
     QCOMPARE(seams.requests.size(), 2);
     QCOMPARE(seams.requests[0].parent, w.ui->centralwidget->window());
@@ -379,8 +447,10 @@ void TestTab3Window::commandsWithoutResult()
     seams.answer = dir.filePath(QStringLiteral("out"));
     w.on_plot();
     w.on_savedocx();
-    QCOMPARE(display(w), QStringLiteral("\n......ℹ️选择完成......\n") + T + "\n......ℹ️无法绘制：无计算结果......\n" +
-                             "\n......ℹ️选择完成......\n" + T + "\n......ℹ️无计算结果可以保存......");
+    QCOMPARE(display(w), QStringLiteral("\n......ℹ️选择完成......\n") + T +
+                             "\n......ℹ️无法绘制：无计算结果......\n" +
+                             "\n......ℹ️选择完成......\n" + T +
+                             "\n......ℹ️无计算结果可以保存......");
     QVERIFY(QDir(dir.path()).isEmpty());
     QVERIFY(seams.opened.isEmpty());
 }
@@ -395,7 +465,8 @@ void TestTab3Window::savesReport()
     seams.answer = dir.filePath(QStringLiteral("逐板计算过程.docx"));
     w.ui->plainTextEdit_display->clear();
     w.on_savedocx();
-    QCOMPARE(display(w), QStringLiteral("\n......ℹ️选择完成......\n") + T + "\n......ℹ️计算过程成功保存......");
+    QCOMPARE(display(w), QStringLiteral("\n......ℹ️选择完成......\n") + T +
+                             "\n......ℹ️计算过程成功保存......");
     QVERIFY(!w.docx_path);
     QVERIFY(!w.jieti_path);
     QCOMPARE(seams.opened, QList<QUrl>{QUrl::fromLocalFile(seams.answer)});
@@ -422,7 +493,8 @@ void TestTab3Window::reportFailure()
     w.ui->plainTextEdit_display->clear();
     w.on_savedocx();
     const QString shown = display(w);
-    QVERIFY2(shown.startsWith(QStringLiteral("\n......ℹ️选择完成......\n") + T + "\n......ℹ️保存docx文件时出错: "),
+    QVERIFY2(shown.startsWith(QStringLiteral("\n......ℹ️选择完成......\n") + T +
+                              "\n......ℹ️保存docx文件时出错: "),
              qPrintable(shown));
     QVERIFY(shown.endsWith(QStringLiteral("......")));
     QVERIFY(!w.docx_path);
@@ -439,8 +511,8 @@ void TestTab3Window::drawsPicture()
     seams.answer = dir.filePath(QStringLiteral("阶梯图.png"));
     w.ui->plainTextEdit_display->clear();
     w.on_plot();
-    QCOMPARE(display(w), QStringLiteral("\n......ℹ️选择完成......\n") + T + "\n......✅绘制完成......\n" +
-                             "\n......ℹ️打开成功......");
+    QCOMPARE(display(w), QStringLiteral("\n......ℹ️选择完成......\n") + T +
+                             "\n......✅绘制完成......\n" + "\n......ℹ️打开成功......");
     QVERIFY(!w.jieti_path);
     QVERIFY(!w.docx_path);
     QCOMPARE(seams.opened, QList<QUrl>{QUrl::fromLocalFile(seams.answer)});
@@ -458,7 +530,9 @@ void TestTab3Window::pictureFailure()
     w.ui->plainTextEdit_display->clear();
     w.on_plot();
     const QString shown = display(w);
-    QVERIFY2(shown.startsWith(QStringLiteral("\n......ℹ️选择完成......\n") + T + "\n......❌绘制失败："), qPrintable(shown));
+    QVERIFY2(shown.startsWith(QStringLiteral("\n......ℹ️选择完成......\n") + T +
+                              "\n......❌绘制失败："),
+             qPrintable(shown));
     QVERIFY(!shown.contains(QStringLiteral("绘制完成")));
     QCOMPARE(w.jieti_path, std::optional<QString>(seams.answer));  // kept, as after any failed draw
     QVERIFY(seams.opened.isEmpty());

@@ -40,6 +40,7 @@ inline vm::stages::FigParams tangent()
 }
 inline const char *const kTangentX[] = {"0", "0.3", "0.6", "1"};
 inline const char *const kTangentY[] = {"0", "0.5", "0.75", "1"};
-inline const char *const kTangentFields[] = {"0.95", "0.05", "0.65", "0.3325", "1.4375", "-0.021875"};
+inline const char *const kTangentFields[] = {"0.95",   "0.05",   "0.65",
+                                             "0.3325", "1.4375", "-0.021875"};
 
 }  // namespace tab4_cases

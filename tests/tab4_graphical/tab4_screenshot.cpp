@@ -31,16 +31,21 @@ int main(int argc, char **argv)
     QApplication::processEvents();
     auto *w = static_cast<vm::stages::FigMainWindow *>(host.tab_windows[3].window.get());
     auto &ui = *w->ui;
-    QLineEdit *edits[] = {ui.fig_lineEdit_XD_LK, ui.fig_lineEdit_XW_LK, ui.fig_lineEdit_distill_k,
-                          ui.fig_lineEdit_distill_b, ui.fig_lineEdit_stripping_k, ui.fig_lineEdit_stripping_b};
+    QLineEdit *edits[] = {ui.fig_lineEdit_XD_LK,       ui.fig_lineEdit_XW_LK,
+                          ui.fig_lineEdit_distill_k,   ui.fig_lineEdit_distill_b,
+                          ui.fig_lineEdit_stripping_k, ui.fig_lineEdit_stripping_b};
     for (int i = 0; i < 6; ++i)
         edits[i]->setText(QString::fromLatin1(tab4_cases::kWorkedFields[i]));
     for (int c = 0; c < 3; ++c) {
-        ui.tableWidget->setItem(0, c, new QTableWidgetItem(QString::fromLatin1(tab4_cases::kWorkedX[c])));
-        ui.tableWidget->setItem(1, c, new QTableWidgetItem(QString::fromLatin1(tab4_cases::kWorkedY[c])));
+        ui.tableWidget->setItem(0, c,
+                                new QTableWidgetItem(QString::fromLatin1(tab4_cases::kWorkedX[c])));
+        ui.tableWidget->setItem(1, c,
+                                new QTableWidgetItem(QString::fromLatin1(tab4_cases::kWorkedY[c])));
     }
     ui.fig_checkBox_output_pdf->setChecked(true);
-    vm::dialogs::set_save_dialog([&](const vm::dialogs::FileRequest &r) { return out + QLatin1Char('/') + QFileInfo(r.path).fileName(); });
+    vm::dialogs::set_save_dialog([&](const vm::dialogs::FileRequest &r) {
+        return out + QLatin1Char('/') + QFileInfo(r.path).fileName();
+    });
     QTest::mouseClick(ui.fig_pushButton_fig_solve, Qt::LeftButton);
     for (int i = 0; i < 600 && !ui.fig_pushButton_fig_solve->isEnabled(); ++i)
         QTest::qWait(50);

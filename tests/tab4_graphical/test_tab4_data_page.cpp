@@ -44,7 +44,8 @@ private slots:
         QPushButton *upload = fig->ui->fig_pushButton_upld_vle_by_xlsx;
 
         QTest::mouseClick(choose, Qt::LeftButton);
-        auto *chooser = qobject_cast<vm::stages::VLESystemSelectWindow *>(fig->vle_system_select_window.data());
+        auto *chooser =
+            qobject_cast<vm::stages::VLESystemSelectWindow *>(fig->vle_system_select_window.data());
         QVERIFY(chooser);
         QVERIFY(chooser->isVisible());
         QCOMPARE(chooser->parent(), fig);
@@ -103,15 +104,19 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         auto *fig = dynamic_cast<FigMainWindow *>(main.tab_windows[3].window.get());
         QVERIFY(fig);
-        QPushButton *button = import ? fig->ui->fig_pushButton_upld_vle_by_xlsx : fig->ui->fig_pushButton_choose_crt_vle;
+        QPushButton *button = import ? fig->ui->fig_pushButton_upld_vle_by_xlsx
+                                     : fig->ui->fig_pushButton_choose_crt_vle;
         QTest::mouseClick(button, Qt::LeftButton);
-        QMainWindow *w = import ? fig->vle_import_window.data() : fig->vle_system_select_window.data();
+        QMainWindow *w =
+            import ? fig->vle_import_window.data() : fig->vle_system_select_window.data();
         QVERIFY(w && w->isVisible());
         const QRect screen = main.screen()->availableGeometry();
         QVERIFY(screen.contains(w->frameGeometry()));
         if (screen.contains(main.frameGeometry())) {
             // Within the window frame's few pixels, which are unknown before the first show.
-            QVERIFY((w->frameGeometry().center() - main.frameGeometry().center()).manhattanLength() <= 10);
+            QVERIFY(
+                (w->frameGeometry().center() - main.frameGeometry().center()).manhattanLength() <=
+                10);
         } else {
             QCOMPARE(w->frameGeometry().left(), screen.left());
         }

@@ -38,7 +38,8 @@ struct RunFolder {
     {
         if (with_template) {
             QDir(dir.path()).mkpath(QStringLiteral("kovex"));
-            QFile::copy(QStringLiteral(VELMORA_RUN_DIR "/kovex/fig.dxf"), dir.filePath(QStringLiteral("kovex/fig.dxf")));
+            QFile::copy(QStringLiteral(VELMORA_RUN_DIR "/kovex/fig.dxf"),
+                        dir.filePath(QStringLiteral("kovex/fig.dxf")));
         }
         QDir::setCurrent(dir.path());
     }
@@ -47,7 +48,8 @@ struct RunFolder {
 };
 
 // Runs one job to its end and answers the signals it sent, in order, as the GUI saw them.
-QStringList run_job(const QString &path, bool pdf, std::shared_ptr<const FigCalSolution> s = worked_solution())
+QStringList run_job(const QString &path, bool pdf,
+                    std::shared_ptr<const FigCalSolution> s = worked_solution())
 {
     auto worker = std::make_unique<FigCADThread>(std::move(s), path, pdf);
     QStringList got;
@@ -55,17 +57,22 @@ QStringList run_job(const QString &path, bool pdf, std::shared_ptr<const FigCalS
     const struct {
         void (FigCADThread::*sig)();
         const char *name;
-    } sigs[] = {{&FigCADThread::fig_start, "fig_start"},         {&FigCADThread::pdf_start, "pdf_start"},
-                {&FigCADThread::pdf_timeout, "pdf_timeout"},     {&FigCADThread::fig_successed, "fig_successed"},
+    } sigs[] = {{&FigCADThread::fig_start, "fig_start"},
+                {&FigCADThread::pdf_start, "pdf_start"},
+                {&FigCADThread::pdf_timeout, "pdf_timeout"},
+                {&FigCADThread::fig_successed, "fig_successed"},
                 {&FigCADThread::fig_failed, "fig_failed"}};
     for (const auto &s : sigs) {
         const QString name = QString::fromLatin1(s.name);
         QObject::connect(worker.get(), s.sig, &gui, [&got, name] { got << name; });
     }
     // The shared job contract follows the job's own signals.
-    QObject::connect(worker.get(), &vm::DrawThread::start_signal, &gui, [&got] { got << "start_signal"; });
-    QObject::connect(worker.get(), &vm::DrawThread::draw_successed_signal, &gui, [&got] { got << "draw_successed"; });
-    QObject::connect(worker.get(), &vm::DrawThread::draw_failed_signal, &gui, [&got] { got << "draw_failed"; });
+    QObject::connect(worker.get(), &vm::DrawThread::start_signal, &gui,
+                     [&got] { got << "start_signal"; });
+    QObject::connect(worker.get(), &vm::DrawThread::draw_successed_signal, &gui,
+                     [&got] { got << "draw_successed"; });
+    QObject::connect(worker.get(), &vm::DrawThread::draw_failed_signal, &gui,
+                     [&got] { got << "draw_failed"; });
     worker->start();
     // However long the job takes on a loaded machine: the test's own time limit ends a hang,
     // and a thread still running is never destroyed.
@@ -116,9 +123,11 @@ void TestTab4Job::wholeJob_data()
     QTest::addColumn<bool>("pdf");
     QTest::addColumn<QStringList>("signals_seen");
     QTest::newRow("drawing only") << false
-                                  << QStringList{"fig_start", "start_signal", "fig_successed", "draw_successed"};
+                                  << QStringList{"fig_start", "start_signal", "fig_successed",
+                                                 "draw_successed"};
     QTest::newRow("with PDF") << true
-                              << QStringList{"fig_start", "start_signal", "pdf_start", "fig_successed", "draw_successed"};
+                              << QStringList{"fig_start", "start_signal", "pdf_start",
+                                             "fig_successed", "draw_successed"};
 }
 
 void TestTab4Job::wholeJob()
@@ -129,7 +138,8 @@ void TestTab4Job::wholeJob()
     const QString dxf = run.path(QStringLiteral("图解理论板数.DXF"));
     QCOMPARE(run_job(dxf, pdf), signals_seen);
 
-    const vm_test::PythonRun read = vm_test::run_python(QStringLiteral("tests/cad/ezdxf_check.py"), {dxf});
+    const vm_test::PythonRun read =
+        vm_test::run_python(QStringLiteral("tests/cad/ezdxf_check.py"), {dxf});
     QVERIFY2(read.ok, qPrintable(read.error));
     const QJsonObject d = QJsonDocument::fromJson(read.out).object();
     QCOMPARE(d["errors"].toArray(), QJsonArray());
@@ -151,7 +161,8 @@ void TestTab4Job::wholeJob()
             drawn << l.toObject();
     QCOMPARE(drawn.size(), 18);
     auto line = [](QJsonArray a, QJsonArray b, int color) {
-        return QJsonObject{{"layer", QStringLiteral("图线")}, {"color", color}, {"start", a}, {"end", b}};
+        return QJsonObject{
+            {"layer", QStringLiteral("图线")}, {"color", color}, {"start", a}, {"end", b}};
     };
     QCOMPARE(drawn[0], line(pt(0.05, 0.05), pt(0.45, 0.65), 4));
     QCOMPARE(drawn[1], line(pt(0.95, 0.95), pt(0.45, 0.65), 3));
@@ -176,7 +187,8 @@ void TestTab4Job::wholeJob()
     QVERIFY2(info.ok, qPrintable(info.error));
     QVERIFY(QString::fromUtf8(info.out).contains(QRegularExpression("Pages:\\s+1\\n")));
     const vm_test::ProgramRun ppm =
-        vm_test::run_program(QStringLiteral("pdftoppm"), {"-png", "-r", "60", "-singlefile", pdf_file, run.path("page")});
+        vm_test::run_program(QStringLiteral("pdftoppm"),
+                             {"-png", "-r", "60", "-singlefile", pdf_file, run.path("page")});
     QVERIFY2(ppm.ok, qPrintable(ppm.error));
     QImage page(run.path("page.png"));
     QVERIFY(!page.isNull());
@@ -199,13 +211,14 @@ void TestTab4Job::failures_data()
     QTest::addColumn<bool>("pdf");
     QTest::addColumn<QStringList>("signals_seen");
     QTest::addColumn<QString>("logged");  // "" when nothing of the job is logged
-    QTest::newRow("template missing") << false << "a.dxf" << true << QStringList{"fig_start", "fig_failed"}
-                                      << QStringLiteral("错误: 模板文件不存在: %1/kovex/fig.dxf");
+    QTest::newRow("template missing")
+        << false << "a.dxf" << true << QStringList{"fig_start", "fig_failed"}
+        << QStringLiteral("错误: 模板文件不存在: %1/kovex/fig.dxf");
     QTest::newRow("folder missing") << true << "no/such/folder/a.dxf" << true
                                     << QStringList{"fig_start", "fig_failed"} << QString();
-    QTest::newRow("PDF path is a folder") << true << "taken.dxf" << true
-                                          << QStringList{"fig_start", "pdf_start", "fig_successed"}
-                                          << QStringLiteral("PDF导出失败: 打印命令返回False");
+    QTest::newRow("PDF path is a folder")
+        << true << "taken.dxf" << true << QStringList{"fig_start", "pdf_start", "fig_successed"}
+        << QStringLiteral("PDF导出失败: 打印命令返回False");
 }
 
 void TestTab4Job::failures()
@@ -228,7 +241,9 @@ void TestTab4Job::failures()
         QCOMPARE(lines, QStringList());
     } else {
         QCOMPARE(lines.size(), 1);
-        QVERIFY2(lines[0].endsWith(logged.contains("%1") ? logged.arg(QDir(run.dir.path()).canonicalPath()) : logged),
+        QVERIFY2(lines[0].endsWith(logged.contains("%1")
+                                       ? logged.arg(QDir(run.dir.path()).canonicalPath())
+                                       : logged),
                  qPrintable(lines[0]));
         QVERIFY(lines[0].contains(QStringLiteral(" - moudule_fig - ERROR - ")));
     }
@@ -273,14 +288,19 @@ void TestTab4Job::pdfWait_data()
         older << QStringLiteral("INFO - 检测到已存在的PDF文件，等待新文件生成... (%1/60秒)").arg(t);
         twelve << 5;
     }
-    QTest::newRow("never written") << Wait::NeverWritten << waiting << true << (twelve + QList<double>{8});
-    QTest::newRow("an older file") << Wait::OlderFile << older << true << (twelve + QList<double>{8});
-    QTest::newRow("still growing once") << Wait::Growing << QStringList() << false << QList<double>{2, 5, 2, 8};
+    QTest::newRow("never written")
+        << Wait::NeverWritten << waiting << true << (twelve + QList<double>{8});
+    QTest::newRow("an older file")
+        << Wait::OlderFile << older << true << (twelve + QList<double>{8});
+    QTest::newRow("still growing once")
+        << Wait::Growing << QStringList() << false << QList<double>{2, 5, 2, 8};
     QTest::newRow("plot answers false")
-        << Wait::PlotFalse << QStringList{"ERROR - PDF导出失败: 打印命令返回False"} << false << QList<double>();
-    QTest::newRow("file vanishes") << Wait::Vanishes << QStringList{"ERROR - PDF导出错误: "} << false
-                                   << QList<double>{2};
-    QTest::newRow("empty file stays empty") << Wait::Empty << QStringList() << false << QList<double>{2, 8};
+        << Wait::PlotFalse << QStringList{"ERROR - PDF导出失败: 打印命令返回False"} << false
+        << QList<double>();
+    QTest::newRow("file vanishes")
+        << Wait::Vanishes << QStringList{"ERROR - PDF导出错误: "} << false << QList<double>{2};
+    QTest::newRow("empty file stays empty")
+        << Wait::Empty << QStringList() << false << QList<double>{2, 8};
     QTest::newRow("written during the wait")
         << Wait::LateFile << waiting.mid(0, 2) << false << QList<double>{5, 5, 2, 8};
 }
@@ -298,26 +318,28 @@ void TestTab4Job::pdfWait()
         f.open(append ? QIODevice::Append : QIODevice::WriteOnly);
         f.write(bytes);
     };
-    const auto old_plotter = FigCADThread::set_plotter([&](vm::cad::Document &, const QString &path) {
-        if (path != pdf)
-            return false;
-        switch (scenario) {
-        case Wait::OlderFile:
-        case Wait::Growing:
-        case Wait::Vanishes:
-            write("%PDF-1.4 plotted");
-            break;
-        case Wait::Empty:
-            write("");
-            break;
-        default:
-            break;
-        }
-        return scenario != Wait::PlotFalse;
-    });
+    const auto old_plotter =
+        FigCADThread::set_plotter([&](vm::cad::Document &, const QString &path) {
+            if (path != pdf)
+                return false;
+            switch (scenario) {
+            case Wait::OlderFile:
+            case Wait::Growing:
+            case Wait::Vanishes:
+                write("%PDF-1.4 plotted");
+                break;
+            case Wait::Empty:
+                write("");
+                break;
+            default:
+                break;
+            }
+            return scenario != Wait::PlotFalse;
+        });
     // The older file: the clock reads far past the file's time.
     const auto old_clock = FigCADThread::set_wall_clock(
-        scenario == Wait::OlderFile ? FigCADThread::WallClock([] { return 4.0e9; }) : FigCADThread::WallClock());
+        scenario == Wait::OlderFile ? FigCADThread::WallClock([] { return 4.0e9; })
+                                    : FigCADThread::WallClock());
     Pauses pauses;
     int settles = 0, intervals = 0;
     pauses.act = [&](double s, int) {
@@ -331,7 +353,8 @@ void TestTab4Job::pdfWait()
         if (s == 5 && ++intervals == 3 && scenario == Wait::LateFile)
             write("%PDF-1.4 late");
     };
-    vm_test::LogCapture log(QStringLiteral("moudule_fig"), QStringLiteral("%(levelname)s - %(message)s"));
+    vm_test::LogCapture log(QStringLiteral("moudule_fig"),
+                            QStringLiteral("%(levelname)s - %(message)s"));
     QStringList got = run_job(run.path("w.dxf"), true);
     FigCADThread::set_plotter(old_plotter);
     FigCADThread::set_wall_clock(old_clock);
@@ -352,11 +375,16 @@ void TestTab4Job::pdfPaths_data()
 {
     QTest::addColumn<QString>("drawing");
     QTest::addColumn<QString>("pdf");
-    QTest::newRow("suffix") << "/a/图解理论板数.dxf" << "/a/图解理论板数.pdf";
-    QTest::newRow("upper case") << "/a/B.DXF" << "/a/B.pdf";
-    QTest::newRow("folder with .dxf") << "/x.dxf/b.dxf" << "/x.dxf/b.pdf";
-    QTest::newRow("other suffix") << "/a/b.dwg" << "/a/b.dwg.pdf";
-    QTest::newRow("no suffix") << "/a/b" << "/a/b.pdf";
+    QTest::newRow("suffix") << "/a/图解理论板数.dxf"
+                            << "/a/图解理论板数.pdf";
+    QTest::newRow("upper case") << "/a/B.DXF"
+                                << "/a/B.pdf";
+    QTest::newRow("folder with .dxf") << "/x.dxf/b.dxf"
+                                      << "/x.dxf/b.pdf";
+    QTest::newRow("other suffix") << "/a/b.dwg"
+                                  << "/a/b.dwg.pdf";
+    QTest::newRow("no suffix") << "/a/b"
+                               << "/a/b.pdf";
 }
 
 void TestTab4Job::pdfPaths()

@@ -52,27 +52,28 @@ void TestTab4Solver::lookups_data()
     QTest::addColumn<double>("value");
     QTest::addColumn<std::optional<double>>("expected");
     const EquilData t{{0, 0}, {0.5, 0.8}, {1, 1}};
-    QTest::newRow("shared point on the earlier segment") << t << true << 0.8 << std::optional<double>(0.5);
+    QTest::newRow("shared point on the earlier segment")
+        << t << true << 0.8 << std::optional<double>(0.5);
     QTest::newRow("x at 0.9") << t << true << 0.9 << std::optional<double>(0.75);
     QTest::newRow("y at 0.25") << t << false << 0.25 << std::optional<double>(0.4);
     QTest::newRow("y at 0.5") << t << false << 0.5 << std::optional<double>(0.8);
     QTest::newRow("above the table") << t << true << 1.2 << std::optional<double>();
     QTest::newRow("left of the table") << t << false << -0.1 << std::optional<double>();
-    QTest::newRow("earliest segment wins") << EquilData{{0, 0}, {0.5, 1}, {0.7, 0.5}, {1, 1}} << true << 0.75
-                                           << std::optional<double>(0.375);
+    QTest::newRow("earliest segment wins") << EquilData{{0, 0}, {0.5, 1}, {0.7, 0.5}, {1, 1}}
+                                           << true << 0.75 << std::optional<double>(0.375);
     const EquilData falling{{1, 1}, {0.5, 0.8}, {0, 0}};
     QTest::newRow("falling table, 0.25") << falling << false << 0.25 << std::optional<double>();
     QTest::newRow("falling table, 0.5") << falling << false << 0.5 << std::optional<double>();
     QTest::newRow("one pair") << EquilData{{0.5, 0.5}} << true << 0.5 << std::optional<double>();
     QTest::newRow("empty") << EquilData{} << false << 0.5 << std::optional<double>();
     // The unrounded quotient is one unit below the double nearest to 0.0035.
-    QTest::newRow("rounded to 18 places") << EquilData{{0, 0}, {0.005, 1}} << true << 0.7
-                                          << std::optional<double>(0.0035);
+    QTest::newRow("rounded to 18 places")
+        << EquilData{{0, 0}, {0.005, 1}} << true << 0.7 << std::optional<double>(0.0035);
     // A flat first match would divide zero by zero: no value, never NaN.
-    QTest::newRow("flat first segment, x at y") << EquilData{{0, 0}, {0.2, 0}, {1, 1}} << true << 0.0
-                                                << std::optional<double>();
-    QTest::newRow("flat first segment, y at x") << EquilData{{0, 0}, {0, 0.3}, {1, 1}} << false << 0.0
-                                                << std::optional<double>();
+    QTest::newRow("flat first segment, x at y")
+        << EquilData{{0, 0}, {0.2, 0}, {1, 1}} << true << 0.0 << std::optional<double>();
+    QTest::newRow("flat first segment, y at x")
+        << EquilData{{0, 0}, {0, 0.3}, {1, 1}} << false << 0.0 << std::optional<double>();
 }
 
 void TestTab4Solver::lookups()
@@ -81,8 +82,9 @@ void TestTab4Solver::lookups()
     QFETCH(bool, x_at_y);
     QFETCH(double, value);
     QFETCH(std::optional<double>, expected);
-    const std::optional<double> got = x_at_y ? FigCalSolution::fig_cal_x_from_phase_equilibrium_curve(table, value)
-                                             : FigCalSolution::fig_cal_y_from_phase_equilibrium_curve(table, value);
+    const std::optional<double> got =
+        x_at_y ? FigCalSolution::fig_cal_x_from_phase_equilibrium_curve(table, value)
+               : FigCalSolution::fig_cal_y_from_phase_equilibrium_curve(table, value);
     QCOMPARE(got.has_value(), expected.has_value());
     if (got)
         QCOMPARE(*got, *expected);  // exact doubles
@@ -97,8 +99,9 @@ void TestTab4Solver::workedRun()
     QCOMPARE(s.fig_cal(), 7);
     QCOMPARE(s.distill_stages, 3);
     QCOMPARE(s.strip_stages, 4);
-    const double expected[][2] = {{0.8667, 0.95},   {0.7333, 0.9},    {0.564, 0.82},    {0.4421, 0.7184},
-                                  {0.3457, 0.6381}, {0.2291, 0.4936}, {0.1124, 0.3186}, {0.0479, 0.1436}};
+    const double expected[][2] = {{0.8667, 0.95},   {0.7333, 0.9},    {0.564, 0.82},
+                                  {0.4421, 0.7184}, {0.3457, 0.6381}, {0.2291, 0.4936},
+                                  {0.1124, 0.3186}, {0.0479, 0.1436}};
     QCOMPARE(s.theoretical_steps.size(), size_t(8));
     for (size_t i = 0; i < 8; ++i) {
         QCOMPARE(vm::round_to(s.theoretical_steps[i].first, 4), expected[i][0]);
@@ -111,14 +114,15 @@ void TestTab4Solver::steppingEdges_data()
     QTest::addColumn<FigParams>("params");
     QTest::addColumn<int>("distill");
     QTest::addColumn<int>("strip");
-    FigParams onXe;  // the first step lands exactly on xe = 0.5, so one more rectifying step follows
+    FigParams
+        onXe;  // the first step lands exactly on xe = 0.5, so one more rectifying step follows
     onXe.xd = 0.9;
     onXe.xw = 0.15;
     onXe.equil_data = {{0, 0}, {0.5, 0.75}, {1, 1}};
     onXe.distill_k = 0.5;
-    onXe.distill_b = 0.3;   // y(0.9) = 0.75 -> x 0.5 = xe
+    onXe.distill_b = 0.3;  // y(0.9) = 0.75 -> x 0.5 = xe
     onXe.strip_k = 1.5;
-    onXe.strip_b = -0.2;    // meets the rectifying line at 0.5
+    onXe.strip_b = -0.2;  // meets the rectifying line at 0.5
     QTest::newRow("landing on xe steps on") << onXe << 1 << 2;
     FigParams feedFirst = onXe;  // the first step already falls below xe
     feedFirst.distill_b = 0.25;
@@ -148,9 +152,10 @@ void TestTab4Solver::stepFailures_data()
     QTest::addColumn<int>("steps");
     FigParams aboveTable = tab4_cases::worked();
     aboveTable.equil_data = {{0, 0}, {0.5, 0.7}, {0.9, 0.9}};  // nothing at y(0.95) = 0.95
-    QTest::newRow("first step finds no segment") << aboveTable << int(FigStepError::Kind::NoValue) << 0;
-    QTest::newRow("tangent line hits the bound") << tab4_cases::tangent() << int(FigStepError::Kind::Bound)
-                                                 << 1000;
+    QTest::newRow("first step finds no segment")
+        << aboveTable << int(FigStepError::Kind::NoValue) << 0;
+    QTest::newRow("tangent line hits the bound")
+        << tab4_cases::tangent() << int(FigStepError::Kind::Bound) << 1000;
 }
 
 void TestTab4Solver::stepFailures()
@@ -194,15 +199,16 @@ void TestTab4Solver::distribution_data()
     QTest::addColumn<int>("s");
     QTest::addColumn<QList<double>>("xy");  // flat x, y pairs
     QTest::addColumn<QStringList>("lines");
-    QTest::newRow("feed and reboiler") << 1 << 1 << QList<double>{1, 0.123456, 0.41234, 0.70111, 0.02, 0.05}
-                                       << QStringList{"理论塔板1,(x₁,y₁)=(1.0,0.1235)",
-                                                      "理论塔板2(进料板),(x₂,y₂)=(0.4123,0.7011)",
-                                                      "再沸器出口,(x₃,y₃)=(0.02,0.05)"};
-    QTest::newRow("no stripping stage: no feed mark") << 1 << 0 << QList<double>{0.5, 0.85, 0.03125, 0.0}
-                                                      << QStringList{"理论塔板1,(x₁,y₁)=(0.5,0.85)",
-                                                                     "再沸器出口,(x₂,y₂)=(0.0312,0.0)"};
-    QTest::newRow("a single entry") << 0 << 0 << QList<double>{0.2, 0.3}
-                                    << QStringList{"再沸器出口,(x₁,y₁)=(0.2,0.3)"};
+    QTest::newRow("feed and reboiler")
+        << 1 << 1 << QList<double>{1, 0.123456, 0.41234, 0.70111, 0.02, 0.05}
+        << QStringList{"理论塔板1,(x₁,y₁)=(1.0,0.1235)",
+                       "理论塔板2(进料板),(x₂,y₂)=(0.4123,0.7011)",
+                       "再沸器出口,(x₃,y₃)=(0.02,0.05)"};
+    QTest::newRow("no stripping stage: no feed mark")
+        << 1 << 0 << QList<double>{0.5, 0.85, 0.03125, 0.0}
+        << QStringList{"理论塔板1,(x₁,y₁)=(0.5,0.85)", "再沸器出口,(x₂,y₂)=(0.0312,0.0)"};
+    QTest::newRow("a single entry")
+        << 0 << 0 << QList<double>{0.2, 0.3} << QStringList{"再沸器出口,(x₁,y₁)=(0.2,0.3)"};
 }
 
 void TestTab4Solver::distribution()
@@ -224,7 +230,8 @@ void TestTab4Solver::labels()
     QCOMPARE(FigCalSolution::subscript(61), QStringLiteral("₆₁"));
     // Past 61 stages the labels go on.
     std::vector<vm::stages::EquilPoint> steps(130, {0.5, 0.5});
-    const QStringList lines = reported(100, 29, steps).distribution_text().split('\n', Qt::SkipEmptyParts);
+    const QStringList lines =
+        reported(100, 29, steps).distribution_text().split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 130);
     QCOMPARE(lines[61], QStringLiteral("理论塔板62,(x₆₂,y₆₂)=(0.5,0.5)"));
     QCOMPARE(lines[100], QStringLiteral("理论塔板101(进料板),(x₁₀₁,y₁₀₁)=(0.5,0.5)"));
@@ -237,14 +244,17 @@ void TestTab4Solver::colours_data()
     QTest::addColumn<QStringList>("asked");
     QTest::addColumn<QList<int>>("answers");
     QTest::addColumn<int>("index_after");
-    QTest::newRow("default hits") << "default" << QStringList{"strip_line", "distill_line", "step_lines",
-                                                              "equilibrium_curve", "step_lines"}
+    QTest::newRow("default hits") << "default"
+                                  << QStringList{"strip_line", "distill_line", "step_lines",
+                                                 "equilibrium_curve", "step_lines"}
                                   << QList<int>{4, 3, 2, 1, 2} << 0;
-    QTest::newRow("misses rotate, hits don't") << "default"
-                                               << QStringList{"diagonal_line", "strip_line", "diagonal_line",
-                                                              "Strip_line", "", "x", "y", "diagonal_line"}
-                                               << QList<int>{1, 4, 2, 3, 4, 5, 6, 1} << 7;
-    QTest::newRow("contrast") << "contrast" << QStringList{"diagonal_line", "step_lines"} << QList<int>{7, 6} << 0;
+    QTest::newRow("misses rotate, hits don't")
+        << "default"
+        << QStringList{"diagonal_line", "strip_line", "diagonal_line", "Strip_line", "", "x", "y",
+                       "diagonal_line"}
+        << QList<int>{1, 4, 2, 3, 4, 5, 6, 1} << 7;
+    QTest::newRow("contrast") << "contrast" << QStringList{"diagonal_line", "step_lines"}
+                              << QList<int>{7, 6} << 0;
     QTest::newRow("cool") << "cool" << QStringList{"strip_line"} << QList<int>{6} << 0;
 }
 
@@ -286,8 +296,8 @@ void TestTab4Solver::colourSchemes()
     const struct {
         const char *condition;
         const char *scheme;
-    } uses[] = {{"print", "contrast"}, {"presentation", "contrast"}, {"screen", "cool"},
-                {"warm_display", "warm"}, {"custom", "default"}, {"whatever", "default"}};
+    } uses[] = {{"print", "contrast"},    {"presentation", "contrast"}, {"screen", "cool"},
+                {"warm_display", "warm"}, {"custom", "default"},        {"whatever", "default"}};
     for (const auto &u : uses) {
         QVERIFY(m.auto_select_scheme(u.condition));
         QCOMPARE(m.current_scheme, QString::fromLatin1(u.scheme));
@@ -296,7 +306,8 @@ void TestTab4Solver::colourSchemes()
         QVERIFY(m.auto_select_scheme("colorful"));
         QCOMPARE(m.current_scheme, QStringLiteral("auto_colorful"));
         QSet<int> codes;
-        for (const char *t : {"equilibrium_curve", "diagonal_line", "distill_line", "strip_line", "step_lines"}) {
+        for (const char *t :
+             {"equilibrium_curve", "diagonal_line", "distill_line", "strip_line", "step_lines"}) {
             const int c = m.get_color(t);
             QVERIFY(c >= 1 && c <= 6);
             codes << c;

@@ -43,7 +43,8 @@ struct Tab4 {
     Tab4()
     {
         QDir(dir.path()).mkpath(QStringLiteral("kovex"));
-        QFile::copy(QStringLiteral(VELMORA_RUN_DIR "/kovex/fig.dxf"), dir.filePath(QStringLiteral("kovex/fig.dxf")));
+        QFile::copy(QStringLiteral(VELMORA_RUN_DIR "/kovex/fig.dxf"),
+                    dir.filePath(QStringLiteral("kovex/fig.dxf")));
         QDir::setCurrent(dir.path());
         vm_test::fix_clock();
         w = std::make_unique<FigMainWindow>();
@@ -57,15 +58,17 @@ struct Tab4 {
     QTableWidget *table() { return w->ui->tableWidget; }
     void fields(const char *const (&v)[6])
     {
-        QLineEdit *e[] = {ui().fig_lineEdit_XD_LK, ui().fig_lineEdit_XW_LK, ui().fig_lineEdit_distill_k,
-                          ui().fig_lineEdit_distill_b, ui().fig_lineEdit_stripping_k, ui().fig_lineEdit_stripping_b};
+        QLineEdit *e[] = {ui().fig_lineEdit_XD_LK,       ui().fig_lineEdit_XW_LK,
+                          ui().fig_lineEdit_distill_k,   ui().fig_lineEdit_distill_b,
+                          ui().fig_lineEdit_stripping_k, ui().fig_lineEdit_stripping_b};
         for (int i = 0; i < 6; ++i)
             e[i]->setText(QString::fromUtf8(v[i]));
     }
     void fields(const QStringList &v)
     {
-        QLineEdit *e[] = {ui().fig_lineEdit_XD_LK, ui().fig_lineEdit_XW_LK, ui().fig_lineEdit_distill_k,
-                          ui().fig_lineEdit_distill_b, ui().fig_lineEdit_stripping_k, ui().fig_lineEdit_stripping_b};
+        QLineEdit *e[] = {ui().fig_lineEdit_XD_LK,       ui().fig_lineEdit_XW_LK,
+                          ui().fig_lineEdit_distill_k,   ui().fig_lineEdit_distill_b,
+                          ui().fig_lineEdit_stripping_k, ui().fig_lineEdit_stripping_b};
         for (int i = 0; i < 6; ++i)
             e[i]->setText(v.value(i));
     }
@@ -74,13 +77,16 @@ struct Tab4 {
         for (int c = 0; c < cells.size(); ++c)
             table()->setItem(r, from + c, new QTableWidgetItem(cells[c]));
     }
-    QString text(int r, int c) { return table()->item(r, c) ? table()->item(r, c)->text() : QStringLiteral("<none>"); }
+    QString text(int r, int c)
+    {
+        return table()->item(r, c) ? table()->item(r, c)->text() : QStringLiteral("<none>");
+    }
     QString board() { return ui().fig_plainTextEdit_display->toPlainText(); }
     bool locked()
     {
-        QWidget *c[] = {ui().fig_pushButton_fig_solve, ui().fig_checkBox_output_pdf, ui().fig_pushButton_savefig_data,
-                        ui().fig_pushButton_exit, ui().fig_pushButton_upld_vle_by_xlsx,
-                        ui().fig_pushButton_choose_crt_vle};
+        QWidget *c[] = {ui().fig_pushButton_fig_solve,        ui().fig_checkBox_output_pdf,
+                        ui().fig_pushButton_savefig_data,     ui().fig_pushButton_exit,
+                        ui().fig_pushButton_upld_vle_by_xlsx, ui().fig_pushButton_choose_crt_vle};
         int off = 0;
         for (QWidget *x : c)
             off += !x->isEnabled();
@@ -159,7 +165,8 @@ void TestTab4Window::form()
     QCOMPARE(t.ui().fig_checkBox_output_pdf->font().pointSize(), 7);
     QVERIFY(!t.ui().fig_checkBox_output_pdf->isChecked());
     QVERIFY(t.ui().fig_plainTextEdit_display->isReadOnly());
-    QCOMPARE(t.ui().fig_plainTextEdit_display->placeholderText(), QStringLiteral("计算结果和运行问题在此显示"));
+    QCOMPARE(t.ui().fig_plainTextEdit_display->placeholderText(),
+             QStringLiteral("计算结果和运行问题在此显示"));
     QCOMPARE(t.ui().fig_lineEdit_XD_LK->toolTip(), t.ui().fig_lineEdit_XW_LK->toolTip());
     QVERIFY(t.ui().fig_lineEdit_XD_LK->toolTip().contains(QStringLiteral("摩尔分率，如0.5")));
     QCOMPARE(t.ui().fig_pushButton_fig_solve->maximumHeight(), 14777215);
@@ -174,13 +181,14 @@ void TestTab4Window::tableReading_data()
     QTest::addColumn<TextMatrix>("trimmed");
     const QString e;
     QTest::newRow("all empty") << TextMatrix{{e, e, e}, {e, e, e}} << TextMatrix{};
-    QTest::newRow("white space only") << TextMatrix{{" ", "\t", u8"\u3000"}, {e, "\x1c", e}} << TextMatrix{};
+    QTest::newRow("white space only")
+        << TextMatrix{{" ", "\t", u8"\u3000"}, {e, "\x1c", e}} << TextMatrix{};
     QTest::newRow("no columns") << TextMatrix{{}, {}} << TextMatrix{};
     QTest::newRow("edges cut, inner blank kept")
         << TextMatrix{{e, "0.1", e, " 0.3 ", " "}, {e, "0.2", "  ", "0.4", e}}
         << TextMatrix{{"0.1", e, " 0.3 "}, {"0.2", "  ", "0.4"}};
-    QTest::newRow("rows of different fill") << TextMatrix{{"1", "2", "3"}, {"4", e, e}}
-                                            << TextMatrix{{"1", "2", "3"}, {"4", e, e}};
+    QTest::newRow("rows of different fill")
+        << TextMatrix{{"1", "2", "3"}, {"4", e, e}} << TextMatrix{{"1", "2", "3"}, {"4", e, e}};
     QTest::newRow("one cell") << TextMatrix{{e, e, e}, {e, "x", e}} << TextMatrix{{e}, {"x"}};
 }
 
@@ -197,17 +205,23 @@ void TestTab4Window::standardisation_data()
     QTest::addColumn<TextMatrix>("out");
     QTest::newRow("complete") << TextMatrix{{"0", "0.3", "0.7", "1"}, {"0", "0.5", "0.85", "1"}}
                               << TextMatrix{{"0", "0.3", "0.7", "1"}, {"0", "0.5", "0.85", "1"}};
-    QTest::newRow("rising, both corners") << TextMatrix{{"0.1", "0.3", "0.7"}, {"0.25", "0.5", "0.85"}}
-                                          << TextMatrix{{"0", "0.1", "0.3", "0.7", "1"}, {"0", "0.25", "0.5", "0.85", "1"}};
-    QTest::newRow("only x starts at 0") << TextMatrix{{"0", "0.2", "0.6"}, {"0.05", "0.4", "0.8"}}
-                                        << TextMatrix{{"0", "0", "0.2", "0.6", "1"}, {"0", "0.05", "0.4", "0.8", "1"}};
+    QTest::newRow("rising, both corners")
+        << TextMatrix{{"0.1", "0.3", "0.7"}, {"0.25", "0.5", "0.85"}}
+        << TextMatrix{{"0", "0.1", "0.3", "0.7", "1"}, {"0", "0.25", "0.5", "0.85", "1"}};
+    QTest::newRow("only x starts at 0")
+        << TextMatrix{{"0", "0.2", "0.6"}, {"0.05", "0.4", "0.8"}}
+        << TextMatrix{{"0", "0", "0.2", "0.6", "1"}, {"0", "0.05", "0.4", "0.8", "1"}};
     QTest::newRow("falling") << TextMatrix{{"0.9", "0.6", "0.3"}, {"0.95", "0.8", "0.5"}}
-                             << TextMatrix{{"1", "0.9", "0.6", "0.3", "0"}, {"1", "0.95", "0.8", "0.5", "0"}};
-    QTest::newRow("falling from 1") << TextMatrix{{"1", "0.8", "0.5"}, {"1.0", "0.9", "0.7"}}
-                                    << TextMatrix{{"1", "0.8", "0.5", "0"}, {"1.0", "0.9", "0.7", "0"}};
-    QTest::newRow("one cell each") << TextMatrix{{"0.3"}, {"0.5"}} << TextMatrix{{"0", "0.3", "1"}, {"0", "0.5", "1"}};
-    QTest::newRow("blank skipped") << TextMatrix{{"0.1", " ", "0.4"}, {"0.2", "0.3", "0.5"}}
-                                   << TextMatrix{{"0", "0.1", " ", "0.4", "1"}, {"0", "0.2", "0.3", "0.5", "1"}};
+                             << TextMatrix{{"1", "0.9", "0.6", "0.3", "0"},
+                                           {"1", "0.95", "0.8", "0.5", "0"}};
+    QTest::newRow("falling from 1")
+        << TextMatrix{{"1", "0.8", "0.5"}, {"1.0", "0.9", "0.7"}}
+        << TextMatrix{{"1", "0.8", "0.5", "0"}, {"1.0", "0.9", "0.7", "0"}};
+    QTest::newRow("one cell each")
+        << TextMatrix{{"0.3"}, {"0.5"}} << TextMatrix{{"0", "0.3", "1"}, {"0", "0.5", "1"}};
+    QTest::newRow("blank skipped")
+        << TextMatrix{{"0.1", " ", "0.4"}, {"0.2", "0.3", "0.5"}}
+        << TextMatrix{{"0", "0.1", " ", "0.4", "1"}, {"0", "0.2", "0.3", "0.5", "1"}};
     QTest::newRow("equal neighbours") << TextMatrix{{"0.2", "0.2", "0.5"}, {"0.3", "0.4", "0.6"}}
                                       << TextMatrix{{"0.2", "0.2", "0.5"}, {"0.3", "0.4", "0.6"}};
     QTest::newRow("x rises, y falls") << TextMatrix{{"0.1", "0.2", "0.3"}, {"0.6", "0.5", "0.4"}}
@@ -242,20 +256,23 @@ void TestTab4Window::check_data()
     QTest::addColumn<QStringList>("problems");
     const QStringList good{"0.95", "0.05", "0.6", "0.38", "1.5", "-0.025"};
     const QStringList gx{"0.1", "0.3", "0.6"}, gy{"0.3", "0.6", "0.85"};
-    const QString bad_cell = QStringLiteral("VLE数据中含有非数字(或空)，注：每一列数据之间不可以有空白列");
+    const QString bad_cell =
+        QStringLiteral("VLE数据中含有非数字(或空)，注：每一列数据之间不可以有空白列");
     QTest::newRow("worked example passes") << good << gx << gy << QStringList();
-    QTest::newRow("tangent line passes") << QStringList{"0.95", "0.05", "0.65", "0.3325", "1.4375", "-0.021875"}
-                                         << QStringList{"0", "0.3", "0.6", "1"} << QStringList{"0", "0.5", "0.75", "1"}
-                                         << QStringList();
+    QTest::newRow("tangent line passes")
+        << QStringList{"0.95", "0.05", "0.65", "0.3325", "1.4375", "-0.021875"}
+        << QStringList{"0", "0.3", "0.6", "1"} << QStringList{"0", "0.5", "0.75", "1"}
+        << QStringList();
     QTest::newRow("everything empty")
         << QStringList{"", "", "", "", "", ""} << QStringList() << QStringList()
-        << QStringList{"塔顶组成xd中含有非数字(或空)", "塔底组成xw中含有非数字(或空)", "精馏线斜率中含有非数字(或空)",
-                       "精馏线截距中含有非数字(或空)", "提馏线斜率中含有非数字(或空)", "提馏线截距中含有非数字(或空)",
+        << QStringList{"塔顶组成xd中含有非数字(或空)", "塔底组成xw中含有非数字(或空)",
+                       "精馏线斜率中含有非数字(或空)", "精馏线截距中含有非数字(或空)",
+                       "提馏线斜率中含有非数字(或空)", "提馏线截距中含有非数字(或空)",
                        "VLE数据为空白，请填入"};
     QTest::newRow("not finite is not a number")
         << QStringList{"inf", "nan", "1e999", "0.38", "-Infinity", "-0.025"} << gx << gy
-        << QStringList{"塔顶组成xd中含有非数字(或空)", "塔底组成xw中含有非数字(或空)", "精馏线斜率中含有非数字(或空)",
-                       "提馏线斜率中含有非数字(或空)"};
+        << QStringList{"塔顶组成xd中含有非数字(或空)", "塔底组成xw中含有非数字(或空)",
+                       "精馏线斜率中含有非数字(或空)", "提馏线斜率中含有非数字(或空)"};
     QTest::newRow("xd 1, xw -0, equal slopes written apart")
         << QStringList{"1e0", "-0", "0.5", "0.38", "0.50", "-0.025"} << gx << gy
         << QStringList{"塔顶组成xd不能等于1", "塔顶组成xw不能等于O", "操作线斜率不能相等"};
@@ -263,20 +280,23 @@ void TestTab4Window::check_data()
         << good << QStringList{"0.1"} << QStringList{"0.3"}
         << QStringList{"VLE数据：数据点过少", "VLE数据：数据点过少"};
     QTest::newRow("blank inner column, percentage, duplicate, xw above xd")
-        << QStringList{"0.3", "0.4", "0.6", "0.38", "1.5", "-0.025"} << QStringList{"0.1", "", "0.3", "0.3"}
-        << QStringList{"0.2", "", "45", "0.5"}
+        << QStringList{"0.3", "0.4", "0.6", "0.38", "1.5", "-0.025"}
+        << QStringList{"0.1", "", "0.3", "0.3"} << QStringList{"0.2", "", "45", "0.5"}
         << QStringList{bad_cell, "VLE数据：x或y数据行中含有重复值，请检查数据", bad_cell,
-                       "VLE中存在小于0或大于1的数据，注：0~1，不是百分比", "轻组分xw不能大于等于xd"};
+                       "VLE中存在小于0或大于1的数据，注：0~1，不是百分比",
+                       "轻组分xw不能大于等于xd"};
     // A falling table gets its corners too, and then no segment holds xe.
-    QTest::newRow("falling table") << good << QStringList{"0.6", "0.3", "0.1"} << QStringList{"0.85", "0.6", "0.3"}
-                                   << QStringList{"操作线数据或VLE数据有误，请核验"};
+    QTest::newRow("falling table")
+        << good << QStringList{"0.6", "0.3", "0.1"} << QStringList{"0.85", "0.6", "0.3"}
+        << QStringList{"操作线数据或VLE数据有误，请核验"};
     QTest::newRow("lines meet outside the table")
         << QStringList{"0.95", "0.05", "0.6", "0.38", "0.7", "0.2"} << gx << gy
         << QStringList{"操作线交点xe不能大于塔顶组成xd"};
-    QTest::newRow("xe above xd") << QStringList{"0.4", "0.05", "0.6", "0.38", "1.5", "-0.025"} << gx << gy
-                                 << QStringList{"操作线交点xe不能大于塔顶组成xd"};
-    QTest::newRow("xe left of the table") << QStringList{"0.95", "0.05", "0.6", "0.38", "0.5", "0.3"} << gx << gy
-                                          << QStringList{"操作线数据或VLE数据有误，请核验"};
+    QTest::newRow("xe above xd") << QStringList{"0.4", "0.05", "0.6", "0.38", "1.5", "-0.025"} << gx
+                                 << gy << QStringList{"操作线交点xe不能大于塔顶组成xd"};
+    QTest::newRow("xe left of the table")
+        << QStringList{"0.95", "0.05", "0.6", "0.38", "0.5", "0.3"} << gx << gy
+        << QStringList{"操作线数据或VLE数据有误，请核验"};
     QTest::newRow("pinch") << QStringList{"0.95", "0.05", "0.6", "0.38", "1.5", "0.0"} << gx << gy
                            << QStringList{"操作线与相平衡线相交（R≤Rmin）"};
 }
@@ -315,7 +335,8 @@ void TestTab4Window::checkReport()
     t.row(1, {"0.3", "45", "0.85"});
     t.ui().fig_plainTextEdit_display->setPlainText("earlier");
     QVERIFY(!t.w->check_data());
-    QCOMPARE(t.board(), T + "\nℹ️数据检查完成，存在以下问题：\n" + "    ❌1.塔顶组成xd中含有非数字(或空)\n" +
+    QCOMPARE(t.board(), T + "\nℹ️数据检查完成，存在以下问题：\n" +
+                            "    ❌1.塔顶组成xd中含有非数字(或空)\n" +
                             "    ❌2.VLE中存在小于0或大于1的数据，注：0~1，不是百分比\n\n" + T +
                             "\n......❌数据检查不通过，无法计算......");
     QVERIFY(!t.w->equalibru_data.has_value());  // the line check did not run
@@ -342,12 +363,14 @@ void TestTab4Window::workedSolve()
         "理论塔板6,(x₆,y₆)=(0.2291,0.4936)\n理论塔板7,(x₇,y₇)=(0.1124,0.3186)\n"
         "再沸器出口,(x₈,y₈)=(0.0479,0.1436)\n");
     QCOMPARE(t.w->calsloution->distribution, distribution);
-    QCOMPARE(t.board(), T + "\n......✅数据检查通过......\n\n......ℹ️选择完成......\n" + T +
-                            "\n......ℹ️开始图解（约30s），请勿进行其他操作......\n\n"
-                            "......ℹ️开始输出PDF（约30s），请勿进行其他操作......\n" +
-                            T + "\n......✅图解完成！......\n理论板数(不包括再沸器)：7块,其中精馏段：3块,"
-                                "提馏段(包括进料板、不包括再沸器)：4块;进料板在第4块\n\n塔板分布如下：\n\n" +
-                            distribution);
+    QCOMPARE(t.board(),
+             T + "\n......✅数据检查通过......\n\n......ℹ️选择完成......\n" + T +
+                 "\n......ℹ️开始图解（约30s），请勿进行其他操作......\n\n"
+                 "......ℹ️开始输出PDF（约30s），请勿进行其他操作......\n" +
+                 T +
+                 "\n......✅图解完成！......\n理论板数(不包括再沸器)：7块,其中精馏段：3块,"
+                 "提馏段(包括进料板、不包括再沸器)：4块;进料板在第4块\n\n塔板分布如下：\n\n" +
+                 distribution);
 
     // The report of that solve.
     t.ui().fig_plainTextEdit_display->clear();
@@ -355,7 +378,9 @@ void TestTab4Window::workedSolve()
     QTest::mouseClick(t.ui().fig_pushButton_savefig_data, Qt::LeftButton);
     QCOMPARE(dialog.last().path, vm::dialogs::start_path(QStringLiteral("塔板组成分布.docx")));
     QCOMPARE(dialog.last().filter, QStringLiteral("WORD文档 (*.docx)"));
-    QCOMPARE(t.board(), QStringLiteral("\n......ℹ️选择完成......\n\n......ℹ️塔板分布成功保存......"));
+    QCOMPARE(t.board(),
+             QStringLiteral(
+                 "\n......ℹ️选择完成......\n\n......ℹ️塔板分布成功保存......"));
     QCOMPARE(opener.urls.size(), 1);
     QVERIFY(!t.w->docx_path.has_value());
 
@@ -371,12 +396,15 @@ void TestTab4Window::solveStops_data()
     QTest::addColumn<QStringList>("fields");
     QTest::addColumn<QString>("answer");  // of the save dialog
     QTest::addColumn<QString>("last_line");
-    QTest::newRow("check fails") << QStringList{"", "0.05", "0.6", "0.38", "1.5", "-0.025"} << "x.dxf"
+    QTest::newRow("check fails") << QStringList{"", "0.05", "0.6", "0.38", "1.5", "-0.025"}
+                                 << "x.dxf"
                                  << "......❌数据检查不通过，无法计算......";
-    QTest::newRow("dialog cancelled") << QStringList{"0.95", "0.05", "0.6", "0.38", "1.5", "-0.025"} << ""
-                                      << "......ℹ️取消绘制......";
-    QTest::newRow("stepping bound") << QStringList{"0.95", "0.05", "0.65", "0.3325", "1.4375", "-0.021875"} << "x.dxf"
-                                    << "......❌图解失败：超过1000块理论板仍未达到塔底组成xw，操作线可能与相平衡线相切......";
+    QTest::newRow("dialog cancelled")
+        << QStringList{"0.95", "0.05", "0.6", "0.38", "1.5", "-0.025"} << ""
+        << "......ℹ️取消绘制......";
+    QTest::newRow("stepping bound")
+        << QStringList{"0.95", "0.05", "0.65", "0.3325", "1.4375", "-0.021875"} << "x.dxf"
+        << "......❌图解失败：超过1000块理论板仍未达到塔底组成xw，操作线可能与相平衡线相切......";
 }
 
 void TestTab4Window::solveStops()
@@ -410,10 +438,11 @@ void TestTab4Window::jobMessages()
     QVERIFY(t.locked());
     t.w->on_figcad_failed();
     QVERIFY(!t.locked());
-    QCOMPARE(t.board(), T + "\n......ℹ️开始图解（约30s），请勿进行其他操作......\n\n"
-                            "......ℹ️开始输出PDF（约30s），请勿进行其他操作......\n\n"
-                            "......ℹ️PDF输出超时，可能未成功生成，请稍后再试......\n"
-                            "......❌图解失败：可能有其他操作，请稍后重试......");
+    QCOMPARE(t.board(),
+             T + "\n......ℹ️开始图解（约30s），请勿进行其他操作......\n\n"
+                 "......ℹ️开始输出PDF（约30s），请勿进行其他操作......\n\n"
+                 "......ℹ️PDF输出超时，可能未成功生成，请稍后再试......\n"
+                 "......❌图解失败：可能有其他操作，请稍后重试......");
 }
 
 void TestTab4Window::roadThroughRunner()
@@ -425,7 +454,8 @@ void TestTab4Window::roadThroughRunner()
     dialog.answer = QStringLiteral("kovex//fig.dxf");
     QTest::mouseClick(t.ui().fig_pushButton_fig_solve, Qt::LeftButton);
     QVERIFY(!t.locked());
-    QVERIFY(t.board().endsWith(QStringLiteral("\n......❌不能覆盖绘图模板文件，请另选保存位置......\n\n......ℹ️取消绘制......")));
+    QVERIFY(t.board().endsWith(QStringLiteral(
+        "\n......❌不能覆盖绘图模板文件，请另选保存位置......\n\n......ℹ️取消绘制......")));
     QVERIFY(!t.w->fig_cad_thread());
 
     // No worker could be made: the failure line, unlocked, the stepped solver kept.
@@ -447,8 +477,12 @@ void TestTab4Window::saveReport_data()
     QTest::addColumn<bool>("solved");
     QTest::addColumn<QString>("board");
     QTest::newRow("cancelled") << "" << true << "\n......ℹ️取消选择保存位置......";
-    QTest::newRow("nothing to save") << "r.docx" << false << "\n......ℹ️选择完成......\n\n......ℹ️无计算结果可以保存......";
-    QTest::newRow("cannot write") << "missing/r.docx" << true << "\n......ℹ️选择完成......\n\n......ℹ️保存docx文件时出错: ";
+    QTest::newRow("nothing to save")
+        << "r.docx" << false
+        << "\n......ℹ️选择完成......\n\n......ℹ️无计算结果可以保存......";
+    QTest::newRow("cannot write")
+        << "missing/r.docx" << true
+        << "\n......ℹ️选择完成......\n\n......ℹ️保存docx文件时出错: ";
 }
 
 void TestTab4Window::saveReport()
@@ -474,25 +508,34 @@ void TestTab4Window::saveReport()
 void TestTab4Window::paste_data()
 {
     QTest::addColumn<QString>("clip");
-    QTest::addColumn<QPoint>("at");  // row, column
+    QTest::addColumn<QPoint>("at");         // row, column
     QTest::addColumn<QStringList>("row0");  // cells from column 0; "<none>" for no item
     QTest::addColumn<QStringList>("row1");
     QTest::addColumn<int>("columns");
     const QString n = QStringLiteral("<none>");
-    QTest::newRow("block") << "0.1\t0.2\t0.3\n0.4\t0.5\t0.6" << QPoint(0, 0) << QStringList{"0.1", "0.2", "0.3", n}
+    QTest::newRow("block") << "0.1\t0.2\t0.3\n0.4\t0.5\t0.6" << QPoint(0, 0)
+                           << QStringList{"0.1", "0.2", "0.3", n}
                            << QStringList{"0.4", "0.5", "0.6", n} << 14;
-    QTest::newRow("from row 1") << "0.1\t0.2\t0.3\n0.4\t0.5\t0.6\n" << QPoint(1, 0) << QStringList{n, n}
+    QTest::newRow("from row 1") << "0.1\t0.2\t0.3\n0.4\t0.5\t0.6\n"
+                                << QPoint(1, 0) << QStringList{n, n}
                                 << QStringList{"0.1", "0.2", "0.3", n} << 14;
-    QTest::newRow("blank line uses its row") << "0.1\n\n0.3" << QPoint(0, 0) << QStringList{"0.1", n}
-                                             << QStringList{n} << 14;
-    QTest::newRow("empty middle value, blanks kept") << " 0.1\t\t0.3 \n\t \t" << QPoint(0, 0)
-                                                     << QStringList{" 0.1", "", "0.3 ", n} << QStringList{n} << 14;
-    QTest::newRow("past the edge") << "a\tb\tc" << QPoint(0, 12) << QStringList() << QStringList() << 16;
-    QTest::newRow("empty value at the edge") << "a\t\tc" << QPoint(0, 12) << QStringList() << QStringList() << 16;
-    QTest::newRow("trailing tab at the edge") << "a\tb\t" << QPoint(0, 12) << QStringList() << QStringList() << 15;
-    QTest::newRow("empty clipboard") << "" << QPoint(0, 0) << QStringList{n} << QStringList{n} << 14;
-    QTest::newRow("line feed alone") << "\n" << QPoint(0, 0) << QStringList{n} << QStringList{n} << 14;
-    QTest::newRow("no current cell") << "a" << QPoint(-1, -1) << QStringList{n} << QStringList{n} << 14;
+    QTest::newRow("blank line uses its row")
+        << "0.1\n\n0.3" << QPoint(0, 0) << QStringList{"0.1", n} << QStringList{n} << 14;
+    QTest::newRow("empty middle value, blanks kept")
+        << " 0.1\t\t0.3 \n\t \t" << QPoint(0, 0) << QStringList{" 0.1", "", "0.3 ", n}
+        << QStringList{n} << 14;
+    QTest::newRow("past the edge")
+        << "a\tb\tc" << QPoint(0, 12) << QStringList() << QStringList() << 16;
+    QTest::newRow("empty value at the edge")
+        << "a\t\tc" << QPoint(0, 12) << QStringList() << QStringList() << 16;
+    QTest::newRow("trailing tab at the edge")
+        << "a\tb\t" << QPoint(0, 12) << QStringList() << QStringList() << 15;
+    QTest::newRow("empty clipboard")
+        << "" << QPoint(0, 0) << QStringList{n} << QStringList{n} << 14;
+    QTest::newRow("line feed alone") << "\n"
+                                     << QPoint(0, 0) << QStringList{n} << QStringList{n} << 14;
+    QTest::newRow("no current cell")
+        << "a" << QPoint(-1, -1) << QStringList{n} << QStringList{n} << 14;
 }
 
 void TestTab4Window::paste()
@@ -524,7 +567,8 @@ void TestTab4Window::clearAndBackspace()
     QCOMPARE(t.table()->columnCount(), 15);
     t.table()->setRangeSelected(QTableWidgetSelectionRange(0, 13, 1, 14), true);
     t.w->copy_selected_cells();
-    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("c\t\nd\t"));  // trailing line feeds go, tabs stay
+    QCOMPARE(QApplication::clipboard()->text(),
+             QStringLiteral("c\t\nd\t"));  // trailing line feeds go, tabs stay
     t.table()->clearSelection();
     t.table()->setRangeSelected(QTableWidgetSelectionRange(0, 12, 1, 13), true);
     t.w->clear_selected_cells();

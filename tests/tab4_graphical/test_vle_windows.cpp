@@ -66,9 +66,9 @@ QStringList repeated(const QString &text, int n)
 struct ImportCase {
     const char *tag;
     QString arrangement;
-    QString sheet;    // JSON rows (null is a blank cell), or the sheet's rows as XML
-    QStringList x, y;  // the table's rows after a good import
-    QString message;   // the check's message when the import is refused
+    QString sheet;             // JSON rows (null is a blank cell), or the sheet's rows as XML
+    QStringList x, y;          // the table's rows after a good import
+    QString message;           // the check's message when the import is refused
     QStringList strings = {};  // the shared strings of a sheet given as XML
 };
 
@@ -76,7 +76,8 @@ struct ImportCase {
 QString shared_row(int row, int cells, int index)
 {
     const QString cell = QStringLiteral("<c t=\"s\"><v>%1</v></c>").arg(index);
-    return QStringLiteral("<row r=\"%1\">").arg(row) + cell.repeated(cells) + QStringLiteral("</row>");
+    return QStringLiteral("<row r=\"%1\">").arg(row) + cell.repeated(cells) +
+           QStringLiteral("</row>");
 }
 
 // `count` attributes of distinct names.
@@ -97,25 +98,66 @@ QString uneven(int n) { return QStringLiteral("第%1行的列数与其他行不�
 const std::vector<ImportCase> &import_cases()
 {
     static const std::vector<ImportCase> cases{
-        {"vertical points under headers", kVertical, R"([["x","y"],[0,0],[0.5,0.7],[1,1]])",
-         {"0", "0.5", "1"}, {"0", "0.7", "1"}, {}},
-        {"vertical columns past B ignored", kVertical, R"([["x","y","z"],[0.1,0.2,9],[0.3,0.4,9]])",
-         {"0.1", "0.3"}, {"0.2", "0.4"}, {}},
-        {"vertical blank row ends the data", kVertical, R"([["x","y"],[0.1,0.2],[],[0.5,0.6]])",
-         {"0.1"}, {"0.2"}, {}},
-        {"vertical empty A ends the data", kVertical, R"([["x","y"],[0.1,0.2],[null,0.3],[0.5,0.6]])",
-         {"0.1"}, {"0.2"}, {}},
-        {"vertical without headers loses its first point", kVertical, R"([[0,0],[0.5,0.7],[1,1]])",
-         {"0.5", "1"}, {"0.7", "1"}, {}},
-        {"vertical tiny numbers and texts", kVertical, R"([["x","y"],[5e-05,"abc"],[0.0001,0.5]])",
-         {"5e-05", "0.0001"}, {"abc", "0.5"}, {}},
-        {"horizontal labels dropped, row 3 ignored", kHorizontal,
-         R"([["x",0,0.5,1],["y",0,0.7,1],["z",9,9,9]])", {"0", "0.5", "1"}, {"0", "0.7", "1"}, {}},
-        {"horizontal numeric labels dropped too", kHorizontal, R"([[1,0.1,0.2],[2,0.3,0.4]])",
-         {"0.1", "0.2"}, {"0.3", "0.4"}, {}},
-        {"horizontal blank last x", kHorizontal, R"([["x",0.1,"  "],["y",0.2,0.3]])",
-         {"0.1", "  "}, {"0.2", "0.3"}, {}},
-        {"1000 points", kVertical, long_sheet(1000, true), repeated("0.5", 1000), repeated("0.75", 1000), {}},
+        {"vertical points under headers",
+         kVertical,
+         R"([["x","y"],[0,0],[0.5,0.7],[1,1]])",
+         {"0", "0.5", "1"},
+         {"0", "0.7", "1"},
+         {}},
+        {"vertical columns past B ignored",
+         kVertical,
+         R"([["x","y","z"],[0.1,0.2,9],[0.3,0.4,9]])",
+         {"0.1", "0.3"},
+         {"0.2", "0.4"},
+         {}},
+        {"vertical blank row ends the data",
+         kVertical,
+         R"([["x","y"],[0.1,0.2],[],[0.5,0.6]])",
+         {"0.1"},
+         {"0.2"},
+         {}},
+        {"vertical empty A ends the data",
+         kVertical,
+         R"([["x","y"],[0.1,0.2],[null,0.3],[0.5,0.6]])",
+         {"0.1"},
+         {"0.2"},
+         {}},
+        {"vertical without headers loses its first point",
+         kVertical,
+         R"([[0,0],[0.5,0.7],[1,1]])",
+         {"0.5", "1"},
+         {"0.7", "1"},
+         {}},
+        {"vertical tiny numbers and texts",
+         kVertical,
+         R"([["x","y"],[5e-05,"abc"],[0.0001,0.5]])",
+         {"5e-05", "0.0001"},
+         {"abc", "0.5"},
+         {}},
+        {"horizontal labels dropped, row 3 ignored",
+         kHorizontal,
+         R"([["x",0,0.5,1],["y",0,0.7,1],["z",9,9,9]])",
+         {"0", "0.5", "1"},
+         {"0", "0.7", "1"},
+         {}},
+        {"horizontal numeric labels dropped too",
+         kHorizontal,
+         R"([[1,0.1,0.2],[2,0.3,0.4]])",
+         {"0.1", "0.2"},
+         {"0.3", "0.4"},
+         {}},
+        {"horizontal blank last x",
+         kHorizontal,
+         R"([["x",0.1,"  "],["y",0.2,0.3]])",
+         {"0.1", "  "},
+         {"0.2", "0.3"},
+         {}},
+        {"1000 points",
+         kVertical,
+         long_sheet(1000, true),
+         repeated("0.5", 1000),
+         repeated("0.75", 1000),
+         {}},
 
         {"empty sheet, vertical", kVertical, R"([])", {}, {}, kNoData},
         {"empty sheet, horizontal", kHorizontal, R"([])", {}, {}, kNoData},
@@ -124,43 +166,86 @@ const std::vector<ImportCase> &import_cases()
         {"headers only", kVertical, R"([["x","y"]])", {}, {}, kOneRow},
         {"horizontal single row", kHorizontal, R"([["x",0.1,0.2]])", {}, {}, kOneRow},
         {"horizontal A2 empty", kHorizontal, R"([["x",0.1],[null,0.2]])", {}, {}, kOneRow},
-        {"vertical first point without y", kVertical, R"([["x","y"],[0.1],[0.3,0.4]])", {}, {}, uneven(2)},
-        {"vertical later point without y", kVertical, R"([["x","y"],[0.1,0.2],[0.3]])", {}, {}, uneven(3)},
+        {"vertical first point without y",
+         kVertical,
+         R"([["x","y"],[0.1],[0.3,0.4]])",
+         {},
+         {},
+         uneven(2)},
+        {"vertical later point without y",
+         kVertical,
+         R"([["x","y"],[0.1,0.2],[0.3]])",
+         {},
+         {},
+         uneven(3)},
         {"vertical header of one cell", kVertical, R"([["x"],[0.1,0.2]])", {}, {}, uneven(2)},
-        {"horizontal one y too many", kHorizontal, R"([["x",0.1],["y",0.2,0.3]])", {}, {}, uneven(2)},
-        {"horizontal gap in x", kHorizontal, R"([["x",0.1,null,0.3],["y",0.2,0.4,0.5]])", {}, {}, uneven(2)},
+        {"horizontal one y too many",
+         kHorizontal,
+         R"([["x",0.1],["y",0.2,0.3]])",
+         {},
+         {},
+         uneven(2)},
+        {"horizontal gap in x",
+         kHorizontal,
+         R"([["x",0.1,null,0.3],["y",0.2,0.4,0.5]])",
+         {},
+         {},
+         uneven(2)},
         {"vertical column A only", kVertical, R"([["x"],[0.1],[0.2]])", {}, {}, kOnlyX},
         {"horizontal labels only", kHorizontal, R"([["x"],["y"]])", {}, {}, kOnlyX},
         {"1001 points down", kVertical, long_sheet(1001, true), {}, {}, kTooMany},
         {"1001 points across", kHorizontal, long_sheet(1001, false), {}, {}, kTooMany},
-        {"no workbook", kVertical, QStringLiteral("text"), {}, {},
+        {"no workbook",
+         kVertical,
+         QStringLiteral("text"),
+         {},
+         {},
          QStringLiteral("读取Excel文件失败: 不是.xlsx工作簿（文件内容不是zip压缩包）")},
 
         // Columns past those the arrangement reads are never looked at, sound or not.
-        {"vertical damage past B not read", kVertical,
+        {"vertical damage past B not read",
+         kVertical,
          R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c><c r="C1"><v>oops</v></c></row>)"
          R"(<row r="2"><c r="A2"><v>0.1</v></c><c r="B2"><v>0.2</v></c><c r="C2" t="s"><v>99</v></c></row>)",
-         {"0.1"}, {"0.2"}, {}, {"x", "y"}},
+         {"0.1"},
+         {"0.2"},
+         {},
+         {"x", "y"}},
         // Two rows of one long shared string in every cell: the import stops at its text limit.
-        {"horizontal long shared string everywhere", kHorizontal,
-         shared_row(1, 16384, 0) + shared_row(2, 16384, 0), {}, {},
-         QStringLiteral("读取Excel文件失败: 工作表的单元格文本合计超过 262144 个字符（读到单元格 JC1），拒绝读取"),
+        {"horizontal long shared string everywhere",
+         kHorizontal,
+         shared_row(1, 16384, 0) + shared_row(2, 16384, 0),
+         {},
+         {},
+         QStringLiteral(
+             "读取Excel文件失败: 工作表的单元格文本合计超过 262144 个字符（读到单元格 JC1），拒绝读取"),
          {QString(1000, u'7')}},
         // Markup that costs the XML reader out of proportion is refused before it is parsed,
         // in columns the arrangement reads or not.
-        {"vertical element of too many attributes past B", kVertical,
+        {"vertical element of too many attributes past B",
+         kVertical,
          R"(<row r="1"><c r="A1"><v>1</v></c><c r="C1")" + attributes(33) + "><v>1</v></c></row>",
-         {}, {}, QStringLiteral("读取Excel文件失败: 部件 xl/worksheets/sheet1.xml 中有元素的属性多于 32 个，拒绝读取")},
+         {},
+         {},
+         QStringLiteral(
+             "读取Excel文件失败: 部件 xl/worksheets/sheet1.xml 中有元素的属性多于 32 个，拒绝读取")},
         // A header row of that string across the sheet: only its first two cells count.
-        {"vertical long shared string across the header", kVertical,
+        {"vertical long shared string across the header",
+         kVertical,
          shared_row(1, 16384, 0) + R"(<row r="2"><c><v>0.1</v></c><c><v>0.2</v></c></row>)"
                                    R"(<row r="3"><c><v>0.3</v></c><c><v>0.4</v></c></row>)",
-         {"0.1", "0.3"}, {"0.2", "0.4"}, {}, {QString(1000, u'7')}},
+         {"0.1", "0.3"},
+         {"0.2", "0.4"},
+         {},
+         {QString(1000, u'7')}},
     };
     return cases;
 }
 
-QString file_name(const char *tag) { return QString::fromLatin1(tag).replace(u' ', u'_').replace(u',', u'_') + ".xlsx"; }
+QString file_name(const char *tag)
+{
+    return QString::fromLatin1(tag).replace(u' ', u'_').replace(u',', u'_') + ".xlsx";
+}
 
 // Bounding box of the pixels that pass the test.
 QRect pixels(const QImage &img, const std::function<bool(QRgb)> &pass)
@@ -209,13 +294,15 @@ private slots:
                 QVERIFY(f.open(QIODevice::WriteOnly));
                 f.write("x;y\n0.1;0.2\n");
             } else if (c.sheet.startsWith(u'<')) {
-                sheets.insert(file_name(c.tag), QJsonObject{{"rows", c.sheet},
-                                                            {"strings", QJsonArray::fromStringList(c.strings)}});
+                sheets.insert(file_name(c.tag),
+                              QJsonObject{{"rows", c.sheet},
+                                          {"strings", QJsonArray::fromStringList(c.strings)}});
             } else {
                 grids.insert(file_name(c.tag), QJsonDocument::fromJson(c.sheet.toUtf8()).array());
             }
         }
-        for (const auto &[command, spec] : {std::pair{QStringLiteral("grids"), grids}, {QStringLiteral("sheets"), sheets}}) {
+        for (const auto &[command, spec] :
+             {std::pair{QStringLiteral("grids"), grids}, {QStringLiteral("sheets"), sheets}}) {
             QFile spec_file(dir + u'/' + command + QStringLiteral(".json"));
             QVERIFY(spec_file.open(QIODevice::WriteOnly));
             spec_file.write(QJsonDocument(spec).toJson(QJsonDocument::Compact));
@@ -260,10 +347,12 @@ private slots:
         QTest::addColumn<QString>("source");
         QTest::newRow("ethanol") << "乙醇水" << 17 << "化学工程手册";
         QTest::newRow("methanol") << "甲醇水" << 17 << "化学工程手册。";
-        QTest::newRow("benzene toluene") << "苯甲苯" << 19
+        QTest::newRow("benzene toluene")
+            << "苯甲苯" << 19
             << "Huaxue Gongcheng, 1991, 19, 56-60 Vapor-liquid equilibrium of binary and ternary "
                "systems comprising benzene, toluene and p-xylene";
-        QTest::newRow("benzene chlorobenzene") << "苯氯苯" << 14
+        QTest::newRow("benzene chlorobenzene")
+            << "苯氯苯" << 14
             << "J. Chem. Eng. Data, 2001, 46, 256-260 Vapor-Liquid Equilibria of Binary and Ternary "
                "Mixtures of Benzene, Cyclohexane, and Chlorebenzene at 40 kPa and 101.3 kPa";
     }
@@ -293,10 +382,14 @@ private slots:
         QTest::addColumn<int>("points");
         QTest::addColumn<QString>("x1");
         QTest::addColumn<QString>("y1");
-        QTest::newRow("ethanol") << "乙醇水" << 17 << "0.019" << "0.17";
-        QTest::newRow("methanol") << "甲醇水" << 17 << "0.02" << "0.134";
-        QTest::newRow("benzene toluene") << "苯甲苯" << 19 << "0.0333" << "0.0714";
-        QTest::newRow("benzene chlorobenzene") << "苯氯苯" << 14 << "0.09" << "0.259";
+        QTest::newRow("ethanol") << "乙醇水" << 17 << "0.019"
+                                 << "0.17";
+        QTest::newRow("methanol") << "甲醇水" << 17 << "0.02"
+                                  << "0.134";
+        QTest::newRow("benzene toluene") << "苯甲苯" << 19 << "0.0333"
+                                         << "0.0714";
+        QTest::newRow("benzene chlorobenzene") << "苯氯苯" << 14 << "0.09"
+                                               << "0.259";
     }
     void confirm_fills_table()
     {
@@ -366,7 +459,8 @@ private slots:
 
     void chooser_edges()
     {
-        vm_test::LogCapture log(QStringLiteral("moudule_fig"), QStringLiteral("%(levelname)s:%(message)s"));
+        vm_test::LogCapture log(QStringLiteral("moudule_fig"),
+                                QStringLiteral("%(levelname)s:%(message)s"));
         // Without a tab-4 parent nothing is written and nothing logged; it still closes.
         VLESystemSelectWindow orphan;
         orphan.show();
@@ -388,7 +482,8 @@ private slots:
         QCOMPARE(w->lineedit_source->toolTip(), QString());
         w->pushbutton_confirm->click();
         QVERIFY(w->isVisible());
-        QCOMPARE(log.handler->lines(), QStringList{QStringLiteral("WARNING:未找到系统 丙酮水 的数据")});
+        QCOMPARE(log.handler->lines(),
+                 QStringList{QStringLiteral("WARNING:未找到系统 丙酮水 的数据")});
         QCOMPARE(host.table->item(0, 0), nullptr);
         w->close();
     }
@@ -411,24 +506,27 @@ private slots:
         QCOMPARE(ui.label_data_arrangement->text(), QStringLiteral("数据排列方式："));
         QCOMPARE(ui.pushbutton_upld_xlsx->text(), QStringLiteral("上传Excel文件"));
         QCOMPARE(ui.pushbutton_cancel->text(), QStringLiteral("取消"));
-        for (QObject *o : std::initializer_list<QObject *>{ui.centralwidget, ui.verticalLayout, ui.horizontalLayout,
-                                                          ui.label_data_arrangement, ui.combobox_data_arrangement,
-                                                          ui.pushbutton_upld_xlsx, ui.pushbutton_cancel})
+        for (QObject *o : std::initializer_list<QObject *>{
+                 ui.centralwidget, ui.verticalLayout, ui.horizontalLayout,
+                 ui.label_data_arrangement, ui.combobox_data_arrangement, ui.pushbutton_upld_xlsx,
+                 ui.pushbutton_cancel})
             QCOMPARE(w->findChild<QObject *>(o->objectName()), o);
-        QCOMPARE(ui.combobox_data_arrangement->objectName(), QStringLiteral("combobox_data_arrangement"));
+        QCOMPARE(ui.combobox_data_arrangement->objectName(),
+                 QStringLiteral("combobox_data_arrangement"));
 
         QComboBox *box = ui.combobox_data_arrangement;
         QCOMPARE(vm_test::combo_items(box), QStringList({kVertical, kHorizontal}));
         QCOMPARE(box->currentIndex(), 0);
         QVERIFY(!box->isEditable());
         for (int i = 0; i < 2; ++i)
-            QCOMPARE(box->itemData(i, Qt::UserRole).toString(), vm::vle_import_ui::vle_svg_data().value(box->itemText(i)));
+            QCOMPARE(box->itemData(i, Qt::UserRole).toString(),
+                     vm::vle_import_ui::vle_svg_data().value(box->itemText(i)));
         QVERIFY(qobject_cast<vm::vle_import_ui::SvgDelegate *>(box->itemDelegate()));
         QCOMPARE(static_cast<vm::vle_import_ui::SvgDelegate *>(box->itemDelegate())->size, 90);
 
         const QString bold = vm::vle_import_ui::load_fonts(QStringLiteral("b"));
-        for (QWidget *x : std::initializer_list<QWidget *>{ui.label_data_arrangement, box, ui.pushbutton_upld_xlsx,
-                                                          ui.pushbutton_cancel}) {
+        for (QWidget *x : std::initializer_list<QWidget *>{
+                 ui.label_data_arrangement, box, ui.pushbutton_upld_xlsx, ui.pushbutton_cancel}) {
             QCOMPARE(x->font().family(), bold);
             QCOMPARE(x->font().pointSize(), 9);
             QVERIFY(x->font().bold());
@@ -442,12 +540,15 @@ private slots:
         QApplication::processEvents();
         QCOMPARE(ui.label_data_arrangement->geometry().topLeft(), QPoint(20, 20));
         QVERIFY(box->geometry().left() > ui.label_data_arrangement->geometry().right());
-        QVERIFY(box->geometry().right() < ui.centralwidget->width() - 20 - 40);  // free width to its right
+        QVERIFY(box->geometry().right() <
+                ui.centralwidget->width() - 20 - 40);  // free width to its right
         QVERIFY(ui.pushbutton_upld_xlsx->geometry().top() > box->geometry().bottom());
-        QVERIFY(ui.pushbutton_upld_xlsx->geometry().right() < ui.pushbutton_cancel->geometry().left());
+        QVERIFY(ui.pushbutton_upld_xlsx->geometry().right() <
+                ui.pushbutton_cancel->geometry().left());
         const int left = ui.pushbutton_upld_xlsx->geometry().left();
         const int right = ui.centralwidget->width() - ui.pushbutton_cancel->geometry().right() - 1;
-        QVERIFY2(std::abs(left - right) <= 1, qPrintable(QStringLiteral("%1 %2").arg(left).arg(right)));
+        QVERIFY2(std::abs(left - right) <= 1,
+                 qPrintable(QStringLiteral("%1 %2").arg(left).arg(right)));
 
         ui.retranslateUi(w);
         ui.retranslateUi(w);
@@ -466,14 +567,22 @@ private slots:
     {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("face");
-        QTest::newRow("r") << "r" << "r";
-        QTest::newRow("R") << "R" << "r";
-        QTest::newRow("b") << "b" << "b";
-        QTest::newRow("B") << "B" << "b";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("other letter") << "x" << "";
-        QTest::newRow("padded") << " b" << "";
-        QTest::newRow("word") << "bold" << "";
+        QTest::newRow("r") << "r"
+                           << "r";
+        QTest::newRow("R") << "R"
+                           << "r";
+        QTest::newRow("b") << "b"
+                           << "b";
+        QTest::newRow("B") << "B"
+                           << "b";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("other letter") << "x"
+                                      << "";
+        QTest::newRow("padded") << " b"
+                                << "";
+        QTest::newRow("word") << "bold"
+                              << "";
     }
     void load_fonts()
     {
@@ -481,7 +590,8 @@ private slots:
         QFETCH(QString, face);
         const QString got = vm::vle_import_ui::load_fonts(mode);
         QCOMPARE(got, face.isEmpty() ? QString() : vm::FontManager::get_font_family(face));
-        if (!face.isEmpty() && QFile::exists(face == u"r" ? vm::FontManager::regular_file : vm::FontManager::bold_file))
+        if (!face.isEmpty() && QFile::exists(face == u"r" ? vm::FontManager::regular_file
+                                                          : vm::FontManager::bold_file))
             QVERIFY(!got.isEmpty());
     }
 
@@ -512,7 +622,8 @@ private slots:
         vm_test::OpenDialog dialog;
         dialog.answer = dir + u'/' + file;
         vm_test::MessageBoxCapture boxes;
-        vm_test::LogCapture log(QStringLiteral("moudule_fig"), QStringLiteral("%(levelname)s:%(message)s"));
+        vm_test::LogCapture log(QStringLiteral("moudule_fig"),
+                                QStringLiteral("%(levelname)s:%(message)s"));
         w->ui->pushbutton_upld_xlsx->click();
 
         if (message.isEmpty()) {
@@ -573,10 +684,13 @@ private slots:
         vm_test::OpenDialog dialog;
         dialog.answer = dir + u'/' + file_name("vertical points under headers");
         vm_test::MessageBoxCapture boxes;
-        vm_test::LogCapture log(QStringLiteral("moudule_fig"), QStringLiteral("%(levelname)s:%(message)s"));
+        vm_test::LogCapture log(QStringLiteral("moudule_fig"),
+                                QStringLiteral("%(levelname)s:%(message)s"));
         w.ui->pushbutton_upld_xlsx->click();
-        const QString line = QStringLiteral("设置数据到tableWidget时出错: 未找到主窗口的tableWidget");
-        QCOMPARE(log.handler->lines(), QStringList({"ERROR:未找到主窗口的tableWidget", "ERROR:" + line}));
+        const QString line =
+            QStringLiteral("设置数据到tableWidget时出错: 未找到主窗口的tableWidget");
+        QCOMPARE(log.handler->lines(),
+                 QStringList({"ERROR:未找到主窗口的tableWidget", "ERROR:" + line}));
         QCOMPARE(boxes.boxes.size(), 1);
         QCOMPARE(boxes.boxes[0].title, QStringLiteral("导入失败"));
         QCOMPARE(boxes.boxes[0].text, line);
@@ -612,12 +726,17 @@ private slots:
         QTest::addColumn<int>("text_left");
         QTest::addColumn<QSize>("size");
         // The entry's rectangle starts at (10, 20).
-        QTest::newRow("vertical") << kVertical << true << QRect(15, 25, 60, 110) << 100 << QSize(180, 120);
-        QTest::newRow("horizontal") << kHorizontal << true << QRect(15, 25, 130, 65) << 140 << QSize(220, 120);
-        QTest::newRow("other text") << QStringLiteral("其他") << true << QRect(15, 25, 60, 110) << 100 << QSize(180, 120);
-        QTest::newRow("no text") << QString() << true << QRect(15, 25, 60, 110) << -1 << QSize(180, 120);
+        QTest::newRow("vertical") << kVertical << true << QRect(15, 25, 60, 110) << 100
+                                  << QSize(180, 120);
+        QTest::newRow("horizontal")
+            << kHorizontal << true << QRect(15, 25, 130, 65) << 140 << QSize(220, 120);
+        QTest::newRow("other text")
+            << QStringLiteral("其他") << true << QRect(15, 25, 60, 110) << 100 << QSize(180, 120);
+        QTest::newRow("no text") << QString() << true << QRect(15, 25, 60, 110) << -1
+                                 << QSize(180, 120);
         QTest::newRow("no picture") << kVertical << false << QRect() << 100 << QSize(180, 120);
-        QTest::newRow("horizontal, no picture") << kHorizontal << false << QRect() << 140 << QSize(220, 120);
+        QTest::newRow("horizontal, no picture")
+            << kHorizontal << false << QRect() << 140 << QSize(220, 120);
     }
     void delegate_paint()
     {
@@ -652,8 +771,10 @@ private slots:
             QVERIFY(ink.isNull());
             return;
         }
-        QVERIFY2(ink.left() >= text_left && ink.left() <= text_left + 4, qPrintable(QString::number(ink.left())));
-        QVERIFY2(std::abs(ink.center().y() - option.rect.center().y()) <= 4, qPrintable(QString::number(ink.center().y())));
+        QVERIFY2(ink.left() >= text_left && ink.left() <= text_left + 4,
+                 qPrintable(QString::number(ink.left())));
+        QVERIFY2(std::abs(ink.center().y() - option.rect.center().y()) <= 4,
+                 qPrintable(QString::number(ink.center().y())));
     }
 
     void pictures_data()
@@ -683,12 +804,13 @@ private slots:
             const auto t = xml.readNext();
             if (xml.name() == u"g")
                 in_group = t == QXmlStreamReader::StartElement;
-            else if (t == QXmlStreamReader::StartElement && (xml.name() == u"rect" || xml.name() == u"text"))
+            else if (t == QXmlStreamReader::StartElement &&
+                     (xml.name() == u"rect" || xml.name() == u"text"))
                 order << (in_group ? QStringLiteral("cell") : xml.name().toString());
         }
         QVERIFY(!xml.hasError());
-        QCOMPARE(order, QStringList({"rect", "rect", "rect", "text", "text"}) + repeated("cell", 12) +
-                            QStringList{QStringLiteral("rect")});
+        QCOMPARE(order, QStringList({"rect", "rect", "rect", "text", "text"}) +
+                            repeated("cell", 12) + QStringList{QStringLiteral("rect")});
     }
 };
 

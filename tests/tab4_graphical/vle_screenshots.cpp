@@ -39,7 +39,8 @@ int main(int argc, char **argv)
     };
 
     fig->ui->fig_pushButton_choose_crt_vle->click();
-    auto *chooser = static_cast<vm::stages::VLESystemSelectWindow *>(fig->vle_system_select_window.data());
+    auto *chooser =
+        static_cast<vm::stages::VLESystemSelectWindow *>(fig->vle_system_select_window.data());
     chooser->combobox_system->setCurrentText(QStringLiteral("苯氯苯"));
     screen(QStringLiteral("vle_chooser_screen.png"));  // where it first shows: over the main window
     chooser->grab().save(out + QStringLiteral("/vle_chooser.png"));

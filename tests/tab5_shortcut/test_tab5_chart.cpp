@@ -48,7 +48,10 @@ struct ShownChart {
     }
 };
 
-bool near_log(double a, double b, double decades = 0.01) { return std::abs(std::log10(a) - std::log10(b)) < decades; }
+bool near_log(double a, double b, double decades = 0.01)
+{
+    return std::abs(std::log10(a) - std::log10(b)) < decades;
+}
 
 }  // namespace
 
@@ -271,8 +274,10 @@ void TestTab5Chart::markAndClear()
     QCOMPARE(w.vertical_line_x->pen().color().rgb() & 0xffffff, 0xff0000u);
     QVERIFY(w.vertical_line_x->pen().style() == Qt::CustomDashLine);
     // Lines across the whole plot area: vertical through x, horizontal through y.
-    QVERIFY(w.vertical_line_x->point1->coords().x() == 0.3 && w.vertical_line_x->point2->coords().x() == 0.3);
-    QVERIFY(w.horizontal_line_y->point1->coords().y() == 0.4 && w.horizontal_line_y->point2->coords().y() == 0.4);
+    QVERIFY(w.vertical_line_x->point1->coords().x() == 0.3 &&
+            w.vertical_line_x->point2->coords().x() == 0.3);
+    QVERIFY(w.horizontal_line_y->point1->coords().y() == 0.4 &&
+            w.horizontal_line_y->point2->coords().y() == 0.4);
     QCOMPARE(w.coord_text->brush().color(), QColor(255, 255, 0, 179));
     // Marking never moves the view.
     QVERIFY(w.canvas->xAxis->range().lower == 0.01 && w.canvas->yAxis->range().upper == 1.0);
@@ -379,7 +384,7 @@ void TestTab5Chart::tagInsideAxes_data()
     QTest::addColumn<double>("x");
     QTest::addColumn<double>("y");
     QTest::addColumn<QString>("side");  // where the tag stands from the point; "" when shifted in
-    const QSize page(440, 380);          // about what tab 5's page gives the canvas
+    const QSize page(440, 380);         // about what tab 5's page gives the canvas
     QTest::newRow("middle: as placed") << page << 0.2 << 0.45 << "right above";
     QTest::newRow("left edge") << page << 0.011 << 0.3 << "right above";
     QTest::newRow("bottom edge") << page << 0.1 << 0.011 << "right above";
@@ -392,7 +397,8 @@ void TestTab5Chart::tagInsideAxes_data()
     QTest::newRow("top left corner") << page << 0.011 << 0.99 << "right below";
     QTest::newRow("left of the view") << page << 0.005 << 0.3 << "";
     QTest::newRow("x 0.37") << page << 0.37 << 0.2 << "left above";
-    QTest::newRow("wide chart, x 0.37 as placed") << QSize(700, 400) << 0.37 << 0.5 << "right above";
+    QTest::newRow("wide chart, x 0.37 as placed")
+        << QSize(700, 400) << 0.37 << 0.5 << "right above";
     QTest::newRow("small chart, top right") << QSize(300, 250) << 0.9 << 0.9 << "left below";
 }
 
@@ -412,8 +418,14 @@ void TestTab5Chart::tagInsideAxes()
     const QRectF axes(w.ax->rect());
     const QRectF box = w.coord_text->box_rect();
     QVERIFY2(axes.contains(box), qPrintable(QStringLiteral("box %1,%2 %3x%4 outside %5,%6 %7x%8")
-                                                .arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())
-                                                .arg(axes.x()).arg(axes.y()).arg(axes.width()).arg(axes.height())));
+                                                .arg(box.x())
+                                                .arg(box.y())
+                                                .arg(box.width())
+                                                .arg(box.height())
+                                                .arg(axes.x())
+                                                .arg(axes.y())
+                                                .arg(axes.width())
+                                                .arg(axes.height())));
 
     const QPointF p = w.coord_text->position->pixelPosition();
     const double off = w.coord_text->offset;
@@ -450,7 +462,8 @@ void TestTab5Chart::readout()
     QLabel *loc = c.w.toolbar->locLabel();
     QTest::mouseMove(c.w.canvas, c.at(0.05, 0.5));
     const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("^x=(\\d\\.\\d{3}), y=(\\d\\.\\d{3})$")).match(loc->text());
+        QRegularExpression(QStringLiteral("^x=(\\d\\.\\d{3}), y=(\\d\\.\\d{3})$"))
+            .match(loc->text());
     QVERIFY2(m.hasMatch(), qPrintable(loc->text()));
     QVERIFY(near_log(m.captured(1).toDouble(), 0.05, 0.02));
     QVERIFY(near_log(m.captured(2).toDouble(), 0.5, 0.02));
@@ -491,7 +504,8 @@ void TestTab5Chart::zoomAndBack()
     QVERIFY(tb->action("Back")->isEnabled());
     // Only the fixed ticks inside the view remain, with the same labels.
     c.w.canvas->replot(QCustomPlot::rpImmediateRefresh);
-    QCOMPARE(c.w.canvas->xAxis->tickVectorLabels(), (QVector<QString>{"0.02", "0.04", "0.1", "0.2"}));
+    QCOMPARE(c.w.canvas->xAxis->tickVectorLabels(),
+             (QVector<QString>{"0.02", "0.04", "0.1", "0.2"}));
     QCOMPARE(c.w.canvas->yAxis->tickVectorLabels(), (QVector<QString>{"0.1", "0.2", "0.4"}));
 
     // A second zoom, then back twice: each step returns to the view before it.
@@ -571,8 +585,8 @@ void TestTab5Chart::failedSaveKeepsOldPng()
     }
     QCOMPARE(boxes.boxes.size(), 1);
     QCOMPARE(boxes.boxes[0].title, QStringLiteral("保存图片出错"));
-    QCOMPARE(boxes.boxes[0].text,
-             QStringLiteral("无法写入文件: %1: '%2'").arg(vm_test::FileSizeLimit::reason(), dialog.answer));
+    QCOMPARE(boxes.boxes[0].text, QStringLiteral("无法写入文件: %1: '%2'")
+                                      .arg(vm_test::FileSizeLimit::reason(), dialog.answer));
     QFile f(dialog.answer);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("old picture"));

@@ -19,8 +19,8 @@
 #include <limits>
 
 using vm::jll::JllSololution;
-using vm::jll::ShortcutStepError;
 using vm::jll::num_text;
+using vm::jll::ShortcutStepError;
 using vm_test::OpenerCapture;
 using vm_test::read_docx;
 
@@ -31,9 +31,18 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 // Every field as its shortest text, so one comparison shows which one moved.
 QStringList fields(const JllSololution &s)
 {
-    return {num_text(s.Nmin),      num_text(s.xq),        num_text(s.yq),      num_text(s.rmin),
-            num_text(s.R),         num_text(s.jll_X),     num_text(s.jll_Y),   num_text(s.NT_source),
-            vm::jll::int_digits(s.NT_round), num_text(s.Nmin_1), num_text(s.Nmin_2), num_text(s.NF_source),
+    return {num_text(s.Nmin),
+            num_text(s.xq),
+            num_text(s.yq),
+            num_text(s.rmin),
+            num_text(s.R),
+            num_text(s.jll_X),
+            num_text(s.jll_Y),
+            num_text(s.NT_source),
+            vm::jll::int_digits(s.NT_round),
+            num_text(s.Nmin_1),
+            num_text(s.Nmin_2),
+            num_text(s.NF_source),
             vm::jll::int_digits(s.NF_round)};
 }
 
@@ -121,7 +130,8 @@ void TestTab5Solver::polynomial()
 {
     QFETCH(double, x);
     QFETCH(QString, rounded);
-    QCOMPARE(num_text(vm::round_to(vm::jll::JililanPlotWidget::polynomial_function(x), 3)), rounded);
+    QCOMPARE(num_text(vm::round_to(vm::jll::JililanPlotWidget::polynomial_function(x), 3)),
+             rounded);
 }
 
 void TestTab5Solver::polynomialUnrounded()
@@ -211,20 +221,34 @@ void TestTab5Solver::qline_data()
     QTest::addColumn<double>("alpha");
     QTest::addColumn<QString>("xq");
     QTest::addColumn<QString>("yq");
-    QTest::newRow("q 1") << 0.5 << 1.0 << 2.5 << "0.5" << "0.714";
-    QTest::newRow("q 0") << 0.5 << 0.0 << 2.5 << "0.286" << "0.5";
-    QTest::newRow("q -0.0") << 0.5 << -0.0 << 2.5 << "0.286" << "0.5";
-    QTest::newRow("q 0.5 from the rounded root") << 0.5 << 0.5 << 2.5 << "0.387" << "0.612";
-    QTest::newRow("q 2") << 0.5 << 2.0 << 2.5 << "0.667" << "0.834";
-    QTest::newRow("q -1 takes x1") << 0.5 << -1.0 << 2.5 << "0.167" << "0.334";
-    QTest::newRow("q 1.0001 general case") << 0.5 << 1.0001 << 2.5 << "0.5" << "0.714";
-    QTest::newRow("q 1 keeps xf unrounded") << 0.12345 << 1.0 << 2.5 << "0.12345" << "0.26";
-    QTest::newRow("q 0 keeps xf unrounded") << 0.12345 << 0.0 << 2.5 << "0.053" << "0.12345";
-    QTest::newRow("rounded coefficients") << 0.77 << 0.74 << 2.84 << "0.729" << "0.884";
-    QTest::newRow("inclusive bound x1 0.0") << 0.001 << -99.99 << 50.0 << "0.0" << "0.0";
-    QTest::newRow("negative discriminant") << 2.0 << -1.0 << 2.0 << "-1.0" << "-1.0";
-    QTest::newRow("zero discriminant") << 0.25 << 0.75 << -0.3333 << "0.5" << "-0.5";
-    QTest::newRow("q not a number") << 0.5 << kNaN << 2.5 << "-1.0" << "-1.0";
+    QTest::newRow("q 1") << 0.5 << 1.0 << 2.5 << "0.5"
+                         << "0.714";
+    QTest::newRow("q 0") << 0.5 << 0.0 << 2.5 << "0.286"
+                         << "0.5";
+    QTest::newRow("q -0.0") << 0.5 << -0.0 << 2.5 << "0.286"
+                            << "0.5";
+    QTest::newRow("q 0.5 from the rounded root") << 0.5 << 0.5 << 2.5 << "0.387"
+                                                 << "0.612";
+    QTest::newRow("q 2") << 0.5 << 2.0 << 2.5 << "0.667"
+                         << "0.834";
+    QTest::newRow("q -1 takes x1") << 0.5 << -1.0 << 2.5 << "0.167"
+                                   << "0.334";
+    QTest::newRow("q 1.0001 general case") << 0.5 << 1.0001 << 2.5 << "0.5"
+                                           << "0.714";
+    QTest::newRow("q 1 keeps xf unrounded") << 0.12345 << 1.0 << 2.5 << "0.12345"
+                                            << "0.26";
+    QTest::newRow("q 0 keeps xf unrounded") << 0.12345 << 0.0 << 2.5 << "0.053"
+                                            << "0.12345";
+    QTest::newRow("rounded coefficients") << 0.77 << 0.74 << 2.84 << "0.729"
+                                          << "0.884";
+    QTest::newRow("inclusive bound x1 0.0") << 0.001 << -99.99 << 50.0 << "0.0"
+                                            << "0.0";
+    QTest::newRow("negative discriminant") << 2.0 << -1.0 << 2.0 << "-1.0"
+                                           << "-1.0";
+    QTest::newRow("zero discriminant") << 0.25 << 0.75 << -0.3333 << "0.5"
+                                       << "-0.5";
+    QTest::newRow("q not a number") << 0.5 << kNaN << 2.5 << "-1.0"
+                                    << "-1.0";
 }
 
 void TestTab5Solver::qline()
@@ -279,7 +303,8 @@ void TestTab5Solver::secInit()
     after[6] = before[6];
     QCOMPARE(after, before);
     QCOMPARE(s.cal_text, text);
-    QVERIFY(s.xf == 0.4 && s.xd == 0.9 && s.xw == 0.1 && s.q == 0.5 && s.rvsrmin == 2.0 && s.alpha == 3.0);
+    QVERIFY(s.xf == 0.4 && s.xd == 0.9 && s.xw == 0.1 && s.q == 0.5 && s.rvsrmin == 2.0 &&
+            s.alpha == 3.0);
 }
 
 // ---------------------------------------------------------------- chain
@@ -290,19 +315,20 @@ void TestTab5Solver::workedExamples_data()
     QTest::addColumn<bool>("manual");
     QTest::addColumn<QStringList>("expected");  // in the order of fields()
     QTest::newRow("correlation") << -1.0 << false
-                                 << QStringList{"5.427", "0.5", "0.714", "1.103", "1.655", "0.208", "0.451",
-                                                "10.707", "11", "2.213", "3.214", "4.486", "4"};
+                                 << QStringList{"5.427", "0.5",   "0.714",  "1.103", "1.655",
+                                                "0.208", "0.451", "10.707", "11",    "2.213",
+                                                "3.214", "4.486", "4"};
     QTest::newRow("manual 0.5") << 0.5 << true
-                                << QStringList{"5.427", "0.5", "0.714", "1.103", "1.655", "0.208", "0.5",
-                                               "11.854", "12", "2.213", "3.214", "4.893", "5"};
-    QTest::newRow("manual unrounded 0.4567") << 0.4567 << true
-                                             << QStringList{"5.427", "0.5", "0.714", "1.103", "1.655", "0.208",
-                                                            "0.4567", "10.83", "11", "2.213", "3.214", "4.486",
-                                                            "4"};
-    QTest::newRow("manual -1 is the correlation") << -1.0 << true
-                                                  << QStringList{"5.427", "0.5", "0.714", "1.103", "1.655",
-                                                                 "0.208", "0.451", "10.707", "11", "2.213",
-                                                                 "3.214", "4.486", "4"};
+                                << QStringList{"5.427", "0.5",   "0.714",  "1.103", "1.655",
+                                               "0.208", "0.5",   "11.854", "12",    "2.213",
+                                               "3.214", "4.893", "5"};
+    QTest::newRow("manual unrounded 0.4567")
+        << 0.4567 << true
+        << QStringList{"5.427", "0.5", "0.714", "1.103", "1.655", "0.208", "0.4567",
+                       "10.83", "11",  "2.213", "3.214", "4.486", "4"};
+    QTest::newRow("manual -1 is the correlation")
+        << -1.0 << true << QStringList{"5.427",  "0.5", "0.714", "1.103", "1.655", "0.208", "0.451",
+                                       "10.707", "11",  "2.213", "3.214", "4.486", "4"};
 }
 
 void TestTab5Solver::workedExamples()
@@ -321,39 +347,49 @@ void TestTab5Solver::chainFailures_data()
 {
     // Each run starts on the solved worked example: the fields a failing step never
     // reached keep its values, the new inputs (a manual Y included) are in place.
-    QTest::addColumn<QList<double>>("inputs");  // xf, xd, xw, q, rvsrmin, alpha, manual Y (-1: none)
+    QTest::addColumn<QList<double>>(
+        "inputs");  // xf, xd, xw, q, rvsrmin, alpha, manual Y (-1: none)
     QTest::addColumn<QString>("step");
     QTest::addColumn<QString>("error");
     QTest::addColumn<QStringList>("expected");  // in the order of fields()
 
     QTest::newRow("Nmin: xd 1") << QList<double>{0.5, 1, 0.05, 1, 1.5, 2.5, -1} << "计算Nmin"
                                 << "float division by zero"
-                                << QStringList{"5.427", "0.5", "0.714", "1.103", "1.655", "0.208", "-1.0",
-                                               "10.707", "11", "2.213", "3.214", "4.486", "4"};
+                                << QStringList{"5.427", "0.5",   "0.714",  "1.103", "1.655",
+                                               "0.208", "-1.0",  "10.707", "11",    "2.213",
+                                               "3.214", "4.486", "4"};
     QTest::newRow("intersection: leading coefficient rounds to 0")
-        << QList<double>{0.5, 0.95, 0.05, 0.0004, 1.5, 2.0, -1} << "计算q线与平衡线交点" << "float division by zero"
-        << QStringList{"7.496", "0.5", "0.714", "1.103", "1.655", "0.208", "-1.0",
-                       "10.707", "11", "2.213", "3.214", "4.486", "4"};
-    QTest::newRow("Rmin: no intersection") << QList<double>{2, 0.95, 0.05, -1, 1.5, 2, -1} << "计算最小回流比Rmin"
-                                           << "q线与平衡线无交点"
-                                           << QStringList{"7.496", "-1.0", "-1.0", "1.103", "1.655", "0.208",
-                                                          "-1.0", "10.707", "11", "2.213", "3.214", "4.486", "4"};
-    QTest::newRow("Rmin: equal coordinates") << QList<double>{0.5, 0.95, 0.05, 1, 1.5, 1.001, -1}
-                                             << "计算最小回流比Rmin" << "float division by zero"
-                                             << QStringList{"5890.822", "0.5", "0.5", "1.103", "1.655", "0.208",
-                                                            "-1.0", "10.707", "11", "2.213", "3.214", "4.486", "4"};
-    QTest::newRow("NT: R is -1") << QList<double>{0.89, 0.9, 0.1, 1, 1.1136, 10, -1} << "计算理论板数NT"
+        << QList<double>{0.5, 0.95, 0.05, 0.0004, 1.5, 2.0, -1} << "计算q线与平衡线交点"
+        << "float division by zero"
+        << QStringList{"7.496",  "0.5", "0.714", "1.103", "1.655", "0.208", "-1.0",
+                       "10.707", "11",  "2.213", "3.214", "4.486", "4"};
+    QTest::newRow("Rmin: no intersection")
+        << QList<double>{2, 0.95, 0.05, -1, 1.5, 2, -1} << "计算最小回流比Rmin"
+        << "q线与平衡线无交点"
+        << QStringList{"7.496",  "-1.0", "-1.0",  "1.103", "1.655", "0.208", "-1.0",
+                       "10.707", "11",   "2.213", "3.214", "4.486", "4"};
+    QTest::newRow("Rmin: equal coordinates")
+        << QList<double>{0.5, 0.95, 0.05, 1, 1.5, 1.001, -1} << "计算最小回流比Rmin"
+        << "float division by zero"
+        << QStringList{"5890.822", "0.5", "0.5",   "1.103", "1.655", "0.208", "-1.0",
+                       "10.707",   "11",  "2.213", "3.214", "4.486", "4"};
+    QTest::newRow("NT: R is -1") << QList<double>{0.89, 0.9, 0.1, 1, 1.1136, 10, -1}
+                                 << "计算理论板数NT"
                                  << "float division by zero"
-                                 << QStringList{"0.908", "0.89", "0.988", "-0.898", "-1.0", "0.208", "-1.0",
-                                                "10.707", "11", "2.213", "3.214", "4.486", "4"};
-    QTest::newRow("NT: manual Y 1") << QList<double>{0.5, 0.95, 0.05, 1, 1.5, 2.5, 1} << "计算理论板数NT"
-                                    << "float division by zero"
-                                    << QStringList{"5.427", "0.5", "0.714", "1.103", "1.655", "0.208", "1.0",
-                                                   "10.707", "11", "2.213", "3.214", "4.486", "4"};
-    QTest::newRow("NF: Nmin 0") << QList<double>{0.5, 0.9, 0.1, 1, 1.5, 81, -1} << "确定进料板位置NF"
+                                 << QStringList{"0.908", "0.89",  "0.988",  "-0.898", "-1.0",
+                                                "0.208", "-1.0",  "10.707", "11",     "2.213",
+                                                "3.214", "4.486", "4"};
+    QTest::newRow("NT: manual Y 1")
+        << QList<double>{0.5, 0.95, 0.05, 1, 1.5, 2.5, 1} << "计算理论板数NT"
+        << "float division by zero"
+        << QStringList{"5.427",  "0.5", "0.714", "1.103", "1.655", "0.208", "1.0",
+                       "10.707", "11",  "2.213", "3.214", "4.486", "4"};
+    QTest::newRow("NF: Nmin 0") << QList<double>{0.5, 0.9, 0.1, 1, 1.5, 81, -1}
+                                << "确定进料板位置NF"
                                 << "float division by zero"
-                                << QStringList{"0.0", "0.5", "0.988", "-0.18", "-0.27", "-0.123", "1.293",
-                                               "-4.413", "-4", "-0.5", "0.5", "4.486", "4"};
+                                << QStringList{"0.0",    "0.5",   "0.988",  "-0.18", "-0.27",
+                                               "-0.123", "1.293", "-4.413", "-4",    "-0.5",
+                                               "0.5",    "4.486", "4"};
 }
 
 void TestTab5Solver::chainFailures()
@@ -363,7 +399,8 @@ void TestTab5Solver::chainFailures()
     QFETCH(QString, error);
     QFETCH(QStringList, expected);
     JllSololution s = solved_example();
-    s.sec_init(inputs[0], inputs[1], inputs[2], inputs[3], inputs[4], inputs[5], inputs[6], inputs[6] != -1);
+    s.sec_init(inputs[0], inputs[1], inputs[2], inputs[3], inputs[4], inputs[5], inputs[6],
+               inputs[6] != -1);
     try {
         s.cal_jll();
         QFAIL("the run completed");
@@ -380,10 +417,14 @@ void TestTab5Solver::stageCountRounding_data()
     QTest::addColumn<double>("nmin");
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("rounded");
-    QTest::newRow("whole") << 4.5 << "10.0" << "10";
-    QTest::newRow("10.0004 rounds to 10.0 first") << 4.5002 << "10.0" << "10";
-    QTest::newRow("10.0006 becomes 10.001") << 4.5003 << "10.001" << "11";
-    QTest::newRow("negative rounds up towards zero") << -2.7065 << "-4.413" << "-4";
+    QTest::newRow("whole") << 4.5 << "10.0"
+                           << "10";
+    QTest::newRow("10.0004 rounds to 10.0 first") << 4.5002 << "10.0"
+                                                  << "10";
+    QTest::newRow("10.0006 becomes 10.001") << 4.5003 << "10.001"
+                                            << "11";
+    QTest::newRow("negative rounds up towards zero") << -2.7065 << "-4.413"
+                                                     << "-4";
 }
 
 void TestTab5Solver::stageCountRounding()
@@ -409,11 +450,16 @@ void TestTab5Solver::feedStageRounding_data()
     QTest::addColumn<double>("nmin");
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("rounded");
-    QTest::newRow("4.5 to even 4") << 9.0 << 2.0 << "4.5" << "4";
-    QTest::newRow("3.5 to even 4") << 7.0 << 2.0 << "3.5" << "4";
-    QTest::newRow("5.5 to even 6") << 11.0 << 2.0 << "5.5" << "6";
-    QTest::newRow("2.5 to even 2") << 5.0 << 2.0 << "2.5" << "2";
-    QTest::newRow("5.4996 from the unrounded quotient") << 54996.0 << 10000.0 << "5.5" << "5";
+    QTest::newRow("4.5 to even 4") << 9.0 << 2.0 << "4.5"
+                                   << "4";
+    QTest::newRow("3.5 to even 4") << 7.0 << 2.0 << "3.5"
+                                   << "4";
+    QTest::newRow("5.5 to even 6") << 11.0 << 2.0 << "5.5"
+                                   << "6";
+    QTest::newRow("2.5 to even 2") << 5.0 << 2.0 << "2.5"
+                                   << "2";
+    QTest::newRow("5.4996 from the unrounded quotient") << 54996.0 << 10000.0 << "5.5"
+                                                        << "5";
 }
 
 void TestTab5Solver::feedStageRounding()
@@ -444,22 +490,26 @@ void TestTab5Solver::calculationTextExample()
 
 void TestTab5Solver::calculationTextForms_data()
 {
-    QTest::addColumn<QList<double>>("inputs");  // xf, xd, xw, q, rvsrmin, alpha, manual Y (-1: none)
+    QTest::addColumn<QList<double>>(
+        "inputs");  // xf, xd, xw, q, rvsrmin, alpha, manual Y (-1: none)
     QTest::addColumn<QString>("fragment");
     QTest::newRow("q 0: horizontal") << QList<double>{0.5, 0.95, 0.05, 0, 1.5, 2.5, -1}
                                      << "进料热状态参数q=0.0,则q线方程为y = xf = 0.5\n";
-    QTest::newRow("q -0: horizontal, shown as -0.0") << QList<double>{0.5, 0.95, 0.05, -0.0, 1.5, 2.5, -1}
-                                                     << "进料热状态参数q=-0.0,则q线方程为y = xf = 0.5\n";
-    QTest::newRow("q 1.5: general") << QList<double>{0.4, 0.95, 0.05, 1.5, 1.5, 2.5, -1}
-                                    << "q=1.5,则q线方程为y = q/(q-1)·x - xf/(q-1) = 1.5/(1.5-1)·x - 0.4/(1.5-1) = 3.0x - 0.8\n";
+    QTest::newRow("q -0: horizontal, shown as -0.0")
+        << QList<double>{0.5, 0.95, 0.05, -0.0, 1.5, 2.5, -1}
+        << "进料热状态参数q=-0.0,则q线方程为y = xf = 0.5\n";
+    QTest::newRow("q 1.5: general")
+        << QList<double>{0.4, 0.95, 0.05, 1.5, 1.5, 2.5, -1}
+        << "q=1.5,则q线方程为y = q/(q-1)·x - xf/(q-1) = 1.5/(1.5-1)·x - 0.4/(1.5-1) = 3.0x - 0.8\n";
     QTest::newRow("q 0.5: two minus signs") << QList<double>{0.5, 0.95, 0.05, 0.5, 1.5, 2.5, -1}
                                             << "0.5/(0.5-1)·x - 0.5/(0.5-1) = -1.0x - -1.0\n";
-    QTest::newRow("alpha - 1 unrounded") << QList<double>{0.5, 0.95, 0.05, 1, 1.5, 2.2, -1}
-                                         << "2.2x/(1+1.2000000000000002x)，";
-    QTest::newRow("small xw in exponent form") << QList<double>{0.5, 0.95, 0.00001, 1, 1.5, 2.5, -1}
-                                               << "((1-1e-05)/1e-05))/ln(2.5)";
-    QTest::newRow("manual ordinate as typed") << QList<double>{0.5, 0.95, 0.05, 1, 1.5, 2.5, 0.5}
-                                              << "(NT - Nmin)/(NT + 1) = 0.5，解得NT = 11.854，圆整为NT = 12。\n";
+    QTest::newRow("alpha - 1 unrounded")
+        << QList<double>{0.5, 0.95, 0.05, 1, 1.5, 2.2, -1} << "2.2x/(1+1.2000000000000002x)，";
+    QTest::newRow("small xw in exponent form")
+        << QList<double>{0.5, 0.95, 0.00001, 1, 1.5, 2.5, -1} << "((1-1e-05)/1e-05))/ln(2.5)";
+    QTest::newRow("manual ordinate as typed")
+        << QList<double>{0.5, 0.95, 0.05, 1, 1.5, 2.5, 0.5}
+        << "(NT - Nmin)/(NT + 1) = 0.5，解得NT = 11.854，圆整为NT = 12。\n";
 }
 
 void TestTab5Solver::calculationTextForms()
@@ -467,7 +517,8 @@ void TestTab5Solver::calculationTextForms()
     QFETCH(QList<double>, inputs);
     QFETCH(QString, fragment);
     JllSololution s;
-    s.sec_init(inputs[0], inputs[1], inputs[2], inputs[3], inputs[4], inputs[5], inputs[6], inputs[6] != -1);
+    s.sec_init(inputs[0], inputs[1], inputs[2], inputs[3], inputs[4], inputs[5], inputs[6],
+               inputs[6] != -1);
     s.cal_jll();
     s.create_cal_text();
     QVERIFY2(s.cal_text.contains(fragment), qPrintable(s.cal_text));
@@ -528,10 +579,12 @@ void TestTab5Solver::reportFailures_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("prefix");
     QTest::addColumn<bool>("fileLeft");
-    QTest::newRow("folder missing") << false << true << int(vm::jll::ReportResult::Status::WriteFailed)
-                                    << "保存docx文件时出错: " << false;
-    QTest::newRow("saved, not opened") << true << false << int(vm::jll::ReportResult::Status::OpenFailed)
-                                       << "保存docx文件时出错: " << true;
+    QTest::newRow("folder missing")
+        << false << true << int(vm::jll::ReportResult::Status::WriteFailed)
+        << "保存docx文件时出错: " << false;
+    QTest::newRow("saved, not opened")
+        << true << false << int(vm::jll::ReportResult::Status::OpenFailed)
+        << "保存docx文件时出错: " << true;
 }
 
 void TestTab5Solver::reportFailures()

@@ -165,7 +165,8 @@ void TestTab5Window::initTestCase()
 void TestTab5Window::startState()
 {
     Tab5 t;
-    QCOMPARE(t.w.windowTitle(), QStringLiteral("MainWindow"));  // the form's title replaces the window's
+    QCOMPARE(t.w.windowTitle(),
+             QStringLiteral("MainWindow"));  // the form's title replaces the window's
     QCOMPARE(t.w.objectName(), QStringLiteral("MainWindow"));
     QCOMPARE(t.w.size(), QSize(1050, 500));
     QCOMPARE(t.w.minimumSize(), QSize(1050, 500));
@@ -177,9 +178,10 @@ void TestTab5Window::startState()
     QVERIFY(!t.ui.idc_lineEdit_jllx->isEnabled());
     QVERIFY(!t.ui.idc_lineEdit_jlly->isEnabled());
     for (QWidget *wdg : std::initializer_list<QWidget *>{
-             t.ui.idc_lineEdit_XF_LK, t.ui.idc_lineEdit_XD_LK, t.ui.idc_lineEdit_XW_LK, t.ui.idc_lineEdit_q,
-             t.ui.idc_lineEdit_rvsrmin, t.ui.idc_lineEdit_alpha, t.ui.checkBox, t.ui.idc_pushButton_check,
-             t.ui.idc_pushButton_cal, t.ui.idc_pushButton_savedocx, t.ui.idc_pushButton_exit})
+             t.ui.idc_lineEdit_XF_LK, t.ui.idc_lineEdit_XD_LK, t.ui.idc_lineEdit_XW_LK,
+             t.ui.idc_lineEdit_q, t.ui.idc_lineEdit_rvsrmin, t.ui.idc_lineEdit_alpha, t.ui.checkBox,
+             t.ui.idc_pushButton_check, t.ui.idc_pushButton_cal, t.ui.idc_pushButton_savedocx,
+             t.ui.idc_pushButton_exit})
         QVERIFY2(wdg->isEnabled(), qPrintable(wdg->objectName()));
     for (QLineEdit *e : t.w.findChildren<QLineEdit *>())
         QVERIFY2(e->text().isEmpty(), qPrintable(e->objectName()));
@@ -229,11 +231,15 @@ void TestTab5Window::formTexts_data()
     QTest::newRow("cal") << "idc_pushButton_cal" << QByteArray("text") << "计算";
     QTest::newRow("cal tip empty") << "idc_pushButton_cal" << QByteArray("toolTip") << "";
     QTest::newRow("savedocx") << "idc_pushButton_savedocx" << QByteArray("text") << "保存docx";
-    QTest::newRow("savedocx tip") << "idc_pushButton_savedocx" << QByteArray("toolTip") << tip.arg("请计算后再使用");
+    QTest::newRow("savedocx tip") << "idc_pushButton_savedocx" << QByteArray("toolTip")
+                                  << tip.arg("请计算后再使用");
     QTest::newRow("exit") << "idc_pushButton_exit" << QByteArray("text") << "退出";
-    QTest::newRow("xf tip") << "idc_lineEdit_XF_LK" << QByteArray("toolTip") << tip.arg("摩尔分率，如0.5");
-    QTest::newRow("xd tip") << "idc_lineEdit_XD_LK" << QByteArray("toolTip") << tip.arg("摩尔分率，如0.5");
-    QTest::newRow("xw tip") << "idc_lineEdit_XW_LK" << QByteArray("toolTip") << tip.arg("摩尔分率，如0.5");
+    QTest::newRow("xf tip") << "idc_lineEdit_XF_LK" << QByteArray("toolTip")
+                            << tip.arg("摩尔分率，如0.5");
+    QTest::newRow("xd tip") << "idc_lineEdit_XD_LK" << QByteArray("toolTip")
+                            << tip.arg("摩尔分率，如0.5");
+    QTest::newRow("xw tip") << "idc_lineEdit_XW_LK" << QByteArray("toolTip")
+                            << tip.arg("摩尔分率，如0.5");
     QTest::newRow("q no tip") << "idc_lineEdit_q" << QByteArray("toolTip") << "";
     QTest::newRow("placeholder") << "idc_plainTextEdit_display" << QByteArray("placeholderText")
                                  << "计算结果和运行中的问题在此显示";
@@ -301,32 +307,44 @@ void TestTab5Window::checkRules_data()
     };
     const QString nan = QStringLiteral("中含有非数字(或空)");
     const QStringList empty{"", "", "", "", "", "", "", ""};
-    const QStringList sixEmpty{"进料组成" + nan, "塔顶组成" + nan, "塔底组成" + nan, "平均相对挥发度" + nan,
-                               "进料热状态" + nan, "R/Rmin" + nan};
+    const QStringList sixEmpty{"进料组成" + nan,       "塔顶组成" + nan,   "塔底组成" + nan,
+                               "平均相对挥发度" + nan, "进料热状态" + nan, "R/Rmin" + nan};
 
-    QTest::newRow("empty form") << empty << false << (sixEmpty + QStringList{"吉利兰X值" + nan}) << false;
+    QTest::newRow("empty form") << empty << false << (sixEmpty + QStringList{"吉利兰X值" + nan})
+                                << false;
     QTest::newRow("empty form, manual")
-        << empty << true << (sixEmpty + QStringList{"自定义吉利兰Y值" + nan, "吉利兰X值" + nan}) << false;
+        << empty << true << (sixEmpty + QStringList{"自定义吉利兰Y值" + nan, "吉利兰X值" + nan})
+        << false;
     QTest::newRow("valid") << ok << false << QStringList{} << true;
-    QTest::newRow("X not computed yet") << with({{6, ""}, {7, ""}}) << false << QStringList{"吉利兰X值" + nan}
-                                        << true;
+    QTest::newRow("X not computed yet")
+        << with({{6, ""}, {7, ""}}) << false << QStringList{"吉利兰X值" + nan} << true;
     QTest::newRow("order 0.5/0.4/0.6")
         << with({{1, "0.4"}, {2, "0.6"}}) << false
-        << QStringList{"轻组分xf不能小于等于xw", "轻组分xf不能大于等于xd", "轻组分xw不能大于等于xd"} << false;
-    QTest::newRow("xf equal to xw") << with({{0, "0.05"}}) << false << QStringList{"轻组分xf不能小于等于xw"} << false;
-    QTest::newRow("xf equal to xd") << with({{0, "0.95"}}) << false << QStringList{"轻组分xf不能大于等于xd"} << false;
-    QTest::newRow("xw equal to xd") << with({{2, "0.95"}}) << false
-                                    << QStringList{"轻组分xf不能小于等于xw", "轻组分xw不能大于等于xd"} << false;
+        << QStringList{"轻组分xf不能小于等于xw", "轻组分xf不能大于等于xd", "轻组分xw不能大于等于xd"}
+        << false;
+    QTest::newRow("xf equal to xw")
+        << with({{0, "0.05"}}) << false << QStringList{"轻组分xf不能小于等于xw"} << false;
+    QTest::newRow("xf equal to xd")
+        << with({{0, "0.95"}}) << false << QStringList{"轻组分xf不能大于等于xd"} << false;
+    QTest::newRow("xw equal to xd")
+        << with({{2, "0.95"}}) << false
+        << QStringList{"轻组分xf不能小于等于xw", "轻组分xw不能大于等于xd"} << false;
     QTest::newRow("xf 1.2") << with({{0, "1.2"}, {1, "0.9"}, {2, "0.1"}}) << false
-                            << QStringList{"轻组分xf不能大于等于xd", "进料组成要大于0小于1"} << false;
+                            << QStringList{"轻组分xf不能大于等于xd", "进料组成要大于0小于1"}
+                            << false;
     QTest::newRow("xd not a number keeps the range rules")
-        << with({{0, "1.2"}, {1, "abc"}}) << false << QStringList{"塔顶组成" + nan, "进料组成要大于0小于1"} << false;
-    QTest::newRow("compositions 0 and 1") << with({{1, "1"}, {2, "0"}}) << false
-                                          << QStringList{"塔顶组成要大于0小于1", "塔底组成要大于0小于1"} << false;
+        << with({{0, "1.2"}, {1, "abc"}}) << false
+        << QStringList{"塔顶组成" + nan, "进料组成要大于0小于1"} << false;
+    QTest::newRow("compositions 0 and 1")
+        << with({{1, "1"}, {2, "0"}}) << false
+        << QStringList{"塔顶组成要大于0小于1", "塔底组成要大于0小于1"} << false;
     QTest::newRow("R/Rmin 1") << with({{5, "1"}}) << false << QStringList{"R/Rmin要大于1"} << false;
-    QTest::newRow("alpha 1") << with({{3, "1"}}) << false << QStringList{"相对挥发度要大于1"} << false;
-    QTest::newRow("q 100") << with({{4, "100"}}) << false << QStringList{"进料热状态q过大"} << false;
-    QTest::newRow("q -100") << with({{4, "-100"}}) << false << QStringList{"进料热状态q过小"} << false;
+    QTest::newRow("alpha 1") << with({{3, "1"}}) << false << QStringList{"相对挥发度要大于1"}
+                             << false;
+    QTest::newRow("q 100") << with({{4, "100"}}) << false << QStringList{"进料热状态q过大"}
+                           << false;
+    QTest::newRow("q -100") << with({{4, "-100"}}) << false << QStringList{"进料热状态q过小"}
+                            << false;
     QTest::newRow("q 99.999") << with({{4, "99.999"}}) << false << QStringList{} << true;
     QTest::newRow("X 0.01 passes") << with({{6, "0.01"}}) << false << QStringList{} << true;
     QTest::newRow("X 1 passes") << with({{6, "1"}}) << false << QStringList{} << true;
@@ -336,34 +354,50 @@ void TestTab5Window::checkRules_data()
                              << QStringList{"计算出的吉利兰X值超出范围，请检查参数设置"} << true;
     QTest::newRow("Y 1.5 manual") << with({{7, "1.5"}}) << true
                                   << QStringList{"自定义吉利兰Y值超出范围，请检查参数设置"} << true;
-    QTest::newRow("Y 1.5 computed") << with({{7, "1.5"}}) << false
-                                    << QStringList{"计算出的吉利兰Y值超出范围，请检查参数设置"} << true;
-    QTest::newRow("manual Y 1 refused") << with({{7, "1"}}) << true
-                                        << QStringList{"自定义吉利兰Y值超出范围，请检查参数设置"} << true;
-    QTest::newRow("manual Y 0.01 and 0.9999 pass") << with({{7, "0.9999"}}) << true << QStringList{} << true;
+    QTest::newRow("Y 1.5 computed")
+        << with({{7, "1.5"}}) << false << QStringList{"计算出的吉利兰Y值超出范围，请检查参数设置"}
+        << true;
+    QTest::newRow("manual Y 1 refused")
+        << with({{7, "1"}}) << true << QStringList{"自定义吉利兰Y值超出范围，请检查参数设置"}
+        << true;
+    QTest::newRow("manual Y 0.01 and 0.9999 pass")
+        << with({{7, "0.9999"}}) << true << QStringList{} << true;
     QTest::newRow("computed Y 1 passes") << with({{7, "1"}}) << false << QStringList{} << true;
     QTest::newRow("empty Y, automatic") << with({{7, ""}}) << false << QStringList{} << true;
-    QTest::newRow("empty Y, manual") << with({{7, ""}}) << true << QStringList{"自定义吉利兰Y值" + nan} << true;
+    QTest::newRow("empty Y, manual")
+        << with({{7, ""}}) << true << QStringList{"自定义吉利兰Y值" + nan} << true;
     // Not finite is not a number (inf and nan used to pass every order rule).
-    QTest::newRow("xf inf") << with({{0, "inf"}}) << false << QStringList{"进料组成" + nan} << false;
-    QTest::newRow("alpha nan") << with({{3, "nan"}}) << false << QStringList{"平均相对挥发度" + nan} << false;
-    QTest::newRow("q -Infinity") << with({{4, "-Infinity"}}) << false << QStringList{"进料热状态" + nan} << false;
-    QTest::newRow("R/Rmin overflows") << with({{5, "1e999"}}) << false << QStringList{"R/Rmin" + nan} << false;
-    QTest::newRow("manual Y nan") << with({{7, "NaN"}}) << true << QStringList{"自定义吉利兰Y值" + nan} << true;
+    QTest::newRow("xf inf") << with({{0, "inf"}}) << false << QStringList{"进料组成" + nan}
+                            << false;
+    QTest::newRow("alpha nan") << with({{3, "nan"}}) << false << QStringList{"平均相对挥发度" + nan}
+                               << false;
+    QTest::newRow("q -Infinity") << with({{4, "-Infinity"}}) << false
+                                 << QStringList{"进料热状态" + nan} << false;
+    QTest::newRow("R/Rmin overflows")
+        << with({{5, "1e999"}}) << false << QStringList{"R/Rmin" + nan} << false;
+    QTest::newRow("manual Y nan") << with({{7, "NaN"}}) << true
+                                  << QStringList{"自定义吉利兰Y值" + nan} << true;
     QTest::newRow("X inf") << with({{6, "inf"}}) << false << QStringList{"吉利兰X值" + nan} << true;
     // Number forms.
     QTest::newRow("blanks around") << with({{0, " 0.5 "}}) << false << QStringList{} << true;
     QTest::newRow("point first") << with({{0, ".5"}}) << false << QStringList{} << true;
     QTest::newRow("exponent") << with({{0, "5e-1"}}) << false << QStringList{} << true;
-    QTest::newRow("point last, underscore") << with({{5, "1_5."}}) << false << QStringList{} << true;
+    QTest::newRow("point last, underscore")
+        << with({{5, "1_5."}}) << false << QStringList{} << true;
     QTest::newRow("full-width digits") << with({{0, "０.５"}}) << false << QStringList{} << true;
-    QTest::newRow("decimal comma") << with({{0, "0,5"}}) << false << QStringList{"进料组成" + nan} << false;
-    QTest::newRow("hexadecimal") << with({{5, "0x10"}}) << false << QStringList{"R/Rmin" + nan} << false;
-    QTest::newRow("lone minus") << with({{4, "-"}}) << false << QStringList{"进料热状态" + nan} << false;
-    QTest::newRow("lone point") << with({{3, "."}}) << false << QStringList{"平均相对挥发度" + nan} << false;
+    QTest::newRow("decimal comma")
+        << with({{0, "0,5"}}) << false << QStringList{"进料组成" + nan} << false;
+    QTest::newRow("hexadecimal") << with({{5, "0x10"}}) << false << QStringList{"R/Rmin" + nan}
+                                 << false;
+    QTest::newRow("lone minus") << with({{4, "-"}}) << false << QStringList{"进料热状态" + nan}
+                                << false;
+    QTest::newRow("lone point") << with({{3, "."}}) << false << QStringList{"平均相对挥发度" + nan}
+                                << false;
     QTest::newRow("numbering across rules")
         << with({{0, ""}, {6, "2"}, {7, ""}}) << true
-        << QStringList{"进料组成" + nan, "自定义吉利兰Y值" + nan, "计算出的吉利兰X值超出范围，请检查参数设置"} << false;
+        << QStringList{"进料组成" + nan, "自定义吉利兰Y值" + nan,
+                       "计算出的吉利兰X值超出范围，请检查参数设置"}
+        << false;
 }
 
 void TestTab5Window::checkRules()
@@ -374,9 +408,10 @@ void TestTab5Window::checkRules()
     QFETCH(bool, silent);
     FixedClock clock;
     Tab5 t;
-    QLineEdit *edits[] = {t.ui.idc_lineEdit_XF_LK, t.ui.idc_lineEdit_XD_LK, t.ui.idc_lineEdit_XW_LK,
-                          t.ui.idc_lineEdit_alpha, t.ui.idc_lineEdit_q, t.ui.idc_lineEdit_rvsrmin,
-                          t.ui.idc_lineEdit_jllx, t.ui.idc_lineEdit_jlly};
+    QLineEdit *edits[] = {t.ui.idc_lineEdit_XF_LK, t.ui.idc_lineEdit_XD_LK,
+                          t.ui.idc_lineEdit_XW_LK, t.ui.idc_lineEdit_alpha,
+                          t.ui.idc_lineEdit_q,     t.ui.idc_lineEdit_rvsrmin,
+                          t.ui.idc_lineEdit_jllx,  t.ui.idc_lineEdit_jlly};
     for (int i = 0; i < 8; ++i)
         edits[i]->setText(texts[i]);
     t.ui.checkBox->setChecked(manual);
@@ -486,7 +521,8 @@ void TestTab5Window::failingRunKeepsCoordinates()
     t.set(kExample);
     QVERIFY(t.settle());
     const int redraws = t.chart.redraw_count();
-    t.set({"0.5", "0.9", "0.1", "1", "1.5", "81"});  // passes the check, Nmin 0 fails the feed stage
+    t.set(
+        {"0.5", "0.9", "0.1", "1", "1.5", "81"});  // passes the check, Nmin 0 fails the feed stage
     QVERIFY(t.settle());
     QCOMPARE(t.x(), QStringLiteral("0.208"));
     QCOMPARE(t.y(), QStringLiteral("0.451"));
@@ -565,7 +601,8 @@ void TestTab5Window::manualYNotANumber()
     QVERIFY(t.settle());
     QCOMPARE(t.x(), QStringLiteral("0.344"));
     QCOMPARE(t.y(), QStringLiteral("abc"));
-    QCOMPARE(vm::jll::num_text(t.w.jllsol->jll_Y), QStringLiteral("0.352"));  // from the correlation
+    QCOMPARE(vm::jll::num_text(t.w.jllsol->jll_Y),
+             QStringLiteral("0.352"));  // from the correlation
     QVERIFY(!t.marked());
     // A manual Y of exactly 1 makes the run fail: nothing moves.
     t.ui.idc_lineEdit_jlly->setText(QStringLiteral("1"));
@@ -646,7 +683,9 @@ void TestTab5Window::clicksRunOnce()
     QVERIFY(QTest::qWaitForWindowExposed(&t.w));
     auto *button = t.w.findChild<QAbstractButton *>(control);
     QVERIFY(button);
-    const auto user_click = [button] { QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2)); };
+    const auto user_click = [button] {
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+    };
     const int redraws = t.chart.redraw_count();
     if (control == QLatin1String("checkBox")) {
         user_click();  // on: enables only
@@ -665,11 +704,12 @@ void TestTab5Window::clicksRunOnce()
             QCOMPARE(code, 0);
         } else {
             QCOMPARE(clock.reads, 2);  // one failing report: its header and its refusal line
-            QCOMPARE(t.display(), report(QStringList{
-                                      "进料组成中含有非数字(或空)", "塔顶组成中含有非数字(或空)",
-                                      "塔底组成中含有非数字(或空)", "平均相对挥发度中含有非数字(或空)",
-                                      "进料热状态中含有非数字(或空)", "R/Rmin中含有非数字(或空)",
-                                      "吉利兰X值中含有非数字(或空)"}));
+            QCOMPARE(
+                t.display(),
+                report(QStringList{"进料组成中含有非数字(或空)", "塔顶组成中含有非数字(或空)",
+                                   "塔底组成中含有非数字(或空)", "平均相对挥发度中含有非数字(或空)",
+                                   "进料热状态中含有非数字(或空)", "R/Rmin中含有非数字(或空)",
+                                   "吉利兰X值中含有非数字(或空)"}));
         }
     }
     vm::stages::set_exit_handler(previous);
@@ -684,8 +724,8 @@ void TestTab5Window::calculateShowsResult()
     t.type(kExample);
     QVERIFY(t.settle());
     t.click(t.ui.idc_pushButton_cal);
-    const QString expected = kT + QStringLiteral("\n......✅计算完成！......\n") + kSummary
-                             + QStringLiteral("\n\n计算过程如下：\n\n") + t.w.jllsol->cal_text;
+    const QString expected = kT + QStringLiteral("\n......✅计算完成！......\n") + kSummary +
+                             QStringLiteral("\n\n计算过程如下：\n\n") + t.w.jllsol->cal_text;
     QCOMPARE(t.display(), expected);
     QVERIFY(t.w.jllsol->cal_text.startsWith(QStringLiteral("1.计算Nmin\n")));
     QVERIFY(t.w.jllsol->cal_text.endsWith(QStringLiteral("4.486 ≈ 4")));
@@ -702,11 +742,16 @@ void TestTab5Window::actionsSeeCurrentInputs_data()
     QTest::addColumn<QString>("r");
     QTest::addColumn<QString>("x");
     QTest::addColumn<QString>("shows");  // the whole check report, or a piece of the result
-    QTest::newRow("检查数据 right after typing") << false << "1.5" << "0.208" << report({});
+    QTest::newRow("检查数据 right after typing") << false << "1.5"
+                                                 << "0.208" << report({});
     QTest::newRow("检查数据 sees the new X out of range")
-        << false << "1.001" << "0.0" << report({"计算出的吉利兰X值超出范围，请检查参数设置"});
-    QTest::newRow("计算 right after typing") << true << "1.5" << "0.208" << kSummary;
-    QTest::newRow("计算 sees the new X") << true << "2" << "0.344" << "吉利兰图X值：0.344，";
+        << false << "1.001"
+        << "0.0" << report({"计算出的吉利兰X值超出范围，请检查参数设置"});
+    QTest::newRow("计算 right after typing") << true << "1.5"
+                                             << "0.208" << kSummary;
+    QTest::newRow("计算 sees the new X") << true << "2"
+                                         << "0.344"
+                                         << "吉利兰图X值：0.344，";
 }
 
 // The user types the last field and clicks within the debounce: the real timer is still
@@ -757,10 +802,16 @@ void TestTab5Window::calculateFailureShowsReason_data()
     QTest::addColumn<QString>("xd");
     QTest::addColumn<QString>("xw");
     QTest::addColumn<QString>("line");
-    QTest::newRow("Nmin 0") << "81" << "0.9" << "0.1"
-                            << "\n......❌计算失败，确定进料板位置NF时出错: float division by zero......";
+    QTest::newRow("Nmin 0")
+        << "81"
+        << "0.9"
+        << "0.1"
+        << "\n......❌计算失败，确定进料板位置NF时出错: float division by zero......";
     QTest::newRow("q-line meets the curve at its own coordinates")
-        << "1.001" << "0.95" << "0.05" << "\n......❌计算失败，计算最小回流比Rmin时出错: float division by zero......";
+        << "1.001"
+        << "0.95"
+        << "0.05"
+        << "\n......❌计算失败，计算最小回流比Rmin时出错: float division by zero......";
 }
 
 void TestTab5Window::calculateFailureShowsReason()
@@ -792,7 +843,8 @@ void TestTab5Window::calculateManualY()
     t.click(t.ui.checkBox);
     t.ui.idc_lineEdit_jlly->setText(QStringLiteral("0.1234"));
     t.click(t.ui.idc_pushButton_cal);
-    QVERIFY2(t.display().contains(QStringLiteral("吉利兰图X值：0.208，吉利兰图Y值：0.1234。")), qPrintable(t.display()));
+    QVERIFY2(t.display().contains(QStringLiteral("吉利兰图X值：0.208，吉利兰图Y值：0.1234。")),
+             qPrintable(t.display()));
     QVERIFY(t.w.jllsol->cal_text.contains(QStringLiteral("(NT - Nmin)/(NT + 1) = 0.1234，")));
 }
 
@@ -801,21 +853,27 @@ void TestTab5Window::calculateManualY()
 void TestTab5Window::saveOutcomes_data()
 {
     QTest::addColumn<bool>("calculated");
-    QTest::addColumn<QString>("answer");  // the dialog's answer: "" cancels, a name inside the scratch folder
+    QTest::addColumn<QString>(
+        "answer");  // the dialog's answer: "" cancels, a name inside the scratch folder
     QTest::addColumn<bool>("opens");
-    QTest::addColumn<QString>("lines");   // what the display gains
+    QTest::addColumn<QString>("lines");  // what the display gains
     QTest::addColumn<bool>("written");
 
     const QString chosen = QStringLiteral("\n\n......ℹ️选择完成......\n");
-    QTest::newRow("cancelled") << true << "" << true << "\n\n......ℹ️取消选择保存位置......" << false;
-    QTest::newRow("nothing calculated") << false << "r.docx" << true
-                                        << chosen + kT + "\n......ℹ️无计算结果可以保存......" << false;
-    QTest::newRow("written and opened") << true << "r.docx" << true
-                                        << chosen + kT + "\n......ℹ️计算过程成功保存......" << true;
-    QTest::newRow("cannot be written") << true << "missing/r.docx" << true
-                                       << chosen + kT + "\n......ℹ️保存docx文件时出错: " << false;
-    QTest::newRow("written, not opened") << true << "r.docx" << false
-                                         << chosen + kT + "\n......ℹ️保存docx文件时出错: " << true;
+    QTest::newRow("cancelled") << true << "" << true
+                               << "\n\n......ℹ️取消选择保存位置......" << false;
+    QTest::newRow("nothing calculated")
+        << false << "r.docx" << true
+        << chosen + kT + "\n......ℹ️无计算结果可以保存......" << false;
+    QTest::newRow("written and opened")
+        << true << "r.docx" << true << chosen + kT + "\n......ℹ️计算过程成功保存......"
+        << true;
+    QTest::newRow("cannot be written")
+        << true << "missing/r.docx" << true
+        << chosen + kT + "\n......ℹ️保存docx文件时出错: " << false;
+    QTest::newRow("written, not opened")
+        << true << "r.docx" << false
+        << chosen + kT + "\n......ℹ️保存docx文件时出错: " << true;
 }
 
 void TestTab5Window::saveOutcomes()
@@ -888,7 +946,8 @@ void TestTab5Window::saveKeepsLastCalculation()
     t.click(t.ui.idc_pushButton_savedocx);
     QCOMPARE(read_docx_text(dir.filePath(QStringLiteral("b.docx"))), first);
     QCOMPARE(dialog.asked.size(), 2);
-    QCOMPARE(dialog.asked[1].path, vm::dialogs::start_path(QStringLiteral("简洁法计算过程.docx")));  // no path remembered
+    QCOMPARE(dialog.asked[1].path,
+             vm::dialogs::start_path(QStringLiteral("简洁法计算过程.docx")));  // no path remembered
 }
 
 // ---------------------------------------------------------------- hosted

@@ -23,9 +23,11 @@ FakeService::FakeService(bool tls, const QString &cert, const QString &key) : m_
         auto *server = new QSslServer(this);
         QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
         conf.setLocalCertificate(QSslCertificate(
-            read_file(cert.isEmpty() ? QStringLiteral(VELMORA_TEST_CERTS "/server.pem") : cert), QSsl::Pem));
-        conf.setPrivateKey(QSslKey(read_file(key.isEmpty() ? QStringLiteral(VELMORA_TEST_CERTS "/server.key") : key),
-                                   QSsl::Rsa, QSsl::Pem));
+            read_file(cert.isEmpty() ? QStringLiteral(VELMORA_TEST_CERTS "/server.pem") : cert),
+            QSsl::Pem));
+        conf.setPrivateKey(QSslKey(
+            read_file(key.isEmpty() ? QStringLiteral(VELMORA_TEST_CERTS "/server.key") : key),
+            QSsl::Rsa, QSsl::Pem));
         conf.setPeerVerifyMode(QSslSocket::VerifyNone);
         server->setSslConfiguration(conf);
         m_server = server;
@@ -43,7 +45,9 @@ quint16 FakeService::port() const { return m_server->serverPort(); }
 
 QString FakeService::base() const
 {
-    return QStringLiteral("%1://127.0.0.1:%2").arg(m_tls ? QStringLiteral("https") : QStringLiteral("http")).arg(port());
+    return QStringLiteral("%1://127.0.0.1:%2")
+        .arg(m_tls ? QStringLiteral("https") : QStringLiteral("http"))
+        .arg(port());
 }
 
 void FakeService::on_connection(QTcpSocket *s)
@@ -66,17 +70,20 @@ void FakeService::on_connection(QTcpSocket *s)
             for (int i = 1; i < lines.size(); ++i) {
                 const int c = lines[i].indexOf(':');
                 if (c > 0)
-                    r.headers.insert(lines[i].left(c).trimmed().toLower(), lines[i].mid(c + 1).trimmed());
+                    r.headers.insert(lines[i].left(c).trimmed().toLower(),
+                                     lines[i].mid(c + 1).trimmed());
             }
             requests.append(r);
             const QByteArray path = r.target.split('?').value(0);
-            const FakeAnswer a = m_answers.value(path, FakeAnswer{404, "Not Found", "{}", {}, false});
+            const FakeAnswer a =
+                m_answers.value(path, FakeAnswer{404, "Not Found", "{}", {}, false});
             if (a.silent)
                 return;
             QByteArray out = "HTTP/1.1 " + QByteArray::number(a.status) + ' ' + a.reason + "\r\n";
             for (const auto &h : a.headers)
                 out += h.first + ": " + h.second + "\r\n";
-            out += "Content-Length: " + QByteArray::number(r.method == "HEAD" ? 0 : a.body.size()) + "\r\n";
+            out += "Content-Length: " + QByteArray::number(r.method == "HEAD" ? 0 : a.body.size()) +
+                   "\r\n";
             out += "Content-Type: application/json\r\nConnection: close\r\n\r\n";
             if (r.method != "HEAD")
                 out += a.body;

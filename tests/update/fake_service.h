@@ -1,6 +1,8 @@
 #pragma once
 // A tiny HTTP(S) server on 127.0.0.1 for the update-check tests: fixed answers per path,
 // a record of every request, optional silence to test time-outs and aborts.
+#include <utility>
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -10,16 +12,22 @@
 #include <QTcpServer>
 
 struct FakeAnswer {
-    int status = 200;
-    QByteArray reason = "OK";
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
+    FakeAnswer(int status = 200, QByteArray reason = "OK", QByteArray body = {},
+               Headers headers = {}, bool silent = false)
+        : status(status), reason(std::move(reason)), body(std::move(body)),
+          headers(std::move(headers)), silent(silent)
+    {}
+    int status;
+    QByteArray reason;
     QByteArray body;
-    QList<QPair<QByteArray, QByteArray>> headers;
-    bool silent = false;  // accept the request and never answer
+    Headers headers;
+    bool silent;  // accept the request and never answer
 };
 
 struct FakeRequest {
     QByteArray method;
-    QByteArray target;  // path and query as sent
+    QByteArray target;                      // path and query as sent
     QHash<QByteArray, QByteArray> headers;  // lower-case names
 };
 
@@ -27,7 +35,8 @@ class FakeService : public QObject {
     Q_OBJECT
 public:
     // tls: serve HTTPS with the given certificate (default: the test authority's server cert).
-    explicit FakeService(bool tls = true, const QString &cert = QString(), const QString &key = QString());
+    explicit FakeService(bool tls = true, const QString &cert = QString(),
+                         const QString &key = QString());
     quint16 port() const;
     QString base() const;  // "https://127.0.0.1:PORT"
     void answer(const QByteArray &path, FakeAnswer a) { m_answers.insert(path, a); }

@@ -17,8 +17,7 @@ using namespace vm::update;
 namespace {
 
 // Runs a blocking call on a worker thread while this thread keeps serving the fakes.
-template <class F>
-auto run_off_thread(F f)
+template <class F> auto run_off_thread(F f)
 {
     decltype(f()) result{};
     QThread *t = QThread::create([&] { result = f(); });
@@ -37,7 +36,8 @@ UpdateSettings loopback_settings(const FakeService &svc)
     s.app_id = QStringLiteral("12345");
     s.update_check_url = svc.base() + QStringLiteral("/api/check-update");
     s.website_url = QStringLiteral("https://velmora.invalid/");
-    s.dns_probes = {{QStringLiteral("127.0.0.1"), closed_port()}, {QStringLiteral("127.0.0.1"), closed_port()}};
+    s.dns_probes = {{QStringLiteral("127.0.0.1"), closed_port()},
+                    {QStringLiteral("127.0.0.1"), closed_port()}};
     s.test_urls = {svc.base() + QStringLiteral("/generate_204"), svc.base() + QStringLiteral("/p2"),
                    svc.base() + QStringLiteral("/p3")};
     s.extra_ca_certificates = {FakeService::test_ca()};
@@ -46,8 +46,10 @@ UpdateSettings loopback_settings(const FakeService &svc)
 
 QByteArray offer(const char *force)
 {
-    return QByteArray(R"({"success": true, "has_update": true, "current_version": "Velmora v1.6.0.2602",
-        "latest_version": {"version": "Velmora v1.7.0", "changelog": "修复若干问题", "force_update": )") + force + "}}";
+    return QByteArray(
+               R"({"success": true, "has_update": true, "current_version": "Velmora v1.6.0.2602",
+        "latest_version": {"version": "Velmora v1.7.0", "changelog": "修复若干问题", "force_update": )") +
+           force + "}}";
 }
 
 QStringList log_lines()
@@ -138,7 +140,8 @@ void TestUpdate::truthiness()
     QFETCH(bool, truth);
     const QJsonObject o = QJsonDocument::fromJson("{\"v\":" + json + "}").object();
     QCOMPARE(truthy(o.value(QStringLiteral("v"))), truth);
-    const QJsonObject info = QJsonDocument::fromJson("{\"latest_version\":{\"force_update\":" + json + "}}").object();
+    const QJsonObject info =
+        QJsonDocument::fromJson("{\"latest_version\":{\"force_update\":" + json + "}}").object();
     QCOMPARE(is_forced(info), truth);
     QVERIFY(!truthy(o.value(QStringLiteral("missing"))));
     QVERIFY(!is_forced(QJsonObject{}));
@@ -212,7 +215,8 @@ void TestUpdate::connectivity()
 void TestUpdate::connectivityRejectsUnknownCertificate()
 {
     // A server whose certificate nobody vouches for is no proof of a working network.
-    FakeService rogue(true, QStringLiteral(VELMORA_TEST_CERTS "/rogue.pem"), QStringLiteral(VELMORA_TEST_CERTS "/rogue.key"));
+    FakeService rogue(true, QStringLiteral(VELMORA_TEST_CERTS "/rogue.pem"),
+                      QStringLiteral(VELMORA_TEST_CERTS "/rogue.key"));
     rogue.answer("/generate_204", {204, "No Content", {}});
     UpdateSettings s = loopback_settings(rogue);
     s.test_urls = {rogue.base() + QStringLiteral("/generate_204")};
@@ -228,7 +232,8 @@ void TestUpdate::retryThread_data()
     QTest::newRow("first true") << "t" << true << 1 << QStringList{};
     QTest::newRow("false false true") << "fft" << true << 3 << QStringList{};
     QTest::newRow("three false") << "fff" << false << 3 << QStringList{};
-    QTest::newRow("error then true") << "et" << true << 2 << QStringList{QStringLiteral("网络检查异常 (第1次): boom")};
+    QTest::newRow("error then true")
+        << "et" << true << 2 << QStringList{QStringLiteral("网络检查异常 (第1次): boom")};
     QTest::newRow("three errors") << "eee" << false << 3
                                   << QStringList{QStringLiteral("网络检查异常 (第1次): boom"),
                                                  QStringLiteral("网络检查异常 (第2次): boom"),
@@ -263,7 +268,8 @@ void TestUpdate::retryThread()
         if (l.contains(QStringLiteral(" - ERROR - ")))
             error_lines << l.section(QStringLiteral(" - ERROR - "), 1);
     QCOMPARE(error_lines, errors);
-    QVERIFY(lines.last().endsWith(QStringLiteral("INFO - 网络检查完成，结果: ") + (result ? "True" : "False")));
+    QVERIFY(lines.last().endsWith(QStringLiteral("INFO - 网络检查完成，结果: ") +
+                                  (result ? "True" : "False")));
 }
 
 void TestUpdate::query_data()
@@ -272,19 +278,36 @@ void TestUpdate::query_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("outcome");  // found, none, error
     QTest::addColumn<QString>("error_prefix");
-    QTest::newRow("offer") << 200 << offer("false") << "found" << "";
-    QTest::newRow("no update") << 200 << QByteArray(R"({"success": true, "has_update": false})") << "none" << "";
-    QTest::newRow("has_update absent") << 200 << QByteArray(R"({"success": true})") << "none" << "";
-    QTest::newRow("success false") << 200 << QByteArray(R"({"success": false, "has_update": true})") << "none" << "";
-    QTest::newRow("truthy values") << 200 << QByteArray(R"({"success": 1, "has_update": "yes"})") << "found" << "";
-    QTest::newRow("success zero") << 200 << QByteArray(R"({"success": 0, "has_update": true})") << "none" << "";
-    QTest::newRow("empty object") << 200 << QByteArray("{}") << "none" << "";
-    QTest::newRow("array") << 200 << QByteArray("[1]") << "error" << "";
-    QTest::newRow("json text") << 200 << QByteArray("\"x\"") << "error" << "";
-    QTest::newRow("empty body") << 200 << QByteArray() << "error" << "";
-    QTest::newRow("html") << 200 << QByteArray("<html></html>") << "error" << "";
-    QTest::newRow("404 with offer") << 404 << offer("false") << "error" << "404 Client Error: Not Found for url: ";
-    QTest::newRow("503") << 503 << QByteArray("{}") << "error" << "503 Server Error: Service Unavailable for url: ";
+    QTest::newRow("offer") << 200 << offer("false") << "found"
+                           << "";
+    QTest::newRow("no update") << 200 << QByteArray(R"({"success": true, "has_update": false})")
+                               << "none"
+                               << "";
+    QTest::newRow("has_update absent") << 200 << QByteArray(R"({"success": true})") << "none"
+                                       << "";
+    QTest::newRow("success false")
+        << 200 << QByteArray(R"({"success": false, "has_update": true})") << "none"
+        << "";
+    QTest::newRow("truthy values")
+        << 200 << QByteArray(R"({"success": 1, "has_update": "yes"})") << "found"
+        << "";
+    QTest::newRow("success zero") << 200 << QByteArray(R"({"success": 0, "has_update": true})")
+                                  << "none"
+                                  << "";
+    QTest::newRow("empty object") << 200 << QByteArray("{}") << "none"
+                                  << "";
+    QTest::newRow("array") << 200 << QByteArray("[1]") << "error"
+                           << "";
+    QTest::newRow("json text") << 200 << QByteArray("\"x\"") << "error"
+                               << "";
+    QTest::newRow("empty body") << 200 << QByteArray() << "error"
+                                << "";
+    QTest::newRow("html") << 200 << QByteArray("<html></html>") << "error"
+                          << "";
+    QTest::newRow("404 with offer") << 404 << offer("false") << "error"
+                                    << "404 Client Error: Not Found for url: ";
+    QTest::newRow("503") << 503 << QByteArray("{}") << "error"
+                         << "503 Server Error: Service Unavailable for url: ";
 }
 
 void TestUpdate::query()
@@ -295,7 +318,9 @@ void TestUpdate::query()
     QFETCH(QString, error_prefix);
     setup_logging();
     FakeService svc;
-    const QByteArray reason = status == 404 ? "Not Found" : status == 503 ? "Service Unavailable" : "OK";
+    const QByteArray reason = status == 404   ? "Not Found"
+                              : status == 503 ? "Service Unavailable"
+                                              : "OK";
     svc.answer("/api/check-update", {status, reason, body});
     UpdateChecker checker(QStringLiteral("12345"), CURRENT_VERSION, loopback_settings(svc));
     QSignalSpy found(&checker, &UpdateChecker::update_found);
@@ -307,7 +332,8 @@ void TestUpdate::query()
     QCOMPARE(found.count() + none.count() + error.count(), 1);
     QCOMPARE(svc.requests.size(), 1);
     QCOMPARE(svc.requests[0].method, QByteArray("GET"));
-    QCOMPARE(svc.requests[0].target, QByteArray("/api/check-update?app_id=12345&current_version=Velmora+v1.6.0.2602"));
+    QCOMPARE(svc.requests[0].target,
+             QByteArray("/api/check-update?app_id=12345&current_version=Velmora+v1.6.0.2602"));
     if (outcome == QLatin1String("found")) {
         QCOMPARE(found.count(), 1);
         QCOMPARE(found.at(0).at(0).value<QJsonObject>(), QJsonDocument::fromJson(body).object());
@@ -318,9 +344,12 @@ void TestUpdate::query()
         const QString text = error.at(0).at(0).toString();
         QVERIFY(!text.isEmpty());
         if (!error_prefix.isEmpty())
-            QCOMPARE(text, error_prefix + svc.base() + "/api/check-update?app_id=12345&current_version=Velmora+v1.6.0.2602");
+            QCOMPARE(text,
+                     error_prefix + svc.base() +
+                         "/api/check-update?app_id=12345&current_version=Velmora+v1.6.0.2602");
         const QString log = log_lines().join(QLatin1Char('\n'));
-        const qsizetype at = log.lastIndexOf(QStringLiteral(" - ERROR - 检查更新异常: ") + text + QLatin1Char('\n'));
+        const qsizetype at =
+            log.lastIndexOf(QStringLiteral(" - ERROR - 检查更新异常: ") + text + QLatin1Char('\n'));
         QVERIFY(at >= 0);
         QVERIFY(log.indexOf(QStringLiteral(" - ERROR - 异常详情: "), at) > at);
     }
@@ -348,10 +377,12 @@ void TestUpdate::outcomes_data()
     QTest::addColumn<QString>("result");
     QTest::addColumn<bool>("simple");
     QTest::addColumn<QString>("final_status");
-    QTest::newRow("no update") << 200 << QByteArray(R"({"success": true, "has_update": false})") << "no_update" << true
+    QTest::newRow("no update") << 200 << QByteArray(R"({"success": true, "has_update": false})")
+                               << "no_update" << true
                                << QStringLiteral("已是最新版本，正在进入软件");
     QTest::newRow("query error") << 500 << QByteArray("{}") << "error" << true
-                                 << QStringLiteral("检查更新失败: 500 Server Error: Oops for url: ");
+                                 << QStringLiteral(
+                                        "检查更新失败: 500 Server Error: Oops for url: ");
 }
 
 void TestUpdate::outcomes()
@@ -384,7 +415,8 @@ void TestUpdate::outcomes()
     QCOMPARE(got.value_or(QStringLiteral("None")), result);
     QVERIFY2(seen_status.startsWith(final_status), qPrintable(seen_status));
     // Coarse timers may fire up to 5 % early; the bounds only tell the 2000 ms hold from the 400 ms one.
-    QVERIFY2(held >= (result == QLatin1String("error") ? 1500 : 300), qPrintable(QString::number(held)));
+    QVERIFY2(held >= (result == QLatin1String("error") ? 1500 : 300),
+             qPrintable(QString::number(held)));
     QVERIFY(log_lines().last().endsWith(QStringLiteral("INFO - 更新检查完成，结果: ") + result));
     QCOMPARE(check_for_updates_simple(s, online), simple);
 }
@@ -392,7 +424,8 @@ void TestUpdate::outcomes()
 void TestUpdate::offlineOutcome()
 {
     FakeService svc;
-    const UpdateSettings s = loopback_settings(svc);  // resolvers closed, probes answer 404? no: fake has no answers
+    const UpdateSettings s =
+        loopback_settings(svc);  // resolvers closed, probes answer 404? no: fake has no answers
     int attempts = 0;
     QString status, style;
     QTimer watch;
@@ -405,7 +438,10 @@ void TestUpdate::offlineOutcome()
                 }
     });
     watch.start(5);
-    const auto got = check_for_updates(s, nullptr, [&](const std::atomic<bool> &) { ++attempts; return false; });
+    const auto got = check_for_updates(s, nullptr, [&](const std::atomic<bool> &) {
+        ++attempts;
+        return false;
+    });
     QCOMPARE(got.value_or(QString()), QStringLiteral("network_error"));
     QCOMPARE(attempts, 3);
     QCOMPARE(status, QStringLiteral("网络连接失败，无法检查更新，即将退出软件"));
@@ -414,8 +450,10 @@ void TestUpdate::offlineOutcome()
     QVERIFY(!check_for_updates_simple(s, [](const std::atomic<bool> &) { return false; }));
     bool failed = false, succeeded = false;
     // The callback form reports the same verdict through its callbacks.
-    QCOMPARE(check_for_updates_with_callback(s, [&](auto) { succeeded = true; }, [&](auto r) { failed = (r == QStringLiteral("network_error")); },
-                                             [](const std::atomic<bool> &) { return false; }),
+    QCOMPARE(check_for_updates_with_callback(
+                 s, [&](auto) { succeeded = true; },
+                 [&](auto r) { failed = (r == QStringLiteral("network_error")); },
+                 [](const std::atomic<bool> &) { return false; }),
              false);
     QVERIFY(failed && !succeeded);
 }
@@ -434,12 +472,14 @@ void TestUpdate::workersReleasedWhenDone()
     QFETCH(QString, result);
     FakeService svc;
     svc.answer("/api/check-update", {200, "OK", R"({"success": true, "has_update": false})"});
-    UpdateCheckerWindow window(loopback_settings(svc), nullptr, [online](const std::atomic<bool> &) { return online; });
+    UpdateCheckerWindow window(loopback_settings(svc), nullptr,
+                               [online](const std::atomic<bool> &) { return online; });
     // Every worker the window started, watched from outside.
     QList<QPointer<QThread>> seen;
     QTimer watch;
     connect(&watch, &QTimer::timeout, [&] {
-        for (QThread *t : {static_cast<QThread *>(window.network_checker), static_cast<QThread *>(window.update_checker)})
+        for (QThread *t : {static_cast<QThread *>(window.network_checker),
+                           static_cast<QThread *>(window.update_checker)})
             if (t && !seen.contains(t))
                 seen << t;
     });
@@ -448,7 +488,8 @@ void TestUpdate::workersReleasedWhenDone()
     QCOMPARE(*window.update_result, result);
     QCOMPARE(seen.size(), online ? 2 : 1);
     // Each is released once it has finished, while the window is still there.
-    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(seen.begin(), seen.end(), [](const auto &t) { return t.isNull(); }), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::all_of(seen.begin(), seen.end(), [](const auto &t) { return t.isNull(); }), 5000);
 }
 
 void TestUpdate::windowGoneWhileChecking()
@@ -478,10 +519,18 @@ void TestUpdate::optionalUpdateDialog_data()
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("result");
     QTest::addColumn<QString>("result_action");
-    QTest::newRow("confirm") << "confirm" << "continue" << "confirm";
-    QTest::newRow("title bar close") << "close" << "continue" << "confirm";
-    QTest::newRow("escape") << "escape" << "exit" << "";
-    QTest::newRow("website") << "website" << "continue" << "website";
+    QTest::newRow("confirm") << "confirm"
+                             << "continue"
+                             << "confirm";
+    QTest::newRow("title bar close") << "close"
+                                     << "continue"
+                                     << "confirm";
+    QTest::newRow("escape") << "escape"
+                            << "exit"
+                            << "";
+    QTest::newRow("website") << "website"
+                             << "continue"
+                             << "website";
 }
 
 void TestUpdate::optionalUpdateDialog()
@@ -546,7 +595,9 @@ void TestUpdate::forcedUpdateDialog()
 void TestUpdate::incompleteOfferCountsAsError()
 {
     FakeService svc;
-    svc.answer("/api/check-update", {200, "OK", R"({"success": true, "has_update": true, "latest_version": {"version": "2"}})"});
+    svc.answer("/api/check-update",
+               {200, "OK",
+                R"({"success": true, "has_update": true, "latest_version": {"version": "2"}})"});
     const UpdateSettings s = loopback_settings(svc);
     QCOMPARE(check_for_updates(s, nullptr, online).value_or(QString()), QStringLiteral("error"));
     QVERIFY(log_lines().join('\n').contains(QStringLiteral("current_version")));
@@ -559,7 +610,8 @@ void TestUpdate::websiteFailureKeepsDialogOpen()
     vm_test::MessageBoxCapture capture;
     const QList<vm::dialogs::MessageRequest> &boxes = capture.boxes;
     vm::desktop::set_opener([](const QUrl &) -> bool { throw std::runtime_error("no browser"); });
-    UpdateDialog d(QJsonDocument::fromJson(offer("false")).object(), QStringLiteral("https://velmora.invalid/"));
+    UpdateDialog d(QJsonDocument::fromJson(offer("false")).object(),
+                   QStringLiteral("https://velmora.invalid/"));
     d.show();
     d.website_btn->click();
     QVERIFY(d.isVisible());
@@ -596,7 +648,10 @@ void TestUpdate::unconfiguredBuildSkipsCheck()
     const int before = QApplication::topLevelWidgets().size();
     UpdateSettings none;
     int probes = 0;
-    QVERIFY(check_for_updates_simple(none, [&](const std::atomic<bool> &) { ++probes; return false; }));
+    QVERIFY(check_for_updates_simple(none, [&](const std::atomic<bool> &) {
+        ++probes;
+        return false;
+    }));
     QCOMPARE(probes, 0);
     QCOMPARE(QApplication::topLevelWidgets().size(), before);
     QVERIFY(!compiled_settings().configured());  // the project's default build asks no service
@@ -610,7 +665,10 @@ void TestUpdate::logLineFormat()
     QFile f(QStringLiteral("Log/update.log"));
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QString all = QString::fromUtf8(f.readAll());
-    QVERIFY(QRegularExpression(QStringLiteral("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d - INFO - 一\n二\n$")).match(all).hasMatch());
+    QVERIFY(QRegularExpression(
+                QStringLiteral("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d - INFO - 一\n二\n$"))
+                .match(all)
+                .hasMatch());
     QCOMPARE(all.count(QStringLiteral("INFO - 一")), 1);
     QVERIFY(!QFile::exists(QStringLiteral("Log/kwmain.log")));
 }

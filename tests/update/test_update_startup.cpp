@@ -29,7 +29,8 @@ void TestUpdateStartup::startupOutcome_data()
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<bool>("main_window");
     QTest::newRow("offline ends before the main window") << false << QByteArray("{}") << false;
-    QTest::newRow("no update starts the program") << true << QByteArray(R"({"success": true, "has_update": false})") << true;
+    QTest::newRow("no update starts the program")
+        << true << QByteArray(R"({"success": true, "has_update": false})") << true;
     QTest::newRow("failed query starts the program") << true << QByteArray("not json") << true;
 }
 

@@ -69,15 +69,15 @@ struct Tab {
 
     explicit Tab(vm::DrawingJobTexts texts = drawing_tab_texts())
         : job(std::move(texts),
-              vm::DrawingJobControls{[this] { return &window; }, [this] { return &context; }, [this] { return board; },
+              vm::DrawingJobControls{[this] { return &window; }, [this] { return &context; },
+                                     [this] { return board; },
                                      [this](int mode) {
                                          panel << (mode == 2 ? QStringLiteral("lock after ")
                                                              : QStringLiteral("unlock after ")) +
                                                       board->document()->lastBlock().text();
                                      }},
               savepath)
-    {
-    }
+    {}
     QStringList lines() const { return board->toPlainText().split(QLatin1Char('\n')); }
 
     // The tab's handlers: the road's usual reactions with the tab's result lines.
@@ -95,8 +95,7 @@ public:
     enum End { Succeeds, FailsWithReason, FailsSilently };
     FakeWorker(End end, QString reason = {}, QSemaphore *gate = nullptr, QObject *parent = nullptr)
         : vm::DrawThread(parent), m_end(end), m_reason(std::move(reason)), m_gate(gate)
-    {
-    }
+    {}
 
 protected:
     void run() override
@@ -176,34 +175,53 @@ void TestDrawingJob::preflight_data()
     QTest::addColumn<QString>("savepath");   // the tab's member after; it held "earlier.dxf"
     const QString out = QStringLiteral("/tmp/out/测试图");
     QTest::newRow("data wrong") << false << false << out << false
-                                << QStringList{"报告", "T", "......❌数据检查不通过，不可以绘制......"} << "earlier.dxf";
+                                << QStringList{"报告", "T",
+                                               "......❌数据检查不通过，不可以绘制......"}
+                                << "earlier.dxf";
     QTest::newRow("dialog cancelled")
         << false << true << "" << false
-        << QStringList{"T", "......ℹ️选择保存位置......", "", "......ℹ️取消选择保存位置......", "", "......ℹ️取消绘制......"}
+        << QStringList{"T", "......ℹ️选择保存位置......",
+                       "",  "......ℹ️取消选择保存位置......",
+                       "",  "......ℹ️取消绘制......"}
         << "";
     // Taken exactly as the dialog answered it: no extension is added.
     QTest::newRow("path chosen") << false << true << out << true
-                                 << QStringList{"T", "......ℹ️选择保存位置......", "", "......✅选择完成......", "T",
-                                                "......✅数据检查通过，正在绘制测试图......"}
+                                 << QStringList{"T", "......ℹ️选择保存位置......",
+                                                "",  "......✅选择完成......",
+                                                "T", "......✅数据检查通过，正在绘制测试图......"}
                                  << out;
     QTest::newRow("the template chosen")
         << false << true << "./kovex/../kovex/t.dxf" << false
-        << QStringList{"T", "......ℹ️选择保存位置......", "", "......❌不能覆盖绘图模板文件，请另选保存位置......", "",
-                       "......ℹ️取消绘制......"}
+        << QStringList{"T", "......ℹ️选择保存位置......",
+                       "",  "......❌不能覆盖绘图模板文件，请另选保存位置......",
+                       "",  "......ℹ️取消绘制......"}
         << "";
-    QTest::newRow("board kept, data wrong") << true << false << out << false << QStringList{"报告"} << "earlier.dxf";
+    QTest::newRow("board kept, data wrong")
+        << true << false << out << false << QStringList{"报告"} << "earlier.dxf";
     QTest::newRow("board kept, path chosen")
         << true << true << out << true
-        << QStringList{"报告", "T", "......✅数据检查通过......", "", "......ℹ️选择完成......"} << out;
+        << QStringList{"报告", "T", "......✅数据检查通过......", "",
+                       "......ℹ️选择完成......"}
+        << out;
     QTest::newRow("board kept, dialog cancelled")
         << true << true << "" << false
-        << QStringList{"报告", "T", "......✅数据检查通过......", "", "......ℹ️取消选择保存位置......", "",
+        << QStringList{"报告",
+                       "T",
+                       "......✅数据检查通过......",
+                       "",
+                       "......ℹ️取消选择保存位置......",
+                       "",
                        "......ℹ️取消绘制......"}
         << "";
     QTest::newRow("board kept, the template chosen")
         << true << true << "kovex/t.dxf" << false
-        << QStringList{"报告", "T", "......✅数据检查通过......", "", "......❌不能覆盖绘图模板文件，请另选保存位置......",
-                       "", "......ℹ️取消绘制......"}
+        << QStringList{"报告",
+                       "T",
+                       "......✅数据检查通过......",
+                       "",
+                       "......❌不能覆盖绘图模板文件，请另选保存位置......",
+                       "",
+                       "......ℹ️取消绘制......"}
         << "";
 }
 
@@ -229,7 +247,8 @@ void TestDrawingJob::preflight()
     for (const vm::dialogs::FileRequest &r : save->asked) {
         QCOMPARE(r.parent, &tab.window);
         QCOMPARE(r.caption, QStringLiteral("选择文件保存位置"));
-        QCOMPARE(QFileInfo(r.path).fileName(), QStringLiteral("测试图.dxf"));  // the proposal, never the last path
+        QCOMPARE(QFileInfo(r.path).fileName(),
+                 QStringLiteral("测试图.dxf"));  // the proposal, never the last path
         QVERIFY2(QFileInfo(r.path).isAbsolute(), qPrintable(r.path));
         QCOMPARE(r.filter, QStringLiteral("图形文件 (*.dxf)"));
     }
@@ -240,8 +259,8 @@ void TestDrawingJob::preflight()
 void TestDrawingJob::job_data()
 {
     QTest::addColumn<FakeWorker::End>("end");
-    QTest::addColumn<bool>("paused");        // the worker waits after its first progress
-    QTest::addColumn<bool>("dialog");         // the tab shows the progress dialog
+    QTest::addColumn<bool>("paused");          // the worker waits after its first progress
+    QTest::addColumn<bool>("dialog");          // the tab shows the progress dialog
     QTest::addColumn<bool>("closed_by_hand");  // the user closes it while the worker waits
     QTest::addColumn<QStringList>("result");   // the board's lines after the work line
     const QStringList done{"T", "......✅绘制完成......"};
@@ -249,8 +268,8 @@ void TestDrawingJob::job_data()
     QTest::newRow("failure with its cause")
         << FakeWorker::FailsWithReason << true << true << false
         << QStringList{"T", "......❌绘制失败：测试图......", "原因：无法写入文件: 'a.dxf'"};
-    QTest::newRow("failure without a cause")
-        << FakeWorker::FailsSilently << true << true << false << QStringList{"T", "......❌绘制失败：测试图......"};
+    QTest::newRow("failure without a cause") << FakeWorker::FailsSilently << true << true << false
+                                             << QStringList{"T", "......❌绘制失败：测试图......"};
     // Done before the GUI heard its start: the dialog, connected before the start, still closes.
     QTest::newRow("over at once") << FakeWorker::Succeeds << false << true << false << done;
     QTest::newRow("no progress dialog") << FakeWorker::Succeeds << true << false << false << done;
@@ -282,20 +301,22 @@ void TestDrawingJob::job()
     tab.job.lock();
     QVERIFY(tab.job.check_before_draw(true));
     // A worker made as a child of the tab is taken over, so closing the tab cannot destroy it.
-    QPointer<FakeWorker> worker =
-        new FakeWorker(end, QStringLiteral("无法写入文件: 'a.dxf'"), paused ? &gate : nullptr, &tab.context);
+    QPointer<FakeWorker> worker = new FakeWorker(end, QStringLiteral("无法写入文件: 'a.dxf'"),
+                                                 paused ? &gate : nullptr, &tab.context);
     tab.job.start(worker, hooks);
     QCOMPARE(tab.job.thread.data(), static_cast<vm::DrawThread *>(worker.data()));
     QVERIFY(!worker->parent());
     QCOMPARE(bool(tab.job.progress_dialog), dialog);
     const QPointer<vm::ProgressDialog> progress = tab.job.progress_dialog;
 
-    const QStringList before_work{"T", "......ℹ️选择保存位置......", "", "......✅选择完成......", "T",
-                                  "......✅数据检查通过，正在绘制测试图......"};
+    const QStringList before_work{"T", "......ℹ️选择保存位置......",
+                                  "",  "......✅选择完成......",
+                                  "T", "......✅数据检查通过，正在绘制测试图......"};
     const QStringList work{"", "......⏳正在绘制......", ""};
     if (paused) {
         QTRY_COMPARE(tab.lines(), timed(before_work + work));
-        QCOMPARE(tab.panel, (QStringList{"lock after 报告", "lock after ......✅数据检查通过，正在绘制测试图......"}));
+        QCOMPARE(tab.panel, (QStringList{"lock after 报告",
+                                         "lock after ......✅数据检查通过，正在绘制测试图......"}));
         if (dialog) {
             QVERIFY(progress->isVisible());
             QTRY_COMPARE(progress->bar->value(), 40);  // reported before the GUI heard the start
@@ -307,8 +328,9 @@ void TestDrawingJob::job()
         gate.release();
     }
     QTRY_COMPARE(tab.lines(), timed(before_work + work + result));
-    QCOMPARE(tab.panel, (QStringList{"lock after 报告", "lock after ......✅数据检查通过，正在绘制测试图......",
-                                     "unlock after " + tab.lines().last()}));
+    QCOMPARE(tab.panel,
+             (QStringList{"lock after 报告", "lock after ......✅数据检查通过，正在绘制测试图......",
+                          "unlock after " + tab.lines().last()}));
     QCOMPARE(hook_threads, (QList<QThread *>{qApp->thread(), qApp->thread()}));
     QTRY_VERIFY(!worker);  // finished, then deleted by the keeper
     if (dialog)
@@ -319,12 +341,14 @@ void TestDrawingJob::job()
 void TestDrawingJob::secondJobTellsItsOwnCause()
 {
     Tab tab;
-    tab.job.start(new FakeWorker(FakeWorker::FailsWithReason, QStringLiteral("first cause")), tab.hooks());
+    tab.job.start(new FakeWorker(FakeWorker::FailsWithReason, QStringLiteral("first cause")),
+                  tab.hooks());
     QTRY_COMPARE(tab.lines().last(), QStringLiteral("原因：first cause"));
     const QPointer<vm::ProgressDialog> first = tab.job.progress_dialog;
     tab.job.start(new FakeWorker(FakeWorker::FailsSilently), tab.hooks());
     QVERIFY(tab.job.progress_dialog != first);
-    QTRY_COMPARE(tab.lines().mid(6), timed({"", "......⏳正在绘制......", "", "T", "......❌绘制失败：测试图......"}));
+    QTRY_COMPARE(tab.lines().mid(6),
+                 timed({"", "......⏳正在绘制......", "", "T", "......❌绘制失败：测试图......"}));
     QTRY_VERIFY_WITH_TIMEOUT(!first && !tab.job.progress_dialog, 3000);
 }
 
@@ -347,7 +371,8 @@ void TestDrawingJob::launchFailures()
     // The tab reports it with its line; the panel comes back.
     tab.job.on_launch_failed(QStringLiteral("\n......❌绘制失败：未能创建绘图线程......"));
     QCOMPARE(tab.lines().mid(6), timed({"T", "......❌绘制失败：未能创建绘图线程......"}));
-    QCOMPARE(tab.panel, (QStringList{"lock after 报告", "unlock after ......❌绘制失败：未能创建绘图线程......"}));
+    QCOMPARE(tab.panel, (QStringList{"lock after 报告",
+                                     "unlock after ......❌绘制失败：未能创建绘图线程......"}));
     QCOMPARE(tab.job.cause_line(), QString());
 
     // The tabs' worker makers refuse the same way when they make nothing.
@@ -380,23 +405,34 @@ void TestDrawingJob::tabClosedDuringJob()
 void TestDrawingJob::reopen_data()
 {
     QTest::addColumn<QString>("chosen");  // the save-path member; "@" a file that exists
-    QTest::addColumn<QString>("opener");  // opens, refuses, throws, removes the file; or the pause fails
+    QTest::addColumn<QString>(
+        "opener");  // opens, refuses, throws, removes the file; or the pause fails
     QTest::addColumn<QStringList>("end");  // the board's lines after the start line; "@" the file
     QTest::addColumn<QStringList>("steps");
-    const QString failed = QStringLiteral("......❌打开失败:可能有其他操作或文件不存在，请稍后或重启应用后再次绘制......");
+    const QString failed = QStringLiteral(
+        "......❌打开失败:可能有其他操作或文件不存在，请稍后或重启应用后再次绘制......");
     const QString none = QStringLiteral("......❌打开失败:未找到该文件......");
-    QTest::newRow("nothing chosen") << "" << "opens" << QStringList{"T", none} << QStringList{};
-    QTest::newRow("file gone") << "gone.dxf" << "opens" << QStringList{"T", none} << QStringList{};
-    QTest::newRow("opened") << "@" << "opens" << QStringList{"T", "......✅打开成功......"}
+    QTest::newRow("nothing chosen") << ""
+                                    << "opens" << QStringList{"T", none} << QStringList{};
+    QTest::newRow("file gone") << "gone.dxf"
+                               << "opens" << QStringList{"T", none} << QStringList{};
+    QTest::newRow("opened") << "@"
+                            << "opens" << QStringList{"T", "......✅打开成功......"}
                             << QStringList{"prepare", "open @", "settle"};
     // The file is there and nothing opened it: the cause names the file.
-    QTest::newRow("no program for it") << "@" << "refuses"
-                                       << QStringList{"T", failed, "原因：系统中没有可以打开该文件的程序: @"}
-                                       << QStringList{"prepare", "open @"};
-    QTest::newRow("opener throws") << "@" << "throws" << QStringList{"T", failed} << QStringList{"prepare", "open @"};
-    QTest::newRow("gone while opening") << "@" << "removes" << QStringList{"T", failed}
-                                        << QStringList{"prepare", "open @"};
-    QTest::newRow("the pause fails") << "@" << "pause fails" << QStringList{"T", failed} << QStringList{"prepare"};
+    QTest::newRow("no program for it")
+        << "@"
+        << "refuses" << QStringList{"T", failed, "原因：系统中没有可以打开该文件的程序: @"}
+        << QStringList{"prepare", "open @"};
+    QTest::newRow("opener throws")
+        << "@"
+        << "throws" << QStringList{"T", failed} << QStringList{"prepare", "open @"};
+    QTest::newRow("gone while opening")
+        << "@"
+        << "removes" << QStringList{"T", failed} << QStringList{"prepare", "open @"};
+    QTest::newRow("the pause fails")
+        << "@"
+        << "pause fails" << QStringList{"T", failed} << QStringList{"prepare"};
 }
 
 void TestDrawingJob::reopen()
@@ -414,7 +450,8 @@ void TestDrawingJob::reopen()
     f.close();
 
     Tab tab;
-    tab.savepath = chosen == u"@" ? QStringLiteral("已保存.dxf") : chosen;  // relative, as the dialog may answer
+    tab.savepath = chosen == u"@" ? QStringLiteral("已保存.dxf")
+                                  : chosen;  // relative, as the dialog may answer
     tab.board->setPlainText(QStringLiteral("earlier"));
     QMutex m;
     QStringList seen;
@@ -431,14 +468,15 @@ void TestDrawingJob::reopen()
         return opener == u"opens";
     });
     vm::DrawingJob &job = tab.job;
-    job.reopen({[&] { job.on_reopen_start(); }, [&] { job.on_reopen_nofile(); }, [&] { job.on_reopen_succeeded(); },
-                [&] { job.on_reopen_failed(); }},
-               [&] {
-                   step(QStringLiteral("prepare"));
-                   if (opener == u"pause fails")
-                       throw std::runtime_error("paused badly");
-               },
-               [&] { step(QStringLiteral("settle")); });
+    job.reopen(
+        {[&] { job.on_reopen_start(); }, [&] { job.on_reopen_nofile(); },
+         [&] { job.on_reopen_succeeded(); }, [&] { job.on_reopen_failed(); }},
+        [&] {
+            step(QStringLiteral("prepare"));
+            if (opener == u"pause fails")
+                throw std::runtime_error("paused badly");
+        },
+        [&] { step(QStringLiteral("settle")); });
     QTRY_COMPARE(tab.panel.size(), 2);
     QVERIFY(vm::jobs::wait_all(5000));
     vm::desktop::set_opener({});
@@ -446,7 +484,8 @@ void TestDrawingJob::reopen()
 
     for (QStringList *l : {&end, &steps})
         l->replaceInStrings(QStringLiteral("@"), file);
-    QCOMPARE(tab.lines(), timed(QStringList{"T", "......⏳正在打开绘图结果(请勿进行其他操作)......"} + end));
+    QCOMPARE(tab.lines(),
+             timed(QStringList{"T", "......⏳正在打开绘图结果(请勿进行其他操作)......"} + end));
     // Locked before the board is replaced, unlocked after the end line.
     QCOMPARE(tab.panel, (QStringList{"lock after earlier", "unlock after " + tab.lines().last()}));
     QCOMPARE(seen, steps);
@@ -480,7 +519,8 @@ void TestDrawingJob::templatePaths()
     QFile t(dir.filePath(QStringLiteral("kovex/c - COPY.dxf")));
     QVERIFY(t.open(QIODevice::WriteOnly));
     t.close();
-    QVERIFY(QFile::link(dir.filePath(QStringLiteral("kovex")), dir.filePath(QStringLiteral("link"))));
+    QVERIFY(
+        QFile::link(dir.filePath(QStringLiteral("kovex")), dir.filePath(QStringLiteral("link"))));
     const QString old = QDir::currentPath();
     QVERIFY(QDir::setCurrent(dir.path()));
     path.replace(QLatin1Char('@'), dir.path());

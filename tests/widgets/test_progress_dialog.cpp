@@ -11,7 +11,8 @@ using vm::ProgressDialog;
 // Emits a fixed run: start, the progress values, then success or failure.
 class ScriptedThread : public DrawThread {
 public:
-    ScriptedThread(QList<int> steps, bool success) : m_steps(std::move(steps)), m_success(success) {}
+    ScriptedThread(QList<int> steps, bool success) : m_steps(std::move(steps)), m_success(success)
+    {}
     QSemaphore go;  // released by the test to let the remaining steps run
 
 protected:
@@ -58,7 +59,8 @@ void TestProgressDialog::window()
     QCOMPARE(d.bar->minimum(), 0);
     QCOMPARE(d.bar->maximum(), 100);
     QCOMPARE(d.bar->value(), 3);
-    QVERIFY(d.findChild<QLabel *>()->text() == QStringLiteral("正在绘制图纸，稍后绘制结果会发送至消息面板......"));
+    QVERIFY(d.findChild<QLabel *>()->text() ==
+            QStringLiteral("正在绘制图纸，稍后绘制结果会发送至消息面板......"));
     QVERIFY(d.font().bold());
     QCOMPARE(d.font().pointSize(), 9);
 }
@@ -87,7 +89,8 @@ void TestProgressDialog::followsThread()
     QList<int> seen;
     QObject::connect(d.bar, &QProgressBar::valueChanged, &d, [&seen](int v) { seen << v; });
     QElapsedTimer since_end;
-    QObject::connect(&d, &ProgressDialog::progress_finished, &d, [&since_end] { since_end.start(); });
+    QObject::connect(&d, &ProgressDialog::progress_finished, &d,
+                     [&since_end] { since_end.start(); });
     qint64 closed_after = -1;
     QObject::connect(&d, &QDialog::finished, &d, [&] {
         if (since_end.isValid())

@@ -67,7 +67,8 @@ void TestReports::openFailureKeepsFile()
     const QString path = dir.filePath(QStringLiteral("r.docx"));
     OpenerCapture opener;
     opener.answer = false;
-    const QString mes = vm::save_docx_report(path, QStringLiteral("saved anyway"), QStringLiteral("计算过程成功保存"));
+    const QString mes = vm::save_docx_report(path, QStringLiteral("saved anyway"),
+                                             QStringLiteral("计算过程成功保存"));
     QVERIFY2(mes.startsWith(kPrefix), qPrintable(mes));
     QVERIFY(mes.contains(QDir::toNativeSeparators(path)));
     QCOMPARE(opener.urls, QList<QUrl>{QUrl::fromLocalFile(path)});

@@ -50,8 +50,8 @@ void TestResources::resourceTreeHoldsExactlyThePictures()
 void TestResources::themeIcons()
 {
     vm::setup_icon_theme();
-    for (const char *name : {"system-search", "media-playback-start", "document-open", "edit-delete",
-                             "system-log-out", "edit-find"})
+    for (const char *name : {"system-search", "media-playback-start", "document-open",
+                             "edit-delete", "system-log-out", "edit-find"})
         QVERIFY2(!QIcon::fromTheme(QString::fromLatin1(name)).isNull(), name);
 }
 
@@ -121,14 +121,22 @@ void TestResources::tubeLookup_data()
     QTest::addColumn<double>("dn");
     QTest::addColumn<QString>("outside");
     QTest::addColumn<QString>("wall");
-    QTest::newRow("10") << 10.0 << "17.2" << "2.3";
-    QTest::newRow("65 keeps .0") << 65.0 << "73.0" << "5.0";
-    QTest::newRow("250") << 250.0 << "273.0" << "8.8";
-    QTest::newRow("450 without point") << 450.0 << "457" << "11.0";
-    QTest::newRow("1600") << 1600.0 << "1626" << "16";
-    QTest::newRow("2000") << 2000.0 << "2032" << "16";
-    QTest::newRow("no row") << 11.0 << "" << "";
-    QTest::newRow("fraction") << 300.5 << "" << "";
+    QTest::newRow("10") << 10.0 << "17.2"
+                        << "2.3";
+    QTest::newRow("65 keeps .0") << 65.0 << "73.0"
+                                 << "5.0";
+    QTest::newRow("250") << 250.0 << "273.0"
+                         << "8.8";
+    QTest::newRow("450 without point") << 450.0 << "457"
+                                       << "11.0";
+    QTest::newRow("1600") << 1600.0 << "1626"
+                          << "16";
+    QTest::newRow("2000") << 2000.0 << "2032"
+                          << "16";
+    QTest::newRow("no row") << 11.0 << ""
+                            << "";
+    QTest::newRow("fraction") << 300.5 << ""
+                              << "";
 }
 
 void TestResources::tubeLookup()

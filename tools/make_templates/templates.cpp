@@ -17,7 +17,8 @@ const int kThick = 70, kMedium = 50, kThin = 25, kFine = 18;
 void common_tables(Document &doc)
 {
     // Dash lengths in sheet millimetres: the drawings are reduced to sheet size.
-    doc.Linetypes().Add(QStringLiteral("CENTER"), QStringLiteral("Center ____ _ ____ _ ____"), {15, -3, 3, -3});
+    doc.Linetypes().Add(QStringLiteral("CENTER"), QStringLiteral("Center ____ _ ____ _ ____"),
+                        {15, -3, 3, -3});
     doc.Linetypes().Add(QStringLiteral("DASHED"), QStringLiteral("Dashed __ __ __ __"), {6, -2});
     auto layer = [&](const char *name, int color, const char *lt, int lw) {
         Layer &l = doc.Layers().Add(QString::fromUtf8(name));
@@ -36,11 +37,13 @@ void common_tables(Document &doc)
     st.font = QStringLiteral("simsun.ttc");
 }
 
-void dim_styles(Document &doc, const char *prefix, const int *factors, size_t n, double text, double arrow)
+void dim_styles(Document &doc, const char *prefix, const int *factors, size_t n, double text,
+                double arrow)
 {
     DimStyle *first = nullptr;
     for (size_t i = 0; i < n; ++i) {
-        DimStyle &s = doc.DimStyles().Add(QString::fromLatin1(prefix) + QString::number(factors[i]));
+        DimStyle &s =
+            doc.DimStyles().Add(QString::fromLatin1(prefix) + QString::number(factors[i]));
         // Sizes are sheet millimetres; the value shown is the full-size length.
         s.text_height = text;
         s.arrow_size = arrow;
@@ -51,7 +54,8 @@ void dim_styles(Document &doc, const char *prefix, const int *factors, size_t n,
         s.text_gap = 1;
         s.decimals = 0;
         s.text_above = true;
-        if (!first) first = &s;
+        if (!first)
+            first = &s;
     }
     doc.ActiveDimStyle(*first);
 }
@@ -60,7 +64,7 @@ void dim_styles(Document &doc, const char *prefix, const int *factors, size_t n,
 // are shifted by -base.
 struct Pen {
     Block &b;
-    Point base;  // sheet coordinates of the base point
+    Point base;    // sheet coordinates of the base point
     double k = 1;  // size factor of tables and texts
     void line(double x0, double y0, double x1, double y1, int lw, const char *layer = "图框")
     {
@@ -102,11 +106,13 @@ struct Pen {
                  const std::vector<std::vector<QString>> &rows, double h)
     {
         double w = 0;
-        for (double c : cols) w += c * k;
+        for (double c : cols)
+            w += c * k;
         const double rh = row_h * k;
         const double bottom = top - rh * rows.size();
         rect(x, bottom, x + w, top, kMedium);
-        for (size_t r = 1; r < rows.size(); ++r) line(x, top - rh * r, x + w, top - rh * r, kFine);
+        for (size_t r = 1; r < rows.size(); ++r)
+            line(x, top - rh * r, x + w, top - rh * r, kFine);
         double cx = x;
         for (size_t c = 0; c + 1 < cols.size(); ++c) {
             cx += cols[c] * k;
@@ -115,7 +121,8 @@ struct Pen {
         for (size_t r = 0; r < rows.size(); ++r) {
             double x0 = x;
             for (size_t c = 0; c < cols.size() && c < rows[r].size(); ++c) {
-                if (!rows[r][c].isEmpty()) text(rows[r][c], x0 + cols[c] * k / 2, top - rh * (r + 0.5), h * k);
+                if (!rows[r][c].isEmpty())
+                    text(rows[r][c], x0 + cols[c] * k / 2, top - rh * (r + 0.5), h * k);
                 x0 += cols[c] * k;
             }
         }
@@ -145,12 +152,13 @@ void title_block(Pen &p, const Box &border, const QString &title, const QString 
 {
     const double k = p.k, w = 180 * k, h = 40 * k, x0 = border.x1 - w, y0 = border.y0, th = 3.5 * k;
     p.rect(x0, y0, border.x1, y0 + h, kMedium);
-    p.table(x0, y0 + h, {15, 30, 15, 30}, 10,
-            {{QStringLiteral("设计"), QString(), QStringLiteral("比例"), scale_text},
-             {QStringLiteral("校核"), QString(), QStringLiteral("重量"), QString()},
-             {QStringLiteral("审核"), QString(), QStringLiteral("共  张"), QStringLiteral("第  张")},
-             {QStringLiteral("批准"), QString(), QStringLiteral("日期"), QString()}},
-            3.5);
+    p.table(
+        x0, y0 + h, {15, 30, 15, 30}, 10,
+        {{QStringLiteral("设计"), QString(), QStringLiteral("比例"), scale_text},
+         {QStringLiteral("校核"), QString(), QStringLiteral("重量"), QString()},
+         {QStringLiteral("审核"), QString(), QStringLiteral("共  张"), QStringLiteral("第  张")},
+         {QStringLiteral("批准"), QString(), QStringLiteral("日期"), QString()}},
+        3.5);
     const double xr = x0 + 90 * k;
     p.line(xr, y0 + h / 2, border.x1, y0 + h / 2, kFine);
     p.text(title, (xr + border.x1) / 2, y0 + h * 0.75, 6 * k);
@@ -167,20 +175,22 @@ void title_block(Pen &p, const Box &border, const QString &title, const QString 
 }
 
 // One process-condition sheet: frame, title block, nozzle table, design data and the notes.
-void condition_sheet(Document &doc, const QString &name, const Sheet &s, const Point &base, double k)
+void condition_sheet(Document &doc, const QString &name, const Sheet &s, const Point &base,
+                     double k)
 {
     Block &b = doc.Blocks().Add(Point(0, 0), name);
     Pen p{b, base, k};
     const Box border = sheet_frame(p, s);
-    title_block(p, border, QStringLiteral("板式塔工艺条件图"), QStringLiteral("第四个"), QStringLiteral("VM-GY-01"),
-                QString());
+    title_block(p, border, QStringLiteral("板式塔工艺条件图"), QStringLiteral("第四个"),
+                QStringLiteral("VM-GY-01"), QString());
     const double w = 180 * k, x0 = border.x1 - w;
     double top = border.y0 + 40 * k + 80 * k;
     // Nozzle table: one row per nozzle and one for the manholes (or handholes).
     p.text(QStringLiteral("管  口  表"), x0 + w / 2, top + 5 * k, 5 * k);
     const std::vector<double> cols = {12, 28, 16, 16, 26, 38, 10, 34};
     const std::vector<std::vector<QString>> rows = {
-        {"符号", "公称规格", "法兰型式", "密封面", "接管规格", "法兰标记或标准", "数量", "用途或名称"},
+        {"符号", "公称规格", "法兰型式", "密封面", "接管规格", "法兰标记或标准", "数量",
+         "用途或名称"},
         {"N1", "第二十五个", "fllxn1", "mfmlxn1", "第十九个", "第三十个", "1", "塔釜出料口"},
         {"N2", "第二十六个", "fllxn2", "mfmlxn2", "第二十个", "第三十一个", "1", "进料口"},
         {"N3", "第二十七个", "fllxn3", "mfmlxn3", "第二十一个", "第三十二个", "1", "回流口"},
@@ -213,8 +223,7 @@ void notes_block(Document &doc)
     head->Layer(QStringLiteral("文本"));
     const char *notes[] = {"1. 本图为工艺条件图，设备的机械设计以本图为依据。",
                            "2. 管口方位以管口方位图为准，本图仅表示管口的标高与数量。",
-                           "3. 塔板的结构尺寸见塔板布置图。",
-                           "4. 图中尺寸单位均为毫米。"};
+                           "3. 塔板的结构尺寸见塔板布置图。", "4. 图中尺寸单位均为毫米。"};
     double y = 32;
     for (const char *n : notes) {
         MText *t = q.AddMText(Point(0, y), 0, QString::fromUtf8(n));
@@ -232,10 +241,10 @@ void tray_block(Document &doc, const QString &name, double dir)
     auto line = [&](double x0, double y0, double x1, double y1) {
         b.AddLine(Point(dir * x0, y0), Point(dir * x1, y1))->Layer(QStringLiteral("设备轮廓线"));
     };
-    const double outlet = 8.5;  // the downcomer takes the last 15 % of the diameter
-    line(0, 0, outlet, 0);            // deck
-    line(outlet, 0, outlet, 1.1);     // outlet weir
-    line(outlet, 0, outlet, -9.0);    // downcomer apron, clearance above the next tray
+    const double outlet = 8.5;      // the downcomer takes the last 15 % of the diameter
+    line(0, 0, outlet, 0);          // deck
+    line(outlet, 0, outlet, 1.1);   // outlet weir
+    line(outlet, 0, outlet, -9.0);  // downcomer apron, clearance above the next tray
 }
 
 }  // namespace
@@ -269,19 +278,22 @@ void build_tray(Document &doc)
     // Landscape sheets; the base point is where the tray centre lands (the drawing job
     // inserts at (−100/factor, 0)), placed so that the largest tray a factor allows, with
     // its dimensions, stays inside the border and clear of the title block.
-    const struct { const char *block; Sheet s; double len, k; } sheets[] = {
-        {"TBC1", {"A1", 841, 594, 25, 10}, 821, 1.0},
-        {"TBC2", {"A2", 594, 420, 25, 10}, 580, 1.0},
-        {"TBC3", {"A3", 420, 297, 25, 5}, 410, 0.75},
-        {"TBC4", {"A4", 297, 210, 25, 5}, 280, 0.75}};
+    const struct {
+        const char *block;
+        Sheet s;
+        double len, k;
+    } sheets[] = {{"TBC1", {"A1", 841, 594, 25, 10}, 821, 1.0},
+                  {"TBC2", {"A2", 594, 420, 25, 10}, 580, 1.0},
+                  {"TBC3", {"A3", 420, 297, 25, 5}, 410, 0.75},
+                  {"TBC4", {"A4", 297, 210, 25, 5}, 280, 0.75}};
     for (const auto &sh : sheets) {
         const double r_max = 0.24 * sh.len;
         const Point base(sh.s.a + 1.5 * r_max + 10, sh.s.h - sh.s.c - 1.1 * r_max - 8);
         Block &b = doc.Blocks().Add(Point(0, 0), QString::fromLatin1(sh.block));
         Pen p{b, base, sh.k};
         const Box border = sheet_frame(p, sh.s);
-        title_block(p, border, QStringLiteral("塔板布置图"), QStringLiteral("factor"), QStringLiteral("VM-TB-"),
-                    QStringLiteral("XX"));
+        title_block(p, border, QStringLiteral("塔板布置图"), QStringLiteral("factor"),
+                    QStringLiteral("VM-TB-"), QStringLiteral("XX"));
     }
     doc.ActiveLayer(QStringLiteral("设备轮廓线"));
     doc.limits_min = Point(0, 0);
@@ -291,7 +303,9 @@ void build_tray(Document &doc)
 void build_fig(Document &doc)
 {
     common_tables(doc);
-    auto layer = [&](const char *name, int color) { doc.Layers().Add(QString::fromUtf8(name)).color = color; };
+    auto layer = [&](const char *name, int color) {
+        doc.Layers().Add(QString::fromUtf8(name)).color = color;
+    };
     // The diagram is one unit wide: sheet line weights would be wider than its ticks, and
     // readers that scale them with the view paint the sheet black. Every layer keeps the
     // default weight.
@@ -321,9 +335,12 @@ void build_fig(Document &doc)
         const double v = i / 10.0;
         line(v, 0, v, -0.015, "坐标轴");
         line(0, v, -0.015, v, "坐标轴");
-        const QString t = i == 0 ? QStringLiteral("0") : (i == 10 ? QStringLiteral("1.0") : QStringLiteral("0.%1").arg(i));
+        const QString t = i == 0
+                              ? QStringLiteral("0")
+                              : (i == 10 ? QStringLiteral("1.0") : QStringLiteral("0.%1").arg(i));
         label(t, v, -0.03, 0.022, 1, 3);
-        if (i > 0) label(t, -0.03, v, 0.022, 2, 2);
+        if (i > 0)
+            label(t, -0.03, v, 0.022, 2, 2);
     }
     label(QStringLiteral("x"), 0.5, -0.085, 0.035, 1, 3);
     label(QStringLiteral("y"), -0.1, 0.5, 0.035, 2, 2);
@@ -345,8 +362,12 @@ void write_all(const QDir &dir)
     if (!dir.exists() && !QDir().mkpath(dir.path()))
         throw CadError(QStringLiteral("cannot create %1").arg(dir.path()));
     auto app = Application::attach_or_start();
-    struct Job { const char *file; void (*build)(Document &); };
-    const Job jobs[] = {{"c - COPY.dxf", build_condition}, {"c-tb.dxf", build_tray}, {"fig.dxf", build_fig}};
+    struct Job {
+        const char *file;
+        void (*build)(Document &);
+    };
+    const Job jobs[] = {
+        {"c - COPY.dxf", build_condition}, {"c-tb.dxf", build_tray}, {"fig.dxf", build_fig}};
     for (const Job &j : jobs) {
         auto doc = app->Documents().Add();
         j.build(*doc);
