@@ -7,8 +7,8 @@
                                        well-formed ones
   xlsx_fixtures.py grids GRIDS OUTDIR   one workbook per entry of the JSON object in GRIDS:
                                        name -> rows of cells (null blank, number, text, bool)
-  xlsx_fixtures.py sheets SPEC OUTDIR   one workbook by hand per entry of the JSON object in
-                                       SPEC: name -> {"rows": the sheetData XML,
+  xlsx_fixtures.py sheets SHEETS OUTDIR one workbook by hand per entry of the JSON object in
+                                       SHEETS: name -> {"rows": the sheetData XML,
                                        "strings": the shared strings}
   xlsx_fixtures.py corpus OUTDIR       the fuzz target's seeds from the reader's small
                                        fixtures: each file as it is (first byte 0), and the
@@ -488,9 +488,9 @@ def main():
         for name, rows in grids.items():
             grid_workbook(os.path.join(sys.argv[3], name), rows)
     elif sys.argv[1] == "sheets":
-        spec = json.load(open(sys.argv[2], encoding="utf-8"))
+        sheets = json.load(open(sys.argv[2], encoding="utf-8"))
         os.makedirs(sys.argv[3], exist_ok=True)
-        for name, sheet in spec.items():
+        for name, sheet in sheets.items():
             strings = sheet.get("strings") or []
             sst = "".join("<si><t>%s</t></si>" % escape(t) for t in strings) if strings else None
             package(os.path.join(sys.argv[3], name), simple_sheet(sheet["rows"]), sst=sst)

@@ -301,14 +301,14 @@ private slots:
                 grids.insert(file_name(c.tag), QJsonDocument::fromJson(c.sheet.toUtf8()).array());
             }
         }
-        for (const auto &[command, spec] :
+        for (const auto &[command, entries] :
              {std::pair{QStringLiteral("grids"), grids}, {QStringLiteral("sheets"), sheets}}) {
-            QFile spec_file(dir + u'/' + command + QStringLiteral(".json"));
-            QVERIFY(spec_file.open(QIODevice::WriteOnly));
-            spec_file.write(QJsonDocument(spec).toJson(QJsonDocument::Compact));
-            spec_file.close();
+            QFile entries_file(dir + u'/' + command + QStringLiteral(".json"));
+            QVERIFY(entries_file.open(QIODevice::WriteOnly));
+            entries_file.write(QJsonDocument(entries).toJson(QJsonDocument::Compact));
+            entries_file.close();
             const auto made = vm_test::run_python(QStringLiteral("tests/office/xlsx_fixtures.py"),
-                                                  {command, spec_file.fileName(), dir});
+                                                  {command, entries_file.fileName(), dir});
             QVERIFY2(made.ok, qPrintable(made.error));
         }
         // The form fonts are looked up beside the program.
