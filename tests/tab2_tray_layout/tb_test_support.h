@@ -25,8 +25,6 @@ inline const QString kTime = vm_test::kFixedTimeText;
 inline const QString kExpectNoRealRoot = QStringLiteral("无实数解");
 inline const QString kExpectOnePiece = QStringLiteral("整块式");
 inline const QString kExpectInLine = QStringLiteral("正三角顺排");
-inline const QString kExpectTooManyHoles =
-    QStringLiteral("【开孔区】开孔数超过2000000个，请增大孔间距");
 inline const QString kExpectTabBarStyle =
     QStringLiteral("QTabBar::tab { font-size: 11px; font-weight: bold;  min-height: 30px;}"
                    "QTabBar::tab:selected { font-size: 13px; font-weight: bold; }");
