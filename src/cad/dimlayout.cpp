@@ -2,7 +2,9 @@
 
 #include <QRegularExpression>
 #include <algorithm>
-#include <map>
+#include <cmath>
+#include <cstdint>
+#include <unordered_map>
 
 #include "cad/document.h"
 #include "cad/entities.h"
@@ -214,11 +216,20 @@ struct DimFrame {
     double span = 0, s = 0, ang = 0;
     double c = 0, c_other = 0;  // text centre; for a text moved out, beside the other end
     double text_w = 0, txt = 0, gap = 0, asz = 0, exo = 0, exe = 0;
+    // The side (along up: +1, against it: -1, 0 neither) where the measured points lie, and
+    // the room the extension lines leave between them and the dimension line.
+    int object_side = 0;
+    double room = INFINITY;
     bool above = true, inside_arrows = true;
     bool outside = false;  // clear of the extension lines
     bool moved = false;    // moved out because it does not fit
     QString text;
-    double centre(const TextPlace &p) const { return moved && p.other_end ? c_other : c; }
+    double centre(const TextPlace &p) const
+    {
+        if (!moved || p.in_span)
+            return s;
+        return p.other_end ? c_other : c;
+    }
 };
 
 DimFrame frame_of(const Dimension &dim)
@@ -250,6 +261,13 @@ DimFrame frame_of(const Dimension &dim)
     f.tdir = Point(std::cos(f.ang), std::sin(f.ang));
     f.up = perp(f.tdir);
 
+    const double v1 = dot(dim.ext1 - f.q1, f.up), v2 = dot(dim.ext2 - f.q2, f.up);
+    const double tiny = 1e-9 * std::max(1.0, f.span);
+    if ((v1 > tiny && v2 > tiny) || (v1 < -tiny && v2 < -tiny)) {
+        f.object_side = v1 > 0 ? 1 : -1;
+        f.room = std::min(std::fabs(v1), std::fabs(v2)) - f.exo;
+    }
+
     f.text = dim.DimensionText();
     for (const QString &l : mtext_plain_lines(f.text))
         f.text_w = std::max(f.text_w, text_width_estimate(l, f.txt));
@@ -269,13 +287,14 @@ DimFrame frame_of(const Dimension &dim)
     return f;
 }
 
-// Distance of the text's middle from the dimension line, towards up.
-double text_offset(const DimFrame &f, bool far_side)
+// Distance of the text's middle from the dimension line, towards up; rows step outward by a
+// text height and a gap.
+double text_offset(const DimFrame &f, const TextPlace &p)
 {
-    const double o = f.gap + f.txt / 2;
-    if (!far_side)
-        return f.above ? o : 0.0;
-    return f.above ? -o : o;
+    const double o = f.gap + f.txt / 2, row = p.row * (f.txt + f.gap);
+    if (!p.far_side)
+        return f.above ? o + row : row;
+    return f.above ? -o - row : o + row;
 }
 
 bool is_dimension(const Entity &e)
@@ -299,110 +318,337 @@ LineKey line_key(const Dimension &d)
     return {a, dot(d.line_point, perp(Point(std::cos(a), std::sin(a))))};
 }
 
-bool same_line(const LineKey &a, const LineKey &b)
+bool same_angle(double a, double b) { return std::fabs(a - b) <= 1e-9; }
+
+bool same_offset(double a, double b)
 {
-    return std::fabs(a.angle - b.angle) <= 1e-9 &&
-           std::fabs(a.offset - b.offset) <=
-               1e-6 * std::max({1.0, std::fabs(a.offset), std::fabs(b.offset)});
+    return std::fabs(a - b) <= 1e-6 * std::max({1.0, std::fabs(a), std::fabs(b)});
 }
 
-// A text's box in the frame of its dimension line: along the line, and across it.
+// A box in the frame of parallel dimension lines: along them, and across them.
 struct LineBox {
     double a0, a1, p0, p1;
 };
 
-// The chain rule for the dimensions of one dimension line.
-void place_line(const std::vector<const Dimension *> &line, TextPlaces &places)
+bool finite(const LineBox &b)
 {
-    const double a = line_key(*line.front()).angle;
-    const Point along(std::cos(a), std::sin(a)), across = perp(along);
-    std::vector<DimFrame> frames;
-    frames.reserve(line.size());
-    for (const Dimension *d : line)
-        frames.push_back(frame_of(*d));
-    auto box = [&](const DimFrame &f, TextPlace p) {
-        const double m = dot(f.q1 + f.w * f.centre(p), along), h = f.text_w / 2;
-        const double q = dot(f.up, across) * text_offset(f, p.far_side);
-        return LineBox{m - h, m + h, q - f.txt / 2, q + f.txt / 2};
-    };
-    auto finite = [](const LineBox &b) {
-        return std::isfinite(b.a0) && std::isfinite(b.a1) && std::isfinite(b.p0) &&
-               std::isfinite(b.p1);
-    };
-    // Texts placed so far, by where they begin along the line; the middle of each
-    // dimension with a text outside.
-    std::multimap<double, LineBox> placed;
-    std::vector<size_t> outside;
-    std::vector<double> mid(frames.size());
-    double widest = 0;
-    for (size_t i = 0; i < frames.size(); ++i) {
-        const DimFrame &f = frames[i];
-        if (!f.outside) {
-            const LineBox b = box(f, {});
-            if (finite(b))
-                placed.emplace(b.a0, b);
-        } else {
-            // Dimensions far past any drawing (numbers that overflow) are left alone.
-            mid[i] = dot(f.q1, along) / 2 + dot(f.q2, along) / 2;
-            if (std::isfinite(mid[i]) && finite(box(f, {false, false})) &&
-                finite(box(f, {true, true})))
-                outside.push_back(i);
-            else
-                continue;
+    return std::isfinite(b.a0) && std::isfinite(b.a1) && std::isfinite(b.p0) && std::isfinite(b.p1);
+}
+
+// The texts placed so far, found by where they lie along the lines: a grid of cells a
+// typical text wide, and the few boxes that span many cells kept apart, so that one very wide
+// text does not make every test walk all the others.
+class PlacedTexts {
+public:
+    explicit PlacedTexts(double cell) : m_cell(cell > 0 && std::isfinite(cell) ? cell : 1.0) {}
+
+    void add(const LineBox &b)
+    {
+        const auto id = uint32_t(m_boxes.size());
+        m_boxes.push_back(b);
+        long long k0, k1;
+        if (!cells(b.a0, b.a1, k0, k1)) {
+            m_wide.push_back(id);
+            return;
         }
-        widest = std::max(widest, f.text_w);
+        for (long long k = k0; k <= k1; ++k)
+            m_grid[k].push_back(id);
     }
-    if (outside.empty())
-        return;
-    auto clear = [&](const LineBox &q, double gap) {
-        for (auto it = placed.lower_bound(q.a0 - gap - widest); it != placed.end(); ++it) {
-            const LineBox &b = it->second;
-            if (b.a0 >= q.a1 + gap)
-                break;
-            if (b.a1 > q.a0 - gap && q.p0 < b.p1 && b.p0 < q.p1)
+
+    // Whether a placed box comes within gap of q.
+    bool meets(const LineBox &q, double gap) const
+    {
+        const auto hit = [&](uint32_t id) {
+            const LineBox &b = m_boxes[id];
+            return b.a1 > q.a0 - gap && b.a0 < q.a1 + gap && b.p1 > q.p0 - gap && b.p0 < q.p1 + gap;
+        };
+        for (uint32_t id : m_wide)
+            if (hit(id))
+                return true;
+        long long k0, k1;
+        if (!cells(q.a0 - gap, q.a1 + gap, k0, k1)) {
+            for (uint32_t id = 0; id < m_boxes.size(); ++id)
+                if (hit(id))
+                    return true;
+            return false;
+        }
+        for (long long k = k0; k <= k1; ++k)
+            if (const auto it = m_grid.find(k); it != m_grid.end())
+                for (uint32_t id : it->second)
+                    if (hit(id))
+                        return true;
+        return false;
+    }
+
+private:
+    static constexpr long long kMaxCells = 16;
+    bool cells(double a0, double a1, long long &k0, long long &k1) const
+    {
+        const double c0 = std::floor(a0 / m_cell), c1 = std::floor(a1 / m_cell);
+        if (!(c0 >= -1e15 && c1 <= 1e15 && c1 - c0 <= kMaxCells))
+            return false;
+        k0 = (long long)c0;
+        k1 = (long long)c1;
+        return true;
+    }
+    double m_cell;
+    std::vector<LineBox> m_boxes;
+    std::vector<uint32_t> m_wide;
+    std::unordered_map<long long, std::vector<uint32_t>> m_grid;
+};
+
+// The spans of a block's dimensions (each dimension line between its extension lines), found
+// by where they lie: a grid of cells a typical text wide, the few long spans kept apart.
+class SpanIndex {
+public:
+    struct Span {
+        Point a, b;
+        LineKey line;
+    };
+    explicit SpanIndex(double cell) : m_cell(cell > 0 && std::isfinite(cell) ? cell : 1.0) {}
+
+    void add(const Point &a, const Point &b, const LineKey &line)
+    {
+        const auto id = uint32_t(m_spans.size());
+        m_spans.push_back({a, b, line});
+        Box box;
+        box.add(a);
+        box.add(b);
+        Cells c;
+        if (!cells(box, c)) {
+            m_long.push_back(id);
+            return;
+        }
+        for (long long i = c.i0; i <= c.i1; ++i)
+            for (long long j = c.j0; j <= c.j1; ++j)
+                m_grid[key(i, j)].push_back(id);
+    }
+
+    // Whether a span other than span `self` comes within d of p.
+    bool within(const Point &p, double d, uint32_t self) const
+    {
+        Box q;
+        q.add(Point(p.x - d, p.y - d));
+        q.add(Point(p.x + d, p.y + d));
+        return any(q, [&](uint32_t id) { return id != self && distance_to(p, m_spans[id]) <= d; });
+    }
+
+    // Whether a span not on the given line passes through the box, given in the frame of
+    // its parallel lines (along, across).
+    bool crosses(const LineBox &b, const Point &along, const LineKey &own) const
+    {
+        const Point across = perp(along);
+        Box q;
+        for (double x : {b.a0, b.a1})
+            for (double y : {b.p0, b.p1})
+                q.add(along * x + across * y);
+        return any(q, [&](uint32_t id) {
+            const Span &s = m_spans[id];
+            if (same_angle(s.line.angle, own.angle) && same_offset(s.line.offset, own.offset))
+                return false;
+            return clips(Point(dot(s.a, along), dot(s.a, across)),
+                         Point(dot(s.b, along), dot(s.b, across)), b);
+        });
+    }
+
+private:
+    struct Cells {
+        long long i0, i1, j0, j1;
+    };
+    static constexpr long long kMaxCells = 16;
+    static long long key(long long i, long long j) { return i * 73856093LL ^ j * 19349663LL; }
+    bool cells(const Box &b, Cells &c) const
+    {
+        const double i0 = std::floor(b.x0 / m_cell), i1 = std::floor(b.x1 / m_cell),
+                     j0 = std::floor(b.y0 / m_cell), j1 = std::floor(b.y1 / m_cell);
+        const auto ok = [](double v) { return v >= -1e15 && v <= 1e15; };
+        if (!(ok(i0) && ok(i1) && ok(j0) && ok(j1) && i1 - i0 <= kMaxCells && j1 - j0 <= kMaxCells))
+            return false;
+        c = {(long long)i0, (long long)i1, (long long)j0, (long long)j1};
+        return true;
+    }
+    template <class F> bool any(const Box &q, F &&hit) const
+    {
+        for (uint32_t id : m_long)
+            if (hit(id))
+                return true;
+        Cells c;
+        if (!cells(q, c)) {
+            for (uint32_t id = 0; id < m_spans.size(); ++id)
+                if (hit(id))
+                    return true;
+            return false;
+        }
+        // A span in several cells is tested once per cell; the answer is the same.
+        for (long long i = c.i0; i <= c.i1; ++i)
+            for (long long j = c.j0; j <= c.j1; ++j)
+                if (const auto it = m_grid.find(key(i, j)); it != m_grid.end())
+                    for (uint32_t id : it->second)
+                        if (hit(id))
+                            return true;
+        return false;
+    }
+    static double distance_to(const Point &p, const Span &s)
+    {
+        const Point v = s.b - s.a;
+        const double l2 = dot(v, v);
+        const double t = l2 > 0 ? std::clamp(dot(p - s.a, v) / l2, 0.0, 1.0) : 0.0;
+        return distance(p, s.a + v * t);
+    }
+    // Whether the segment a–b (in the box's frame) passes through the open box.
+    static bool clips(const Point &a, const Point &b, const LineBox &box)
+    {
+        double t0 = 0, t1 = 1;
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        const double p[4] = {-dx, dx, -dy, dy};
+        const double q[4] = {a.x - box.a0, box.a1 - a.x, a.y - box.p0, box.p1 - a.y};
+        for (int i = 0; i < 4; ++i) {
+            if (p[i] == 0) {
+                if (q[i] <= 0)
+                    return false;
+                continue;
+            }
+            const double t = q[i] / p[i];
+            if (p[i] < 0)
+                t0 = std::max(t0, t);
+            else
+                t1 = std::min(t1, t);
+            if (t0 >= t1)
                 return false;
         }
         return true;
+    }
+    double m_cell;
+    std::vector<Span> m_spans;
+    std::vector<uint32_t> m_long;
+    std::unordered_map<long long, std::vector<uint32_t>> m_grid;
+};
+
+// One dimension as the chain rule sees it.
+struct Item {
+    const Dimension *dim = nullptr;
+    DimFrame f;
+    LineKey key{0, 0};
+    uint32_t span = 0;  // in the span index
+    double a_lo = 0, a_hi = 0, mid = 0;
+    int line = -1;
+};
+
+// The chain rule for the dimensions of one direction (their lines are parallel); the spans
+// of every dimension of the block are in `spans`.
+void place_parallel(std::vector<Item *> &group, const SpanIndex &spans, double angle, double cell,
+                    TextPlaces &places)
+{
+    const Point along(std::cos(angle), std::sin(angle)), across = perp(along);
+    for (Item *it : group) {
+        const double e1 = dot(it->f.q1, along), e2 = dot(it->f.q2, along);
+        it->a_lo = std::min(e1, e2);
+        it->a_hi = std::max(e1, e2);
+        it->mid = e1 / 2 + e2 / 2;
+    }
+    // The lines, by their distance from the origin.
+    std::stable_sort(group.begin(), group.end(),
+                     [](const Item *x, const Item *y) { return x->key.offset < y->key.offset; });
+    int lines = 0;
+    for (size_t k = 0; k < group.size(); ++k) {
+        if (k > 0 && !same_offset(group[k - 1]->key.offset, group[k]->key.offset))
+            ++lines;
+        group[k]->line = lines;
+    }
+
+    auto box = [&](const Item &it, const TextPlace &p) {
+        const DimFrame &f = it.f;
+        const double m = dot(f.q1 + f.w * f.centre(p), along), h = f.text_w / 2;
+        const double q = dot(f.q1, across) + dot(f.up, across) * text_offset(f, p);
+        return LineBox{m - h, m + h, q - f.txt / 2, q + f.txt / 2};
     };
-    // One dimension after the other from the end the texts read towards, by the middle of
-    // each dimension (not of its text: a drawing read back places its texts the same way).
-    const bool forward = dot(frames[outside.front()].tdir, along) > 0;
-    std::stable_sort(outside.begin(), outside.end(), [&](size_t x, size_t y) {
-        return forward ? mid[x] > mid[y] : mid[x] < mid[y];
-    });
-    bool previous_far = true;
-    for (size_t i : outside) {
-        const DimFrame &f = frames[i];
-        const TextPlace tries[] = {{false, false}, {true, false}, {false, true}, {true, true}};
-        TextPlace p{!previous_far, false};
-        for (const TextPlace &t : tries) {
-            if (t.other_end && !f.moved)
-                break;
-            if (clear(box(f, t), f.gap)) {
-                p = t;
-                break;
-            }
+    PlacedTexts placed(cell);
+    std::vector<Item *> outside;
+    for (Item *it : group) {
+        if (it->f.outside) {
+            if (finite(box(*it, {false, false})) && finite(box(*it, {true, true})))
+                outside.push_back(it);
+        } else if (const LineBox b = box(*it, {}); finite(b)) {
+            placed.add(b);
         }
-        const LineBox b = box(f, p);
-        placed.emplace(b.a0, b);
-        if (p.far_side || p.other_end)
-            places[line[i]] = p;
+    }
+    if (outside.empty())
+        return;
+
+    // Whether the text's middle lies nearer its own span than any other dimension's.
+    const auto nearest_own = [&](const Item &it, const LineBox &b) {
+        const double pa = (b.a0 + b.a1) / 2, pq = (b.p0 + b.p1) / 2;
+        const double own =
+            std::hypot(std::max({it.a_lo - pa, 0.0, pa - it.a_hi}), pq - dot(it.f.q1, across));
+        return !spans.within(along * pa + across * pq, own * (1 + 1e-9), it.span);
+    };
+    // Rows on the side of the measured points stay between them and the dimension line.
+    const auto in_room = [&](const Item &it, const TextPlace &p) {
+        const DimFrame &f = it.f;
+        if (p.row == 0 || f.object_side == 0)
+            return true;
+        const double o = text_offset(f, p);
+        if ((o > 0 ? 1 : -1) != f.object_side)
+            return true;
+        return std::fabs(o) + f.txt / 2 <= f.room;
+    };
+
+    // Line by line; on each, from the end the texts read towards, by the middle of each
+    // dimension (not of its text: a drawing read back places its texts the same way).
+    std::stable_sort(outside.begin(), outside.end(), [&](const Item *x, const Item *y) {
+        if (x->line != y->line)
+            return x->line < y->line;
+        const bool forward = dot(x->f.tdir, along) > 0;
+        return forward ? x->mid > y->mid : x->mid < y->mid;
+    });
+    constexpr int kRows = 8;
+    std::vector<TextPlace> tries;
+    bool previous_far = true;
+    int previous_line = -1;
+    for (Item *item : outside) {
+        const Item &it = *item;
+        const DimFrame &f = it.f;
+        if (it.line != previous_line)
+            previous_far = true;
+        previous_line = it.line;
+        tries.clear();
+        tries.push_back({false, false});
+        tries.push_back({true, false});
+        if (f.moved) {
+            tries.push_back({false, true});
+            tries.push_back({true, true});
+        }
+        for (int r = f.moved ? 0 : 1; r < kRows; ++r) {
+            tries.push_back({false, false, f.moved, r});
+            tries.push_back({true, false, f.moved, r});
+        }
+        TextPlace p{!previous_far, false};
+        p.clash = true;
+        for (const TextPlace &t : tries) {
+            const LineBox b = box(it, t);
+            if (!finite(b) || !in_room(it, t) || placed.meets(b, f.gap) ||
+                spans.crosses(b, along, it.key))
+                continue;
+            // A text put outside on purpose stays there however far it is.
+            if (f.moved && !nearest_own(it, b))
+                continue;
+            p = t;
+            break;
+        }
+        placed.add(box(it, p));
+        if (p.far_side || p.other_end || p.in_span || p.row || p.clash)
+            places[it.dim] = p;
         previous_far = p.far_side;
     }
 }
 
-// The chain places of the dimensions of block, or only of those on the line of `only`.
-TextPlaces places_in(const Block &block, const Dimension *only)
+// The chain places of the dimensions of block.
+TextPlaces places_in(const Block &block)
 {
     std::vector<const Dimension *> dims;
-    const LineKey key = only ? line_key(*only) : LineKey{0, 0};
-    for (const auto &e : block.entries()) {
-        if (e->erased() || !is_dimension(*e))
-            continue;
-        const auto *d = static_cast<const Dimension *>(e.get());
-        if (!only || same_line(line_key(*d), key))
-            dims.push_back(d);
-    }
+    for (const auto &e : block.entries())
+        if (!e->erased() && is_dimension(*e))
+            dims.push_back(static_cast<const Dimension *>(e.get()));
     return chain_places(dims);
 }
 
@@ -411,31 +657,53 @@ TextPlaces places_in(const Block &block, const Dimension *only)
 TextPlaces chain_places(const std::vector<const Dimension *> &block_dims)
 {
     TextPlaces places;
-    std::vector<std::pair<LineKey, const Dimension *>> dims;
+    std::vector<Item> items;
+    items.reserve(block_dims.size());
+    std::vector<double> widths;
     for (const Dimension *d : block_dims) {
-        const LineKey k = line_key(*d);
-        if (!std::isfinite(k.angle) || !std::isfinite(k.offset))
+        Item it;
+        it.dim = d;
+        it.key = line_key(*d);
+        it.f = frame_of(*d);
+        // Dimensions far past any drawing (numbers that overflow) are left alone.
+        const DimFrame &f = it.f;
+        if (!std::isfinite(it.key.angle) || !std::isfinite(it.key.offset) ||
+            !std::isfinite(f.q1.x) || !std::isfinite(f.q1.y) || !std::isfinite(f.q2.x) ||
+            !std::isfinite(f.q2.y) || !std::isfinite(f.text_w) || !std::isfinite(f.txt) ||
+            !std::isfinite(f.s))
             continue;
-        dims.emplace_back(k, d);
+        if (f.text_w > 0)
+            widths.push_back(f.text_w);
+        items.push_back(std::move(it));
     }
-    std::stable_sort(dims.begin(), dims.end(), [](const auto &x, const auto &y) {
-        return x.first.angle != y.first.angle ? x.first.angle < y.first.angle
-                                              : x.first.offset < y.first.offset;
-    });
-    std::vector<const Dimension *> line;
-    for (size_t i = 0; i < dims.size(); ++i) {
-        if (!line.empty() && !same_line(dims[i - 1].first, dims[i].first)) {
-            place_line(line, places);
-            line.clear();
+    if (items.empty())
+        return places;
+    // Cells of a typical text's width.
+    std::nth_element(widths.begin(), widths.begin() + long(widths.size() / 2), widths.end());
+    const double cell = widths.empty() ? 1.0 : widths[widths.size() / 2];
+    SpanIndex spans(cell);
+    for (size_t i = 0; i < items.size(); ++i) {
+        items[i].span = uint32_t(i);
+        spans.add(items[i].f.q1, items[i].f.q2, items[i].key);
+    }
+    std::vector<Item *> order;
+    for (Item &it : items)
+        order.push_back(&it);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Item *x, const Item *y) { return x->key.angle < y->key.angle; });
+    std::vector<Item *> group;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (!group.empty() && !same_angle(group.back()->key.angle, order[i]->key.angle)) {
+            place_parallel(group, spans, group.front()->key.angle, cell, places);
+            group.clear();
         }
-        line.push_back(dims[i].second);
+        group.push_back(order[i]);
     }
-    if (!line.empty())
-        place_line(line, places);
+    place_parallel(group, spans, group.front()->key.angle, cell, places);
     return places;
 }
 
-TextPlaces chain_places(const Block &block) { return places_in(block, nullptr); }
+TextPlaces chain_places(const Block &block) { return places_in(block); }
 
 TextPlace place_of(const TextPlaces &places, const Dimension &dim)
 {
@@ -447,7 +715,7 @@ Annotation layout_dimension(const Dimension &dim)
 {
     TextPlace p;
     if (const Block *b = dim.owner(); b && frame_of(dim).outside)
-        p = place_of(places_in(*b, &dim), dim);
+        p = place_of(places_in(*b), dim);
     return layout_dimension(dim, p);
 }
 
@@ -474,18 +742,20 @@ Annotation layout_dimension(const Dimension &dim, TextPlace place)
         lo = -2 * f.asz;
         hi = f.span + 2 * f.asz;
     }
-    // A text outside stands on the dimension line, drawn on under it.
+    // A text outside stands on the dimension line, drawn on under it; a text in a row further
+    // out has the line to itself.
     const double c = f.centre(place);
-    const double t0 = f.outside ? c - f.text_w / 2 : c, t1 = f.outside ? c + f.text_w / 2 : c;
-    lo = std::min(lo, t0);
-    hi = std::max(hi, t1);
+    if (f.outside && place.row == 0) {
+        lo = std::min(lo, c - f.text_w / 2);
+        hi = std::max(hi, c + f.text_w / 2);
+    }
     a.lines.push_back({f.q1 + f.w * lo, f.q1 + f.w * hi});
 
     a.text = f.text;
     a.text_height = f.txt;
     a.text_rotation = f.ang;
     a.attachment = 5;
-    a.text_at = f.q1 + f.w * c + f.up * text_offset(f, place.far_side);
+    a.text_at = f.q1 + f.w * c + f.up * text_offset(f, place);
     return a;
 }
 

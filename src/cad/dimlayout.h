@@ -34,16 +34,24 @@ struct Annotation {
 // viewers that lay out dimensions themselves push a text wider than its dimension further
 // that way. The dimension line runs on under a text outside.
 //
-// Chains: the dimensions of one block on one dimension line (tab 1's tray spacings, say)
-// must not print their texts over one another. Texts between their extension lines stay.
-// The texts outside are taken one dimension after the other, from the end the texts read
-// towards; each takes the first of these places that is clear of the texts already placed
-// on the line: its own side of the dimension line, the far side, then (a text moved out
-// only) the same two beside its other extension line; when none is clear, the near end on
-// the side the previous text did not take.
+// Chains: the dimensions of one block must not print their texts over one another, and each
+// text must read as its own dimension's: nearer to its own span (the dimension line between
+// its extension lines) than to any other dimension's span. Texts between their extension
+// lines stay. The texts outside are taken line by line (parallel dimension lines side by
+// side), on each line one dimension after the other from the end the texts read towards;
+// each takes the first of these places that is clear of the texts already placed, crosses
+// no other dimension line and stays nearest its own span: its own side of the dimension
+// line, the far side, then (a text moved out only) the same two beside its other extension
+// line; then over its own span, staggered in rows outward: its own side, the far side, the
+// next row on its own side, and so on (rows on the side of the measured points keep between
+// the dimension line and those points). When none is clear, the near end on the side the
+// previous text did not take, marked as a clash.
 struct TextPlace {
     bool far_side = false;   // on the other side of the dimension line
     bool other_end = false;  // beside the farther extension line
+    bool in_span = false;    // over its own span, in a row of the stagger
+    int row = 0;             // rows outward from the dimension line, 0 the nearest
+    bool clash = false;      // no clear place was found: it stands where it falls
 };
 using TextPlaces = std::unordered_map<const Dimension *, TextPlace>;
 
@@ -51,7 +59,8 @@ Annotation layout_dimension(const Dimension &dim, TextPlace place);
 // The same, at the place its block's chains give it.
 Annotation layout_dimension(const Dimension &dim);
 // The places of the texts of a block's dimensions that the chain rule moves (the others
-// are not listed), and the place of one of them.
+// are not listed), and the place of one of them. The cost grows with the number of
+// dimensions and the texts near each place, however wide any one text is.
 TextPlaces chain_places(const Block &block);
 // The same from the dimensions of one block gathered in its order (by a pass that has
 // other work to do on the block's entities).

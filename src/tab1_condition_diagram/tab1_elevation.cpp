@@ -67,15 +67,26 @@ template <class T> std::vector<T *> added(const Block &ms, size_t from, vm::cad:
     return found;
 }
 
-// Labels of what the call since `from` drew: its multiline texts in the given role.
+// Labels of what the call since `from` drew: its multiline texts in the given role. A
+// nozzle's mark keeps off the nozzle drawn with it.
 void label_texts(std::vector<Label> &labels, const Block &ms, size_t from, Label::Role role,
                  const Point &along = Point(1, 0, 0))
 {
     for (vm::cad::MText *t : added<vm::cad::MText>(ms, from, vm::cad::Kind::MText)) {
         Label l{role, t};
         l.along = along;
+        if (role == Label::Role::NozzleMark) {
+            l.avoid_first = from;
+            l.avoid_end = ms.entries().size();
+        }
         labels.push_back(l);
     }
+}
+
+QString opening_name(const Tab1Params &p, int number)
+{
+    return (p.is_manhole_checked ? QStringLiteral("人孔M") : QStringLiteral("手孔M")) +
+           int_text(number);
 }
 
 // The dimensions the call since `from` drew, each alone on its dimension line.
@@ -109,8 +120,9 @@ void label_openings(std::vector<Label> &labels, const Block &ms, size_t from)
 // The tray stack from tray 1 down: trays with their numbers, the openings between trays,
 // the feed nozzle and a dimension for every spacing. Returns the next opening number.
 int draw_tray_stack(Block &ms, const Tab1Params &p, const WorkingValues &w, int RK_bianhao,
-                    std::vector<Label> &labels)
+                    Elevation &e)
 {
+    std::vector<Label> &labels = e.labels;
     const double R = w.R, cyl_th = p.bhsj ? p.bhsj->cylinder_th : 0;
     const std::set<long long> above_opening(w.N_RENKONG_minus1.begin(), w.N_RENKONG_minus1.end());
     double Y = -p.HD;
@@ -128,10 +140,12 @@ int draw_tray_stack(Block &ms, const Tab1Params &p, const WorkingValues &w, int 
                         Point(20.0, Y + text_dy, 0.0), p.tbcc,
                         (rectifying || above_feed) ? QStringLiteral("1") : QStringLiteral("2"));
         label_texts(labels, ms, from, Label::Role::TrayNumber);
+        e.parts.push_back({QStringLiteral("第%1块塔板").arg(N_NOW), from, ms.entries().size()});
         if (opening) {
             from = ms.entries().size();
-            draw_opening(ms, Y - S / 2, p.R_RENKONG, RK_bianhao++);
+            draw_opening(ms, Y - S / 2, p.R_RENKONG, RK_bianhao);
             label_openings(labels, ms, from);
+            e.parts.push_back({opening_name(p, RK_bianhao++), from, ms.entries().size()});
         }
         if (above_feed) {
             const double yf = Y - p.HF / 2;
@@ -140,9 +154,13 @@ int draw_tray_stack(Block &ms, const Tab1Params &p, const WorkingValues &w, int 
                          QStringLiteral("N2"), cyl_th);
             label_texts(labels, ms, from, Label::Role::NozzleMark);
             draw_centerline(ms, Point(R - 150, yf, 0), Point(R + 300, yf, 0));
+            e.parts.push_back({QStringLiteral("接管N2"), from, ms.entries().size()});
         }
-        if (N_NOW != p.NP)
+        if (N_NOW != p.NP) {
+            from = ms.entries().size();
             draw_annotation(ms, Point(R, Y, 0), Point(R, Y - S, 0), Point(R + 1000, Y - S / 2, 0));
+            e.parts.push_back({QStringLiteral("塔板间距尺寸"), from, ms.entries().size()});
+        }
         Y -= S;
     }
     return RK_bianhao;
@@ -150,14 +168,15 @@ int draw_tray_stack(Block &ms, const Tab1Params &p, const WorkingValues &w, int 
 
 // A nozzle on a side wall with its centre line: 150 into the column, 300 out.
 void side_nozzle(Block &ms, const FlangedNozzle &tube, double x, double y, bool right,
-                 const QString &mark, double ktbh, std::vector<Label> &labels)
+                 const QString &mark, double ktbh, Elevation &e)
 {
     const size_t from = ms.entries().size();
     draw_tube_fl(ms, tube, Point(x, y, 0), right ? QStringLiteral("right") : QStringLiteral("left"),
                  mark, ktbh);
     const double out = right ? 1 : -1;
-    label_texts(labels, ms, from, Label::Role::NozzleMark, Point(out, 0, 0));
+    label_texts(e.labels, ms, from, Label::Role::NozzleMark, Point(out, 0, 0));
     draw_centerline(ms, Point(x - out * 150, y, 0), Point(x + out * 300, y, 0));
+    e.parts.push_back({QStringLiteral("接管") + mark, from, ms.entries().size()});
 }
 
 // Instrument nozzles: the rating, flange and face of N5 in a fixed size.
@@ -172,9 +191,9 @@ FlangedNozzle instrument_tube(const FlangedNozzle &N5, double DN, double DO, dou
 
 // Heads, skirt, nozzles, bottom outlet, foundation, davit, overall dimensions and balloons.
 void draw_lower_column(Document &doc, Block &ms, const Tab1Params &p, const WorkingValues &w,
-                       int RK_bianhao, int SCfactor, DrawProgress &progress,
-                       std::vector<Label> &labels)
+                       int RK_bianhao, int SCfactor, DrawProgress &progress, Elevation &e)
 {
+    std::vector<Label> &labels = e.labels;
     const double R = w.R, Hc = w.H_Cylinder, tb = kBaseRingThickness;
     const double cyl_th = p.bhsj ? p.bhsj->cylinder_th : 0, th1 = p.bhsj ? p.bhsj->head_th1 : 0,
                  th2 = p.bhsj ? p.bhsj->head_th2 : 0, ts = p.bhsj ? p.bhsj->skirt_th : 0;
@@ -184,64 +203,94 @@ void draw_lower_column(Document &doc, Block &ms, const Tab1Params &p, const Work
     const double Y1 = outlet_axis_y(R, Hc, p.h1, tubes.N1.DO, th2);
     const double YF = -p.HD - double(w.N1 - 1 - w.SR1) * p.HT1 - double(w.SR1) * p.HR;
     const double DY = delta_y_mlead(p.sheet_size) * SCfactor;
+    size_t from = 0;
+    const auto part = [&](const QString &name) {
+        e.parts.push_back({name, from, ms.entries().size()});
+        from = ms.entries().size();
+    };
 
     progress.progress(45);
-    size_t from = ms.entries().size();
+    from = ms.entries().size();
+    const int bottom_opening = RK_bianhao;
     RK_bianhao = draw_bottom_skirt_manhole(ms, Hc, p.HW, p.R_RENKONG, p.Ha, RK_bianhao);
     label_openings(labels, ms, from);
+    part(opening_name(p, bottom_opening) + QStringLiteral("、M") + int_text(bottom_opening + 1));
     draw_head(ms, R, p.h1, Hc, p.bhsj);
+    part(QStringLiteral("封头"));
     const auto sleeve = choose_lo_ho_r_tbe_sze(tubes.N1.DN, ts);
     if (!sleeve)
         throw std::runtime_error(
             ("塔釜出料管N1的公称直径DN" + float_text(tubes.N1.DN) + "没有对应的引出管规格")
                 .toStdString());
     draw_skirt(ms, R, Hc, p.Ha, p.h1, p.bhsj, sleeve->first, Y1, tb);
-    side_nozzle(ms, tubes.N3, R, -p.HD / 2, true, QStringLiteral("N3"), cyl_th, labels);
-    side_nozzle(ms, tubes.N5, -R, -Hc + p.HW / 2, false, QStringLiteral("N5"), cyl_th, labels);
+    part(QStringLiteral("裙座"));
+    side_nozzle(ms, tubes.N3, R, -p.HD / 2, true, QStringLiteral("N3"), cyl_th, e);
+    side_nozzle(ms, tubes.N5, -R, -Hc + p.HW / 2, false, QStringLiteral("N5"), cyl_th, e);
     progress.progress(50);
     const double offset = cal_offset(p.h1, R, th1, tubes.N4.DO, tubes.N4.Th);
     from = ms.entries().size();
     draw_tube_fl(ms, tubes.N4, Point(0, Y4, 0), QStringLiteral("up"), QStringLiteral("N4"), th1,
                  offset);
     label_texts(labels, ms, from, Label::Role::NozzleMark, Point(0, 1, 0));
+    part(QStringLiteral("接管N4"));
     side_nozzle(ms, instrument_tube(tubes.N5, 10, 18, 2), R, -p.HD / 4, true, QStringLiteral("T2"),
-                cyl_th, labels);
+                cyl_th, e);
     side_nozzle(ms, instrument_tube(tubes.N5, 10, 18, 2), R, -Hc + 0.25 * p.HW, true,
-                QStringLiteral("T1"), cyl_th, labels);
+                QStringLiteral("T1"), cyl_th, e);
     side_nozzle(ms, instrument_tube(tubes.N5, 25, 34, 4), R, -Hc + 0.5 * p.HW, true,
-                QStringLiteral("L1"), cyl_th, labels);
+                QStringLiteral("L1"), cyl_th, e);
+    from = ms.entries().size();
     draw_bottom_circ_pipe(tubes.N1.DO, ms, R, Hc, p.h1, ts, th2);
-    side_nozzle(ms, tubes.N1, R, Y1, true, QStringLiteral("N1"), ts, labels);
+    part(QStringLiteral("塔釜出料管"));
+    side_nozzle(ms, tubes.N1, R, Y1, true, QStringLiteral("N1"), ts, e);
+    from = ms.entries().size();
     draw_bottom_lead_out_hole(ms, Point(R, Y1, 0), *sleeve, tubes.N1.DO, ts);
+    part(QStringLiteral("引出管"));
     progress.progress(65);
 
     draw_centerline(ms, Point(0, 1.4 * (p.H1 + 150), 0), Point(0, -w.H_TOTAL, 0));
+    part(QStringLiteral("中心线"));
     draw_annotation(ms, Point(0, p.H1, 0), Point(0, 0, 0), Point(R + 1000, p.H1 / 2, 0));
     draw_annotation(ms, Point(R, 0, 0), Point(R, -p.HD, 0), Point(R + 1000, -0.5 * p.HD, 0));
+    e.chain = static_cast<vm::cad::Dimension *>(ms.entries().back().get());
     draw_annotation(ms, Point(R, -Hc, 0), Point(R, -Hc + p.HW, 0),
                     Point(R + 1000, -Hc + p.HW / 2, 0));
     // The bottom head's depth, the diameter and the overall height have a line each; the
     // others join the chain of the tray spacings.
-    from = ms.entries().size();
+    const size_t head_dim = ms.entries().size();
     draw_annotation(ms, Point(0, -Hc, 0), Point(0, -Hc - p.H1, 0),
                     Point(R + 500, -Hc - p.H1 / 2, 0));
-    label_dimensions(labels, ms, from);
+    label_dimensions(labels, ms, head_dim);
     draw_annotation(ms, Point(0, -Hc, 0), Point(0, G, 0), Point(R + 1000, -Hc - p.Ha / 2, 0));
-    from = ms.entries().size();
-    draw_annotation(ms, Point(-R, G, 0), Point(R, G, 0), Point(0, G - 300, 0));
-    draw_annotation(ms, Point(0, p.H1, 0), Point(0, G, 0), Point(R + 1350, p.H1 / 2, 0));
+    part(QStringLiteral("塔体尺寸"));
+    // The diameter stands far enough below the foot that its text keeps off the base ring at
+    // the sheet's text height.
+    const vm::cad::DimStyle &style = doc.ActiveDimStyle();
+    const double below = std::max(300.0, (style.text_gap + style.text_height + 1.5) * SCfactor);
+    draw_annotation(ms, Point(-R, G, 0), Point(R, G, 0), Point(0, G - below, 0));
+    const size_t diameter = labels.size();
     label_dimensions(labels, ms, from);
+    part(QStringLiteral("塔径尺寸"));
+    draw_annotation(ms, Point(0, p.H1, 0), Point(0, G, 0), Point(R + 1350, p.H1 / 2, 0));
+    e.overall = static_cast<vm::cad::Dimension *>(ms.entries().back().get());
+    label_dimensions(labels, ms, from);
+    part(QStringLiteral("总高尺寸"));
 
     const AnchorBolt bolt = get_anchor_bolt_size(p.anchor_bolt_spec);
     draw_anchor_bolt(ms, Point(-R - ts, G + tb, 0), QStringLiteral("left"), bolt, ts, tb);
     draw_anchor_bolt(ms, Point(R + ts, G + tb, 0), QStringLiteral("right"), bolt, ts, tb);
+    part(QStringLiteral("地脚螺栓座"));
     draw_basic_ring_plate(ms, R, Hc, p.Ha, bolt, ts, tb);
+    part(QStringLiteral("基础环"));
+    labels[diameter].avoid_first = e.parts.back().first;
+    labels[diameter].avoid_end = e.parts.back().end;
     draw_drain_port(ms, Hc, p.Ha, tb);
+    part(QStringLiteral("排液口"));
     const bool davit = !p.checkBox_IF_noDZ_isChecked;
     if (davit) {
-        from = ms.entries().size();
         draw_david(ms, R, p.david_size, p.bhsj);
         label_dimensions(labels, ms, from);
+        part(QStringLiteral("吊柱"));
     }
 
     // Item balloons; the second balloon of a nozzle stacks on the landing of the first.
@@ -251,6 +300,7 @@ void draw_lower_column(Document &doc, Block &ms, const Tab1Params &p, const Work
         const size_t slot = ms.entries().size();
         create_mleader(doc, ms, arrow, landing, int_text(++number));
         const auto made = added<vm::cad::MLeader>(ms, slot, vm::cad::Kind::MLeader);
+        e.parts.push_back({QStringLiteral("件号") + int_text(number), slot, ms.entries().size()});
         if (made.empty()) {  // a refused balloon is left out
             first = -1;
             return;
@@ -297,6 +347,14 @@ void draw_lower_column(Document &doc, Block &ms, const Tab1Params &p, const Work
 
 }  // namespace
 
+QString Elevation::part_of(size_t slot) const
+{
+    for (const Part &p : parts)
+        if (slot >= p.first && slot < p.end)
+            return p.name;
+    return QString();
+}
+
 Elevation draw_elevation(Document &doc, const Tab1Params &p, const WorkingValues &w, int SCfactor,
                          DrawProgress &progress)
 {
@@ -304,11 +362,28 @@ Elevation draw_elevation(Document &doc, const Tab1Params &p, const WorkingValues
     Elevation e;
     e.first = ms.entries().size();
     draw_cylinder(ms, w.R, w.H_Cylinder, p.bhsj);
+    e.parts.push_back({QStringLiteral("筒体"), e.first, ms.entries().size()});
     const size_t top = ms.entries().size();
     const int RK_bianhao = draw_top_manhole(ms, p.HD, p.R_RENKONG, 1);
     label_openings(e.labels, ms, top);
-    const int next = draw_tray_stack(ms, p, w, RK_bianhao, e.labels);
-    draw_lower_column(doc, ms, p, w, next, SCfactor, progress, e.labels);
+    e.parts.push_back({opening_name(p, 1), top, ms.entries().size()});
+    const int next = draw_tray_stack(ms, p, w, RK_bianhao, e);
+    draw_lower_column(doc, ms, p, w, next, SCfactor, progress, e);
+    // Texts that would read under the least height on the sheet are drawn at it; a tray's
+    // number grows upwards, keeping its gap above the tray.
+    const double h = legible_text_height(SCfactor);
+    if (h != kTextHeight) {
+        for (const Label &l : e.labels) {
+            if (l.text->kind() == vm::cad::Kind::MLeader) {
+                l.text->TextHeight(h);
+            } else if (l.role != Label::Role::Dimension) {
+                auto *t = static_cast<vm::cad::MText *>(l.text);
+                t->Height(h);
+                if (l.role == Label::Role::TrayNumber)
+                    t->insertion.y += h - kTextHeight;
+            }
+        }
+    }
     return e;
 }
 

@@ -47,11 +47,26 @@ struct Label {
     const vm::cad::Circle *opening = nullptr;  // an opening mark's opening
     vm::cad::Point along{1, 0, 0};             // a nozzle mark's nozzle direction
     int partner = -1;                          // a stacked balloon's first balloon (label index)
+    // The model-space slots of what the text names and must keep off (a nozzle mark's
+    // nozzle, the base ring under its diameter); empty when first == end.
+    size_t avoid_first = 0, avoid_end = 0;
 };
-// What one elevation drew: its first slot in the model space, and its texts in drawing order.
+// A part of the elevation by its model-space slots, with the name a refusal gives it.
+struct Part {
+    QString name;
+    size_t first = 0, end = 0;
+};
+// What one elevation drew: its first slot in the model space, its texts in drawing order,
+// its parts, the overall height's dimension and one dimension of the chain along the right
+// wall (tray spacings, heads, top and bottom space, skirt).
 struct Elevation {
     size_t first = 0;
     std::vector<Label> labels;
+    std::vector<Part> parts;
+    vm::cad::Dimension *overall = nullptr;
+    vm::cad::Dimension *chain = nullptr;
+    // The name of the part that drew the entity in that slot.
+    QString part_of(size_t slot) const;
 };
 
 // The elevation at full size into a document opened from the template, after its title

@@ -247,35 +247,223 @@ SheetRoom sheet_room(const Document &doc, const Tab1Params &p, const WorkingValu
     return room;
 }
 
+namespace {
+
+using vm::cad::Dimension;
+using vm::cad::TextPlace;
+using vm::cad::TextPlaces;
+
+// The text box of a dimension at the place the chains give it, laid out afresh when its text
+// does not stand between its extension lines (its place then depends on the others).
+Box dimension_text(const Dimension &dim, const TextPlaces &places)
+{
+    return text_of(vm::cad::layout_dimension(dim, vm::cad::place_of(places, dim)));
+}
+
+// The dimensions on the line of `on` (parallel, at its distance from the origin).
+std::vector<const Dimension *> on_line_of(const Block &ms, size_t from, const Dimension &on)
+{
+    std::vector<const Dimension *> line;
+    const Point u = on.direction(), n = vm::cad::perp(u);
+    const double o = vm::cad::dot(on.line_point, n);
+    const auto &items = ms.entries();
+    for (size_t i = from; i < items.size(); ++i) {
+        const Entity *x = items[i].get();
+        if (x->erased() || !is_dimension(x))
+            continue;
+        const auto *d = static_cast<const Dimension *>(x);
+        if (std::fabs(vm::cad::cross(d->direction(), u)) < 1e-9 &&
+            std::fabs(vm::cad::dot(d->line_point, n) - o) <= 1e-6 * std::max(1.0, std::fabs(o)))
+            line.push_back(d);
+    }
+    return line;
+}
+
+// How the chain along the right wall reads at these places: texts with no clear place, and
+// texts in a second or further row on the column's side (where the nozzles stand).
+struct ChainQuality {
+    int clashes = 0, inner_rows = 0;
+    bool operator<(const ChainQuality &o) const
+    {
+        return clashes != o.clashes ? clashes < o.clashes : inner_rows < o.inner_rows;
+    }
+};
+
+ChainQuality chain_quality(const std::vector<const Dimension *> &chain, const TextPlaces &places)
+{
+    ChainQuality q;
+    for (const Dimension *d : chain) {
+        const TextPlace p = vm::cad::place_of(places, *d);
+        q.clashes += p.clash;
+        q.inner_rows += !p.far_side && p.row > 0;
+    }
+    return q;
+}
+
+// Steps the overall height's dimension line outward, by rows of the chain's texts, while the
+// chain beside it cannot stagger its texts on the far side of its line: from where it is,
+// the first place at which the chain reads best.
+void clear_chain(Block &ms, const Elevation &e)
+{
+    if (!e.overall || !e.chain)
+        return;
+    const std::vector<const Dimension *> chain = on_line_of(ms, e.first, *e.chain);
+    ChainQuality best = chain_quality(chain, vm::cad::chain_places(ms));
+    if (best.clashes == 0 && best.inner_rows == 0)
+        return;
+    Dimension &overall = *e.overall;
+    const Point n = vm::cad::perp(e.chain->direction());
+    const double c = vm::cad::dot(e.chain->line_point, n), o = vm::cad::dot(overall.line_point, n);
+    const double side = o >= c ? 1 : -1;
+    const double gap = e.chain->style ? e.chain->style->text_gap * e.chain->style->scale : 1;
+    const double txt = e.chain->TextHeight();
+    const Point kept = overall.line_point;
+    Point chosen = kept;
+    for (int row = 0; row < 4; ++row) {
+        // Beyond the row's texts, and far enough that their middles stay nearer the chain.
+        const double reach = 2 * (gap + txt / 2 + row * (txt + gap)) + gap;
+        if (side * (c + side * reach - o) <= 0)
+            continue;
+        overall.line_point = kept + n * (c + side * reach - o);
+        const ChainQuality q = chain_quality(chain, vm::cad::chain_places(ms));
+        if (q < best) {
+            best = q;
+            chosen = overall.line_point;
+        }
+        if (q.clashes == 0 && q.inner_rows == 0)
+            break;
+    }
+    overall.line_point = chosen;
+}
+
+// A dimension's span: its dimension line between the extension lines.
+std::pair<Point, Point> span_of(const Dimension &d)
+{
+    const Point n = vm::cad::perp(d.direction());
+    return {d.ext1 + n * vm::cad::dot(d.line_point - d.ext1, n),
+            d.ext2 + n * vm::cad::dot(d.line_point - d.ext2, n)};
+}
+
+// Distance from p to the segment a–b.
+double to_segment(const Point &p, const Point &a, const Point &b)
+{
+    const Point v = b - a;
+    const double l2 = vm::cad::dot(v, v);
+    const double t = l2 > 0 ? std::clamp(vm::cad::dot(p - a, v) / l2, 0.0, 1.0) : 0.0;
+    return vm::cad::distance(p, a + v * t);
+}
+
+// Whether the middle of the box lies nearer the span of `own` than of any other dimension.
+bool nearest_own(const Box &text, const Dimension &own, const std::vector<const Dimension *> &dims)
+{
+    if (text.empty())
+        return true;
+    const Point c((text.x0 + text.x1) / 2, (text.y0 + text.y1) / 2);
+    const auto [a, b] = span_of(own);
+    const double d = to_segment(c, a, b);
+    for (const Dimension *o : dims) {
+        if (o == &own)
+            continue;
+        const auto [p, q] = span_of(*o);
+        if (to_segment(c, p, q) <= d * (1 + 1e-9))
+            return false;
+    }
+    return true;
+}
+
+// Vertical dimension lines side by side keep room between them for a text and its gaps on
+// both sides, so that a text between two lines reads as the nearer one's: a dimension alone
+// on its line farther from the column's axis steps outward from one whose span it shares.
+void space_dimension_lines(const Elevation &e, const std::vector<const Dimension *> &dims)
+{
+    const auto vertical = [](const Dimension &d) { return std::fabs(d.direction().x) < 1e-9; };
+    for (const Label &l : e.labels) {
+        if (l.role != Label::Role::Dimension)
+            continue;
+        auto &dim = *static_cast<Dimension *>(l.text);
+        if (!vertical(dim))
+            continue;
+        const double gap = dim.style ? dim.style->text_gap * dim.style->scale : 1;
+        const double room = 2 * (gap + dim.TextHeight() / 2) + kTextClear;
+        const auto [a, b] = span_of(dim);
+        const double lo = std::min(a.y, b.y), hi = std::max(a.y, b.y);
+        for (const Dimension *o : dims) {
+            if (o == &dim || !vertical(*o))
+                continue;
+            const auto [p, q] = span_of(*o);
+            if (std::max(p.y, q.y) <= lo || std::min(p.y, q.y) >= hi)
+                continue;
+            const double x = dim.line_point.x, ox = p.x;
+            const double out = x >= 0 ? 1 : -1;
+            if (out * (x - ox) > 0 && out * (x - ox) < room)
+                dim.line_point.x = ox + out * room;
+        }
+    }
+}
+
+// The box of what a label must keep off, empty when nothing.
+Box avoid_box(const Block &ms, const Label &l)
+{
+    Box b;
+    const auto &items = ms.entries();
+    for (size_t i = l.avoid_first; i < l.avoid_end && i < items.size(); ++i) {
+        const Entity *x = items[i].get();
+        if (!x->erased() && x != l.text && x->kind() != Kind::MText)
+            b.add(x->bbox());
+    }
+    return b;
+}
+
+}  // namespace
+
 bool arrange_labels(Block &ms, const Elevation &e, const SheetRoom &room)
 {
     const Box free = grown(room.border, -kSheetClear);
     const Box tables = grown(room.tables, kSheetClear);
-    // The texts of the dimensions in chains stay where the chains put them; every placed
-    // label joins them.
-    std::vector<Box> taken;
-    const vm::cad::TextPlaces places = vm::cad::chain_places(ms);
+    std::vector<const Dimension *> dims;
+    for (size_t i = e.first; i < ms.entries().size(); ++i)
+        if (!ms.entries()[i]->erased() && is_dimension(ms.entries()[i].get()))
+            dims.push_back(static_cast<const Dimension *>(ms.entries()[i].get()));
+    space_dimension_lines(e, dims);
+    clear_chain(ms, e);
+
     std::unordered_set<const Entity *> alone;
     for (const Label &l : e.labels)
         if (l.role == Label::Role::Dimension)
             alone.insert(l.text);
-    const auto &items = ms.entries();
-    for (size_t i = e.first; i < items.size(); ++i)
-        if (!items[i]->erased() && is_dimension(items[i].get()) && !alone.count(items[i].get())) {
-            const auto &dim = *static_cast<vm::cad::Dimension *>(items[i].get());
-            taken.push_back(
-                text_of(vm::cad::layout_dimension(dim, vm::cad::place_of(places, dim))));
-        }
-
     // No text stands on an opening.
     std::vector<const vm::cad::Circle *> openings;
     for (const Label &l : e.labels)
         if (l.opening)
             openings.push_back(l.opening);
+    std::vector<Box> avoid(e.labels.size());
+    for (size_t i = 0; i < e.labels.size(); ++i)
+        avoid[i] = avoid_box(ms, e.labels[i]);
+
+    const auto &items = ms.entries();
+    std::vector<Box> taken;
+    const auto take_dimensions = [&](const TextPlaces &places, bool with_alone) {
+        taken.clear();
+        for (size_t i = e.first; i < items.size(); ++i)
+            if (!items[i]->erased() && is_dimension(items[i].get()) &&
+                (with_alone || !alone.count(items[i].get())))
+                taken.push_back(
+                    dimension_text(*static_cast<const Dimension *>(items[i].get()), places));
+    };
 
     std::vector<Point> moved(e.labels.size(), Point(0, 0));
     bool all_clear = true;
-    for (size_t i = 0; i < e.labels.size(); ++i) {
+    TextPlaces places;
+    // Where a label's text stands now; a dimension's text is laid out afresh where its move
+    // takes it out of its extension lines.
+    const auto box_now = [&](const Label &l) {
+        if (l.role == Label::Role::Dimension) {
+            const auto &dim = *static_cast<const Dimension *>(l.text);
+            return text_of(vm::cad::layout_dimension(dim));
+        }
+        return label_box(l, places);
+    };
+    const auto arrange = [&](size_t i) {
         const Label &l = e.labels[i];
         if (l.role == Label::Role::StackedBalloon && l.partner >= 0) {
             // It starts from its first balloon's landing, wherever that went.
@@ -290,19 +478,23 @@ bool arrange_labels(Block &ms, const Elevation &e, const SheetRoom &room)
             base.x = l.opening->center.x + l.opening->radius + kTextClear - t->insertion.x;
         }
         const double side_clear = std::max(0.0, text_height(l) / 2 - kTextClear);
+        const Box keep_off = grown(avoid[i], kTextClear);
         const auto clear = [&](const Point &d) {
             // Laid out where the move would put it (a dimension's text may change sides).
             Point &at = anchor(l);
             const Point keep = at;
             at = keep + base + d;
-            const Box b = label_box(l, places);
+            const Box b = box_now(l);
             const bool balloon_clear = !is_balloon(l) || [&] {
                 // The leader, too, must keep off the tables and inside the border.
                 const Annotation a = vm::cad::layout_mleader(*static_cast<MLeader *>(l.text));
                 return inside(a.bbox(), free) && !annotation_meets(a, tables);
             }();
             at = keep;
-            if (!balloon_clear || !inside(b, free) || overlaps(b, tables))
+            if (!balloon_clear || !inside(b, free) || overlaps(b, tables) || overlaps(b, keep_off))
+                return false;
+            if (l.role == Label::Role::Dimension &&
+                !nearest_own(b, *static_cast<const Dimension *>(l.text), dims))
                 return false;
             if (l.role != Label::Role::Dimension)  // a diameter stands on its own opening
                 for (const vm::cad::Circle *c : openings)
@@ -340,28 +532,80 @@ bool arrange_labels(Block &ms, const Elevation &e, const SheetRoom &room)
         const Point d = base + *found;
         move(l, d);
         moved[i] = d;
-        taken.push_back(label_box(l, places));
+        taken.push_back(box_now(l));
+    };
+
+    // The dimensions alone on their lines first, clear of the chains' texts and of the texts
+    // drawn before them; then the other texts clear of every dimension's text where the
+    // chains now put it.
+    take_dimensions(vm::cad::chain_places(ms), false);
+    for (size_t i = 0; i < e.labels.size(); ++i) {
+        if (e.labels[i].role == Label::Role::Dimension)
+            arrange(i);
+        else
+            taken.push_back(label_box(e.labels[i], places));
     }
+    places = vm::cad::chain_places(ms);
+    take_dimensions(places, true);
+    for (size_t i = 0; i < e.labels.size(); ++i)
+        if (e.labels[i].role != Label::Role::Dimension)
+            arrange(i);
     return all_clear;
 }
 
-bool fits_sheet(const Block &ms, const Elevation &e, const SheetRoom &room)
+namespace {
+
+// A text of the elevation as the sheet shows it, with the slot of its entity.
+struct SheetText {
+    Box box;
+    size_t slot;
+};
+
+QString both(const QString &a, const QString &b)
+{
+    return a == b || b.isEmpty() ? a : (a.isEmpty() ? b : a + QStringLiteral("与") + b);
+}
+
+}  // namespace
+
+std::optional<Misfit> sheet_misfit(const Block &ms, const Elevation &e, const SheetRoom &room)
 {
     const Box free = grown(room.border, -kSheetClear);
     const Box tables = grown(room.tables, kSheetClear);
-    const vm::cad::TextPlaces places = vm::cad::chain_places(ms);
+    const TextPlaces places = vm::cad::chain_places(ms);
     const auto &items = ms.entries();
+    const auto outside = [&](size_t slot) {
+        return Misfit{Misfit::Kind::Outside, e.part_of(slot)};
+    };
+    const auto unreadable = [&](size_t a, size_t b) {
+        return Misfit{Misfit::Kind::Unreadable, both(e.part_of(a), e.part_of(b))};
+    };
+    std::vector<SheetText> texts;
+    std::vector<std::pair<const Dimension *, size_t>> dims;
     for (size_t i = e.first; i < items.size(); ++i) {
         const Entity *x = items[i].get();
         if (x->erased())
             continue;
-        const auto *dim = is_dimension(x) ? static_cast<const vm::cad::Dimension *>(x) : nullptr;
-        const Box b = dim ? vm::cad::layout_dimension(*dim, vm::cad::place_of(places, *dim)).bbox()
-                          : x->bbox();
+        const auto *dim = is_dimension(x) ? static_cast<const Dimension *>(x) : nullptr;
+        const Annotation a = dim ? vm::cad::layout_dimension(*dim, vm::cad::place_of(places, *dim))
+                                 : (x->kind() == Kind::MLeader
+                                        ? vm::cad::layout_mleader(*static_cast<const MLeader *>(x))
+                                        : Annotation());
+        const Box b = dim || x->kind() == Kind::MLeader ? a.bbox() : x->bbox();
+        if (dim) {
+            if (vm::cad::place_of(places, *dim).clash)
+                return unreadable(i, i);
+            texts.push_back({text_of(a), i});
+            dims.emplace_back(dim, i);
+        } else if (x->kind() == Kind::MLeader) {
+            texts.push_back({text_of(a), i});
+        } else if (x->kind() == Kind::MText) {
+            texts.push_back({b, i});
+        }
         if (b.empty())
             continue;
         if (!inside(b, free))
-            return false;
+            return outside(i);
         if (!overlaps(b, tables))
             continue;
         // A box over the tables may still hold lines that pass them by.
@@ -369,24 +613,58 @@ bool fits_sheet(const Block &ms, const Elevation &e, const SheetRoom &room)
         case Kind::Line: {
             const auto *l = static_cast<const vm::cad::Line *>(x);
             if (segment_meets(l->start, l->end, tables))
-                return false;
+                return outside(i);
             break;
         }
         case Kind::MLeader:
-            if (annotation_meets(vm::cad::layout_mleader(*static_cast<const MLeader *>(x)), tables))
-                return false;
-            break;
         case Kind::DimAligned:
         case Kind::DimRotated:
-            if (annotation_meets(vm::cad::layout_dimension(*dim, vm::cad::place_of(places, *dim)),
-                                 tables))
-                return false;
+            if (annotation_meets(a, tables))
+                return outside(i);
             break;
         default:
-            return false;
+            return outside(i);
         }
     }
-    return true;
+
+    // No two texts nearer than the clearance the arrangement keeps.
+    std::sort(texts.begin(), texts.end(),
+              [](const SheetText &a, const SheetText &b) { return a.box.x0 < b.box.x0; });
+    const double near = kTextClear - 1e-6;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (texts[i].box.empty())
+            continue;
+        const Box g = grown(texts[i].box, near);
+        for (size_t j = i + 1; j < texts.size() && texts[j].box.x0 < g.x1; ++j)
+            if (overlaps(g, texts[j].box))
+                return unreadable(texts[i].slot, texts[j].slot);
+    }
+    // Each dimension's text nearer its own span than any other's.
+    std::vector<const Dimension *> all;
+    for (const auto &[d, slot] : dims)
+        all.push_back(d);
+    for (const auto &[d, slot] : dims)
+        if (!nearest_own(dimension_text(*d, places), *d, all))
+            return unreadable(slot, slot);
+    // No mark on what it names.
+    for (const Label &l : e.labels) {
+        const Box keep_off = avoid_box(ms, l);
+        if (keep_off.empty())
+            continue;
+        const Box b = l.role == Label::Role::Dimension
+                          ? dimension_text(*static_cast<const Dimension *>(l.text), places)
+                          : label_box(l, places);
+        if (overlaps(b, keep_off))
+            for (size_t i = e.first; i < items.size(); ++i)
+                if (items[i].get() == l.text)
+                    return unreadable(i, l.avoid_first);
+    }
+    return std::nullopt;
+}
+
+bool fits_sheet(const Block &ms, const Elevation &e, const SheetRoom &room)
+{
+    return !sheet_misfit(ms, e, room);
 }
 
 QByteArray condition_template()
@@ -407,9 +685,9 @@ struct NoProgress : DrawProgress {
 };
 
 // Draws the elevation at that factor into a document of its own, reduces it, arranges its
-// texts and tells whether it all lies in the sheet's room.
-bool fits_at(const QByteArray &template_dxf, const Tab1Params &p, const WorkingValues &w,
-             int SCfactor)
+// texts and tells what keeps it off the sheet's room, if anything.
+std::optional<Misfit> misfit_at(const QByteArray &template_dxf, const Tab1Params &p,
+                                const WorkingValues &w, int SCfactor)
 {
     Document doc(nullptr, kConditionTemplate);
     vm::cad::read_dxf_data(doc, template_dxf, kConditionTemplate);
@@ -419,7 +697,51 @@ bool fits_at(const QByteArray &template_dxf, const Tab1Params &p, const WorkingV
     Block &ms = doc.ModelSpace();
     cad_scaling(ms, SCfactor, Point(0, 0, 0));
     const SheetRoom room = sheet_room(doc, p, w, SCfactor);
-    return arrange_labels(ms, e, room) && fits_sheet(ms, e, room);
+    arrange_labels(ms, e, room);
+    return sheet_misfit(ms, e, room);
+}
+
+// The factors tried from the one the height gives up to 1:100: the first that fits, else
+// what keeps the last one off the sheet.
+struct Trials {
+    int first = 0;
+    std::optional<int> fitting;
+    std::optional<Misfit> last;
+};
+
+Trials try_factors(const QByteArray &template_dxf, const Tab1Params &p, const WorkingValues &w)
+{
+    Trials t;
+    t.first = choose_scfactor(p.sheet_size, w.H_TOTAL);
+    for (int f : scfactor_list()) {
+        if (f < t.first)
+            continue;
+        t.last = misfit_at(template_dxf, p, w, f);
+        if (!t.last) {
+            t.fitting = f;
+            break;
+        }
+    }
+    return t;
+}
+
+// The refusal of a drawing that does not fit at any factor for want of room.
+QString misfit_refusal(const QString &sheet, int first, const Misfit &m,
+                       const std::optional<QString> &larger)
+{
+    const QString what = m.what.isEmpty() ? QStringLiteral("图形") : m.what;
+    const QString factors = first >= scfactor_list().back()
+                                ? QStringLiteral("按1:100")
+                                : QStringLiteral("按1:%1至1:100").arg(int_text(first));
+    QString why =
+        m.kind == Misfit::Kind::Outside
+            ? QStringLiteral("%1超出%2图纸的绘图区域（%3均放不下）").arg(what, sheet, factors)
+            : QStringLiteral("%1在%2图纸上%3均无法清楚标注（文字重叠）").arg(what, sheet, factors);
+    if (larger)
+        return why + QStringLiteral("，请改用%1图纸").arg(*larger);
+    if (m.kind == Misfit::Kind::Outside)
+        return why + QStringLiteral("，请核对%1的尺寸").arg(what);
+    return why + QStringLiteral("，请加大板间距或减少塔板数、检修孔数");
 }
 
 }  // namespace
@@ -429,11 +751,7 @@ std::optional<int> fitting_scfactor(const QByteArray &template_dxf, const Tab1Pa
 {
     if (scale_refusal(p.sheet_size, w.H_TOTAL))
         return std::nullopt;
-    const int first = choose_scfactor(p.sheet_size, w.H_TOTAL);
-    for (int f : scfactor_list())
-        if (f >= first && fits_at(template_dxf, p, w, f))
-            return f;
-    return std::nullopt;
+    return try_factors(template_dxf, p, w).fitting;
 }
 
 std::optional<QString> layout_refusal(const QByteArray &template_dxf, const Tab1Params &p,
@@ -441,21 +759,25 @@ std::optional<QString> layout_refusal(const QByteArray &template_dxf, const Tab1
 {
     if (auto too_tall = scale_refusal(p.sheet_size, w.H_TOTAL))
         return too_tall;
-    if (fitting_scfactor(template_dxf, p, w))
+    const Trials t = try_factors(template_dxf, p, w);
+    if (t.fitting)
         return std::nullopt;
     // Sheets from small to large; the first larger one that holds the drawing.
-    bool larger = false;
+    std::optional<QString> larger;
+    bool past = false;
     for (const char *s : {"A3", "A2", "A1"}) {
         const QString name = QString::fromLatin1(s);
-        if (larger) {
+        if (past) {
             Tab1Params on = p;
             on.sheet_size = name;
-            if (fitting_scfactor(template_dxf, on, w))
-                return sheet_refusal(p.sheet_size, w.H_TOTAL, name);
+            if (fitting_scfactor(template_dxf, on, w)) {
+                larger = name;
+                break;
+            }
         }
-        larger = larger || name == p.sheet_size;
+        past = past || name == p.sheet_size;
     }
-    return sheet_refusal(p.sheet_size, w.H_TOTAL, std::nullopt);
+    return misfit_refusal(p.sheet_size, t.first, *t.last, larger);
 }
 
 }  // namespace vm::tab1

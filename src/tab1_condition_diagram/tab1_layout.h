@@ -23,15 +23,28 @@ SheetRoom sheet_room(const vm::cad::Document &doc, const Tab1Params &p, const Wo
                      int SCfactor);
 
 // Moves the texts of the reduced elevation that would stand on another text or on the
-// tables, or leave the border. Dimension texts stay where the dimensions put them; the
-// others are taken in drawing order, each keeping its place when that is clear, else moved
-// by the least amount that makes it clear: a balloon's landing along its leader (a stacked
-// balloon along its stack, after its first balloon's move), a tray number along its tray,
-// a nozzle mark outwards along its nozzle or across it, an opening mark up or down beside
-// its opening. An opening mark first goes beside its opening, clear of the circle. True
-// when every text found a clear place.
+// tables, or leave the border. First the overall height's dimension line steps outward when
+// the chain along the right wall needs the room for its staggered texts; then the dimensions
+// alone on their lines slide their texts along them; then the other texts, in drawing order,
+// each keeping its place when that is clear, else moved by the least amount that makes it
+// clear: a balloon's landing along its leader (a stacked balloon along its stack, after its
+// first balloon's move), a tray number along its tray, a nozzle mark outwards along its
+// nozzle or across it, an opening mark up or down beside its opening. An opening mark first
+// goes beside its opening, clear of the circle; a nozzle mark keeps off its nozzle. True when
+// every text found a clear place.
 bool arrange_labels(vm::cad::Block &model_space, const Elevation &e, const SheetRoom &room);
-// Whether everything the elevation drew lies inside the border and clear of the tables.
+// What keeps the elevation off its sheet: a part outside the border or over the tables, or
+// texts that cannot be read (two standing on one another, a dimension's text nearer another
+// dimension's span than its own, a mark on what it names). `what` names the part or parts.
+struct Misfit {
+    enum class Kind { Outside, Unreadable };
+    Kind kind;
+    QString what;
+};
+std::optional<Misfit> sheet_misfit(const vm::cad::Block &model_space, const Elevation &e,
+                                   const SheetRoom &room);
+// Whether everything the elevation drew lies inside the border, clear of the tables, and
+// reads.
 bool fits_sheet(const vm::cad::Block &model_space, const Elevation &e, const SheetRoom &room);
 
 // The tab-1 template beside the program (the drawing opens it, the launch and the trial
@@ -44,8 +57,9 @@ QByteArray condition_template();
 // the elevation into a document made from template_dxf.
 std::optional<int> fitting_scfactor(const QByteArray &template_dxf, const Tab1Params &p,
                                     const WorkingValues &w);
-// Why the column cannot be drawn on its sheet, naming the smallest larger sheet it fits;
-// none when a factor fits.
+// Why the column cannot be drawn on its sheet: its height when the height alone is too much
+// for the sheet at 1:100, else what does not fit at 1:100; naming the smallest larger sheet
+// it fits. None when a factor fits.
 std::optional<QString> layout_refusal(const QByteArray &template_dxf, const Tab1Params &p,
                                       const WorkingValues &w);
 

@@ -162,6 +162,11 @@ const std::array<int, 12> kFactors = {20, 25, 30, 35, 40, 45, 50, 60, 70, 80, 90
 
 const std::array<int, 12> &scfactor_list() { return kFactors; }
 
+double legible_text_height(int SCfactor)
+{
+    return std::max(kTextHeight, kLeastSheetTextHeight * SCfactor);
+}
+
 int sheet_length(const QString &sheet_size)
 {
     if (sheet_size == u"A1")

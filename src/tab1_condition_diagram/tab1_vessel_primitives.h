@@ -20,6 +20,12 @@ namespace vm::tab1 {
 
 // Every text of the diagram is a multiline text of width 0 and this height.
 inline constexpr double kTextHeight = 130;
+// The least height of a text on the sheet, in millimetres: below it digits and letters no
+// longer read.
+inline constexpr double kLeastSheetTextHeight = 2.5;
+// The full-size height of the diagram's texts at 1:SCfactor: kTextHeight while that is at
+// least kLeastSheetTextHeight on the sheet (up to 1:52), else that least height.
+double legible_text_height(int SCfactor);
 // Thickness of the base ring under the skirt.
 inline constexpr double kBaseRingThickness = 50;
 

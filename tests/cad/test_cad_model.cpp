@@ -557,6 +557,10 @@ void TestCadModel::dimensionChain_data()
         << QList<double>{20, 3.25, 12, 4.5, 4.5, 8, 4.5, 4.5, 4.5, 8, 4.5, 15, 30} << true << false;
     QTest::newRow("mixed spacings")
         << QList<double>{8, 4.5, 8, 4.5, 4.5, 8, 8, 4.5} << true << false;
+    // 400 and 300 at 1:100: the texts need three rows, 250 four.
+    QTest::newRow("three rows") << QList<double>(20, 4.0) << true << false;
+    QTest::newRow("three rows, tight") << QList<double>(20, 3.0) << true << true;
+    QTest::newRow("four rows") << QList<double>(16, 2.5) << false << false;
 }
 
 void TestCadModel::dimensionChain()
@@ -581,20 +585,38 @@ void TestCadModel::dimensionChain()
         pos += s;
     }
     std::vector<Box> boxes;
+    // A dimension's span: its dimension line between the extension lines.
+    const auto span_distance = [](const Dimension &d, const Point &p) {
+        const Point n = perp(d.direction());
+        const Point a = d.ext1 + n * dot(d.line_point - d.ext1, n),
+                    b = d.ext2 + n * dot(d.line_point - d.ext2, n);
+        const double t = std::clamp(dot(p - a, b - a) / dot(b - a, b - a), 0.0, 1.0);
+        return distance(p, a + (b - a) * t);
+    };
     for (Dimension *d : dims) {
         const Annotation a = layout_dimension(*d);
         boxes.push_back(text_box_of(a));
-        // A text wider than its spacing stands clear of its own extension lines.
-        const Point u = d->direction();
-        const Along t = along(boxes.back(), u);
-        const double e1 = dot(d->ext1, u), e2 = dot(d->ext2, u);
-        if (text_width_estimate(a.text, a.text_height) + 2 * st.text_gap > std::fabs(e2 - e1))
-            QVERIFY(t.lo >= std::max(e1, e2) || t.hi <= std::min(e1, e2));
+        // Every text, however much wider than its spacing, reads as its own dimension's: its
+        // middle nearer its own span than any other, and off its own dimension line.
+        const Point mid((boxes.back().x0 + boxes.back().x1) / 2,
+                        (boxes.back().y0 + boxes.back().y1) / 2);
+        for (Dimension *o : dims)
+            if (o != d)
+                QVERIFY2(span_distance(*o, mid) > span_distance(*d, mid),
+                         qPrintable(a.text + QStringLiteral(" at ") + QString::number(mid.x) +
+                                    QStringLiteral(", ") + QString::number(mid.y)));
+        const Point n = perp(d->direction());
+        const Along across = along(boxes.back(), n);
+        const double line = dot(d->line_point, n);
+        QVERIFY(across.lo >= line + st.text_gap - 1e-9 || across.hi <= line - st.text_gap + 1e-9);
     }
     for (size_t i = 0; i < boxes.size(); ++i)
         for (size_t j = i + 1; j < boxes.size(); ++j)
             QVERIFY2(!overlap(boxes[i], boxes[j]),
                      qPrintable(QStringLiteral("texts %1 and %2").arg(i).arg(j)));
+    const TextPlaces places = chain_places(ms);
+    for (Dimension *d : dims)
+        QVERIFY(!place_of(places, *d).clash);
     // The saved drawing, read back, places its texts where they were.
     const QString path = m_dir.filePath(QStringLiteral("%1.dxf").arg(QTest::currentDataTag()));
     doc->SaveAs(path);

@@ -326,8 +326,9 @@ void TestTab1Sheet::factor()
 
 // What gives way on a short skirt where balloons 2 and 4 land together: 4 slides along its
 // leader, 2 and every text with room keep the place the drawing gave them, the opening marks
-// stand beside their openings, the feed tray's number moves off the mark above it, a
-// dimension moves its text along its own line only.
+// stand beside their openings, the feed tray's number moves off the mark above it, the mark
+// of the nozzle on the left steps off its flange, a dimension moves its text along its own
+// line only.
 void TestTab1Sheet::arrangement()
 {
     Tab1Params p = column(800, 12);
@@ -377,6 +378,19 @@ void TestTab1Sheet::arrangement()
                 // along its tray.
                 QCOMPARE(t->insertion.y, before[i][0].y);
                 QVERIFY(t->insertion.x < before[i][0].x);
+                continue;
+            }
+            if (t->TextString() == u"N5") {
+                // The mark of the nozzle on the left reads towards its flange: it steps off it.
+                QVERIFY(t->insertion != before[i][0]);
+                vm::cad::Box nozzle;
+                for (size_t k = l.avoid_first; k < l.avoid_end; ++k)
+                    if (doc.ModelSpace().entries()[k].get() != l.text)
+                        nozzle.add(doc.ModelSpace().entries()[k]->bbox());
+                const vm::cad::Box b = t->bbox();
+                QVERIFY(!nozzle.empty());
+                QVERIFY(b.x1 <= nozzle.x0 || b.x0 >= nozzle.x1 || b.y1 <= nozzle.y0 ||
+                        b.y0 >= nozzle.y1);
                 continue;
             }
             QVERIFY2(t->insertion == before[i][0],
