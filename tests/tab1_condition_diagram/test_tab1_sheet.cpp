@@ -25,7 +25,6 @@
 #include "tab1_condition_diagram/tab1_columns.h"
 
 using namespace vm::tab1;
-
 using namespace tab1_test;
 
 class TestTab1Sheet : public QObject {

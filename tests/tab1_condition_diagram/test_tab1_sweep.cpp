@@ -4,8 +4,9 @@
 // refused by the sheet check, with a text that is true, or drawn and read back by the
 // independent reader (tab1_sheet_check.py), which must find nothing a draftsman would refuse.
 // SWEEP=<n> columns (default below), SWEEP_SEED=<s>; KEEP=1 keeps the drawings with a
-// picture of each. A column is named by its seed and index and printed as the changes of
-// tab1_columns.h, so a failing one can be written into test_tab1_sheet's table.
+// picture of each and columns.txt, which names the column of each file. A column is named
+// by its seed and index and printed as the changes of tab1_columns.h, so a failing one can
+// be written into test_tab1_sheet's table.
 #include <QtTest>
 #include <QJsonArray>
 #include <QJsonDocument>
