@@ -3,17 +3,29 @@ what a draftsman would refuse on each sheet:
 - "outside": entities of the elevation not inside the border (the heavy frame);
 - "over_tables": entities of the elevation that run into the tables, notes or title block
   (everything the sheet holds inside its border, as one box);
-- "overlaps": pairs of texts whose boxes overlap (multiline texts, the balloons' texts and the
-  dimensions' texts as their geometry blocks show them);
+- "overlaps": pairs of texts of the elevation whose boxes overlap (its multiline texts, the
+  balloons' texts as the leaders carry them, the dimensions' texts as their geometry blocks
+  show them), with the centre of the first;
+- "far_from_span": dimension texts nearer to another dimension's span than to their own (a
+  span: the stretch of the dimension line between its extension lines), with both distances;
+- "small_texts": texts of the elevation under 2.5 mm on the sheet (the drawing is saved in
+  sheet millimetres), "small_sheet_texts" those of the sheet itself ("sheet_text_least" is
+  the least height of the sheet's texts);
 - "wrong_values": dimensions whose text is not the true length, the measured length times the
   factor of the title block's "1:<factor>";
 - "audit": the audit's errors.
+The sheet's own texts are those standing where a text of the sheet block (the template's
+"c1", "c2" or "c3" with its notes, found by its border) stands once the block is laid on the
+drawing's border; every other text belongs to the elevation.
 Text boxes: the height of a line, and per character at least the advance of the program's
 renderer font (in text heights: CJK and symbols 1.37, capitals 1.11, small letters 0.85,
 digits 0.76, a blank 0.31, other signs 0.5); placed by the attachment point and rotated.
-Dimensions are read as tests/cad/ezdxf_check.py reads them."""
+Dimensions are read as tests/cad/ezdxf_check.py reads them.
+Usage: tab1_sheet_check.py [-j workers] drawing.dxf…
+       tab1_sheet_check.py --self-test drawing.dxf…  (per drawing, the planted faults missed)"""
 import json
 import math
+import multiprocessing
 import os
 import re
 import sys
@@ -121,21 +133,132 @@ def segment_meets(a, b, box):
     return True
 
 
+LEAST_HEIGHT = 2.5  # sheet millimetres: the least legible height of digits and letters
+BORDER_LAYER, BORDER_WEIGHT = "图框", 70
+
+
 def describe(e):
     t = e.dxftype()
-    if t == "MTEXT":
-        return "MTEXT " + e.plain_text()
+    if t in ("MTEXT", "TEXT"):
+        return t + " " + e.plain_text()
     if t == "DIMENSION":
         return "DIMENSION " + (e.dxf.get("text", "") or "")
     return t
 
 
+def is_border(e):
+    return e.dxftype() == "LINE" and e.dxf.layer == BORDER_LAYER and e.dxf.get("lineweight", -1) == BORDER_WEIGHT
+
+
+def text_points(entities):
+    """(kind, x, y) of every text, the texts of inserted blocks included."""
+    out = []
+    for e in entities:
+        t = e.dxftype()
+        if t in ("TEXT", "MTEXT"):
+            out.append((t, e.dxf.insert[0], e.dxf.insert[1]))
+        elif t == "INSERT":
+            out.extend(text_points(e.virtual_entities()))
+    return out
+
+
+def sheet_text_points(doc, border):
+    """Where the sheet block puts its texts on this drawing: the block whose border has the
+    size of the drawing's, moved onto it. None when no block matches."""
+    w, h = border[2] - border[0], border[3] - border[1]
+    for block in doc.blocks:
+        if block.name.startswith("*"):
+            continue
+        own = union([extents(e) for e in block if is_border(e)])
+        if not own:
+            continue
+        tol = 1e-6 * max(w, h)
+        if abs(own[2] - own[0] - w) > tol or abs(own[3] - own[1] - h) > tol:
+            continue
+        dx, dy = border[0] - own[0], border[1] - own[1]
+        return [(k, x + dx, y + dy) for k, x, y in text_points(block)]
+    return None
+
+
+class PointSet:
+    """Points of one kind, found again within a tolerance."""
+
+    def __init__(self, points, tol):
+        self.tol, self.cells = tol, {}
+        for k, x, y in points:
+            self.cells.setdefault((k, round(x / tol), round(y / tol)), []).append((x, y))
+
+    def has(self, kind, x, y):
+        cx, cy = round(x / self.tol), round(y / self.tol)
+        for i in (cx - 1, cx, cx + 1):
+            for j in (cy - 1, cy, cy + 1):
+                for px, py in self.cells.get((kind, i, j), ()):
+                    if abs(px - x) <= self.tol and abs(py - y) <= self.tol:
+                        return True
+        return False
+
+
+def span(e):
+    """The dimension line between the points where the extension lines meet it."""
+    p1, p2, on = e.dxf.defpoint2, e.dxf.defpoint3, e.dxf.defpoint
+    if e.dxf.dimtype & 7 == 0:
+        a = math.radians(e.dxf.get("angle", 0.0))
+        u = (math.cos(a), math.sin(a))
+    else:
+        d = (p2[0] - p1[0], p2[1] - p1[1])
+        n = math.hypot(d[0], d[1])
+        u = (d[0] / n, d[1] / n) if n > 0 else (1.0, 0.0)
+
+    def foot(p):
+        s = (p[0] - on[0]) * u[0] + (p[1] - on[1]) * u[1]
+        return (on[0] + s * u[0], on[1] + s * u[1])
+
+    return foot(p1), foot(p2)
+
+
+def to_segment(p, seg):
+    (ax, ay), (bx, by) = seg
+    dx, dy = bx - ax, by - ay
+    n = dx * dx + dy * dy
+    s = 0.0 if n == 0 else max(0.0, min(1.0, ((p[0] - ax) * dx + (p[1] - ay) * dy) / n))
+    return math.hypot(p[0] - ax - s * dx, p[1] - ay - s * dy)
+
+
+def centre(box):
+    return ((box[0] + box[2]) / 2, (box[1] + box[3]) / 2)
+
+
+def far_from_span(dims):
+    """dims: (label, text box, span). The texts nearer to another span than to their own."""
+    found = []
+    boxes = [(min(a[0], b[0]), min(a[1], b[1]), max(a[0], b[0]), max(a[1], b[1])) for _, _, (a, b) in dims]
+    for i, (label, box, own) in enumerate(dims):
+        c = centre(box)
+        d = to_segment(c, own)
+        for j, (other, _, seg) in enumerate(dims):
+            if j == i:
+                continue
+            bx = boxes[j]
+            if max(bx[0] - c[0], 0.0, c[0] - bx[2]) > d or max(bx[1] - c[1], 0.0, c[1] - bx[3]) > d:
+                continue
+            e = to_segment(c, seg)
+            if e <= d:
+                found.append({"text": label, "at": [round(c[0], 3), round(c[1], 3)], "own": round(d, 3),
+                              "nearer": other, "distance": round(e, 3)})
+                break
+    return found
+
+
 def check(path):
-    doc, auditor = recover.readfile(path)
+    return check_doc(recover.readfile(path)[0])
+
+
+def check_doc(doc):
     audit = doc.audit()
     msp = doc.modelspace()
     report = {"audit": [str(x.message) for x in audit.errors], "outside": [], "over_tables": [], "overlaps": [],
-              "wrong_values": [], "factor": 0, "dimensions": 0, "texts": 0}
+              "far_from_span": [], "small_texts": [], "small_sheet_texts": [], "wrong_values": [], "factor": 0, "dimensions": 0,
+              "texts": 0, "sheet_texts": 0, "sheet_text_least": None}
     factor = 0
     for e in msp:
         if e.dxftype() in ("TEXT", "MTEXT"):
@@ -146,49 +269,90 @@ def check(path):
     if not factor:
         report["audit"].append("no scale text 1:<factor>")
         return report
-    mark_height = 130.0 / factor
 
-    border_lines = [e for e in msp if e.dxftype() == "LINE" and e.dxf.layer == "图框" and e.dxf.get("lineweight", -1) == 70]
+    border_lines = [e for e in msp if is_border(e)]
     border = union([extents(e) for e in border_lines])
+    if not border:
+        report["audit"].append("no border")
+        return report
+    placed = sheet_text_points(doc, border)
+    if placed is None:
+        report["audit"].append("no sheet block matches the border")
+        return report
+    sheet_points = PointSet(placed, 1e-6 * max(border[2] - border[0], border[3] - border[1]))
+
+    def of_sheet(e):
+        t = e.dxftype()
+        if t in ("TEXT", "MTEXT"):
+            return sheet_points.has(t, e.dxf.insert[0], e.dxf.insert[1])
+        return e.dxf.layer == BORDER_LAYER
+
     sheet, elevation = [], []
     for e in msp:
-        t = e.dxftype()
         if e in border_lines:
             continue
-        if e.dxf.layer == "图框" or t == "TEXT" or (t == "MTEXT" and abs(e.dxf.char_height - mark_height) > 1e-6):
-            sheet.append(e)
-        else:
-            elevation.append(e)
+        (sheet if of_sheet(e) else elevation).append(e)
     table_boxes = []
     for e in sheet:
-        b = single_text_box(e) if e.dxftype() == "TEXT" else (mtext_box(e) if e.dxftype() == "MTEXT" else extents(e))
+        t = e.dxftype()
+        b = single_text_box(e) if t == "TEXT" else (mtext_box(e) if t == "MTEXT" else extents(e))
         if b and inside(b, border):
             table_boxes.append(b)
+        if t in ("TEXT", "MTEXT"):
+            height = e.dxf.height if t == "TEXT" else e.dxf.char_height
+            report["sheet_texts"] += 1
+            if report["sheet_text_least"] is None or height < report["sheet_text_least"]:
+                report["sheet_text_least"] = height
+            if height < LEAST_HEIGHT - 1e-6:
+                report["small_sheet_texts"].append({"text": describe(e), "height": height})
     tables = union(table_boxes)
 
-    texts = []  # (label, box)
+    # The balloons' texts, by the leader that carries each.
+    balloon_texts = set()
+    for e in msp:
+        if e.dxftype() == "LEADER" and e.dxf.hasattr("annotation_handle"):
+            balloon_texts.add(e.dxf.annotation_handle)
+
+    texts = []  # (label, box, height)
+    dims = []  # (label, text box, span)
     for e in elevation:
         t = e.dxftype()
         parts = []  # boxes and segments of the entity
         segments = []
-        if t == "MTEXT":
-            box = mtext_box(e)
-            texts.append((describe(e), box))
+        if t in ("MTEXT", "TEXT"):
+            box = mtext_box(e) if t == "MTEXT" else single_text_box(e)
+            label = ("BALLOON " + e.plain_text()) if e.dxf.handle in balloon_texts else describe(e)
+            texts.append((label, box, e.dxf.char_height if t == "MTEXT" else e.dxf.height))
             parts.append(box)
+        elif t == "MULTILEADER":
+            ctx = e.context
+            if ctx.mtext is not None:
+                m = ctx.mtext
+                lines = re.sub(r"\\P", "\n", m.default_content).split("\n")
+                box = text_box(lines, (m.insert[0], m.insert[1]), ctx.char_height,
+                               math.atan2(m.text_direction[1], m.text_direction[0]), m.alignment or 1)
+                texts.append(("BALLOON " + m.default_content, box, ctx.char_height))
+                parts.append(box)
+            for leader in ctx.leaders:
+                for line in leader.lines:
+                    v = [(p[0], p[1]) for p in line.vertices]
+                    segments.extend(zip(v, v[1:]))
         elif t == "DIMENSION":
             report["dimensions"] += 1
             block = doc.blocks.get(e.dxf.geometry)
-            shown = None
+            shown, shown_box = None, None
             for g in block:
                 if g.dxftype() == "MTEXT":
                     box = mtext_box(g)
-                    shown = g.plain_text()
-                    texts.append(("DIMENSION " + shown, box))
+                    shown, shown_box = g.plain_text(), box
+                    texts.append(("DIMENSION " + shown, box, g.dxf.char_height))
                     parts.append(box)
                 elif g.dxftype() == "LINE":
                     segments.append(((g.dxf.start[0], g.dxf.start[1]), (g.dxf.end[0], g.dxf.end[1])))
                 elif g.dxftype() == "SOLID":
                     parts.append(extents(g))
+            if shown_box:
+                dims.append(("DIMENSION " + shown, shown_box, span(e)))
             # The true length: the measured length times the factor of the title block.
             read = dimension(e)
             true = "%.0f" % (read["measurement"] * factor)
@@ -210,22 +374,169 @@ def check(path):
                 break
         if tables:
             hits = any(segment_meets(a, b, tables) for a, b in segments) or any(
-                box and overlap(box, tables) for box in parts if box is not None and (t != "LINE" and t != "LEADER"))
+                box and overlap(box, tables) for box in parts if box is not None and t not in ("LINE", "LEADER"))
             if hits:
                 report["over_tables"].append(describe(e))
     report["texts"] = len(texts)
+    for label, box, height in texts:
+        if height < LEAST_HEIGHT - 1e-6:
+            report["small_texts"].append({"text": label, "height": height})
     texts.sort(key=lambda x: x[1][0])
-    for i, (la, a) in enumerate(texts):
-        for lb, b in texts[i + 1:]:
+    for i, (la, a, _) in enumerate(texts):
+        for lb, b, _ in texts[i + 1:]:
             if b[0] >= a[2]:
                 break
             if overlap(a, b):
-                report["overlaps"].append([la, lb])
+                c = centre(a)
+                report["overlaps"].append([la, lb, [round(c[0], 3), round(c[1], 3)]])
+    report["far_from_span"] = far_from_span(dims)
     return report
 
 
-def main(paths):
-    sys.stdout.write(json.dumps({p: check(p) for p in paths}, ensure_ascii=False))
+def self_test(path):
+    """Plants each kind of fault into copies of a drawing and tells which the check misses,
+    so that a sweep of clean drawings cannot pass because the check went blind."""
+    missed = []
+
+    def planted(what, change, found):
+        doc = recover.readfile(path)[0]
+        try:
+            setup = change(doc)
+            if not found(check_doc(doc), setup):
+                missed.append(what)
+        except Exception as e:  # a drawing without what the plant needs
+            missed.append("%s: %s" % (what, e))
+
+    def sheet_and_elevation(doc):
+        msp = doc.modelspace()
+        border = union([extents(e) for e in msp if is_border(e)])
+        placed = PointSet(sheet_text_points(doc, border), 1e-6 * max(border[2] - border[0], border[3] - border[1]))
+        leaders = {e.dxf.annotation_handle for e in msp if e.dxftype() == "LEADER" and e.dxf.hasattr("annotation_handle")}
+        marks, balloons, sheet = [], [], []
+        for e in msp:
+            if e.dxftype() in ("TEXT", "MTEXT"):
+                if placed.has(e.dxftype(), e.dxf.insert[0], e.dxf.insert[1]):
+                    sheet.append(e)
+                else:
+                    (balloons if e.dxf.handle in leaders else marks).append(e)
+        return border, sheet, marks, balloons
+
+    def dims(doc):
+        out = []
+        for e in doc.modelspace():
+            if e.dxftype() == "DIMENSION":
+                texts = [g for g in doc.blocks.get(e.dxf.geometry) if g.dxftype() == "MTEXT"]
+                if texts:
+                    out.append((e, texts[0]))
+        return out
+
+    def move_to(m, point):
+        c = centre(mtext_box(m))
+        m.dxf.insert = (m.dxf.insert[0] + point[0] - c[0], m.dxf.insert[1] + point[1] - c[1], 0)
+
+    def raise_marks(doc):
+        _, sheet, marks, balloons = sheet_and_elevation(doc)
+        for m in marks + balloons:
+            m.dxf.char_height = max(m.dxf.char_height, LEAST_HEIGHT)
+        return len(sheet)
+
+    # The lead's marks of max(130/factor, 2.5) stay texts of the elevation and are not small.
+    planted("texts raised to 2.5 mm read as the elevation's", raise_marks,
+            lambda r, n: r["sheet_texts"] == n and not any(t["text"].startswith(("MTEXT", "BALLOON"))
+                                                          for t in r["small_texts"]))
+
+    def one_small(doc):
+        raise_marks(doc)
+        m = sheet_and_elevation(doc)[2][0]
+        m.dxf.char_height = LEAST_HEIGHT - 0.01
+        return "MTEXT " + m.plain_text()
+
+    planted("a mark of 2.49 mm", one_small, lambda r, t: [x["text"] for x in r["small_texts"]
+                                                           if x["text"].startswith("MTEXT")] == [t])
+
+    def small_sheet_text(doc):
+        sheet_and_elevation(doc)[1][0].dxf.height = 2.0
+        return None
+
+    planted("a sheet text of 2 mm", small_sheet_text, lambda r, _: any(t["height"] == 2.0 for t in r["small_sheet_texts"]))
+
+    def mark_on_mark(doc):
+        marks = sheet_and_elevation(doc)[2]
+        move_to(marks[1], centre(mtext_box(marks[0])))
+        return {"MTEXT " + marks[0].plain_text(), "MTEXT " + marks[1].plain_text()}
+
+    planted("a mark on a mark", mark_on_mark, lambda r, pair: any(set(o[:2]) == pair for o in r["overlaps"]))
+
+    def balloon_on_mark(doc):
+        _, _, marks, balloons = sheet_and_elevation(doc)
+        move_to(balloons[0], centre(mtext_box(marks[0])))
+        return {"BALLOON " + balloons[0].plain_text(), "MTEXT " + marks[0].plain_text()}
+
+    planted("a balloon's text on a mark", balloon_on_mark, lambda r, pair: any(set(o[:2]) == pair for o in r["overlaps"]))
+
+    def dimension_on_mark(doc):
+        marks = sheet_and_elevation(doc)[2]
+        m = dims(doc)[0][1]
+        move_to(m, centre(mtext_box(marks[0])))
+        return {"DIMENSION " + m.plain_text(), "MTEXT " + marks[0].plain_text()}
+
+    planted("a dimension text on a mark", dimension_on_mark, lambda r, pair: any(set(o[:2]) == pair for o in r["overlaps"]))
+
+    def beside_another(doc):
+        ds = dims(doc)
+        (a, text), b = ds[0], None
+        own = span(a)
+        for e, _ in ds[1:]:
+            s = span(e)
+            mid = ((s[0][0] + s[1][0]) / 2, (s[0][1] + s[1][1]) / 2)
+            if to_segment(mid, own) > 5:
+                b = mid
+                break
+        move_to(text, b)
+        return b
+
+    planted("a dimension text on another's span", beside_another,
+            lambda r, at: any(abs(f["at"][0] - at[0]) < 1e-3 and abs(f["at"][1] - at[1]) < 1e-3
+                              for f in r["far_from_span"]))
+
+    def mark_out(doc):
+        border, _, marks, _ = sheet_and_elevation(doc)
+        move_to(marks[0], (border[2] + 20, border[3] + 20))
+        return "MTEXT " + marks[0].plain_text()
+
+    planted("a mark outside the border", mark_out, lambda r, t: t in r["outside"])
+
+    def mark_on_tables(doc):
+        border, sheet, marks, _ = sheet_and_elevation(doc)
+        move_to(marks[0], centre(single_text_box(next(e for e in sheet if e.dxftype() == "TEXT"))))
+        return "MTEXT " + marks[0].plain_text()
+
+    planted("a mark on the tables", mark_on_tables, lambda r, t: t in r["over_tables"])
+
+    def wrong_value(doc):
+        m = dims(doc)[0][1]
+        m.text = "1" + m.text
+        return None
+
+    planted("a dimension showing a wrong value", wrong_value, lambda r, _: len(r["wrong_values"]) == 1)
+    return missed
+
+
+def main(args):
+    test = args[:1] == ["--self-test"]
+    if test:
+        args = args[1:]
+    workers = min(8, os.cpu_count() or 1)
+    if args[:1] == ["-j"]:
+        workers, args = int(args[1]), args[2:]
+    workers = max(1, min(workers, len(args)))
+    run = self_test if test else check
+    if workers > 1:
+        with multiprocessing.Pool(workers) as pool:
+            reports = pool.map(run, args, chunksize=1)
+    else:
+        reports = [run(p) for p in args]
+    sys.stdout.write(json.dumps(dict(zip(args, reports)), ensure_ascii=False))
 
 
 if __name__ == "__main__":
