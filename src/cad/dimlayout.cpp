@@ -711,6 +711,8 @@ TextPlace place_of(const TextPlaces &places, const Dimension &dim)
     return it == places.end() ? TextPlace{} : it->second;
 }
 
+bool text_stays(const Dimension &dim) { return !frame_of(dim).outside; }
+
 Annotation layout_dimension(const Dimension &dim)
 {
     TextPlace p;

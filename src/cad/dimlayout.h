@@ -66,6 +66,9 @@ TextPlaces chain_places(const Block &block);
 // other work to do on the block's entities).
 TextPlaces chain_places(const std::vector<const Dimension *> &block_dims);
 TextPlace place_of(const TextPlaces &places, const Dimension &dim);
+// Whether the dimension's text stands between its extension lines (or where it was put clear
+// outside them): the chain rule leaves such a text where its dimension puts it.
+bool text_stays(const Dimension &dim);
 Annotation layout_mleader(const MLeader &leader);
 
 // Advance of a text line in drawing units, as the renderer's font draws it (full width for

@@ -459,7 +459,7 @@ bool arrange_labels(Block &ms, const Elevation &e, const SheetRoom &room)
     const auto box_now = [&](const Label &l) {
         if (l.role == Label::Role::Dimension) {
             const auto &dim = *static_cast<const Dimension *>(l.text);
-            return text_of(vm::cad::layout_dimension(dim));
+            return text_of(vm::cad::layout_dimension(dim, {}));
         }
         return label_box(l, places);
     };
@@ -490,8 +490,11 @@ bool arrange_labels(Block &ms, const Elevation &e, const SheetRoom &room)
                 const Annotation a = vm::cad::layout_mleader(*static_cast<MLeader *>(l.text));
                 return inside(a.bbox(), free) && !annotation_meets(a, tables);
             }();
+            const bool stays = l.role != Label::Role::Dimension ||
+                               vm::cad::text_stays(*static_cast<const Dimension *>(l.text));
             at = keep;
-            if (!balloon_clear || !inside(b, free) || overlaps(b, tables) || overlaps(b, keep_off))
+            if (!stays || !balloon_clear || !inside(b, free) || overlaps(b, tables) ||
+                overlaps(b, keep_off))
                 return false;
             if (l.role == Label::Role::Dimension &&
                 !nearest_own(b, *static_cast<const Dimension *>(l.text), dims))
@@ -538,12 +541,17 @@ bool arrange_labels(Block &ms, const Elevation &e, const SheetRoom &room)
     // The dimensions alone on their lines first, clear of the chains' texts and of the texts
     // drawn before them; then the other texts clear of every dimension's text where the
     // chains now put it.
-    take_dimensions(vm::cad::chain_places(ms), false);
+    // A dimension whose text the chains place is left to them.
+    places = vm::cad::chain_places(ms);
+    take_dimensions(places, false);
     for (size_t i = 0; i < e.labels.size(); ++i) {
-        if (e.labels[i].role == Label::Role::Dimension)
+        const Label &l = e.labels[i];
+        if (l.role != Label::Role::Dimension)
+            taken.push_back(label_box(l, places));
+        else if (vm::cad::text_stays(*static_cast<const Dimension *>(l.text)))
             arrange(i);
         else
-            taken.push_back(label_box(e.labels[i], places));
+            taken.push_back(dimension_text(*static_cast<const Dimension *>(l.text), places));
     }
     places = vm::cad::chain_places(ms);
     take_dimensions(places, true);
