@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 
 #include "cad/document.h"
@@ -335,88 +336,19 @@ bool finite(const LineBox &b)
     return std::isfinite(b.a0) && std::isfinite(b.a1) && std::isfinite(b.p0) && std::isfinite(b.p1);
 }
 
-// The texts placed so far, found by where they lie along the lines: a grid of cells a
-// typical text wide, and the few boxes that span many cells kept apart, so that one very wide
-// text does not make every test walk all the others.
-class PlacedTexts {
+// Boxes found by where they lie: a grid of cells of about one typical text, and the few boxes
+// that span many cells kept apart, so that one very large box does not make every search
+// walk all the others.
+class BoxGrid {
 public:
-    explicit PlacedTexts(double cell) : m_cell(cell > 0 && std::isfinite(cell) ? cell : 1.0) {}
+    explicit BoxGrid(double cell) : m_cell(cell > 0 && std::isfinite(cell) ? cell : 1.0) {}
 
-    void add(const LineBox &b)
+    void add(const Box &b, uint32_t id)
     {
-        const auto id = uint32_t(m_boxes.size());
-        m_boxes.push_back(b);
-        long long k0, k1;
-        if (!cells(b.a0, b.a1, k0, k1)) {
-            m_wide.push_back(id);
-            return;
-        }
-        for (long long k = k0; k <= k1; ++k)
-            m_grid[k].push_back(id);
-    }
-
-    // Whether a placed box comes within gap of q.
-    bool meets(const LineBox &q, double gap) const
-    {
-        const auto hit = [&](uint32_t id) {
-            const LineBox &b = m_boxes[id];
-            return b.a1 > q.a0 - gap && b.a0 < q.a1 + gap && b.p1 > q.p0 - gap && b.p0 < q.p1 + gap;
-        };
-        for (uint32_t id : m_wide)
-            if (hit(id))
-                return true;
-        long long k0, k1;
-        if (!cells(q.a0 - gap, q.a1 + gap, k0, k1)) {
-            for (uint32_t id = 0; id < m_boxes.size(); ++id)
-                if (hit(id))
-                    return true;
-            return false;
-        }
-        for (long long k = k0; k <= k1; ++k)
-            if (const auto it = m_grid.find(k); it != m_grid.end())
-                for (uint32_t id : it->second)
-                    if (hit(id))
-                        return true;
-        return false;
-    }
-
-private:
-    static constexpr long long kMaxCells = 16;
-    bool cells(double a0, double a1, long long &k0, long long &k1) const
-    {
-        const double c0 = std::floor(a0 / m_cell), c1 = std::floor(a1 / m_cell);
-        if (!(c0 >= -1e15 && c1 <= 1e15 && c1 - c0 <= kMaxCells))
-            return false;
-        k0 = (long long)c0;
-        k1 = (long long)c1;
-        return true;
-    }
-    double m_cell;
-    std::vector<LineBox> m_boxes;
-    std::vector<uint32_t> m_wide;
-    std::unordered_map<long long, std::vector<uint32_t>> m_grid;
-};
-
-// The spans of a block's dimensions (each dimension line between its extension lines), found
-// by where they lie: a grid of cells a typical text wide, the few long spans kept apart.
-class SpanIndex {
-public:
-    struct Span {
-        Point a, b;
-        LineKey line;
-    };
-    explicit SpanIndex(double cell) : m_cell(cell > 0 && std::isfinite(cell) ? cell : 1.0) {}
-
-    void add(const Point &a, const Point &b, const LineKey &line)
-    {
-        const auto id = uint32_t(m_spans.size());
-        m_spans.push_back({a, b, line});
-        Box box;
-        box.add(a);
-        box.add(b);
+        m_all.push_back(id);
         Cells c;
-        if (!cells(box, c)) {
-            m_long.push_back(id);
+        if (!cells(b, c)) {
+            m_large.push_back(id);
             return;
         }
         for (long long i = c.i0; i <= c.i1; ++i)
@@ -424,31 +356,26 @@ public:
                 m_grid[key(i, j)].push_back(id);
     }
 
-    // Whether a span other than span `self` comes within d of p.
-    bool within(const Point &p, double d, uint32_t self) const
+    // Whether hit(id) holds for a box that may meet q (each box may be asked more than once).
+    template <class F> bool any(const Box &q, F &&hit) const
     {
-        Box q;
-        q.add(Point(p.x - d, p.y - d));
-        q.add(Point(p.x + d, p.y + d));
-        return any(q, [&](uint32_t id) { return id != self && distance_to(p, m_spans[id]) <= d; });
-    }
-
-    // Whether a span not on the given line passes through the box, given in the frame of
-    // its parallel lines (along, across).
-    bool crosses(const LineBox &b, const Point &along, const LineKey &own) const
-    {
-        const Point across = perp(along);
-        Box q;
-        for (double x : {b.a0, b.a1})
-            for (double y : {b.p0, b.p1})
-                q.add(along * x + across * y);
-        return any(q, [&](uint32_t id) {
-            const Span &s = m_spans[id];
-            if (same_angle(s.line.angle, own.angle) && same_offset(s.line.offset, own.offset))
-                return false;
-            return clips(Point(dot(s.a, along), dot(s.a, across)),
-                         Point(dot(s.b, along), dot(s.b, across)), b);
-        });
+        for (uint32_t id : m_large)
+            if (hit(id))
+                return true;
+        Cells c;
+        if (!cells(q, c)) {
+            for (uint32_t id : m_all)
+                if (hit(id))
+                    return true;
+            return false;
+        }
+        for (long long i = c.i0; i <= c.i1; ++i)
+            for (long long j = c.j0; j <= c.j1; ++j)
+                if (const auto it = m_grid.find(key(i, j)); it != m_grid.end())
+                    for (uint32_t id : it->second)
+                        if (hit(id))
+                            return true;
+        return false;
     }
 
 private:
@@ -467,27 +394,99 @@ private:
         c = {(long long)i0, (long long)i1, (long long)j0, (long long)j1};
         return true;
     }
-    template <class F> bool any(const Box &q, F &&hit) const
+    double m_cell;
+    std::vector<uint32_t> m_all, m_large;
+    std::unordered_map<long long, std::vector<uint32_t>> m_grid;
+};
+
+// The texts of one direction placed so far, in the frame of its lines.
+class PlacedTexts {
+public:
+    explicit PlacedTexts(double cell) : m_grid(cell) {}
+    void add(const LineBox &b)
     {
-        for (uint32_t id : m_long)
-            if (hit(id))
-                return true;
-        Cells c;
-        if (!cells(q, c)) {
-            for (uint32_t id = 0; id < m_spans.size(); ++id)
-                if (hit(id))
-                    return true;
-            return false;
-        }
-        // A span in several cells is tested once per cell; the answer is the same.
-        for (long long i = c.i0; i <= c.i1; ++i)
-            for (long long j = c.j0; j <= c.j1; ++j)
-                if (const auto it = m_grid.find(key(i, j)); it != m_grid.end())
-                    for (uint32_t id : it->second)
-                        if (hit(id))
-                            return true;
-        return false;
+        m_boxes.push_back(b);
+        m_grid.add(as_box(b), uint32_t(m_boxes.size() - 1));
     }
+    // Whether a placed box comes within gap of q.
+    bool meets(const LineBox &q, double gap) const
+    {
+        const LineBox g{q.a0 - gap, q.a1 + gap, q.p0 - gap, q.p1 + gap};
+        return m_grid.any(as_box(g), [&](uint32_t id) {
+            const LineBox &b = m_boxes[id];
+            return b.a1 > g.a0 && b.a0 < g.a1 && b.p1 > g.p0 && b.p0 < g.p1;
+        });
+    }
+
+private:
+    static Box as_box(const LineBox &b)
+    {
+        Box r;
+        r.x0 = b.a0;
+        r.x1 = b.a1;
+        r.y0 = b.p0;
+        r.y1 = b.p1;
+        return r;
+    }
+    std::vector<LineBox> m_boxes;
+    BoxGrid m_grid;
+};
+
+// The corners of a box given in the frame of parallel lines, as a box of the drawing.
+Box world_box(const LineBox &b, const Point &along)
+{
+    const Point across = perp(along);
+    Box q;
+    for (double x : {b.a0, b.a1})
+        for (double y : {b.p0, b.p1})
+            q.add(along * x + across * y);
+    return q;
+}
+
+// The spans of a block's dimensions (each dimension line between its extension lines).
+class SpanIndex {
+public:
+    struct Span {
+        Point a, b;
+        LineKey line;
+    };
+    explicit SpanIndex(double cell) : m_grid(cell) {}
+
+    void add(const Point &a, const Point &b, const LineKey &line)
+    {
+        const auto id = uint32_t(m_spans.size());
+        m_spans.push_back({a, b, line});
+        Box box;
+        box.add(a);
+        box.add(b);
+        m_grid.add(box, id);
+    }
+
+    // Whether a span other than span `self` comes within d of p.
+    bool within(const Point &p, double d, uint32_t self) const
+    {
+        Box q;
+        q.add(Point(p.x - d, p.y - d));
+        q.add(Point(p.x + d, p.y + d));
+        return m_grid.any(
+            q, [&](uint32_t id) { return id != self && distance_to(p, m_spans[id]) <= d; });
+    }
+
+    // Whether a span not on the given line passes through the box, given in the frame of
+    // its parallel lines (along, across).
+    bool crosses(const LineBox &b, const Point &along, const LineKey &own) const
+    {
+        const Point across = perp(along);
+        return m_grid.any(world_box(b, along), [&](uint32_t id) {
+            const Span &s = m_spans[id];
+            if (same_angle(s.line.angle, own.angle) && same_offset(s.line.offset, own.offset))
+                return false;
+            return clips(Point(dot(s.a, along), dot(s.a, across)),
+                         Point(dot(s.b, along), dot(s.b, across)), b);
+        });
+    }
+
+private:
     static double distance_to(const Point &p, const Span &s)
     {
         const Point v = s.b - s.a;
@@ -518,10 +517,36 @@ private:
         }
         return true;
     }
-    double m_cell;
     std::vector<Span> m_spans;
-    std::vector<uint32_t> m_long;
-    std::unordered_map<long long, std::vector<uint32_t>> m_grid;
+    BoxGrid m_grid;
+};
+
+// The texts placed so far in every direction, as boxes of the drawing, each with the
+// direction it belongs to: a text of one direction keeps clear of those of the others.
+class WorldTexts {
+public:
+    explicit WorldTexts(double cell) : m_grid(cell) {}
+    void add(const Box &b, int group)
+    {
+        m_boxes.push_back({b, group});
+        m_grid.add(b, uint32_t(m_boxes.size() - 1));
+    }
+    bool meets(const Box &q, double gap, int group) const
+    {
+        Box g = q;
+        g.x0 -= gap;
+        g.y0 -= gap;
+        g.x1 += gap;
+        g.y1 += gap;
+        return m_grid.any(g, [&](uint32_t id) {
+            const auto &[b, k] = m_boxes[id];
+            return k != group && b.x1 > g.x0 && b.x0 < g.x1 && b.y1 > g.y0 && b.y0 < g.y1;
+        });
+    }
+
+private:
+    std::vector<std::pair<Box, int>> m_boxes;
+    BoxGrid m_grid;
 };
 
 // One dimension as the chain rule sees it.
@@ -534,47 +559,57 @@ struct Item {
     int line = -1;
 };
 
-// The chain rule for the dimensions of one direction (their lines are parallel); the spans
-// of every dimension of the block are in `spans`.
-void place_parallel(std::vector<Item *> &group, const SpanIndex &spans, double angle, double cell,
-                    TextPlaces &places)
+// The dimensions of one direction (their lines are parallel), in the frame of their lines.
+struct Group {
+    int id = 0;
+    Point along, across;
+    std::vector<Item *> items, outside;
+    PlacedTexts placed;
+    Group(int id, double angle, double cell)
+        : id(id), along(std::cos(angle), std::sin(angle)), across(perp(along)), placed(cell)
+    {}
+    LineBox box(const Item &it, const TextPlace &p) const
+    {
+        const DimFrame &f = it.f;
+        const double m = dot(f.q1 + f.w * f.centre(p), along), h = f.text_w / 2;
+        const double q = dot(f.q1, across) + dot(f.up, across) * text_offset(f, p);
+        return LineBox{m - h, m + h, q - f.txt / 2, q + f.txt / 2};
+    }
+};
+
+// The texts that stay, of one direction: placed in its frame and in the drawing.
+void place_fixed(Group &g, WorldTexts &world)
 {
-    const Point along(std::cos(angle), std::sin(angle)), across = perp(along);
-    for (Item *it : group) {
-        const double e1 = dot(it->f.q1, along), e2 = dot(it->f.q2, along);
+    for (Item *it : g.items) {
+        const double e1 = dot(it->f.q1, g.along), e2 = dot(it->f.q2, g.along);
         it->a_lo = std::min(e1, e2);
         it->a_hi = std::max(e1, e2);
         it->mid = e1 / 2 + e2 / 2;
     }
     // The lines, by their distance from the origin.
-    std::stable_sort(group.begin(), group.end(),
+    std::stable_sort(g.items.begin(), g.items.end(),
                      [](const Item *x, const Item *y) { return x->key.offset < y->key.offset; });
     int lines = 0;
-    for (size_t k = 0; k < group.size(); ++k) {
-        if (k > 0 && !same_offset(group[k - 1]->key.offset, group[k]->key.offset))
+    for (size_t k = 0; k < g.items.size(); ++k) {
+        if (k > 0 && !same_offset(g.items[k - 1]->key.offset, g.items[k]->key.offset))
             ++lines;
-        group[k]->line = lines;
+        g.items[k]->line = lines;
     }
-
-    auto box = [&](const Item &it, const TextPlace &p) {
-        const DimFrame &f = it.f;
-        const double m = dot(f.q1 + f.w * f.centre(p), along), h = f.text_w / 2;
-        const double q = dot(f.q1, across) + dot(f.up, across) * text_offset(f, p);
-        return LineBox{m - h, m + h, q - f.txt / 2, q + f.txt / 2};
-    };
-    PlacedTexts placed(cell);
-    std::vector<Item *> outside;
-    for (Item *it : group) {
+    for (Item *it : g.items) {
         if (it->f.outside) {
-            if (finite(box(*it, {false, false})) && finite(box(*it, {true, true})))
-                outside.push_back(it);
-        } else if (const LineBox b = box(*it, {}); finite(b)) {
-            placed.add(b);
+            if (finite(g.box(*it, {false, false})) && finite(g.box(*it, {true, true})))
+                g.outside.push_back(it);
+        } else if (const LineBox b = g.box(*it, {}); finite(b)) {
+            g.placed.add(b);
+            world.add(world_box(b, g.along), g.id);
         }
     }
-    if (outside.empty())
-        return;
+}
 
+// The chain rule for the texts outside, of one direction.
+void place_outside(Group &g, const SpanIndex &spans, WorldTexts &world, TextPlaces &places)
+{
+    const Point along = g.along, across = g.across;
     // Whether the text's middle lies nearer its own span than any other dimension's.
     const auto nearest_own = [&](const Item &it, const LineBox &b) {
         const double pa = (b.a0 + b.a1) / 2, pq = (b.p0 + b.p1) / 2;
@@ -595,7 +630,7 @@ void place_parallel(std::vector<Item *> &group, const SpanIndex &spans, double a
 
     // Line by line; on each, from the end the texts read towards, by the middle of each
     // dimension (not of its text: a drawing read back places its texts the same way).
-    std::stable_sort(outside.begin(), outside.end(), [&](const Item *x, const Item *y) {
+    std::stable_sort(g.outside.begin(), g.outside.end(), [&](const Item *x, const Item *y) {
         if (x->line != y->line)
             return x->line < y->line;
         const bool forward = dot(x->f.tdir, along) > 0;
@@ -605,7 +640,7 @@ void place_parallel(std::vector<Item *> &group, const SpanIndex &spans, double a
     std::vector<TextPlace> tries;
     bool previous_far = true;
     int previous_line = -1;
-    for (Item *item : outside) {
+    for (Item *item : g.outside) {
         const Item &it = *item;
         const DimFrame &f = it.f;
         if (it.line != previous_line)
@@ -625,9 +660,9 @@ void place_parallel(std::vector<Item *> &group, const SpanIndex &spans, double a
         TextPlace p{!previous_far, false};
         p.clash = true;
         for (const TextPlace &t : tries) {
-            const LineBox b = box(it, t);
-            if (!finite(b) || !in_room(it, t) || placed.meets(b, f.gap) ||
-                spans.crosses(b, along, it.key))
+            const LineBox b = g.box(it, t);
+            if (!finite(b) || !in_room(it, t) || g.placed.meets(b, f.gap) ||
+                world.meets(world_box(b, along), f.gap, g.id) || spans.crosses(b, along, it.key))
                 continue;
             // A text put outside on purpose stays there however far it is.
             if (f.moved && !nearest_own(it, b))
@@ -635,7 +670,9 @@ void place_parallel(std::vector<Item *> &group, const SpanIndex &spans, double a
             p = t;
             break;
         }
-        placed.add(box(it, p));
+        const LineBox b = g.box(it, p);
+        g.placed.add(b);
+        world.add(world_box(b, along), g.id);
         if (p.far_side || p.other_end || p.in_span || p.row || p.clash)
             places[it.dim] = p;
         previous_far = p.far_side;
@@ -686,20 +723,23 @@ TextPlaces chain_places(const std::vector<const Dimension *> &block_dims)
         items[i].span = uint32_t(i);
         spans.add(items[i].f.q1, items[i].f.q2, items[i].key);
     }
+    // Directions one after the other, the texts that stay first in all of them.
     std::vector<Item *> order;
     for (Item &it : items)
         order.push_back(&it);
     std::stable_sort(order.begin(), order.end(),
                      [](const Item *x, const Item *y) { return x->key.angle < y->key.angle; });
-    std::vector<Item *> group;
-    for (size_t i = 0; i < order.size(); ++i) {
-        if (!group.empty() && !same_angle(group.back()->key.angle, order[i]->key.angle)) {
-            place_parallel(group, spans, group.front()->key.angle, cell, places);
-            group.clear();
-        }
-        group.push_back(order[i]);
+    std::vector<std::unique_ptr<Group>> groups;
+    for (Item *it : order) {
+        if (groups.empty() || !same_angle(groups.back()->items.back()->key.angle, it->key.angle))
+            groups.push_back(std::make_unique<Group>(int(groups.size()), it->key.angle, cell));
+        groups.back()->items.push_back(it);
     }
-    place_parallel(group, spans, group.front()->key.angle, cell, places);
+    WorldTexts world(cell);
+    for (auto &g : groups)
+        place_fixed(*g, world);
+    for (auto &g : groups)
+        place_outside(*g, spans, world, places);
     return places;
 }
 

@@ -765,8 +765,26 @@ std::optional<int> fitting_scfactor(const QByteArray &template_dxf, const Tab1Pa
 std::optional<QString> layout_refusal(const QByteArray &template_dxf, const Tab1Params &p,
                                       const WorkingValues &w)
 {
-    if (auto too_tall = scale_refusal(p.sheet_size, w.H_TOTAL))
-        return too_tall;
+    if (auto too_tall = scale_refusal(p.sheet_size, w.H_TOTAL)) {
+        // The height alone is too much for this sheet. A larger sheet it names must also
+        // hold the drawing; when the largest that holds the height does not, say why.
+        std::optional<QString> unfit;
+        bool past = false;
+        for (const char *s : {"A3", "A2", "A1"}) {
+            const QString name = QString::fromLatin1(s);
+            if (past && !scale_refusal(name, w.H_TOTAL)) {
+                Tab1Params on = p;
+                on.sheet_size = name;
+                unfit = layout_refusal(template_dxf, on, w);
+                if (!unfit)
+                    return sheet_refusal(p.sheet_size, w.H_TOTAL, name);
+            }
+            past = past || name == p.sheet_size;
+        }
+        if (!unfit)
+            return too_tall;
+        return sheet_refusal(p.sheet_size, w.H_TOTAL, std::nullopt, *unfit);
+    }
     const Trials t = try_factors(template_dxf, p, w);
     if (t.fitting)
         return std::nullopt;

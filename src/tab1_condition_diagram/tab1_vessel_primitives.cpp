@@ -213,9 +213,12 @@ std::optional<QString> scale_refusal(const QString &sheet_size, double H_TOTAL)
 }
 
 QString sheet_refusal(const QString &sheet_size, double H_TOTAL,
-                      const std::optional<QString> &larger)
+                      const std::optional<QString> &larger, const QString &larger_unfit)
 {
     const QString H = float_text(H_TOTAL);
+    if (!larger_unfit.isEmpty())
+        return QStringLiteral("塔总高%1mm，%2图纸按最小比例1:100仍放不下；").arg(H, sheet_size) +
+               larger_unfit;
     if (larger)
         return QStringLiteral("塔总高%1mm，%2图纸按最小比例1:100仍放不下，请改用%3图纸")
             .arg(H, sheet_size, *larger);

@@ -71,9 +71,10 @@ int choose_scfactor(const QString &sheet_size, double H_TOTAL);
 // only short.
 std::optional<QString> scale_refusal(const QString &sheet_size, double H_TOTAL);
 // The refusal of a column of that height on the sheet: "use <larger>" when a larger sheet
-// holds it, else that it exceeds what A1 holds at 1:100.
+// holds it, else that it exceeds what A1 holds at 1:100; or, given why the larger sheet that
+// holds the height cannot hold the drawing, that the sheet is too short and that reason.
 QString sheet_refusal(const QString &sheet_size, double H_TOTAL,
-                      const std::optional<QString> &larger);
+                      const std::optional<QString> &larger, const QString &larger_unfit = {});
 // Where the title block of the sheet is inserted; throws for an unknown sheet.
 vm::cad::Point title_block_point(const QString &sheet_size, int SCfactor, double H_Cylinder,
                                  double Ha, double H1, double H_TOTAL);

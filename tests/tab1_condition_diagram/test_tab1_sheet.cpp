@@ -199,9 +199,8 @@ void TestTab1Sheet::factor()
 
 // What gives way on a short skirt where balloons 2 and 4 land together: 4 slides along its
 // leader, 2 and every text with room keep the place the drawing gave them, the opening marks
-// stand beside their openings, the feed tray's number moves off the mark above it, the mark
-// of the nozzle on the left steps off its flange, a dimension moves its text along its own
-// line only.
+// stand beside their openings, the feed tray's number moves off the mark above it, the nozzle
+// marks keep off their nozzles, a dimension moves its text along its own line only.
 void TestTab1Sheet::arrangement()
 {
     Tab1Params p = column(800, 12);
@@ -253,9 +252,14 @@ void TestTab1Sheet::arrangement()
                 QVERIFY(t->insertion.x < before[i][0].x);
                 continue;
             }
-            if (t->TextString() == u"N5") {
-                // The mark of the nozzle on the left reads towards its flange: it steps off it.
-                QVERIFY(t->insertion != before[i][0]);
+            if (l.role == Label::Role::NozzleMark) {
+                // A nozzle's mark keeps off its nozzle: the mark of the one on the left, which
+                // reads towards its flange, steps off it; T1's steps up off the bottom head's
+                // depth, whose text stands beside its dimension. Either moves across its
+                // nozzle only.
+                const bool moves = t->TextString() == u"N5" || t->TextString() == u"T1";
+                QCOMPARE(t->insertion != before[i][0], moves);
+                QCOMPARE(t->insertion.x, before[i][0].x);
                 vm::cad::Box nozzle;
                 for (size_t k = l.avoid_first; k < l.avoid_end; ++k)
                     if (doc.ModelSpace().entries()[k].get() != l.text)

@@ -1,5 +1,7 @@
 #include "templates.h"
 
+#include <algorithm>
+
 #include "cad/cad.h"
 
 using namespace vm::cad;
@@ -184,6 +186,8 @@ void condition_sheet(Document &doc, const QString &name, const Sheet &s, const P
     title_block(p, border, QStringLiteral("板式塔工艺条件图"), QStringLiteral("第四个"),
                 QStringLiteral("VM-GY-01"), QString());
     const double w = 180 * k, x0 = border.x1 - w;
+    // Table texts are 3 high on the full-size sheets and never under 2.5 on the sheet.
+    const double cell_text = std::max(3.0, 2.5 / k);
     double top = border.y0 + 40 * k + 80 * k;
     // Nozzle table: one row per nozzle and one for the manholes (or handholes).
     p.text(QStringLiteral("管  口  表"), x0 + w / 2, top + 5 * k, 5 * k);
@@ -199,7 +203,7 @@ void condition_sheet(Document &doc, const QString &name, const Sheet &s, const P
         {"T1-2", "第三十六个", "fllxt12", "mfmlxt12", "∅18×2", "", "2", "温度计口"},
         {"L1", "第三十七个", "fllxl1", "mfmlxl1", "∅34×4", "", "1", "液位计口"},
         {"第三十八个", "", "", "", "", "jxkbzh", "第五个", "jxklx"}};
-    p.table(x0, top, cols, 8, rows, 3.0);
+    p.table(x0, top, cols, 8, rows, cell_text);
     top += 18 * k + 48 * k;
     p.text(QStringLiteral("主要设计参数"), x0 + w / 2, top + 5 * k, 5 * k);
     p.table(x0, top, {60, 120}, 8,
@@ -209,7 +213,7 @@ void condition_sheet(Document &doc, const QString &name, const Sheet &s, const P
              {"封头型式", "第二十四个"},
              {"人孔（手孔）", "第三十五个"},
              {"塔板型式", "筛板"}},
-            3.0);
+            cell_text);
     // The notes stand in a block of their own that the drawing job explodes.
     b.InsertBlock(Point(x0 - base.x, top + 18 * k - base.y), QStringLiteral("qzt"), k, k, 1, 0);
 }
