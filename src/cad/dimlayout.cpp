@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 #include "cad/document.h"
@@ -352,8 +353,11 @@ public:
             return;
         }
         for (long long i = c.i0; i <= c.i1; ++i)
-            for (long long j = c.j0; j <= c.j1; ++j)
-                m_grid[key(i, j)].push_back(id);
+            for (long long j = c.j0; j <= c.j1; ++j) {
+                uint32_t &head = slot(key(i, j));
+                m_nodes.push_back({id, head});
+                head = uint32_t(m_nodes.size() - 1);
+            }
     }
 
     // Whether hit(id) holds for a box that may meet q (each box may be asked more than once).
@@ -371,19 +375,81 @@ public:
         }
         for (long long i = c.i0; i <= c.i1; ++i)
             for (long long j = c.j0; j <= c.j1; ++j)
-                if (const auto it = m_grid.find(key(i, j)); it != m_grid.end())
-                    for (uint32_t id : it->second)
-                        if (hit(id))
-                            return true;
+                for (uint32_t n = find(key(i, j)); n != kNone; n = m_nodes[n].next)
+                    if (hit(m_nodes[n].id))
+                        return true;
         return false;
     }
 
 private:
+    static constexpr uint32_t kNone = UINT32_MAX;
     struct Cells {
         long long i0, i1, j0, j1;
     };
+    struct Node {
+        uint32_t id, next;
+    };
+    struct Slot {
+        unsigned long long key = 0;
+        uint32_t head = kNone;  // kNone: the slot is free
+    };
     static constexpr long long kMaxCells = 16;
-    static long long key(long long i, long long j) { return i * 73856093LL ^ j * 19349663LL; }
+    static unsigned long long key(long long i, long long j)
+    {
+        return (unsigned long long)i * 0x9E3779B97F4A7C15ULL ^ (unsigned long long)j;
+    }
+    static size_t mix(unsigned long long k)
+    {
+        k ^= k >> 31;
+        k *= 0xBF58476D1CE4E5B9ULL;
+        k ^= k >> 29;
+        return size_t(k);
+    }
+    // The first node of a cell, kNone when it holds none.
+    uint32_t find(unsigned long long k) const
+    {
+        if (m_slots.empty())
+            return kNone;
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = mix(k) & mask;; i = (i + 1) & mask) {
+            const Slot &s = m_slots[i];
+            if (s.head == kNone)
+                return kNone;
+            if (s.key == k)
+                return s.head;
+        }
+    }
+    // The head of a cell's list, made when the cell is new (open addressing, half full at most).
+    uint32_t &slot(unsigned long long k)
+    {
+        if (2 * (m_used + 1) > m_slots.size())
+            grow();
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = mix(k) & mask;; i = (i + 1) & mask) {
+            Slot &s = m_slots[i];
+            if (s.head == kNone) {
+                s.key = k;
+                ++m_used;
+                return s.head;
+            }
+            if (s.key == k)
+                return s.head;
+        }
+    }
+    void grow()
+    {
+        std::vector<Slot> old = std::move(m_slots);
+        m_slots.assign(std::max<size_t>(64, old.size() * 2), Slot{});
+        const size_t mask = m_slots.size() - 1;
+        for (const Slot &s : old) {
+            if (s.head == kNone)
+                continue;
+            size_t i = mix(s.key) & mask;
+            while (m_slots[i].head != kNone)
+                i = (i + 1) & mask;
+            m_slots[i] = s;
+        }
+    }
     bool cells(const Box &b, Cells &c) const
     {
         const double i0 = std::floor(b.x0 / m_cell), i1 = std::floor(b.x1 / m_cell),
@@ -396,7 +462,9 @@ private:
     }
     double m_cell;
     std::vector<uint32_t> m_all, m_large;
-    std::unordered_map<long long, std::vector<uint32_t>> m_grid;
+    std::vector<Node> m_nodes;
+    std::vector<Slot> m_slots;
+    size_t m_used = 0;
 };
 
 // The texts of one direction placed so far, in the frame of its lines.
@@ -468,8 +536,9 @@ public:
         Box q;
         q.add(Point(p.x - d, p.y - d));
         q.add(Point(p.x + d, p.y + d));
+        const double d2 = d * d;
         return m_grid.any(
-            q, [&](uint32_t id) { return id != self && distance_to(p, m_spans[id]) <= d; });
+            q, [&](uint32_t id) { return id != self && distance2_to(p, m_spans[id]) <= d2; });
     }
 
     // Whether a span not on the given line passes through the box, given in the frame of
@@ -487,12 +556,13 @@ public:
     }
 
 private:
-    static double distance_to(const Point &p, const Span &s)
+    static double distance2_to(const Point &p, const Span &s)
     {
         const Point v = s.b - s.a;
         const double l2 = dot(v, v);
         const double t = l2 > 0 ? std::clamp(dot(p - s.a, v) / l2, 0.0, 1.0) : 0.0;
-        return distance(p, s.a + v * t);
+        const Point d = p - (s.a + v * t);
+        return dot(d, d);
     }
     // Whether the segment a–b (in the box's frame) passes through the open box.
     static bool clips(const Point &a, const Point &b, const LineBox &box)
@@ -578,7 +648,7 @@ struct Group {
 };
 
 // The texts that stay, of one direction: placed in its frame and in the drawing.
-void place_fixed(Group &g, WorldTexts &world)
+void place_fixed(Group &g, WorldTexts *world)
 {
     for (Item *it : g.items) {
         const double e1 = dot(it->f.q1, g.along), e2 = dot(it->f.q2, g.along);
@@ -601,13 +671,14 @@ void place_fixed(Group &g, WorldTexts &world)
                 g.outside.push_back(it);
         } else if (const LineBox b = g.box(*it, {}); finite(b)) {
             g.placed.add(b);
-            world.add(world_box(b, g.along), g.id);
+            if (world)
+                world->add(world_box(b, g.along), g.id);
         }
     }
 }
 
 // The chain rule for the texts outside, of one direction.
-void place_outside(Group &g, const SpanIndex &spans, WorldTexts &world, TextPlaces &places)
+void place_outside(Group &g, const SpanIndex &spans, WorldTexts *world, TextPlaces &places)
 {
     const Point along = g.along, across = g.across;
     // Whether the text's middle lies nearer its own span than any other dimension's.
@@ -661,18 +732,27 @@ void place_outside(Group &g, const SpanIndex &spans, WorldTexts &world, TextPlac
         p.clash = true;
         for (const TextPlace &t : tries) {
             const LineBox b = g.box(it, t);
-            if (!finite(b) || !in_room(it, t) || g.placed.meets(b, f.gap) ||
-                world.meets(world_box(b, along), f.gap, g.id) || spans.crosses(b, along, it.key))
+            if (!finite(b) || !in_room(it, t))
                 continue;
-            // A text put outside on purpose stays there however far it is.
-            if (f.moved && !nearest_own(it, b))
+            // Beside an extension line inside a chain a text stands over the next span: the
+            // likeliest reason to pass a place over, so asked first. A text put outside on
+            // purpose stays there however far it is.
+            const bool far_test = f.moved && !t.in_span;
+            if (far_test && !nearest_own(it, b))
+                continue;
+            if (g.placed.meets(b, f.gap) ||
+                (world && world->meets(world_box(b, along), f.gap, g.id)) ||
+                spans.crosses(b, along, it.key))
+                continue;
+            if (f.moved && !far_test && !nearest_own(it, b))
                 continue;
             p = t;
             break;
         }
         const LineBox b = g.box(it, p);
         g.placed.add(b);
-        world.add(world_box(b, along), g.id);
+        if (world)
+            world->add(world_box(b, along), g.id);
         if (p.far_side || p.other_end || p.in_span || p.row || p.clash)
             places[it.dim] = p;
         previous_far = p.far_side;
@@ -696,6 +776,7 @@ TextPlaces chain_places(const std::vector<const Dimension *> &block_dims)
     TextPlaces places;
     std::vector<Item> items;
     items.reserve(block_dims.size());
+    places.reserve(block_dims.size());
     std::vector<double> widths;
     for (const Dimension *d : block_dims) {
         Item it;
@@ -735,11 +816,14 @@ TextPlaces chain_places(const std::vector<const Dimension *> &block_dims)
             groups.push_back(std::make_unique<Group>(int(groups.size()), it->key.angle, cell));
         groups.back()->items.push_back(it);
     }
-    WorldTexts world(cell);
+    // Texts of other directions, when there are any.
+    std::optional<WorldTexts> world;
+    if (groups.size() > 1)
+        world.emplace(cell);
     for (auto &g : groups)
-        place_fixed(*g, world);
+        place_fixed(*g, world ? &*world : nullptr);
     for (auto &g : groups)
-        place_outside(*g, spans, world, places);
+        place_outside(*g, spans, world ? &*world : nullptr, places);
     return places;
 }
 
