@@ -476,9 +476,11 @@ public:
         m_boxes.push_back(b);
         m_grid.add(as_box(b), uint32_t(m_boxes.size() - 1));
     }
-    // Whether a placed box comes within gap of q.
+    // Whether a placed box comes nearer than gap to q (boxes exactly gap apart, as rows are,
+    // do not, whatever the rounding of their frame).
     bool meets(const LineBox &q, double gap) const
     {
+        gap *= 1 - 1e-6;
         const LineBox g{q.a0 - gap, q.a1 + gap, q.p0 - gap, q.p1 + gap};
         return m_grid.any(as_box(g), [&](uint32_t id) {
             const LineBox &b = m_boxes[id];
@@ -603,6 +605,7 @@ public:
     }
     bool meets(const Box &q, double gap, int group) const
     {
+        gap *= 1 - 1e-6;
         Box g = q;
         g.x0 -= gap;
         g.y0 -= gap;

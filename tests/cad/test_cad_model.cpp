@@ -28,6 +28,8 @@ private slots:
     void dimensionTextPlace();
     void dimensionChain_data();
     void dimensionChain();
+    void dimensionChainNeighbours_data();
+    void dimensionChainNeighbours();
     void explodeNestedBlocks();
     void explodeWithUnequalScales();
     void enumerationWhileExplodingAndDeleting();
@@ -631,6 +633,99 @@ void TestCadModel::dimensionChain()
         ++k;
     }
     QCOMPARE(k, int(dims.size()));
+}
+
+// A chain of tray spacings among what stands beside it: a long dimension on a parallel line
+// (tab 1's overall height), horizontal dimensions across it (an opening's diameter), the
+// measured points close to the line. However crowded, every text stays off every other, off
+// every other dimension line and nearest its own span, and the rows on the side of the
+// measured points stay between them and the line.
+void TestCadModel::dimensionChainNeighbours_data()
+{
+    QTest::addColumn<double>("spacing");  // of the chain, sheet millimetres
+    QTest::addColumn<double>("beside");   // where the parallel line stands (0: none)
+    QTest::addColumn<double>("room");     // from the measured points to the chain's line
+    QTest::addColumn<bool>("across");     // horizontal dimensions reaching into the chain
+    QTest::newRow("a line 3.5 beside, far side shut") << 4.5 << 3.5 << 10.0 << false;
+    QTest::newRow("a line 14 beside") << 3.0 << 14.0 << 10.0 << false;
+    QTest::newRow("room for one row") << 4.0 << 20.0 << 6.0 << false;
+    QTest::newRow("horizontal texts reaching in") << 4.5 << 0.0 << 10.0 << true;
+    QTest::newRow("all of it") << 3.0 << 7.0 << 10.0 << true;
+}
+
+void TestCadModel::dimensionChainNeighbours()
+{
+    QFETCH(double, spacing);
+    QFETCH(double, beside);
+    QFETCH(double, room);
+    QFETCH(bool, across);
+    auto doc = fresh();
+    const DimStyle &st = sheet_style(*doc);
+    Block &ms = doc->ModelSpace();
+    // The chain's line at x 0, measured from points `room` to its left, downwards.
+    std::vector<Dimension *> dims, chain;
+    const int n = 24;
+    for (int k = 0; k < n; ++k) {
+        const double y = -k * spacing;
+        chain.push_back(ms.AddDimAligned(Point(-room, y), Point(-room, y - spacing),
+                                         Point(0, y - spacing / 2)));
+    }
+    dims = chain;
+    if (beside > 0)  // its text at the top, above the chain, as the overall height's
+        dims.push_back(
+            ms.AddDimAligned(Point(-room, 20), Point(-room, -n * spacing), Point(beside, 12)));
+    if (across)
+        for (int k = 0; k < 3; ++k) {
+            // A diameter of 200 whose text does not fit and goes beside it, towards the chain.
+            const double y = -(6 + 7 * k) * spacing;
+            dims.push_back(
+                ms.AddDimAligned(Point(-room - 8, y), Point(-room - 6, y), Point(-room - 7, y)));
+        }
+    const TextPlaces places = chain_places(ms);
+    struct Laid {
+        Box text;
+        Point a, b;  // the span
+    };
+    std::vector<Laid> laid;
+    for (Dimension *d : dims) {
+        const Annotation a = layout_dimension(*d, place_of(places, *d));
+        const Point nn = perp(d->direction());
+        laid.push_back({text_box_of(a), d->ext1 + nn * dot(d->line_point - d->ext1, nn),
+                        d->ext2 + nn * dot(d->line_point - d->ext2, nn)});
+        QVERIFY2(!place_of(places, *d).clash,
+                 qPrintable(a.text + QStringLiteral(" at ") + QString::number(a.text_at.y)));
+    }
+    const auto to_span = [](const Laid &l, const Point &p) {
+        const Point v = l.b - l.a;
+        const double t = std::clamp(dot(p - l.a, v) / dot(v, v), 0.0, 1.0);
+        return distance(p, l.a + v * t);
+    };
+    const auto crosses = [](const Box &b, const Laid &l) {
+        return std::max(l.a.x, l.b.x) > b.x0 && std::min(l.a.x, l.b.x) < b.x1 &&
+               std::max(l.a.y, l.b.y) > b.y0 && std::min(l.a.y, l.b.y) < b.y1;
+    };
+    for (size_t i = 0; i < laid.size(); ++i) {
+        const Box &t = laid[i].text;
+        const Point mid((t.x0 + t.x1) / 2, (t.y0 + t.y1) / 2);
+        for (size_t j = 0; j < laid.size(); ++j) {
+            if (j == i)
+                continue;
+            QVERIFY2(!overlap(t, laid[j].text),
+                     qPrintable(QStringLiteral("%1 on %2").arg(i).arg(j)));
+            QVERIFY2(to_span(laid[j], mid) > to_span(laid[i], mid),
+                     qPrintable(QStringLiteral("%1 nearer %2").arg(i).arg(j)));
+            const bool same_line = std::fabs(laid[j].a.x - laid[i].a.x) < 1e-9 &&
+                                   std::fabs(laid[j].b.x - laid[i].b.x) < 1e-9;
+            if (!same_line)
+                QVERIFY2(!crosses(t, laid[j]),
+                         qPrintable(QStringLiteral("%1 over %2").arg(i).arg(j)));
+        }
+    }
+    // Rows on the side of the measured points keep between them and the line.
+    for (Dimension *d : chain) {
+        const Box t = text_box_of(layout_dimension(*d, place_of(places, *d)));
+        QVERIFY(t.x0 >= -room + st.ext_offset - 1e-9);
+    }
 }
 
 void TestCadModel::explodeNestedBlocks()

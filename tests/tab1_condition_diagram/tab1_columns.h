@@ -111,10 +111,18 @@ inline void apply(Tab1Params &p, const QString &change)
         p.tbcc.reset();
     else if (key == "recessed")
         p.tbcc->syplx = "凹形";
-    else if (key == "openings")
+    else if (key == "openings" && v.startsWith("every")) {  // "every<k>": trays k, 2k, …
+        QStringList trays;
+        const int k = vm::to_int(v.mid(5));
+        for (int t = k; t <= p.NP; t += k)
+            trays << vm::int_text(t);
+        set_openings(p, trays);
+    } else if (key == "openings")
         set_openings(p, v == "auto" ? automatic_openings(p) : v.split(','));
     else if (key == "feed")
         p.N_FEED = int(x);
+    else if (key == "N2_DO")  // the feed nozzle's outside diameter
+        p.main_tube_flange.N2.DO = x;
     else
         QFAIL(qPrintable("unknown change " + change));
 }

@@ -171,9 +171,29 @@ void TestTab1Sheet::factor_data()
     // At the top of the band: 1:100 on A3 still holds the balloons above its head.
     QTest::newRow("fat and tall on A3")
         << "A3" << 5000 << 54 << L{"openings=2,10,18", "feed=10"} << 100 << 100 << "";
+    // A refusal says what does not fit, one row per cause.
     QTest::newRow("too tall for the band, as before")
         << "A2" << 1200 << 120 << L{"openings=2,10,18", "feed=10"} << 0 << 0
         << "塔总高60625.0mm，A2图纸按最小比例1:100仍放不下，请改用A1图纸";
+    QTest::newRow("too tall for every sheet")
+        << "A1" << 1200 << 135 << L{} << 0 << 0
+        << "塔总高72275.0mm超过A1图纸按1:100可绘的最大高度65680mm，请核对塔高";
+    // Its height fits A1 at 1:100 (65550 of 65680); its texts do not.
+    QTest::newRow("height fits, texts do not")
+        << "A1" << 500 << 200 << L{"HT=300", "DR=250", "HR=300", "openings=every2"} << 100 << 0
+        << "手孔M102、M103与件号1在A1图纸上按1:100均无法清楚标注（文字重叠），请加大板间距或减少塔板数、检修孔数";
+    QTest::newRow("a nozzle past the border")
+        << "A1" << 1200 << 20 << L{"N2_DO=100000"} << 25 << 0
+        << "接管N2超出A1图纸的绘图区域（按1:25至1:100均放不下），请核对接管N2的尺寸";
+    QTest::newRow("tray spacings, a larger sheet holds them")
+        << "A3" << 1000 << 120 << L{"HT=100"} << 90 << 0
+        << "塔板间距尺寸在A3图纸上按1:90至1:100均无法清楚标注（文字重叠），请改用A1图纸";
+    QTest::newRow("tray spacings, no sheet holds them")
+        << "A1" << 1000 << 200 << L{"HT1=100", "HT2=400", "HR=600", "feed=100"} << 100 << 0
+        << "塔板间距尺寸在A1图纸上按1:100均无法清楚标注（文字重叠），请加大板间距或减少塔板数、检修孔数";
+    QTest::newRow("too tall for A2, A1 holds the height but not the texts")
+        << "A2" << 1000 << 200 << L{"HT1=100", "HT2=400", "HR=600", "feed=100"} << 0 << 0
+        << "塔总高64775.0mm，A2图纸按最小比例1:100仍放不下；塔板间距尺寸在A1图纸上按1:100均无法清楚标注（文字重叠），请加大板间距或减少塔板数、检修孔数";
 }
 
 void TestTab1Sheet::factor()
