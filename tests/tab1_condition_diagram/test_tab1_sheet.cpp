@@ -90,6 +90,12 @@ void TestTab1Sheet::drawn_data()
     QTest::newRow("handholes in tight spacings, A3")
         << "A3" << 1000 << 24
         << L{"DR=250", "HR=300", "HT=300", "openings=3,5,7,12,17,21", "feed=12"} << 0;
+    // Tray spacings whose texts are wider than the spacing on the sheet: staggered in rows.
+    QTest::newRow("tall and dense, A2 at 1:80") << "A2" << 1600 << 60 << L{} << 80;
+    QTest::newRow("fat and dense, A2 at 1:80") << "A2" << 3000 << 60 << L{} << 80;
+    QTest::newRow("fat, 120 trays at 400, A1 at 1:100")
+        << "A1" << 4000 << 120 << L{"HT=400", "Ha=4000"} << 100;
+    QTest::newRow("slim, spacings of 300, A2") << "A2" << 800 << 50 << L{"HT=300"} << 60;
     QTest::newRow("feed tray with an opening, A1 at the band's first")
         << "A1" << 1200 << 20 << L{"openings=2,10,18", "feed=10"} << 25;
 }
@@ -105,8 +111,8 @@ void TestTab1Sheet::drawn()
     p.sheet_size = sheet;
     for (const QString &c : changes)
         apply(p, c);
-    QCOMPARE(run_checks(form_of(p)).problems.messages(),
-             QStringList());  // a column the form lets through
+    const QStringList problems = run_checks(form_of(p)).problems.messages();
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));  // the form lets it through
     const WorkingValues w = working_values(p);
     const QString path = dir.filePath(QStringLiteral("%1.dxf").arg(saved.size() + 1));
     Quiet quiet;
@@ -142,6 +148,9 @@ void TestTab1Sheet::readBack()
         none("outside");
         none("over_tables");
         none("overlaps");
+        none("far_from_span");
+        none("small_texts");
+        none("small_sheet_texts");
         none("wrong_values");
         const int f = r.value("factor").toInt();
         if (!dir.autoRemove())
