@@ -2,7 +2,10 @@
 // Every file the program saves is written completely or not at all: the bytes go to a
 // temporary file beside the target, which replaces the target only when every byte has
 // been written. A failure gives the system's reason ("No space left on device", "File too
-// large"), never "Unknown error", and leaves an existing target as it was.
+// large"), never "Unknown error", and leaves an existing target as it was. Only a regular
+// file is replaced: a FIFO, a device, a socket, a folder or a loop of symbolic links at the
+// target is refused before anything is written, while a symbolic link to a file is saved
+// through (the link stays, the file it leads to gets the bytes).
 #include <QByteArray>
 #include <QIODevice>
 #include <QSaveFile>
