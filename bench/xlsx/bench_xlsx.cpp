@@ -38,6 +38,7 @@
 #include "office/xlsx_reader.h"
 #include "tab4_graphical/vle_host.h"
 #include "widgets/seams.h"
+#include "core/atomic_file.h"
 
 namespace {
 
@@ -496,6 +497,7 @@ int run_case(const QString &path, const QString &arrangement, const char *label)
 
 int main(int argc, char **argv)
 {
+    vm::ignore_file_size_signal();  // a save past ulimit -f fails with its reason
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QTemporaryDir tmp;

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <csignal>
 #include <sys/stat.h>
 
 #ifdef __linux__
@@ -170,5 +171,7 @@ bool save_bytes(const QString &path, const QByteArray &data, QString *why)
         *why = f.reason();
     return false;
 }
+
+void ignore_file_size_signal() { std::signal(SIGXFSZ, SIG_IGN); }
 
 }  // namespace vm

@@ -53,4 +53,9 @@ private:
 // Writes data to path through AtomicFile; false with the reason in *why.
 bool save_bytes(const QString &path, const QByteArray &data, QString *why = nullptr);
 
+// Lets a write past the file-size limit (ulimit -f) fail with "File too large", where the
+// system would otherwise end the process by SIGXFSZ. Every program that saves calls it
+// first thing in main.
+void ignore_file_size_signal();
+
 }  // namespace vm
