@@ -9,8 +9,10 @@
 // just past what one read parses, the most that one read lets through of markup and of
 // text together, a row of millions of elements that are no cells, an element of 90 000
 // attributes (the XML reader compares them pairwise), 8000 namespace declarations in scope
-// (each prefix is looked up among them); and, as a real workbook, 5000 rows of 40 columns
-// with 100 000 distinct strings and the styles of a spreadsheet program.
+// (each prefix is looked up among them); a sheet in UTF-7 whose attributes (20 rows of
+// 20 000) hide in base64 runs, and sheets in UTF-16 (30 rows, 1000 points); and, as a real
+// workbook, 5000 rows of 40 columns with 100 000 distinct strings and the styles of a
+// spreadsheet program.
 // Each line gives the file's size, the time of the click, the time the table then takes to
 // lay out and paint, and the peak memory. The workbooks are written first; each case then
 // runs in a child process, so that its peak memory is its own, with its address space
