@@ -551,6 +551,12 @@ def fuzz_amplified_seeds(out):
     sst = b'<sst xmlns="' + main + b'"><si><t>x</t></si><si><t>y</t></si>'
     styles = b'<styleSheet xmlns="' + main + b'">'
 
+    def utf16_strings(exponent):  # after a byte order mark and a declaration, no counters
+        head = '<?xml version="1.0" encoding="UTF-16"?>' + sst.decode()
+        return (b"\xff\xfe" + head.encode("utf-16-le") +
+                fuzz_repeated(exponent, "<si><t>1</t></si>".encode("utf-16-le")) +
+                "</sst>".encode("utf-16-le"))
+
     def strings(exponent):  # strings of four tags each, then a sheet that refers to them
         return [sheet, sst + fuzz_repeated(exponent, b"<si><t>#</t></si>") + b"</sst>"]
 
@@ -583,6 +589,15 @@ def fuzz_amplified_seeds(out):
         # A string of 128 KiB, and one of 4096 entity references.
         "amplified_text": [sheet, sst + b"<si><t>" + fuzz_repeated(17, b"7") + b"</t></si><si><t>" +
                            fuzz_repeated(12, b"&amp;") + b"</t></si></sst>"],
+        # Strings of four tags each in UTF-16, within the budget and far past it (counted as
+        # the same strings in UTF-8), and UTF-7 attributes hidden in base64 runs, refused
+        # for their encoding.
+        "amplified_utf16_strings": [sheet, utf16_strings(11)],
+        "amplified_utf16_strings_past": [sheet, utf16_strings(17)],
+        "amplified_utf7_attributes_past": [
+            b'<?xml version="1.0" encoding="UTF-7"?>' + utf7_hidden(header.decode()).replace(
+                b"+AD4-", b"+AD4-" + fuzz_repeated(16, utf7_hidden(' a#=""')), 1) +
+            utf7_hidden("</sheetData></worksheet>")],
     }
     for name, parts in seeds.items():
         open(os.path.join(out, name + ".parts"), "wb").write(b"\x01" + FUZZ_SEPARATOR.join(parts))
