@@ -26,7 +26,9 @@ QString save(const QString &kind, const QString &path)
         if (kind == u"dxf") {
             doc->SaveAs(path);
         } else if (kind == u"png") {
-            if (!save_png(*doc, path, QSize(2000, 2000), PlotOptions(), &why))
+            // Under a megabyte, so the failure shows at the commit: Qt's PNG writer leaks a
+            // row when a write fails mid-picture, which the sanitizer lane would report.
+            if (!save_png(*doc, path, QSize(1000, 1000), PlotOptions(), &why))
                 return why;
         } else if (kind == u"pdf") {
             if (!plot_pdf(*doc, path, PlotOptions(), &why))

@@ -361,8 +361,11 @@ void TestStartup::savesPastFileSizeLimit()
     });
     child.start(QStringLiteral(SAVE_PAST_LIMIT), {kind, target});
     QVERIFY2(child.waitForFinished(120000), qPrintable(child.errorString()));
-    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(child.exitCode(), 0);
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+             qPrintable(QStringLiteral("exit %1 (%2): %3")
+                            .arg(child.exitCode())
+                            .arg(child.exitStatus() == QProcess::NormalExit ? "normal" : "crash",
+                                 QString::fromLocal8Bit(child.readAllStandardError()))));
     QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()).trimmed(),
              told.contains(u"%1") ? told.arg(target) : told);
     QFile saved(target);
