@@ -30,6 +30,7 @@
 #include <unistd.h>
 
 #include "cad/cad.h"
+#include "core/atomic_file.h"
 
 using namespace vm::cad;
 
@@ -321,6 +322,7 @@ void run_render(int holes, int rounds)
 
 int main(int argc, char **argv)
 {
+    vm::ignore_file_size_signal();  // a save past ulimit -f fails with its reason
     qputenv("QT_QPA_PLATFORM", "offscreen");
     std::vector<int> sizes;
     int rounds = 5;

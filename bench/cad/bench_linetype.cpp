@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "cad/cad.h"
+#include "core/atomic_file.h"
 
 using namespace vm::cad;
 
@@ -113,6 +114,7 @@ void run(int which, int elements, const QString &fig)
 
 int main(int argc, char **argv)
 {
+    vm::ignore_file_size_signal();  // a save past ulimit -f fails with its reason
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const int elements = argc > 1 ? std::atoi(argv[1]) : 100000;
     const QString fig =

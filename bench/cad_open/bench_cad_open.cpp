@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "cad/cad.h"
+#include "core/atomic_file.h"
 
 using namespace vm::cad;
 
@@ -322,6 +323,7 @@ void run_file(const QString &what, const QString &path, bool save, int runs)
 
 int main(int argc, char **argv)
 {
+    vm::ignore_file_size_signal();  // a save past ulimit -f fails with its reason
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc == 4 && std::strcmp(argv[1], "--child") == 0) {
         QGuiApplication qapp(argc, argv);

@@ -20,6 +20,7 @@
 #include "tab1_condition_diagram/tab1_job.h"
 #include "widgets/seams.h"
 #include "core/worker.h"
+#include "core/atomic_file.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ double run_once(vm::Tab1Form &ui, const QString &path)
 
 int main(int argc, char **argv)
 {
+    vm::ignore_file_size_signal();  // a save past ulimit -f fails with its reason
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir tmp;

@@ -11,6 +11,7 @@
 #include "cad/cad.h"
 #include "tab1_condition_diagram/tab1_davit_table.h"
 #include "tab1_condition_diagram/tab1_flange_table.h"
+#include "core/atomic_file.h"
 
 using namespace vm::cad;
 using vm::tab1::FlangedNozzle;
@@ -85,6 +86,7 @@ int sweep(Block &ms)
 
 int main(int argc, char **argv)
 {
+    vm::ignore_file_size_signal();  // a save past ulimit -f fails with its reason
     const int reps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
 
     Stats one;

@@ -19,6 +19,7 @@
 #include "tab4_graphical/tab4_worker.h"
 #include "tab4_graphical/tab4_window.h"
 #include "ui_fig_stage_ui.h"
+#include "core/atomic_file.h"
 
 using namespace vm::stages;
 
@@ -78,6 +79,7 @@ template <class F> double median_ms(int runs, F f)
 
 int main(int argc, char **argv)
 {
+    vm::ignore_file_size_signal();  // a save past ulimit -f fails with its reason
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;

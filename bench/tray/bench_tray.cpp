@@ -35,6 +35,7 @@
 #include "tab2_tray_layout/tab2_worker.h"
 #include "tab2_tray_layout/tab2_drawing.h"
 #include "tab2_tray_layout/tab2_window.h"
+#include "core/atomic_file.h"
 
 using namespace vm::tray;
 
@@ -272,6 +273,7 @@ int run_child(const char *self, const QStringList &args)
 
 int main(int argc, char **argv)
 {
+    vm::ignore_file_size_signal();  // a save past ulimit -f fails with its reason
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QStringList args;

@@ -9,14 +9,16 @@
 // just past what one read parses, the most that one read lets through of markup and of
 // text together, a row of millions of elements that are no cells, an element of 90 000
 // attributes (the XML reader compares them pairwise), 8000 namespace declarations in scope
-// (each prefix is looked up among them); and, as a real workbook, 5000 rows of 40 columns
-// with 100 000 distinct strings and the styles of a spreadsheet program.
+// (each prefix is looked up among them); a sheet in UTF-7 whose attributes (20 rows of
+// 20 000) hide in base64 runs, and sheets in UTF-16 (30 rows, 1000 points); and, as a real
+// workbook, 5000 rows of 40 columns with 100 000 distinct strings and the styles of a
+// spreadsheet program.
 // Each line gives the file's size, the time of the click, the time the table then takes to
 // lay out and paint, and the peak memory. The workbooks are written first; each case then
 // runs in a child process, so that its peak memory is its own, with its address space
 // capped at 6 GiB, so that a runaway case ends in bad_alloc instead of exhausting the
 // machine.
-// Usage: bench_xlsx [folder for the workbooks]
+// Usage: bench_xlsx [folder for the workbooks [text of the labels to run]]
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -34,9 +36,11 @@
 #include <unistd.h>
 
 #include "UI/vle_import_ui.h"
+#include "core/textnum.h"
 #include "office/xlsx_reader.h"
 #include "tab4_graphical/vle_host.h"
 #include "widgets/seams.h"
+#include "core/atomic_file.h"
 
 namespace {
 
@@ -58,10 +62,12 @@ void add_text(QuaZip &zip, const QString &name, const QByteArray &text)
 }
 
 // A workbook of one sheet; `rows` writes the sheet's rows, `strings` the shared strings,
-// `styles` the content of a styles part (none without it).
+// `styles` the content of a styles part (none without it). A sheet part given whole (in an
+// encoding of its own) takes the place of the rows.
 void workbook(const QString &path, const std::function<void(QuaZipFile &)> &rows,
               const std::function<void(QuaZipFile &)> &strings = {},
-              const std::function<void(QuaZipFile &)> &styles = {})
+              const std::function<void(QuaZipFile &)> &styles = {},
+              const QByteArray &sheet_part = {})
 {
     QuaZip zip(path);
     if (!zip.open(QuaZip::mdCreate))
@@ -102,6 +108,10 @@ void workbook(const QString &path, const std::function<void(QuaZipFile &)> &rows
                  : QByteArray()) +
             "</Relationships>");
     add_part(zip, QStringLiteral("xl/worksheets/sheet1.xml"), [&](QuaZipFile &f) {
+        if (!sheet_part.isEmpty()) {
+            f.write(sheet_part);
+            return;
+        }
         f.write(QByteArray(R"(<worksheet xmlns=")") + kMain + R"("><sheetData>)");
         rows(f);
         f.write("</sheetData></worksheet>");
@@ -121,6 +131,55 @@ void workbook(const QString &path, const std::function<void(QuaZipFile &)> &rows
             f.write("</styleSheet>");
         });
     zip.close();
+}
+
+// UTF-7 that writes the angle brackets directly (as it may) and every other character
+// outside the directly written set (letters, digits, blanks and '(),-./:?) in base64 runs:
+// a byte scanner sees the tags but none of their attributes.
+QByteArray utf7(const QString &text)
+{
+    static const QByteArray direct = "'(),-./:?<> \t\r\n";
+    QByteArray out;
+    QString run;
+    const auto close = [&] {
+        if (run.isEmpty())
+            return;
+        QByteArray units;
+        for (QChar c : run)
+            units += char(c.unicode() >> 8), units += char(c.unicode() & 0xFF);
+        out += '+' + units.toBase64(QByteArray::OmitTrailingEquals) + '-';
+        run.clear();
+    };
+    for (QChar c : text) {
+        if (c.unicode() < 0x80 && (c.isLetterOrNumber() || direct.contains(char(c.unicode())))) {
+            close();
+            out += char(c.unicode());
+        } else {
+            run += c;
+        }
+    }
+    close();
+    return out;
+}
+
+// UTF-16 little-endian after a byte order mark.
+QByteArray utf16(const QString &text)
+{
+    QByteArray out("\xFF\xFE");
+    for (QChar c : text)
+        out += char(c.unicode() & 0xFF), out += char(c.unicode() >> 8);
+    return out;
+}
+
+// A sheet part of the given rows, declaring its encoding.
+QString sheet_text(const QString &rows)
+{
+    return QStringLiteral("<worksheet xmlns=\"") + QLatin1String(kMain) +
+           QStringLiteral("\"><sheetData>") + rows + QStringLiteral("</sheetData></worksheet>");
+}
+QByteArray declaration(const char *encoding)
+{
+    return QByteArray("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?>";
 }
 
 QByteArray number(int i, int n) { return QByteArray::number(double(i) / n, 'g', 6); }
@@ -287,6 +346,36 @@ void make_workbooks(const QString &dir)
         for (int level = 0; level < 125; ++level)
             f.write("</x>");
     });
+    // The sheet in UTF-7 after a plain declaration, which hides its markup from a byte scanner: 20 rows of 20 000
+    // attributes (the XML reader compares them pairwise), a cell in each.
+    {
+        QString rows;
+        for (int r = 1; r <= 20; ++r) {
+            rows += QStringLiteral("<row r=\"") + vm::int_text(r) + u'"';
+            for (int i = 0; i < 20000; ++i)
+                rows += QStringLiteral(" a") + vm::int_text(i) + QStringLiteral("=\"\"");
+            rows += QStringLiteral("><c><v>") + vm::int_text(r) + QStringLiteral("</v></c></row>");
+        }
+        workbook(dir + "/utf7.xlsx", {}, {}, {}, declaration("UTF-7") + utf7(sheet_text(rows)));
+    }
+    // Sheets in UTF-16: 30 rows of two numbers, and 1000 points under a header.
+    {
+        const auto cells = [](int r, const QString &a, const QString &b) {
+            return QStringLiteral("<row r=\"") + vm::int_text(r) + QStringLiteral("\"><c><v>") + a +
+                   QStringLiteral("</v></c><c><v>") + b + QStringLiteral("</v></c></row>");
+        };
+        QString rows;
+        for (int r = 1; r <= 30; ++r)
+            rows += cells(r, vm::int_text(r), vm::float_text(r + 0.5));
+        workbook(dir + "/utf16_30.xlsx", {}, {}, {},
+                 utf16(QString::fromLatin1(declaration("UTF-16")) + sheet_text(rows)));
+        rows = QStringLiteral("<row r=\"1\"><c t=\"s\"><v>0</v></c><c t=\"s\"><v>1</v></c></row>");
+        for (int i = 0; i < 1000; ++i)
+            rows += cells(i + 2, QString::fromLatin1(number(i, 999)),
+                          QString::fromLatin1(number(i * i, 999 * 999)));
+        workbook(dir + "/utf16_points.xlsx", {}, {}, {},
+                 utf16(QString::fromLatin1(declaration("UTF-16")) + sheet_text(rows)));
+    }
     // A real workbook: a header, 5000 rows of 38 columns of text (100 000 distinct strings,
     // every cell styled) with 800 points in columns A and B, and styles as a spreadsheet
     // program writes them.
@@ -410,6 +499,7 @@ int run_case(const QString &path, const QString &arrangement, const char *label)
 
 int main(int argc, char **argv)
 {
+    vm::ignore_file_size_signal();  // a save past ulimit -f fails with its reason
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QTemporaryDir tmp;
@@ -442,10 +532,16 @@ int main(int argc, char **argv)
         {"row_elements.xlsx", "垂直", "4 M elements in a row, 垂直"},
         {"attributes.xlsx", "垂直", "one element of 90 000 attributes"},
         {"namespaces.xlsx", "垂直", "8000 namespace declarations in scope"},
+        {"utf7.xlsx", "垂直", "UTF-7 sheet, 20 rows x 20 000 attributes"},
+        {"utf16_30.xlsx", "垂直", "UTF-16 sheet of 30 rows, 垂直"},
+        {"utf16_points.xlsx", "垂直", "UTF-16 sheet of 1000 points, 垂直"},
         {"real.xlsx", "垂直", "5000 rows x 40 columns, 100 000 strings, 垂直"},
         {"real.xlsx", "水平", "5000 rows x 40 columns, 100 000 strings, 水平"},
     };
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     for (const Case &c : cases) {
+        if (!QString::fromUtf8(c.label).contains(only))
+            continue;
         std::fflush(stdout);
         const pid_t pid = fork();
         if (pid == 0) {

@@ -1,6 +1,10 @@
 #include "core/atomic_file.h"
 
+#include <QFile>
+
 #include <cerrno>
+#include <csignal>
+#include <sys/stat.h>
 
 #ifdef __linux__
 #include <fcntl.h>
@@ -10,7 +14,30 @@ namespace vm {
 
 namespace {
 constexpr size_t kBufferSize = size_t(1) << 20;
+
+// Why a save must not replace what stands at the path, or empty when it may: nothing, a
+// regular file (the file a link leads to is saved through), or a folder (refused by
+// QSaveFile itself). Only looked at, never opened: opening a FIFO could wait for a reader.
+QString not_replaceable(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const QString loop = QStringLiteral("the target is a loop of symbolic links (%1)");
+    struct stat st;
+    if (::lstat(name.constData(), &st) != 0)
+        return errno == ELOOP ? loop.arg(qt_error_string(ELOOP)) : QString();
+    if (S_ISLNK(st.st_mode) && ::stat(name.constData(), &st) != 0)
+        return errno == ELOOP ? loop.arg(qt_error_string(ELOOP)) : QString();
+    if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))
+        return {};
+    if (S_ISFIFO(st.st_mode))
+        return QStringLiteral("the target is a named pipe (FIFO), not a regular file");
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return QStringLiteral("the target is a device, not a regular file");
+    if (S_ISSOCK(st.st_mode))
+        return QStringLiteral("the target is a socket, not a regular file");
+    return QStringLiteral("the target is not a regular file");
 }
+}  // namespace
 
 AtomicFile::AtomicFile(const QString &path) : m_path(path), m_file(path) {}
 
@@ -23,6 +50,10 @@ AtomicFile::~AtomicFile()
 bool AtomicFile::open()
 {
     m_reason.clear();
+    // QSaveFile would rename its file over a FIFO, a device or a loop of links.
+    m_reason = not_replaceable(m_path);
+    if (!m_reason.isEmpty())
+        return false;
     // Unbuffered: every write reaches the system here, so its failure is seen here.
     errno = 0;
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
@@ -140,5 +171,7 @@ bool save_bytes(const QString &path, const QByteArray &data, QString *why)
         *why = f.reason();
     return false;
 }
+
+void ignore_file_size_signal() { std::signal(SIGXFSZ, SIG_IGN); }
 
 }  // namespace vm

@@ -2,7 +2,10 @@
 // Every file the program saves is written completely or not at all: the bytes go to a
 // temporary file beside the target, which replaces the target only when every byte has
 // been written. A failure gives the system's reason ("No space left on device", "File too
-// large"), never "Unknown error", and leaves an existing target as it was.
+// large"), never "Unknown error", and leaves an existing target as it was. Only a regular
+// file is replaced: a FIFO, a device, a socket, a folder or a loop of symbolic links at the
+// target is refused before anything is written, while a symbolic link to a file is saved
+// through (the link stays, the file it leads to gets the bytes).
 #include <QByteArray>
 #include <QIODevice>
 #include <QSaveFile>
@@ -49,5 +52,10 @@ private:
 
 // Writes data to path through AtomicFile; false with the reason in *why.
 bool save_bytes(const QString &path, const QByteArray &data, QString *why = nullptr);
+
+// Lets a write past the file-size limit (ulimit -f) fail with "File too large", where the
+// system would otherwise end the process by SIGXFSZ. Every program that saves calls it
+// first thing in main.
+void ignore_file_size_signal();
 
 }  // namespace vm

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QUrl>
 #include <QXmlStreamReader>
 #include <quazip/quazip.h>
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 namespace vm::office {
 
@@ -93,6 +95,185 @@ struct Budget {
 // or as the XML reader takes it (the worksheet, of which a caller may read only the start).
 enum class Charge { Whole, AsRead };
 
+// How a part's bytes are written. The XML reader is given UTF-8 only, so that the scanner in
+// front of it sees the markup as the reader will, and counts UTF-16 text as the same text
+// written in UTF-8.
+enum class Encoding : quint8 { Utf8, Utf16LE, Utf16BE };
+
+// What the start of a part says of its encoding. A UTF-16 part is given to the XML reader in
+// UTF-8: its byte order mark and declaration (`skip` characters) make way for `declaration`,
+// which names UTF-8.
+struct PartHead {
+    Encoding encoding = Encoding::Utf8;
+    qsizetype skip = 0;
+    QByteArray declaration;
+};
+
+bool xml_space(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+
+bool names_utf8(const QString &e)
+{
+    return e.compare(u"UTF-8", Qt::CaseInsensitive) == 0 ||
+           e.compare(u"UTF8", Qt::CaseInsensitive) == 0;
+}
+
+bool names_utf16(const QString &e)
+{
+    for (const char16_t *n : {u"UTF-16", u"UTF16", u"UTF-16LE", u"UTF-16BE"})
+        if (e.compare(QStringView(n), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// The encoding of a part from its first bytes and its XML declaration, before any of it is
+// parsed: UTF-8 or UTF-16 (either order, with a byte order mark or without), the declaration
+// naming that or nothing. Anything else is refused, for the XML reader would decode it
+// (UTF-7, a code page, UTF-32) behind the scanner's back. None while the declaration may
+// still go on past `head`; `complete` when the part ends there. The declaration is as long as
+// any markup may be (text_run).
+std::optional<PartHead> examine_head(const QByteArray &head, bool complete, const QString &part,
+                                     const XlsxLimits &limits)
+{
+    if (head.size() < 4 && !complete)
+        return std::nullopt;
+    const auto b = [&](qsizetype i) { return i < head.size() ? int(quint8(head[i])) : -1; };
+    const auto refuse = [&](const QString &encoding) {
+        fail(QStringLiteral("部件 %1 的编码 %2 不受支持（只读取UTF-8和UTF-16），拒绝读取")
+                 .arg(part, encoding));
+    };
+    if ((b(0) == 0 && b(1) == 0 && (b(2) == 0xFE || b(2) == 0) && (b(3) == 0xFF || b(3) == 0x3C)) ||
+        (b(2) == 0 && b(3) == 0 && (b(0) == 0xFF || b(0) == 0x3C) && (b(1) == 0xFE || b(1) == 0)))
+        refuse(QStringLiteral("UTF-32"));
+
+    PartHead found;
+    qsizetype bom = 0;  // bytes
+    if (b(0) == 0xFE && b(1) == 0xFF)
+        found.encoding = Encoding::Utf16BE, bom = 2;
+    else if (b(0) == 0xFF && b(1) == 0xFE)
+        found.encoding = Encoding::Utf16LE, bom = 2;
+    else if (b(0) == 0 && b(1) > 0)
+        found.encoding = Encoding::Utf16BE;
+    else if (b(0) > 0 && b(1) == 0)
+        found.encoding = Encoding::Utf16LE;
+    else if (b(0) == 0xEF && b(1) == 0xBB && b(2) == 0xBF)
+        bom = 3;
+    const bool utf16 = found.encoding != Encoding::Utf8;
+    QString text;
+    if (utf16) {
+        const QByteArrayView units(head.constData() + bom, (head.size() - bom) & ~qsizetype(1));
+        text = QStringDecoder(found.encoding == Encoding::Utf16LE ? QStringConverter::Utf16LE
+                                                                  : QStringConverter::Utf16BE,
+                              QStringConverter::Flag::ConvertInitialBom)
+                   .decode(units);
+        // Further marks never reach the XML reader: in UTF-8 the first would pass for a
+        // byte order mark of its own, and a declaration after it would count.
+        qsizetype marks = 0;
+        while (marks < text.size() && text[marks] == QChar(0xFEFF))
+            ++marks;
+        text.remove(0, marks);
+        found.skip = marks;
+    } else {
+        text = QString::fromLatin1(head.constData() + bom, head.size() - bom);
+    }
+    found.skip += bom ? 1 : 0;
+
+    if (!text.startsWith(u"<?xml") || text.size() < 6 || !xml_space(text[5]))
+        return found;  // no declaration: what the first bytes say
+    const qsizetype end = text.indexOf(u"?>", 5);
+    if (end < 0) {
+        if (text.size() > limits.text_run + 5)
+            fail(QStringLiteral("部件 %1 含有超过 %2 的无标记文本，拒绝读取")
+                     .arg(part, size_text(limits.text_run)));
+        if (!complete)
+            return std::nullopt;
+        return found;  // never closed: the XML reader says so
+    }
+    // The pseudo-attributes, each encoding named checked; for UTF-16 the declaration is
+    // written again naming UTF-8.
+    const auto invalid = [&] { fail(QStringLiteral("部件 %1 的XML声明无效，拒绝读取").arg(part)); };
+    QString again = QStringLiteral("<?xml");
+    qsizetype i = 5;
+    for (;;) {
+        const qsizetype space_from = i;
+        while (i < end && xml_space(text[i]))
+            ++i;
+        if (i == end)
+            break;
+        if (i == space_from)
+            invalid();
+        const qsizetype name_from = i;
+        while (i < end && !xml_space(text[i]) && text[i] != u'=')
+            ++i;
+        const QString name = text.mid(name_from, i - name_from);
+        while (i < end && xml_space(text[i]))
+            ++i;
+        if (i == end || text[i] != u'=')
+            invalid();
+        ++i;
+        while (i < end && xml_space(text[i]))
+            ++i;
+        if (i == end || (text[i] != u'"' && text[i] != u'\''))
+            invalid();
+        const QChar quote = text[i];
+        const qsizetype close = text.indexOf(quote, i + 1);
+        if (close < 0 || close > end)
+            invalid();
+        QString value = text.mid(i + 1, close - i - 1);
+        i = close + 1;
+        if (name == u"encoding") {
+            static const QRegularExpression enc_name(
+                QStringLiteral("^[A-Za-z][A-Za-z0-9._-]{0,39}$"));
+            if (!enc_name.match(value).hasMatch())
+                invalid();
+            if (names_utf8(value) ? utf16 : names_utf16(value) ? !utf16 : false)
+                fail(QStringLiteral("部件 %1 声明的编码 %2 与其内容不符，工作簿已损坏")
+                         .arg(part, value));
+            if (!names_utf8(value) && !names_utf16(value))
+                refuse(value);
+            value = QStringLiteral("UTF-8");
+        }
+        again += u' ' + name + u'=' + quote + value + quote;
+    }
+    if (utf16) {
+        found.skip += end + 2;
+        found.declaration = (again + QStringLiteral("?>")).toUtf8();
+    }
+    return found;
+}
+
+// UTF-16 bytes in one order as UTF-8, piece by piece: a code unit or a surrogate pair cut
+// between two pieces is put together; the head's characters make way for its declaration.
+class Utf16Text {
+public:
+    explicit Utf16Text(const PartHead &head)
+        : m_decoder(head.encoding == Encoding::Utf16LE ? QStringConverter::Utf16LE
+                                                       : QStringConverter::Utf16BE,
+                    QStringConverter::Flag::ConvertInitialBom),
+          m_skip(head.skip), m_first(head.declaration)
+    {}
+    // `last`: the bytes end here.
+    QByteArray next(QByteArrayView bytes, bool last)
+    {
+        QString text = m_held + m_decoder(bytes);
+        m_held.clear();
+        if (!last && !text.isEmpty() && text.back().isHighSurrogate()) {
+            m_held = text.back();
+            text.chop(1);
+        }
+        const qsizetype dropped = std::min(m_skip, text.size());
+        m_skip -= dropped;
+        QByteArray out = std::exchange(m_first, QByteArray());
+        out += QStringView(text).sliced(dropped).toUtf8();
+        return out;
+    }
+
+private:
+    QStringDecoder m_decoder;
+    qsizetype m_skip;
+    QByteArray m_first;
+    QString m_held;
+};
+
 // Hands on the inflated bytes of one zip entry, counting them as they come, and stops
 // the reading at the first limit crossed; the XML reader then sees a premature end. It
 // also follows the markup, ahead of the XML reader, so that markup that would cost the
@@ -114,9 +295,14 @@ public:
         Dtd
     };
 
-    PartDevice(QuaZipFile &source, const XlsxLimits &limits, Budget &budget, Charge charge)
+    PartDevice(QuaZipFile &source, const XlsxLimits &limits, Budget &budget, Charge charge,
+               const PartHead &head)
         : m_source(source), m_limits(limits), m_budget(budget), m_charge(charge)
     {
+        if (head.encoding != Encoding::Utf8) {
+            m_utf16.emplace(head);
+            m_raw.resize(1 << 16);
+        }
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
     Fault fault() const { return m_fault; }
@@ -127,6 +313,8 @@ protected:
     {
         if (m_fault != Fault::None)
             return -1;
+        if (m_utf16)
+            return read_utf16(data, max);
         const qint64 n = m_source.read(data, max);
         if (n < 0)
             return refuse(Fault::Inflate);
@@ -146,6 +334,32 @@ private:
     {
         m_fault = f;
         return -1;
+    }
+
+    // A UTF-16 part, handed on and scanned in UTF-8.
+    qint64 read_utf16(char *data, qint64 max)
+    {
+        while (m_out_at >= m_out.size()) {
+            if (m_source_done)
+                return 0;
+            const qint64 n = m_source.read(m_raw.data(), m_raw.size());
+            if (n < 0)
+                return refuse(Fault::Inflate);
+            m_total += n;
+            if (m_total > m_limits.part_bytes)
+                return refuse(Fault::TooBig);
+            m_source_done = n == 0;
+            m_out = m_utf16->next(QByteArrayView(m_raw.constData(), n), m_source_done);
+            m_out_at = 0;
+            if (m_charge == Charge::AsRead && (m_budget.bytes -= m_out.size()) < 0)
+                return refuse(Fault::ReadBytes);
+            if (!scan(m_out.constData(), m_out.constData() + m_out.size()))
+                return -1;
+        }
+        const qint64 n = std::min<qint64>(max, m_out.size() - m_out_at);
+        std::memcpy(data, m_out.constData() + m_out_at, size_t(n));
+        m_out_at += n;
+        return n;
     }
     bool mark()
     {
@@ -332,6 +546,11 @@ private:
     qint64 m_total = 0;
     qint64 m_run = 0;
     Fault m_fault = Fault::None;
+    std::optional<Utf16Text> m_utf16;
+    QByteArray m_raw;
+    QByteArray m_out;  // decoded, not yet handed on
+    qsizetype m_out_at = 0;
+    bool m_source_done = false;
 
     Lex m_lex = Lex::Text;
     char m_quote = 0;
@@ -359,29 +578,43 @@ public:
             fail(QStringLiteral("文件已加密（压缩包内容受密码保护），无法读取"));
         // Inflating alone is fast: a part that inflates past the limit, or past what is left
         // of the read's bytes when it is read through, is refused before any of it is
-        // parsed, whatever its header says.
+        // parsed, whatever its header says. Its encoding is settled at its start, and one
+        // not read is refused before the rest is inflated. What counts against the read's
+        // bytes is what the XML reader is given: the text in UTF-8.
         open_entry();
-        const qint64 most = charge == Charge::Whole ? std::min(m_limits.part_bytes, budget.bytes)
-                                                    : m_limits.part_bytes;
         QByteArray chunk(1 << 16, Qt::Uninitialized);
+        QByteArray head;
+        std::optional<PartHead> found;
+        std::optional<Utf16Text> utf8_of;
         qint64 total = 0;
-        for (;;) {
+        qint64 given = 0;
+        for (bool last = false; !last;) {
             const qint64 n = m_file.read(chunk.data(), chunk.size());
             if (n < 0)
                 fail(QStringLiteral("部件 %1 的压缩数据已损坏").arg(m_name));
-            if (n == 0)
-                break;
+            last = n == 0;
             total += n;
             if (total > m_limits.part_bytes)
                 fail(too_big());
-            if (total > most)
+            QByteArrayView piece(chunk.constData(), n);
+            if (!found) {
+                head += piece;
+                if (!(found = examine_head(head, last, m_name, m_limits)))
+                    continue;
+                if (found->encoding != Encoding::Utf8)
+                    utf8_of.emplace(*found);
+                piece = head;
+            }
+            given += utf8_of ? utf8_of->next(piece, last).size() : piece.size();
+            head.clear();
+            if (charge == Charge::Whole && given > budget.bytes)
                 fail(past_read_bytes());
         }
         if (charge == Charge::Whole)
-            budget.bytes -= total;
+            budget.bytes -= given;
         check_crc();
         open_entry();
-        m_device = std::make_unique<PartDevice>(m_file, m_limits, budget, charge);
+        m_device = std::make_unique<PartDevice>(m_file, m_limits, budget, charge, *found);
         m_xml.setDevice(m_device.get());
         m_xml.setNamespaceProcessing(true);
     }

@@ -4,6 +4,9 @@
 // needs. Hostile or wrong files fail with a readable reason, never with a crash, a hang
 // or unbounded memory: every part is inflated through a counting device with hard limits,
 // which also bounds what the XML reader is given to parse in one read, all parts together.
+// Parts are read in UTF-8 or UTF-16 (either byte order, with a byte order mark or without),
+// a UTF-16 part counted as the same part in UTF-8; a part in any other encoding is refused
+// before it is parsed.
 #include <QByteArray>
 #include <QString>
 

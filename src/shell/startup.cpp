@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
 #include "widgets/app.h"
+#include "core/atomic_file.h"
 #include "core/logging.h"
 #include "widgets/resources_manager.h"
 #include "core/worker.h"
@@ -248,6 +249,9 @@ int run(QApplication &app, const vm::update::UpdateSettings &settings)
 
 int main_entry()
 {
+    // Before the first thread and the first write (the log): a save past the file-size
+    // limit is then a failure the window reports, not the end of the program.
+    ignore_file_size_signal();
     try {
         setup_logging();
         // No command-line argument reaches the toolkit: only the program name.

@@ -35,7 +35,8 @@ bool check_first_run();
 // result is the exit code.
 // settings: the update-check service to ask (the compiled ones in the program).
 int run(QApplication &app, const vm::update::UpdateSettings &settings = {});
-// The program: setup_logging, the application object, run() with the compiled settings.
+// The program: SIGXFSZ ignored (a save past the file-size limit fails with its reason),
+// setup_logging, the application object, run() with the compiled settings.
 int main_entry();
 
 }  // namespace vm::shell

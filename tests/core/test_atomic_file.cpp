@@ -1,7 +1,8 @@
 // Saving through vm::AtomicFile: the target changes only when everything was written; a
 // write that fails half-way (a file-size limit, as on a full disk), a place that cannot be
 // written, a cancel or a forgotten commit leave an earlier file as it was and nothing beside
-// it, and the reason is the system's.
+// it, and the reason is the system's. A target that is no regular file (a FIFO, a device, a
+// loop of symbolic links) is refused as it stands; a link to a file is saved through.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +10,9 @@
 #include <QTest>
 
 #include <optional>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include "core/atomic_file.h"
 #include "support/file_limit.h"
@@ -81,6 +85,8 @@ private slots:
     void refusesToOpen();
     void leftUncommitted_data();
     void leftUncommitted();
+    void specialTargets_data();
+    void specialTargets();
     void commitWithoutOpen();
     void saveBytes_data();
     void saveBytes();
@@ -222,6 +228,100 @@ void TestAtomicFile::leftUncommitted()
     }
     QCOMPARE(contents(t.path), before);
     QCOMPARE(entries(t.dir.path()), earlier ? QStringList{QStringLiteral("a.dxf")} : QStringList{});
+}
+
+// What stands at a path, without following a link: its kind and, for a link, where it points.
+QString entry_kind(const QString &path)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("nothing");
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("link to ") + QFile::symLinkTarget(path).section(u'/', -1);
+    if (S_ISFIFO(st.st_mode))
+        return QStringLiteral("fifo");
+    if (S_ISCHR(st.st_mode))
+        return QStringLiteral("device");
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("folder");
+    return QStringLiteral("file");
+}
+
+void TestAtomicFile::specialTargets_data()
+{
+    // The target "t" and what it leads to, made in a scratch folder: "file" (the earlier
+    // file), "fifo", "device", "folder", "link:NAME" (a symbolic link to NAME), one a line.
+    QTest::addColumn<QStringList>("made");
+    QTest::addColumn<QString>("reason");    // "" when saved
+    QTest::addColumn<QString>("saved_in");  // the file that then holds the new bytes
+    QTest::newRow("a link to a file") << QStringList{"real=file", "t=link:real"} << ""
+                                      << "real";
+    QTest::newRow("links to a link to a file")
+        << QStringList{"real=file", "mid=link:real", "t=link:mid"} << ""
+        << "real";
+    QTest::newRow("a link to itself")
+        << QStringList{"t=link:t"}
+        << "the target is a loop of symbolic links (Too many levels of symbolic links)"
+        << "";
+    QTest::newRow("two links to each other")
+        << QStringList{"t=link:u", "u=link:t"}
+        << "the target is a loop of symbolic links (Too many levels of symbolic links)"
+        << "";
+    // No reader waits at the FIFO: a save that opened it would hang here.
+    QTest::newRow("a FIFO") << QStringList{"t=fifo"}
+                            << "the target is a named pipe (FIFO), not a regular file"
+                            << "";
+    QTest::newRow("a link to a FIFO") << QStringList{"p=fifo", "t=link:p"}
+                                      << "the target is a named pipe (FIFO), not a regular file"
+                                      << "";
+    QTest::newRow("a device") << QStringList{"t=device"}
+                              << "the target is a device, not a regular file"
+                              << "";
+    QTest::newRow("a link to a folder")
+        << QStringList{"d=folder", "t=link:d"} << "Filename refers to a directory"
+        << "";
+}
+
+void TestAtomicFile::specialTargets()
+{
+    QFETCH(QStringList, made);
+    QFETCH(QString, reason);
+    QFETCH(QString, saved_in);
+    QTemporaryDir dir;
+    for (const QString &line : made) {
+        const QString name = dir.filePath(line.section(u'=', 0, 0));
+        const QString what = line.section(u'=', 1);
+        const QByteArray native = QFile::encodeName(name);
+        if (what == u"file") {
+            QVERIFY(vm::save_bytes(name, kEarlier));
+        } else if (what == u"fifo") {
+            QCOMPARE(::mkfifo(native.constData(), 0644), 0);
+        } else if (what == u"device") {
+            // The null device's numbers, made here: nothing of the system's is at stake.
+            if (::mknod(native.constData(), S_IFCHR | 0644, makedev(1, 3)) != 0)
+                QSKIP("no device node can be made here");
+        } else if (what == u"folder") {
+            QVERIFY(QDir().mkdir(name));
+        } else {
+            QVERIFY(QFile::link(what.mid(5), name));
+        }
+    }
+    QStringList before;
+    for (const QString &e : entries(dir.path()))
+        before << e + u' ' + entry_kind(dir.filePath(e));
+    const QString target = dir.filePath(QStringLiteral("t"));
+    QString why;
+    const bool saved = vm::save_bytes(target, "new drawing\n", &why);
+    QCOMPARE(why, reason);
+    QCOMPARE(saved, reason.isEmpty());
+    // Nothing is replaced, nothing is left beside the target; a link saved through stays a
+    // link and its file has the new bytes.
+    QStringList after;
+    for (const QString &e : entries(dir.path()))
+        after << e + u' ' + entry_kind(dir.filePath(e));
+    QCOMPARE(after, before);
+    if (!saved_in.isEmpty())
+        QCOMPARE(contents(dir.filePath(saved_in)), QByteArray("new drawing\n"));
 }
 
 void TestAtomicFile::commitWithoutOpen()

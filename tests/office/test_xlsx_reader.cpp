@@ -1,6 +1,7 @@
 // The .xlsx reader against workbooks written by XlsxWriter and by hand (zipfile), every
-// well-formed one also read by openpyxl: values and types must agree with it. Damaged and
-// hostile files must fail with their reason.
+// well-formed one also read by openpyxl: values and types must agree with it (parts in
+// UTF-16 among them). Damaged and hostile files, and parts in other encodings, must fail
+// with their reason.
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -64,12 +65,16 @@ QStringList read_cells(XlsxReader &reader, int *rows = nullptr)
 
 QString text_at(const QString &path, int row, int column)
 {
-    XlsxReader reader(path);
-    XlsxRow r;
-    while (reader.next_row(r))
-        if (r.index == row)
-            return r.at(column) ? r.at(column)->text : QStringLiteral("<empty>");
-    return QStringLiteral("<no row>");
+    try {
+        XlsxReader reader(path);
+        XlsxRow r;
+        while (reader.next_row(r))
+            if (r.index == row)
+                return r.at(column) ? r.at(column)->text : QStringLiteral("<empty>");
+        return QStringLiteral("<no row>");
+    } catch (const XlsxError &e) {
+        return QStringLiteral("<refused: %1>").arg(e.reason());
+    }
 }
 
 }  // namespace
@@ -123,8 +128,14 @@ private slots:
                             .arg(c[1].toInt())
                             .arg(type, c[3].toString());
         }
-        XlsxReader reader(path);
-        QStringList ours = read_cells(reader);
+        QStringList ours;
+        try {
+            XlsxReader reader(path);
+            ours = read_cells(reader);
+            QCOMPARE(reader.sheet_name(), theirs.value(QStringLiteral("title")).toString());
+        } catch (const XlsxError &e) {
+            QFAIL(qPrintable(e.reason()));
+        }
         // One deliberate difference: a time-only format shows the time of day also for
         // serials of a day or more, where openpyxl gives a full date.
         for (int i = 0; i < ours.size() && i < expected.size(); ++i) {
@@ -133,7 +144,6 @@ private slots:
                 expected[i] = ours[i];
         }
         QCOMPARE(ours, expected);
-        QCOMPARE(reader.sheet_name(), theirs.value(QStringLiteral("title")).toString());
     }
 
     // What openpyxl cannot tell us: gaps as empty rows, and the values we define ourselves.
@@ -160,6 +170,8 @@ private slots:
             << "zf_1904.xlsx" << 0 << 7 << "-12345678901234567890123";
         QTest::newRow("column written twice") << "zf_repeated.xlsx" << 0 << 0 << "3";
         QTest::newRow("as many cells as columns") << "zf_repeated.xlsx" << 1 << 0 << "2";
+        QTest::newRow("UTF-16 sheet, A30") << "zf_utf16.xlsx" << 29 << 0 << "30";
+        QTest::newRow("UTF-16 sheet, B30") << "zf_utf16.xlsx" << 29 << 1 << "30.5";
     }
     void values()
     {
@@ -238,6 +250,32 @@ private slots:
         QTest::newRow("33 namespace declarations in scope")
             << "namespaces_33.xlsx"
             << "部件 xl/styles.xml 中同时有效的命名空间声明多于 32 个，拒绝读取";
+        // Only UTF-8 and UTF-16 are read: the XML reader would decode any other encoding
+        // behind the limits' back.
+        QTest::newRow("UTF-7 sheet, its markup in base64")
+            << "utf7.xlsx"
+            << "部件 xl/worksheets/sheet1.xml 的编码 UTF-7 不受支持（只读取UTF-8和UTF-16），拒绝读取";
+        QTest::newRow("shared strings in a code page")
+            << "latin1.xlsx"
+            << "部件 xl/sharedStrings.xml 的编码 ISO-8859-1 不受支持（只读取UTF-8和UTF-16），拒绝读取";
+        QTest::newRow("UTF-32 sheet")
+            << "utf32.xlsx"
+            << "部件 xl/worksheets/sheet1.xml 的编码 UTF-32 不受支持（只读取UTF-8和UTF-16），拒绝读取";
+        QTest::newRow("a second encoding declared")
+            << "encoding_twice.xlsx"
+            << "部件 xl/workbook.xml 的编码 UTF-7 不受支持（只读取UTF-8和UTF-16），拒绝读取";
+        QTest::newRow("the encoding after 70 000 blanks")
+            << "long_declaration.xlsx"
+            << "部件 xl/worksheets/sheet1.xml 的编码 UTF-7 不受支持（只读取UTF-8和UTF-16），拒绝读取";
+        QTest::newRow("UTF-16, a second byte order mark before the declaration")
+            << "utf16_two_marks.xlsx"
+            << "部件 xl/worksheets/sheet1.xml 的编码 UTF-7 不受支持（只读取UTF-8和UTF-16），拒绝读取";
+        QTest::newRow("declares UTF-16, written in UTF-8")
+            << "declared_utf16.xlsx"
+            << "部件 xl/sharedStrings.xml 声明的编码 UTF-16 与其内容不符，工作簿已损坏";
+        QTest::newRow("declares UTF-8, written in UTF-16")
+            << "utf16_declared_utf8.xlsx"
+            << "部件 xl/sharedStrings.xml 声明的编码 UTF-8 与其内容不符，工作簿已损坏";
     }
     void refuses()
     {
@@ -374,6 +412,15 @@ private slots:
             << "namespaces_in_turn.xlsx" << qint64(0) << qint64(0) << "";
         QTest::newRow("values, comments, CDATA and instructions hold no attributes")
             << "attribute_lookalikes.xlsx" << qint64(0) << qint64(0) << "";
+        // A UTF-16 part counts as the same part in UTF-8 (4760 bytes all parts together).
+        QTest::newRow("UTF-16 bytes counted as their UTF-8")
+            << "many_strings_utf16.xlsx" << qint64(5120) << qint64(0) << "";
+        QTest::newRow("UTF-16 markup of the shared strings")
+            << "many_strings_utf16.xlsx" << qint64(0) << qint64(500)
+            << marks.arg("500", "sharedStrings.xml");
+        QTest::newRow("UTF-16 namespace declarations in scope")
+            << "namespaces_33_utf16.xlsx" << qint64(0) << qint64(0)
+            << "部件 xl/styles.xml 中同时有效的命名空间声明多于 32 个，拒绝读取";
     }
     void parse_limits()
     {

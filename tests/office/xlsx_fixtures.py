@@ -16,8 +16,10 @@
                                        packing (first byte 1), and parts whose repetitions
                                        stand for XML far larger than the seed
 """
+import base64
 import json
 import os
+import shutil
 import struct
 import sys
 import warnings
@@ -215,6 +217,83 @@ def handmade_repeated(path):
     package(path, simple_sheet(rows))
 
 
+BOMS = {"utf-16-le": b"\xff\xfe", "utf-16-be": b"\xfe\xff"}
+
+
+def recode(path, members):
+    """Rewrites members of a workbook in other encodings. members: name -> (codec, byte order
+    mark wanted, the encoding the declaration names, or the whole declaration: None drops
+    it); a codec of
+    "utf-7" writes every character but letters, digits and blanks in base64 runs, so that no
+    markup shows in the bytes."""
+    with zipfile.ZipFile(path) as z:
+        entries = [(i.filename, z.read(i)) for i in z.infolist()]
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, data in entries:
+            if name in members:
+                codec, bom, declared = members[name]
+                text = data.decode("utf-8")
+                body = text.split("?>", 1)[1] if text.startswith("<?xml") else text
+                head = declared if declared and "<?xml" in declared else (
+                    '<?xml version="1.0" encoding="%s"?>' % declared if declared else "")
+                if codec == "utf-7":
+                    data = head.encode() + utf7_hidden(body)
+                else:
+                    data = (BOMS.get(codec, b"") if bom else b"") + (head + body).encode(codec)
+            z.writestr(name, data)
+
+
+def utf7_hidden(text):
+    out, run = b"", ""
+    for c in text + "\0":
+        if c != "\0" and not (c.isascii() and (c.isalnum() or c == " ")):
+            run += c
+            continue
+        if run:
+            out += b"+" + base64.b64encode(run.encode("utf-16-be")).rstrip(b"=") + b"-"
+            run = ""
+        out += c.encode() if c != "\0" else b""
+    return out
+
+
+def handmade_utf16(path):
+    """The sheet in UTF-16 after a byte order mark, the shared strings in UTF-16 big-endian
+    without one: 30 rows of an integer and a float, a shared and an inline string of Chinese
+    and a character beyond the BMP."""
+    rows = '<row r="1"><c r="A1"><v>1</v></c><c r="B1"><v>1.5</v></c><c r="C1" t="s"><v>0</v></c>' \
+           '<c r="D1" t="inlineStr"><is><t>水\U0001d465</t></is></c></row>' + "".join(
+               '<row r="%d"><c r="A%d"><v>%d</v></c><c r="B%d"><v>%s</v></c></row>' % (
+                   i, i, i, i, repr(i + 0.5)) for i in range(2, 31))
+    package(path, simple_sheet(rows), sst="<si><t>甲醇 \U0001d465</t></si>")
+    recode(path, {"xl/worksheets/sheet1.xml": ("utf-16-le", True, "UTF-16"),
+                  "xl/sharedStrings.xml": ("utf-16-be", False, "UTF-16")})
+
+
+def handmade_utf16_parts(path):
+    """Every part the reader reads in UTF-16, each in a way of its own: byte order marks or
+    none, either order, with a declaration or without; the dates depend on the styles."""
+    styles = ('<numFmts count="1"><numFmt numFmtId="164" formatCode="yyyy\\-mm\\-dd"/></numFmts>'
+              '<cellXfs count="2"><xf numFmtId="0"/><xf numFmtId="164"/></cellXfs>')
+    rows = ('<row r="1"><c r="A1" s="1"><v>43890</v></c><c r="B1" t="s"><v>0</v></c></row>'
+            '<row r="2"><c r="A2"><v>0.25</v></c></row>')
+    package(path, simple_sheet(rows), sst="<si><t>乙醇</t></si>", styles=styles)
+    recode(path, {"_rels/.rels": ("utf-16-be", False, "UTF-16"),
+                  "xl/workbook.xml": ("utf-16-be", True, "UTF-16"),
+                  "xl/_rels/workbook.xml.rels": ("utf-16-le", False, "UTF-16"),
+                  "xl/styles.xml": ("utf-16-le", True, None),
+                  "xl/sharedStrings.xml": ("utf-16-be", True, "utf-16"),
+                  "xl/worksheets/sheet1.xml": ("utf-16-le", False, None)})
+
+
+def handmade_utf16_long(path):
+    """A UTF-16 sheet of some hundred kilobytes: characters beyond the BMP wherever the reads
+    of the inflated part happen to split it."""
+    rows = "".join('<row r="%d"><c r="A%d"><v>%d</v></c><c r="B%d" t="inlineStr"><is><t>甲\U0001d465%d'
+                   '</t></is></c></row>' % (i, i, i, i, i) for i in range(1, 3001))
+    package(path, simple_sheet(rows))
+    recode(path, {"xl/worksheets/sheet1.xml": ("utf-16-le", True, "UTF-16")})
+
+
 def cfb(path, names):
     """A compound file's header and first directory sector holding the given names."""
     header = bytearray(512)
@@ -276,6 +355,9 @@ def reader_fixtures(out):
         "zf_1904.xlsx": handmade_1904,
         "zf_shared_long.xlsx": handmade_shared_long,
         "zf_repeated.xlsx": handmade_repeated,
+        "zf_utf16.xlsx": handmade_utf16,
+        "zf_utf16_parts.xlsx": handmade_utf16_parts,
+        "zf_utf16_long.xlsx": handmade_utf16_long,
     }
     for name, make in good.items():
         make(os.path.join(out, name))
@@ -372,6 +454,34 @@ def reader_fixtures(out):
         "<x%s b='=\">=' c=\"'=/>\"/>" % attributes(30) + "<!--%s-->" % attributes(40) +
         "<y><![CDATA[%s]]></y>" % attributes(40) + "<?pi%s?>" % attributes(40)))
 
+    # Parts in encodings other than UTF-8 and UTF-16, or declaring one they are not in.
+    def encoding_case(name, member, spec, **kw):
+        package(p(name), simple_sheet(GOOD_ROWS), **kw)
+        recode(p(name), {member: spec})
+
+    sheet = "xl/worksheets/sheet1.xml"
+    package(p("utf7.xlsx"), simple_sheet("".join(
+        '<row r="%d"%s><c r="A%d"><v>%d</v></c></row>' % (r, attributes(40), r, r) for r in range(1, 21))))
+    recode(p("utf7.xlsx"), {sheet: ("utf-7", False, "UTF-7")})
+    encoding_case("latin1.xlsx", "xl/sharedStrings.xml", ("latin-1", False, "ISO-8859-1"),
+                  sst="<si><t>café</t></si>")
+    encoding_case("utf32.xlsx", sheet, ("utf-32", False, "UTF-32"))
+    encoding_case("declared_utf16.xlsx", "xl/sharedStrings.xml", ("utf-8", False, "UTF-16"),
+                  sst="<si><t>a</t></si>")
+    encoding_case("utf16_declared_utf8.xlsx", "xl/sharedStrings.xml",
+                  ("utf-16-le", False, "UTF-8"), sst="<si><t>a</t></si>")
+    encoding_case("encoding_twice.xlsx", "xl/workbook.xml",
+                  ("utf-8", False, 'UTF-8" encoding="UTF-7'))
+    encoding_case("utf16_two_marks.xlsx", sheet,
+                  ("utf-16-le", True, '\ufeff<?xml version="1.0" encoding="UTF-7"?>'))
+    encoding_case("long_declaration.xlsx", sheet,
+                  ("utf-8", False, '<?xml version="1.0"' + " " * 70000 + 'encoding="UTF-7"?>'))
+    # Budgets in UTF-16: counted on the decoded text, as for the same part in UTF-8.
+    shutil.copy(p("many_strings.xlsx"), p("many_strings_utf16.xlsx"))
+    recode(p("many_strings_utf16.xlsx"), {"xl/sharedStrings.xml": ("utf-16-le", True, "UTF-16")})
+    shutil.copy(p("namespaces_33.xlsx"), p("namespaces_33_utf16.xlsx"))
+    recode(p("namespaces_33_utf16.xlsx"), {"xl/styles.xml": ("utf-16-be", False, "UTF-16")})
+
     with open(os.path.join(out, "manifest.json"), "w") as f:
         json.dump(sorted(good), f)
 
@@ -441,6 +551,12 @@ def fuzz_amplified_seeds(out):
     sst = b'<sst xmlns="' + main + b'"><si><t>x</t></si><si><t>y</t></si>'
     styles = b'<styleSheet xmlns="' + main + b'">'
 
+    def utf16_strings(exponent):  # after a byte order mark and a declaration, no counters
+        head = '<?xml version="1.0" encoding="UTF-16"?>' + sst.decode()
+        return (b"\xff\xfe" + head.encode("utf-16-le") +
+                fuzz_repeated(exponent, "<si><t>1</t></si>".encode("utf-16-le")) +
+                "</sst>".encode("utf-16-le"))
+
     def strings(exponent):  # strings of four tags each, then a sheet that refers to them
         return [sheet, sst + fuzz_repeated(exponent, b"<si><t>#</t></si>") + b"</sst>"]
 
@@ -473,6 +589,15 @@ def fuzz_amplified_seeds(out):
         # A string of 128 KiB, and one of 4096 entity references.
         "amplified_text": [sheet, sst + b"<si><t>" + fuzz_repeated(17, b"7") + b"</t></si><si><t>" +
                            fuzz_repeated(12, b"&amp;") + b"</t></si></sst>"],
+        # Strings of four tags each in UTF-16, within the budget and far past it (counted as
+        # the same strings in UTF-8), and UTF-7 attributes hidden in base64 runs, refused
+        # for their encoding.
+        "amplified_utf16_strings": [sheet, utf16_strings(11)],
+        "amplified_utf16_strings_past": [sheet, utf16_strings(17)],
+        "amplified_utf7_attributes_past": [
+            b'<?xml version="1.0" encoding="UTF-7"?>' + utf7_hidden(header.decode()).replace(
+                b"+AD4-", b"+AD4-" + fuzz_repeated(16, utf7_hidden(' a#=""')), 1) +
+            utf7_hidden("</sheetData></worksheet>")],
     }
     for name, parts in seeds.items():
         open(os.path.join(out, name + ".parts"), "wb").write(b"\x01" + FUZZ_SEPARATOR.join(parts))

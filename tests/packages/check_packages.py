@@ -3,8 +3,10 @@
 that no Debian package of tools/packages.txt installs or pulls in: on a fresh machine the
 README's test command would then fail, although it passes wherever the package happens to be.
 
-Found in tests/, tools/ and bench/: the programs of QProcess starts (C++), of subprocess
-calls and os.system (Python), and the interpreter paths the C++ names for them; the modules
+Found in tests/, tools/ and bench/: the programs of QProcess starts (C++), also those given to
+a function of the tests' support (tests/support/*.h) that hands that parameter on to a QProcess
+start, itself or through another such function; of subprocess calls and os.system (Python),
+and the interpreter paths the C++ names for them; the modules
 of every Python import that is not optional; and, from the build, the program of every test
 CTest runs. Each program is looked up where Debian puts programs (not in /usr/local or a
 user's PATH); each module in the interpreter's own library and /usr/lib/python3/dist-packages.
@@ -32,6 +34,18 @@ TIMEOUT = 60  # seconds for any one query; the whole check takes a few
 CPP_START = re.compile(
     r'(?:\.start|\.startDetached|\.setProgram|QProcess::execute|QProcess::startDetached)\(\s*'
     r'(?:QStringLiteral\(|QString\(|QLatin1String\(|u)?\s*"([^"\\]+)"')
+# C++: what a QProcess is given to start, by name: a parameter of a support function.
+CPP_START_NAMED = re.compile(
+    r'(?:\.start|\.startDetached|\.setProgram|QProcess::execute|QProcess::startDetached)\(\s*'
+    r'([A-Za-z_]\w*)\s*[,)]')
+# C++: a literal program, as an argument of a call.
+CPP_LITERAL = re.compile(r'^\s*(?:QStringLiteral\(|QString\(|QLatin1String\(|u)?\s*"([^"\\]+)"\s*\)?\s*$')
+# C++: a name and an opening parenthesis: a call, or a function definition when a body follows
+# the parameters.
+CPP_NAME_PAREN = re.compile(r'\b([A-Za-z_]\w*)\s*\(')
+CPP_BODY_FOLLOWS = re.compile(r'\s*(?:const\s*)?(?:noexcept\s*)?(?:->\s*[\w:<>,\s]+?)?\{')
+CPP_KEYWORDS = {"if", "for", "while", "switch", "catch", "return", "sizeof", "decltype", "alignof"}
+SUPPORT = os.path.join("tests", "support")
 # C++: an interpreter or tool named by its absolute path, in a file that starts processes.
 CPP_PROGRAM_PATH = re.compile(r'"((?:/usr)?/s?bin/[A-Za-z0-9_.+-]+)"')
 # Python: a program named by a literal where a process starts.
@@ -89,11 +103,110 @@ def python_imports(path, text):
     return found - {"__future__"}
 
 
+def closing(text, at):
+    """The index just past the bracket that closes the one at text[at], strings and character
+    literals passed over; len(text) when it is not closed."""
+    pairs = {"(": ")", "[": "]", "{": "}"}
+    stack = []
+    i = at
+    while i < len(text):
+        c = text[i]
+        if c in "\"'":
+            i += 1
+            while i < len(text) and text[i] != c:
+                i += 2 if text[i] == "\\" else 1
+        elif c in pairs:
+            stack.append(pairs[c])
+        elif stack and c == stack[-1]:
+            stack.pop()
+            if not stack:
+                return i + 1
+        i += 1
+    return len(text)
+
+
+def split_arguments(inner, angles=False):
+    """The top-level comma-separated pieces of an argument list (of a parameter list with
+    angles: template arguments hold commas too)."""
+    opening, closing_ = ("([{<", ")]}>") if angles else ("([{", ")]}")
+    pieces, depth, start, i = [], 0, 0, 0
+    while i < len(inner):
+        c = inner[i]
+        if c in "\"'":
+            i += 1
+            while i < len(inner) and inner[i] != c:
+                i += 2 if inner[i] == "\\" else 1
+        elif c in opening:
+            depth += 1
+        elif c in closing_:
+            depth -= 1
+        elif c == "," and depth == 0:
+            pieces.append(inner[start:i])
+            start = i + 1
+        i += 1
+    pieces.append(inner[start:])
+    return [p.strip() for p in pieces] if inner.strip() else []
+
+
+def call_arguments(text, name):
+    """The argument lists of every call of the function name (qualified or not) in text."""
+    for m in re.finditer(r'(?<![\w.>])(?:[A-Za-z_]\w*::)*' + re.escape(name) + r'\s*\(', text):
+        open_at = m.end() - 1
+        yield split_arguments(text[open_at + 1:closing(text, open_at) - 1])
+
+
+def process_helpers(src):
+    """The functions of the tests' support that start the program one of their parameters
+    names: name -> that parameter's position. A function that passes a parameter on to such a
+    function at its position counts too."""
+    functions = []
+    folder = os.path.join(src, SUPPORT)
+    for name in sorted(os.listdir(folder)) if os.path.isdir(folder) else []:
+        if not name.endswith(".h"):
+            continue
+        text = read(os.path.join(folder, name))
+        for m in CPP_NAME_PAREN.finditer(text):
+            if m.group(1) in CPP_KEYWORDS:
+                continue
+            end = closing(text, m.end() - 1)
+            body = CPP_BODY_FOLLOWS.match(text, end)
+            if not body:
+                continue  # a call or a declaration
+            params = [re.sub(r"=.*$", "", p, flags=re.S).strip()
+                      for p in split_arguments(text[m.end():end - 1], angles=True)]
+            names = [(re.findall(r"[A-Za-z_]\w*", p) or [""])[-1] for p in params]
+            functions.append((m.group(1), names, text[body.end() - 1:closing(text, body.end() - 1)]))
+    helpers = {}
+    changed = True
+    while changed:
+        changed = False
+        for fname, names, body in functions:
+            if fname in helpers:
+                continue
+            started = set(CPP_START_NAMED.findall(body))
+            for helper, at in list(helpers.items()):
+                for args in call_arguments(body, helper):
+                    if at < len(args):
+                        started.add(args[at])
+            for i, p in enumerate(names):
+                if p and p in started:
+                    helpers[fname] = i
+                    changed = True
+                    break
+    return helpers
+
+
 def find_uses(src):
     """(programs, modules): each a dict from name to the first file that uses it."""
     programs, modules = {}, {}
+    helpers = process_helpers(src)
     for path in source_files(src, (".cpp", ".h")):
         text = read(path)
+        for helper, at in sorted(helpers.items()):
+            for args in call_arguments(text, helper):
+                literal = CPP_LITERAL.match(args[at]) if at < len(args) else None
+                if literal:
+                    programs.setdefault(literal.group(1), os.path.relpath(path, src))
         if "QProcess" not in text:
             continue
         for name in CPP_START.findall(text) + CPP_PROGRAM_PATH.findall(text):
@@ -270,16 +383,39 @@ def problems(src, packages_txt, build=None):
 
 
 def self_test():
-    """A planted tree: unlisted programs (one a test's, one a CTest command's) and an unlisted
-    module are named; a listed program, a required one, programs the build made, an interpreter
-    found outside Debian's folders, the standard library, a local module and an optional import
-    are not."""
+    """A planted tree: unlisted programs (started by a test, by a support function that starts
+    its parameter, by one that hands it on to such a function, and a CTest command's) and an
+    unlisted module are named, with the package the program comes from; a listed program, a
+    required one, programs the build made, a literal given to a support function that starts
+    nothing, an interpreter found outside Debian's folders, the standard library, a local
+    module and an optional import are not."""
     with tempfile.TemporaryDirectory() as root:
         files = {
             "tools/packages.txt": "# planted\npython3-ezdxf\n",
             # Quotes escaped, so that no search of this file for program starts takes these.
-            "tests/a/test_a.cpp": "QProcess p;\np.start(QStringLiteral(\"pdfinfo\"), {f});\n"
+            "tests/a/test_a.cpp": "QProcess p;\np.start(QStringLiteral(\"pdftotext\"), {f});\n"
                                   "p.start(\"cat\", {});\nQProcess::execute(\"tool_we_built\", {});\n",
+            "tests/support/python.h":
+                "#include <QProcess>\nnamespace vm_test {\n"
+                "inline ProgramRun run_program(const QString &program, const QStringList &args,\n"
+                "                              int timeout_ms = -1)\n{\n    QProcess p;\n"
+                "    p.start(program, args);\n    return finish(p, timeout_ms);\n}\n"
+                "inline ProgramRun run_quiet(const QString &name)\n{\n"
+                "    return run_program(name, {QStringLiteral(\"-q\")});\n}\n}\n",
+            "tests/support/tools.h":
+                "namespace vm_test {\ninline int run_tool(const std::map<QString, int> &env,\n"
+                "                    const QString &tool) noexcept\n{\n    QProcess p;\n"
+                "    p.setProgram(tool);\n    p.start();\n    return p.exitCode();\n}\n"
+                "inline bool block_folder(const QString &path)\n{\n"
+                "    QFile blocker(path);\n    return blocker.open(QIODevice::WriteOnly);\n}\n}\n",
+            # No QProcess in this file: the helpers start the programs.
+            "tests/b/test_b.cpp": "const auto info = vm_test::run_program(QStringLiteral(\"pdfinfo\"),\n"
+                                  "                                       {pdf_file}, 5000);\n"
+                                  "run_tool({{u\"a\", 1}, {u\"b\", 2}}, QStringLiteral(\"pdfimages\"));\n"
+                                  "vm_test::run_quiet(u\"pdffonts\");\n"
+                                  "vm_test::block_folder(QStringLiteral(\"pdftohtml\"));\n"
+                                  "vm_test::run_program(QStringLiteral(\"cat\"), {});\n"
+                                  "run_program(\"tool_we_built\", {});\n",
             "tests/a/reader.py": "import json, sys\nimport ezdxf\nimport helper\nfrom docx import Document\n"
                                  "try:\n    import no_such_module_here\nexcept ImportError:\n    pass\n",
             "tests/a/helper.py": "import os\n",
@@ -297,7 +433,10 @@ def self_test():
                 f.write(body.replace("@", root))
         got = problems(root, os.path.join(root, "tools/packages.txt"), os.path.join(root, "build"))
         named = [g.split(" (")[0] for g in got]
-        if named != ["program pdfinfo", "program pdftoppm", "python module docx"]:
+        expected = ["program pdffonts", "program pdfimages", "program pdfinfo", "program pdftoppm",
+                    "program pdftotext", "python module docx"]
+        pdfinfo = [g for g in got if g.startswith("program pdfinfo (tests/b/test_b.cpp) ")]
+        if named != expected or not (pdfinfo and "comes from poppler-utils," in pdfinfo[0]):
             print("checker self-test failed:", got, file=sys.stderr)
             return False
     return True

@@ -9,6 +9,9 @@
 #include "shell/main_window.h"
 #include "shell/startup.h"
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace vm::shell;
 
 static void write_file(const QString &path, const QByteArray &bytes)
@@ -47,6 +50,8 @@ private slots:
     void updateGate();
     void run_data();
     void run();
+    void savesPastFileSizeLimit_data();
+    void savesPastFileSizeLimit();
 };
 
 void TestStartup::initTestCase()
@@ -313,6 +318,60 @@ void TestStartup::run()
                 "^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d,\\d{3} - module - INFO - Velmora 启动$"))
             .match(log.last())
             .hasMatch());
+}
+
+// The program started as a shell under `ulimit -f` starts it (SIGXFSZ at its default, which
+// ends the process): a save past the limit is refused with the system's reason, the process
+// goes on to the end of its start, and the earlier file stays as it was.
+void TestStartup::savesPastFileSizeLimit_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("told");  // what the save reported, %1 the target
+    QTest::newRow("DXF") << "dxf"
+                         << "cannot save \"%1\": File too large";
+    QTest::newRow("PNG") << "png"
+                         << "File too large";
+    QTest::newRow("PDF") << "pdf"
+                         << "File too large";
+    QTest::newRow(".docx") << "docx"
+                           << "File too large: '%1'";
+}
+
+void TestStartup::savesPastFileSizeLimit()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, told);
+    QTemporaryDir dir(QDir::current().filePath(QStringLiteral("limit-XXXXXX")));
+    for (const char *folder : {"fonts", "logo"})
+        QVERIFY(QFile::link(QStringLiteral(VELMORA_RUN_DIR "/") + QLatin1String(folder),
+                            dir.filePath(QLatin1String(folder))));
+    const QString target = dir.filePath(QStringLiteral("old.") + kind);
+    const QByteArray earlier("earlier file\n");
+    write_file(target, earlier);
+    const QStringList before = QDir(dir.path()).entryList(QDir::Files);
+
+    struct rlimit limit;
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    limit.rlim_cur = 16 * 1024;
+    QProcess child;
+    child.setWorkingDirectory(dir.path());
+    child.setChildProcessModifier([limit] {
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, SIG_DFL);
+    });
+    child.start(QStringLiteral(SAVE_PAST_LIMIT), {kind, target});
+    QVERIFY2(child.waitForFinished(120000), qPrintable(child.errorString()));
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+             qPrintable(QStringLiteral("exit %1 (%2): %3")
+                            .arg(child.exitCode())
+                            .arg(child.exitStatus() == QProcess::NormalExit ? "normal" : "crash",
+                                 QString::fromLocal8Bit(child.readAllStandardError()))));
+    QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()).trimmed(),
+             told.contains(u"%1") ? told.arg(target) : told);
+    QFile saved(target);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), earlier);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), before);
 }
 
 QTEST_MAIN(TestStartup)

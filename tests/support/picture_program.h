@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QString>
 
+#include "core/atomic_file.h"
 #include "shell/startup.h"
 #include "widgets/resources_manager.h"
 
@@ -13,6 +14,7 @@ namespace vm_test {
 // The folder given as the first argument (else the working folder), made absolute and created.
 inline QString start_picture_program(QApplication &app, int argc, char **argv)
 {
+    vm::ignore_file_size_signal();
     const QString out =
         QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath()).absolutePath();
     QDir().mkpath(out);

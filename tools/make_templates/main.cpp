@@ -4,9 +4,11 @@
 #include <cstdio>
 
 #include "templates.h"
+#include "core/atomic_file.h"
 
 int main(int argc, char **argv)
 {
+    vm::ignore_file_size_signal();  // a save past ulimit -f fails with its reason
     QCoreApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: velmora_make_templates <kovex folder>\n");
