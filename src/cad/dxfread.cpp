@@ -278,15 +278,25 @@ public:
 
 private:
     // ---- values
-    // Decoding keeps no state between values unless a code page decoder does.
-    bool stateless_text() const { return m_utf8 || !m_decoder; }
+    // Each value is decoded on its own: a character cut at the end of one becomes U+FFFD
+    // there, and the next value starts afresh.
+    QString decoded(View raw) const
+    {
+        m_decoder->resetState();
+        QString s = m_decoder->decode(QByteArrayView(raw.data(), qsizetype(raw.size())));
+        // A line end is no trail byte in any code page read here: it flushes a pending lead
+        // byte (as U+FFFD or U+001A, by page), which stands as U+FFFD.
+        if (QString(m_decoder->decode(QByteArrayView("\n", 1))).size() > 1)
+            s += QChar(QChar::ReplacementCharacter);
+        return s;
+    }
     QString str(View raw) const
     {
         QString s;
         if (m_utf8)
             s = QString::fromUtf8(raw.data(), qsizetype(raw.size()));
         else if (m_decoder)
-            s = m_decoder->decode(QByteArrayView(raw.data(), qsizetype(raw.size())));
+            s = decoded(raw);
         else
             s = latin1(raw);
         if (s.contains(QLatin1String("\\U+")) || s.contains(QLatin1String("\\M+")))
@@ -905,14 +915,11 @@ private:
     // entities of a drawing share a few layers: the answer is kept per name as written.
     int layer_index(View raw)
     {
-        const bool keep = stateless_text();
-        if (keep) {
-            if (m_last_layer.second >= 0 && m_last_layer.first == raw)
-                return m_last_layer.second;
-            if (const auto it = m_layer_of.find(raw); it != m_layer_of.end()) {
-                m_last_layer = *it;
-                return it->second;
-            }
+        if (m_last_layer.second >= 0 && m_last_layer.first == raw)
+            return m_last_layer.second;
+        if (const auto it = m_layer_of.find(raw); it != m_layer_of.end()) {
+            m_last_layer = *it;
+            return it->second;
         }
         const QString name = str(raw);
         int i = m_doc.layers().table.index_of(name);
@@ -920,18 +927,14 @@ private:
             m_doc.Layers().Add(name);
             i = m_doc.layers().table.index_of(name);
         }
-        if (keep) {
-            m_layer_of.emplace(raw, i);
-            m_last_layer = {raw, i};
-        }
+        m_layer_of.emplace(raw, i);
+        m_last_layer = {raw, i};
         return i;
     }
     int linetype_index(View raw)
     {
-        const bool keep = stateless_text();
-        if (keep)
-            if (const auto it = m_linetype_of.find(raw); it != m_linetype_of.end())
-                return it->second;
+        if (const auto it = m_linetype_of.find(raw); it != m_linetype_of.end())
+            return it->second;
         const QString name = str(raw);
         int i;
         if (name.compare(QLatin1String("ByLayer"), Qt::CaseInsensitive) == 0)
@@ -940,8 +943,7 @@ private:
             i = -2;
         else
             i = std::max(-1, m_doc.linetypes().table.index_of(name));
-        if (keep)
-            m_linetype_of.emplace(raw, i);
+        m_linetype_of.emplace(raw, i);
         return i;
     }
 

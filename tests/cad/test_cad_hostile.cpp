@@ -5,10 +5,12 @@
 // recurse without bound; each is read, drawn and saved, or refused clearly.
 #include <QtTest>
 #include <cstring>
+#include <limits>
 
 #include "cad/cad.h"
 #include "core/textnum.h"
 #include "sample.h"
+#include "support/saved_bytes.h"
 
 using namespace vm::cad;
 
@@ -109,6 +111,8 @@ private slots:
     void denseLineTypes_data();
     void denseLineTypes();
     void dashingIsCappedPerStroke();
+    void codePageValuesStandAlone_data();
+    void codePageValuesStandAlone();
 
 private:
     QTemporaryDir m_dir;
@@ -738,6 +742,71 @@ void TestCadHostile::dashingIsCappedPerStroke()
     QVERIFY2(dashed > 0.3 && dashed < 0.9, qPrintable(QString::number(dashed)));
     QVERIFY2(solid > 0.99, qPrintable(QString::number(solid)));
     app->Quit();
+}
+
+// A code-page file: a header naming the page, then the given sections.
+Dxf code_page_file(const QByteArray &page)
+{
+    Dxf x;
+    x.begin("HEADER").g(9, "$ACADVER").g(1, "AC1015").g(9, "$DWGCODEPAGE").g(3, page).end();
+    return x;
+}
+
+void TestCadHostile::codePageValuesStandAlone_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QByteArray>("cut");  // a value whose last byte opens a character
+    QTest::addColumn<QString>("reads");
+    QTest::newRow("GBK") << QByteArray("ANSI_936") << QByteArray("\xCE\xC4\x81")
+                         << QStringLiteral("文\uFFFD");
+    QTest::newRow("GBK, a lead byte alone")
+        << QByteArray("ANSI_936") << QByteArray("\x81") << QStringLiteral("\uFFFD");
+    QTest::newRow("Big5") << QByteArray("ANSI_950") << QByteArray("\xA4\xE5\xA4")
+                          << QStringLiteral("文\uFFFD");
+    QTest::newRow("Shift_JIS") << QByteArray("ANSI_932") << QByteArray("\x95\xB6\x81")
+                               << QStringLiteral("文\uFFFD");
+    QTest::newRow("EUC-KR") << QByteArray("ANSI_949") << QByteArray("\xD9\xFE\xD9")
+                            << QStringLiteral("文\uFFFD");
+}
+
+// Each value of a code-page file is decoded on its own: a character cut at the end of one
+// is U+FFFD there and never joins the next value's first byte.
+void TestCadHostile::codePageValuesStandAlone()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QByteArray, cut);
+    QFETCH(QString, reads);
+    Dxf x = code_page_file(page);
+    x.begin("TABLES").g(0, "TABLE").g(2, "LAYER");
+    x.g(0, "LAYER").g(2, cut).g(70, "0").g(62, "7");
+    x.g(0, "LAYER").g(2, "A").g(70, "0").g(62, "1").g(0, "ENDTAB").end();
+    x.begin("BLOCKS").block("B").line().endblk().end();
+    x.begin("ENTITIES");
+    x.g(0, "TEXT").g(8, "A").g(10, "0").g(20, "0").g(40, "2.5").g(1, cut);
+    x.g(0, "LINE").g(8, "A").g(10, "0").g(20, "0").g(11, "1").g(21, "1");
+    x.g(0, "TEXT").g(8, "0").g(10, "0").g(20, "0").g(40, "2.5").g(1, cut);
+    x.insert("B");
+    x.g(0, "LINE").g(8, cut).g(10, "0").g(20, "0").g(11, "1").g(21, "1");
+    x.g(0, "LINE").g(8, "A").g(10, "0").g(20, "0").g(11, "1").g(21, "1");
+    x.end();
+    const QByteArray file = x.eof();
+    const QString error = read_error(file);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    auto doc = read(file);
+    QStringList layers;
+    for (int i = 0; i < doc->Layers().Count(); ++i)
+        layers << doc->layers().table.at(i).name;
+    QCOMPARE(layers, QStringList({QStringLiteral("0"), reads, QStringLiteral("A")}));
+    const Block &ms = doc->model_space();
+    QCOMPARE(ms.Count(), 6);
+    QCOMPARE(ms.Item(0)->TextString(), reads);
+    QCOMPARE(ms.Item(0)->Layer(), QStringLiteral("A"));
+    QCOMPARE(ms.Item(1)->Layer(), QStringLiteral("A"));
+    QCOMPARE(ms.Item(2)->TextString(), reads);
+    QCOMPARE(ms.Item(2)->Layer(), QStringLiteral("0"));
+    QCOMPARE(ms.Item(3)->Name(), QStringLiteral("B"));
+    QCOMPARE(ms.Item(4)->Layer(), reads);
+    QCOMPARE(ms.Item(5)->Layer(), QStringLiteral("A"));
 }
 
 QTEST_MAIN(TestCadHostile)
