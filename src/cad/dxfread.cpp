@@ -437,14 +437,16 @@ private:
                 }
                 xdata = t.code == 1001;
                 if (t.code == 90 && v->points.empty()) {
-                    // The vertex count, as far as the rest of the file can hold them.
+                    // The vertex count, as far as the rest of the file can hold them (a
+                    // vertex takes a group 10 and a group 20, five bytes each at the least).
+                    // A count that lies is trimmed off when the polyline is made.
                     long long n = 0;
                     const View c = t.trimmed();
                     if (std::from_chars(c.data(), c.data() + c.size(), n).ptr ==
                             c.data() + c.size() &&
                         n > 0)
                         v->points.reserve(
-                            size_t(std::min<unsigned long long>(n, m_lx.left() / 5 + 1)));
+                            size_t(std::min<unsigned long long>(n, m_lx.left() / 10 + 1)));
                 }
             }
             r.groups.push_back(t);
@@ -1193,6 +1195,8 @@ private:
         }
         for (Point &p : v.points)
             p.z = elev;
+        if (v.points.capacity() > v.points.size())
+            v.points.shrink_to_fit();  // the polyline keeps what it holds, not what it claimed
         const bool closed = ival(r, 70, 0) & 1;
         const double width = val(r, 43, 0);
         auto pl = std::make_unique<Polyline>(std::move(v.points), true);

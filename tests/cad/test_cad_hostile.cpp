@@ -113,6 +113,8 @@ private slots:
     void dashingIsCappedPerStroke();
     void codePageValuesStandAlone_data();
     void codePageValuesStandAlone();
+    void lyingVertexCounts_data();
+    void lyingVertexCounts();
 
 private:
     QTemporaryDir m_dir;
@@ -807,6 +809,60 @@ void TestCadHostile::codePageValuesStandAlone()
     QCOMPARE(ms.Item(3)->Name(), QStringLiteral("B"));
     QCOMPARE(ms.Item(4)->Layer(), reads);
     QCOMPARE(ms.Item(5)->Layer(), QStringLiteral("A"));
+}
+
+void TestCadHostile::lyingVertexCounts_data()
+{
+    QTest::addColumn<QByteArray>("count");  // group 90; empty: none
+    QTest::addColumn<int>("held");          // vertices in each record
+    QTest::addColumn<int>("polylines");
+    // About 1.6 MB: each polyline padded with extended data to about 800 bytes.
+    QTest::newRow("2 000 polylines, each claiming 999 999 999 vertices and holding 2")
+        << QByteArray("999999999") << 2 << 2000;
+    QTest::newRow("the largest int claimed") << QByteArray("2147483647") << 3 << 50;
+    QTest::newRow("the count true") << QByteArray("3") << 3 << 50;
+    QTest::newRow("the count too small") << QByteArray("1") << 5 << 50;
+    QTest::newRow("no count") << QByteArray() << 3 << 50;
+    QTest::newRow("a negative count") << QByteArray("-7") << 2 << 50;
+    QTest::newRow("a count that is no whole number") << QByteArray("1e9") << 2 << 50;
+}
+
+// What a polyline keeps is what it holds, whatever its vertex count claims.
+void TestCadHostile::lyingVertexCounts()
+{
+    QFETCH(QByteArray, count);
+    QFETCH(int, held);
+    QFETCH(int, polylines);
+    Dxf x;
+    x.begin("ENTITIES");
+    const QByteArray pad(88, 'x');
+    for (int i = 0; i < polylines; ++i) {
+        x.g(0, "LWPOLYLINE").g(8, "0");
+        if (!count.isEmpty())
+            x.g(90, count);
+        x.g(70, "0");
+        for (int k = 0; k < held; ++k)
+            x.g(10, QByteArray::number(k)).g(20, QByteArray::number(i));
+        x.g(1001, "VELMORA");
+        for (int k = 0; k < 8; ++k)
+            x.g(1000, pad);
+    }
+    x.end();
+    const QByteArray file = x.eof();
+    auto doc = read(file);
+    QCOMPARE(doc->model_space().Count(), polylines);
+    size_t kept = 0;
+    for (const Entity *e : doc->model_space()) {
+        const auto *p = static_cast<const Polyline *>(e);
+        QCOMPARE(p->vertices.size(), size_t(held));
+        QCOMPARE(p->vertices.back(), Point(held - 1, p->vertices[0].y));
+        kept += p->vertices.capacity();
+    }
+    QVERIFY2(kept <= 2 * size_t(held) * size_t(polylines),
+             qPrintable(QStringLiteral("room for %1 vertices kept for %2 (a file of %3 bytes)")
+                            .arg(kept)
+                            .arg(held * polylines)
+                            .arg(file.size())));
 }
 
 QTEST_MAIN(TestCadHostile)
