@@ -115,6 +115,10 @@ private slots:
     void codePageValuesStandAlone();
     void lyingVertexCounts_data();
     void lyingVertexCounts();
+    void messagesShowHiddenCharacters_data();
+    void messagesShowHiddenCharacters();
+    void lineEnds_data();
+    void lineEnds();
 
 private:
     QTemporaryDir m_dir;
@@ -863,6 +867,109 @@ void TestCadHostile::lyingVertexCounts()
                             .arg(kept)
                             .arg(held * polylines)
                             .arg(file.size())));
+}
+
+// True when the text holds a character that shows nothing of itself.
+bool has_hidden(const QString &s)
+{
+    for (const QChar c : s)
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format ||
+            (c.category() == QChar::Separator_Space && c != QLatin1Char(' ')))
+            return true;
+    return false;
+}
+
+void TestCadHostile::messagesShowHiddenCharacters_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("says");
+    const QByteArray entities = "0\nSECTION\n2\nENTITIES\n";
+    const QByteArray end = "0\nENDSEC\n0\nEOF\n";
+    QTest::newRow("a byte-order mark before a group code")
+        << entities + "\xEF\xBB\xBF  0\nENDSEC\n0\nEOF\n"
+        << QStringLiteral("(line 5): a group code was expected, found \"\\U+FEFF  0\"");
+    QTest::newRow("a zero-width space in a number")
+        << entities + "0\nLINE\n10\n1\xE2\x80\x8B.5\n" + end
+        << QStringLiteral("\"1\\U+200B.5\" is not a number (in the LINE)");
+    QTest::newRow("a no-break space after a number")
+        << entities + "0\nLINE\n10\n1\xC2\xA0\n" + end
+        << QStringLiteral("\"1\\U+00A0\" is not a number (in the LINE)");
+    QTest::newRow("a carriage return inside a number")
+        << entities + "0\nLINE\n10\n1\r5\n" + end
+        << QStringLiteral("\"1\\U+000D5\" is not a number (in the LINE)");
+    QTest::newRow("a control character in a section")
+        << entities + "0\nENDSEC\n0\nSEC\x01TION\n" + end
+        << QStringLiteral("found \"SEC\\U+0001TION\"");
+    QTest::newRow("a word joiner in a block name")
+        << "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1021\n0\nENDSEC\n" + entities +
+               "0\nINSERT\n8\n0\n2\nB\xE2\x81\xA0\n10\n0\n20\n0\n" + end
+        << QStringLiteral("the drawing has no block \"B\\U+2060\"");
+}
+
+// A character that shows nothing is written in the DXF escape form where a message shows
+// what it found, so that the message shows the cause.
+void TestCadHostile::messagesShowHiddenCharacters()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, says);
+    const QString error = read_error(file);
+    QVERIFY2(error.contains(QStringLiteral("damaged")) && error.contains(says), qPrintable(error));
+    QVERIFY2(!has_hidden(error), qPrintable(error));
+}
+
+void TestCadHostile::lineEnds_data()
+{
+    QTest::addColumn<QByteArray>("line_end");
+    QTest::addColumn<bool>("bom");
+    QTest::addColumn<bool>("last_line_open");  // the last line has no line end
+    QTest::newRow("CR LF") << QByteArray("\r\n") << false << false;
+    QTest::newRow("CR") << QByteArray("\r") << false << false;
+    QTest::newRow("CR after a byte-order mark") << QByteArray("\r") << true << false;
+    QTest::newRow("CR, the last line open") << QByteArray("\r") << false << true;
+}
+
+// A file whose lines end in CR alone reads as the same file with LF does: the same
+// entities, names and texts, saved again as the same bytes.
+void TestCadHostile::lineEnds()
+{
+    QFETCH(QByteArray, line_end);
+    QFETCH(bool, bom);
+    QFETCH(bool, last_line_open);
+    auto app = Application::attach_or_start();
+    auto doc = app->Documents().Add();
+    sample::build(*doc);
+    QBuffer lf;
+    lf.open(QIODevice::WriteOnly);
+    write_dxf(*doc, lf);
+    app->Quit();
+    const QByteArray saved_lf = lf.data();
+    // A code-page file as well, whose texts the line ends must not reach.
+    Dxf gbk = code_page_file("ANSI_936");
+    gbk.begin("ENTITIES").g(0, "TEXT").g(8, "\xCE\xC4").g(10, "1").g(20, "2").g(40, "3");
+    gbk.g(1, "\xD6\xD0\xCE\xC4 ").end();
+    for (QByteArray file : {saved_lf, gbk.eof()}) {
+        if (bom)
+            file.prepend("\xEF\xBB\xBF");
+        QByteArray other = file;
+        other.replace("\n", line_end);
+        if (last_line_open)
+            other.chop(line_end.size());
+        const QString error = read_error(other);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        auto want = read(file), got = read(other);
+        QCOMPARE(got->model_space().Count(), want->model_space().Count());
+        QCOMPARE(got->Layers().Count(), want->Layers().Count());
+        QBuffer a, b;
+        a.open(QIODevice::WriteOnly);
+        b.open(QIODevice::WriteOnly);
+        write_dxf(*want, a);
+        write_dxf(*got, b);
+        QVERIFY2(b.data() == a.data(), qPrintable(vm_test::first_difference(b.data(), a.data())));
+    }
+    // Cut in the middle of a group, it is truncated as the LF file is.
+    QByteArray cut = saved_lf.left(saved_lf.indexOf("ENTITIES") + 12);
+    cut.replace("\n", line_end);
+    QVERIFY2(read_error(cut).contains(QStringLiteral("truncated")), qPrintable(read_error(cut)));
 }
 
 QTEST_MAIN(TestCadHostile)
