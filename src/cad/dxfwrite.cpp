@@ -3,10 +3,12 @@
 // a multileader is stored as a LEADER with its MTEXT, which every DXF reader understands.
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -123,14 +125,30 @@ public:
     [[gnu::always_inline]] void str(int c, std::string_view s) { raw(c, s); }
     void num(int c, double v)
     {
-        m_p = put_code(m_p, c);
-        if (v == 0.0 || !std::isfinite(v)) {
+        if (v == 0.0) {
+            m_p = put_code(m_p, c);
             std::memcpy(m_p, "0.0\n", 4);
             m_p += 4;
-        } else {
+        } else if (std::isfinite(v)) {
+            m_p = put_code(m_p, c);
             m_p = m_reals.put(m_p, v);
+        } else {
+            refuse(c >= 50 && c <= 58                               ? "an angle"
+                   : (c >= 10 && c <= 39) || (c >= 210 && c <= 239) ? "a coordinate"
+                   : (c >= 40 && c <= 49) || (c >= 140 && c <= 149) ? "a size"
+                                                                    : "a value");
         }
         done();
+    }
+    // What the numbers written next belong to, as a refusal names it ("ARC", "DIMENSION's
+    // text").
+    void belong_to(const char *what) { m_what = what; }
+    // A number that is not finite would be saved as garbage: the save is refused, naming it.
+    [[noreturn]] void refuse(const char *number) const
+    {
+        throw CadError(
+            QStringLiteral("%1 of the %2 is not a finite number; the drawing is not saved")
+                .arg(QLatin1String(number), QLatin1String(m_what)));
     }
     void integer(int c, long long v)
     {
@@ -228,20 +246,13 @@ private:
     char *m_p;
     RealLines m_reals;
     bool m_failed = false;
+    const char *m_what = "drawing's settings";
 };
 
 // An angle in radians as degrees, huge ones reduced first (exactly). One that is not a
-// finite number would come out as garbage: the save is refused, naming the entity.
-void need_angle(double rad, const char *entity)
+// finite number stays one, and the writer refuses it.
+double deg(double rad)
 {
-    if (!std::isfinite(rad))
-        throw CadError(
-            QStringLiteral("an angle of the %1 is not a finite number; the drawing is not saved")
-                .arg(QLatin1String(entity)));
-}
-double deg(double rad, const char *entity)
-{
-    need_angle(rad, entity);
     return (std::fabs(rad) > kTwoPi ? std::fmod(rad, kTwoPi) : rad) * 180.0 / kPi;
 }
 
@@ -271,6 +282,17 @@ public:
 
 private:
     quint64 next() { return m_next++; }
+
+    // A dimension between finite points can measure past the largest number: then its own
+    // text cannot be saved.
+    static void need_finite_text(const Dimension &d)
+    {
+        if (d.ext1.finite() && d.ext2.finite() && d.line_point.finite() &&
+            !std::isfinite(d.Measurement()))
+            throw CadError(QStringLiteral("the DIMENSION's text is not a finite number: it "
+                                          "measures past the largest number; the drawing is "
+                                          "not saved"));
+    }
 
     // Handles of everything but the entities are fixed before writing, so the header
     // can give the final handle seed.
@@ -340,6 +362,7 @@ private:
             const TextPlaces places = chain_places(block_dims);
             for (size_t i = first_dim; i < m_dims.size(); ++i) {
                 DimRef &r = m_dims[i];
+                need_finite_text(*r.dim);
                 r.geometry = layout_dimension(*r.dim, place_of(places, *r.dim));
                 if (in_model)
                     m_extents.add(r.geometry.bbox());
@@ -418,6 +441,13 @@ private:
         if (ext.empty()) {
             ext.add(Point());
         }
+        // Finite entities can reach past the largest number together; an entity that is not
+        // finite is refused when it is written.
+        const double big = std::numeric_limits<double>::max();
+        ext.x0 = std::clamp(ext.x0, -big, big);
+        ext.y0 = std::clamp(ext.y0, -big, big);
+        ext.x1 = std::clamp(ext.x1, -big, big);
+        ext.y1 = std::clamp(ext.y1, -big, big);
         var("$EXTMIN");
         o.point(10, Point(ext.x0, ext.y0));
         var("$EXTMAX");
@@ -665,6 +695,7 @@ private:
     void block_begin(const BlockOut &bo, const Point &base, int flags)
     {
         Out &o = m_o;
+        o.belong_to("BLOCK");
         o.str(0, "BLOCK");
         o.handle(5, bo.begin);
         o.handle(330, bo.record);
@@ -724,6 +755,7 @@ private:
     void objects()
     {
         Out &o = m_o;
+        o.belong_to("drawing's settings");
         o.str(0, "SECTION");
         o.str(2, "OBJECTS");
         o.str(0, "DICTIONARY");
@@ -835,6 +867,7 @@ private:
     void entity(const Entity &e, quint64 owner)
     {
         Out &o = m_o;
+        o.belong_to(dxf_type(e));
         const quint64 h = next();
         switch (e.kind()) {
         case Kind::Line: {
@@ -860,8 +893,8 @@ private:
             o.point(10, a.center);
             o.num(40, a.radius);
             o.str(100, "AcDbArc");
-            o.num(50, deg(a.start_angle, "ARC"));
-            o.num(51, deg(a.end_angle, "ARC"));
+            o.num(50, deg(a.start_angle));
+            o.num(51, deg(a.end_angle));
             break;
         }
         case Kind::Ellipse: {
@@ -926,7 +959,7 @@ private:
             o.num(40, t.height);
             o.str(1, t.text);
             if (t.rotation != 0)
-                o.num(50, deg(t.rotation, "TEXT"));
+                o.num(50, deg(t.rotation));
             if (t.width_factor != 1)
                 o.num(41, t.width_factor);
             o.str(7, name(t.style));
@@ -961,7 +994,7 @@ private:
             o.num(41, b.xscale);
             o.num(42, b.yscale);
             o.num(43, b.zscale);
-            o.num(50, deg(b.rotation, "INSERT"));
+            o.num(50, deg(b.rotation));
             break;
         }
         }
@@ -991,7 +1024,8 @@ private:
         }
         o.str(1, s);
         o.str(7, name(style));
-        need_angle(rot, "MTEXT");
+        if (!std::isfinite(rot))
+            o.refuse("an angle");
         o.num(11, std::cos(rot));
         o.num(21, std::sin(rot));
         o.num(31, 0);
@@ -1021,7 +1055,7 @@ private:
         o.point(13, d.ext1);
         o.point(14, d.ext2);
         if (rotated) {
-            o.num(50, deg(static_cast<const DimRotated &>(d).rotation, "DIMENSION"));
+            o.num(50, deg(static_cast<const DimRotated &>(d).rotation));
             o.str(100, "AcDbRotatedDimension");
         }
         if (d.text_height_override > 0 || d.arrow_size_override > 0) {
@@ -1045,6 +1079,7 @@ private:
         Out &o = m_o;
         const Annotation &g = r.geometry;
         const std::string &layer = layer_name(*r.dim);
+        o.belong_to("DIMENSION");
         auto head = [&](std::string_view type, std::string_view lay) {
             o.str(0, type);
             o.handle(5, next());
@@ -1068,8 +1103,10 @@ private:
             o.point(13, a[2]);
         }
         head("MTEXT", layer);
+        o.belong_to("DIMENSION's text");
         mtext_body(g.text_at, g.text_height, 0, g.attachment, g.text_rotation, g.text,
                    r.dim->style ? r.dim->style->text_style : QStringLiteral("Standard"));
+        o.belong_to("DIMENSION");
         const Point u = r.dim->direction();
         const Point n = perp(u);
         const Point q2 = r.dim->ext2 + n * dot(r.dim->line_point - r.dim->ext2, n);
@@ -1119,6 +1156,7 @@ private:
         o.num(1040, m.arrow_size);
         o.num(1040, m.landing_gap);
         // The leader's text.
+        o.belong_to("LEADER's text");
         o.str(0, "MTEXT");
         o.handle(5, th);
         o.str(102, "{ACAD_REACTORS");

@@ -119,6 +119,10 @@ private slots:
     void messagesShowHiddenCharacters();
     void lineEnds_data();
     void lineEnds();
+    void transformsStayFinite_data();
+    void transformsStayFinite();
+    void saveRefusesWhatIsNotFinite_data();
+    void saveRefusesWhatIsNotFinite();
 
 private:
     QTemporaryDir m_dir;
@@ -970,6 +974,202 @@ void TestCadHostile::lineEnds()
     QByteArray cut = saved_lf.left(saved_lf.indexOf("ENTITIES") + 12);
     cut.replace("\n", line_end);
     QVERIFY2(read_error(cut).contains(QStringLiteral("truncated")), qPrintable(read_error(cut)));
+}
+
+void TestCadHostile::transformsStayFinite_data()
+{
+    QTest::addColumn<QString>("make");  // the entity, as the test builds it
+    QTest::addColumn<Point>("base");
+    QTest::addColumn<double>("factor");  // 0: explode instead
+    QTest::addColumn<QString>("says");   // empty: done
+    const QString scaled = QStringLiteral("scaled by %1, the %2 would have a coordinate or size "
+                                          "that is not a finite number; it is left as it was");
+    QTest::newRow("a line at 1e308 by 1e10")
+        << "line" << Point() << 1e10 << scaled.arg("10000000000.0", "LINE");
+    QTest::newRow("a line across the range, by one half about its end")
+        << "wide line" << Point(1e308, 0) << 0.5 << scaled.arg("0.5", "LINE");
+    QTest::newRow("a circle of radius 1e308 by 2")
+        << "circle" << Point() << 2.0 << scaled.arg("2.0", "CIRCLE");
+    QTest::newRow("an arc") << "arc" << Point() << 2.0 << scaled.arg("2.0", "ARC");
+    QTest::newRow("an ellipse") << "ellipse" << Point() << 2.0 << scaled.arg("2.0", "ELLIPSE");
+    QTest::newRow("a text 1e300 high by 1e10")
+        << "text" << Point() << 1e10 << scaled.arg("10000000000.0", "TEXT");
+    QTest::newRow("a polyline") << "polyline" << Point() << 10.0
+                                << scaled.arg("10.0", "LWPOLYLINE");
+    QTest::newRow("a block reference of scale 1e300")
+        << "insert" << Point() << 1e10 << scaled.arg("10000000000.0", "INSERT");
+    QTest::newRow("a dimension that would measure past the range")
+        << "dimension" << Point() << 1.5 << scaled.arg("1.5", "DIMENSION");
+    QTest::newRow("a multileader") << "leader" << Point() << 10.0 << scaled.arg("10.0", "LEADER");
+    QTest::newRow("a line at 1e300 by 1e8, still finite")
+        << "line 1e300" << Point() << 1e8 << QString();
+    QTest::newRow("exploded past the range")
+        << "insert of a far line" << Point() << 0.0
+        << QStringLiteral("exploded, the INSERT of \"B\" would give a LINE with a coordinate or "
+                          "size that is not a finite number; it is left as it was");
+    QTest::newRow("exploded, still finite")
+        << "insert of a near line" << Point() << 0.0 << QString();
+}
+
+// A transform that would take a number of an entity past the double range is refused, and
+// the drawing stays as it was, still to be saved.
+void TestCadHostile::transformsStayFinite()
+{
+    QFETCH(QString, make);
+    QFETCH(Point, base);
+    QFETCH(double, factor);
+    QFETCH(QString, says);
+    auto app = Application::attach_or_start();
+    auto doc = app->Documents().Add();
+    Block &ms = doc->ModelSpace();
+    Block &b = doc->Blocks().Add({0, 0}, QStringLiteral("B"));
+    b.AddCircle({0, 0}, 1);
+    b.AddLine({0, 0}, {make == u"insert of a far line" ? 1e300 : 1e200, 0});
+    Entity *e = nullptr;
+    if (make == u"line")
+        e = ms.AddLine({1e308, 0}, {0, 0});
+    else if (make == u"line 1e300")
+        e = ms.AddLine({1e300, 0}, {0, 0});
+    else if (make == u"wide line")
+        e = ms.AddLine({-1e308, 0}, {1e308, 0});
+    else if (make == u"circle")
+        e = ms.AddCircle({0, 0}, 1e308);
+    else if (make == u"arc")
+        e = ms.AddArc({0, 0}, 1e308, 0, 1);
+    else if (make == u"ellipse")
+        e = ms.AddEllipse({0, 0}, {1e308, 0}, 0.5);
+    else if (make == u"text")
+        e = ms.AddText(QStringLiteral("t"), {0, 0}, 1e300);
+    else if (make == u"polyline")
+        e = ms.AddLightWeightPolyline({0, 0, 1e308, 5});
+    else if (make == u"insert")
+        e = ms.InsertBlock({0, 0}, QStringLiteral("B"), 1e300, 1, 1, 0);
+    else if (make == u"insert of a far line" || make == u"insert of a near line")
+        e = ms.InsertBlock({0, 0}, QStringLiteral("B"), 1e10, 1e10, 1, 0);
+    else if (make == u"dimension")
+        e = ms.AddDimAligned({-0.6e308, 0}, {0.6e308, 0}, {0, -5});
+    else if (make == u"leader")
+        e = ms.AddMLeader({1e308, 0, 0, 0, 0, 0});
+    QVERIFY(e);
+    QBuffer before;
+    before.open(QIODevice::WriteOnly);
+    write_dxf(*doc, before);
+    QString why;
+    try {
+        if (factor > 0)
+            e->ScaleEntity(base, factor);
+        else
+            e->Explode();
+    } catch (const CadError &err) {
+        why = err.text();
+    }
+    QCOMPARE(why, says);
+    QBuffer after;
+    after.open(QIODevice::WriteOnly);
+    write_dxf(*doc, after);
+    if (says.isEmpty())
+        QVERIFY(after.data() != before.data());
+    else
+        QVERIFY2(after.data() == before.data(),
+                 qPrintable(vm_test::first_difference(after.data(), before.data())));
+    app->Quit();
+}
+
+void TestCadHostile::saveRefusesWhatIsNotFinite_data()
+{
+    QTest::addColumn<QString>("spoil");  // what the test sets past the factories
+    QTest::addColumn<QString>("says");   // empty: saved
+    const QString refused = QStringLiteral("%1 of the %2 is not a finite number; the drawing is "
+                                           "not saved");
+    QTest::newRow("a line's x") << "line x" << refused.arg("a coordinate", "LINE");
+    QTest::newRow("a circle's radius") << "circle radius" << refused.arg("a size", "CIRCLE");
+    QTest::newRow("a text's height") << "text height" << refused.arg("a size", "TEXT");
+    QTest::newRow("a polyline's vertex")
+        << "polyline vertex" << refused.arg("a coordinate", "LWPOLYLINE");
+    QTest::newRow("a block reference's scale") << "insert scale" << refused.arg("a size", "INSERT");
+    QTest::newRow("a line inside a block") << "block line" << refused.arg("a coordinate", "LINE");
+    QTest::newRow("a multileader's text height")
+        << "leader height" << refused.arg("a size", "LEADER");
+    QTest::newRow("an MText's rotation") << "mtext rotation" << refused.arg("an angle", "MTEXT");
+    QTest::newRow("a dimension that measures past the range, read from a file")
+        << "dimension"
+        << QStringLiteral("the DIMENSION's text is not a finite number: it measures past the "
+                          "largest number; the drawing is not saved");
+    QTest::newRow("finite entities reaching past the range together, zoomed to")
+        << "wide" << QString();
+}
+
+// A number that is not finite is refused by the save, naming the entity it belongs to, and
+// the file there stays as it was; never written as "0.0".
+void TestCadHostile::saveRefusesWhatIsNotFinite()
+{
+    QFETCH(QString, spoil);
+    QFETCH(QString, says);
+    auto app = Application::attach_or_start();
+    std::shared_ptr<Document> doc;
+    const double inf = std::numeric_limits<double>::infinity();
+    if (spoil == u"dimension") {
+        Dxf x;
+        x.begin("ENTITIES").g(0, "DIMENSION").g(8, "0").g(70, "1").g(10, "0").g(20, "-5");
+        x.g(13, "-1.7e308").g(23, "0").g(14, "1.7e308").g(24, "0").end();
+        const QString path = m_dir.filePath(QStringLiteral("wide dimension.dxf"));
+        write(path, x.eof());
+        doc = app->Documents().Open(path);
+    } else {
+        doc = app->Documents().Add();
+    }
+    Block &ms = doc->ModelSpace();
+    ms.AddLine({0, 0}, {10, 10});
+    if (spoil == u"line x")
+        ms.AddLine({0, 0}, {1, 1})->start.x = inf;
+    if (spoil == u"circle radius")
+        ms.AddCircle({0, 0}, 1)->radius = std::nan("");
+    if (spoil == u"text height")
+        ms.AddText(QStringLiteral("t"), {0, 0}, 1)->height = inf;
+    if (spoil == u"polyline vertex")
+        ms.AddLightWeightPolyline({0, 0, 1, 1})->vertices[1].y = -inf;
+    if (spoil == u"insert scale" || spoil == u"block line") {
+        Block &b = doc->Blocks().Add({0, 0}, QStringLiteral("B"));
+        Line *l = b.AddLine({0, 0}, {1, 1});
+        BlockReference *r = ms.InsertBlock({0, 0}, QStringLiteral("B"), 1, 1, 1, 0);
+        if (spoil == u"block line")
+            l->end.y = std::nan("");
+        else
+            r->xscale = inf;
+    }
+    if (spoil == u"leader height")
+        ms.AddMLeader({0, 0, 0, 5, 5, 0})->text_height = inf;
+    if (spoil == u"mtext rotation")
+        ms.AddMText({0, 0}, 0, QStringLiteral("m"))->rotation = std::nan("");
+    if (spoil == u"wide") {
+        ms.AddLine({-1.7e308, -1.7e308}, {1.7e308, 1.7e308});
+        ms.AddLine({1.7e308, 0}, {1.7976931348623157e308, 1});
+        doc->ZoomExtents();
+    }
+    const QString path = m_dir.filePath(QStringLiteral("not finite.dxf"));
+    write(path, "old\n");
+    QString why;
+    try {
+        doc->SaveAs(path);
+    } catch (const CadError &e) {
+        why = e.text();
+    }
+    QCOMPARE(why, says);
+    if (!says.isEmpty()) {
+        QCOMPARE(contents(path), QByteArray("old\n"));
+        QBuffer mem;
+        mem.open(QIODevice::WriteOnly);
+        QVERIFY_THROWS_EXCEPTION(CadError, write_dxf(*doc, mem));
+    } else {
+        QString err;
+        const QJsonObject r = sample::ezdxf_read(path, &err);
+        QVERIFY2(!r.isEmpty(), qPrintable(err));
+        QVERIFY2(r.value("errors").toArray().isEmpty(),
+                 qPrintable(QJsonDocument(r.value("errors").toArray()).toJson()));
+        QCOMPARE(r.value("counts").toObject().value("LINE").toInt(), 3);
+        QCOMPARE(read(contents(path))->model_space().Count(), 3);
+    }
+    app->Quit();
 }
 
 QTEST_MAIN(TestCadHostile)
