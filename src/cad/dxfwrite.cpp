@@ -121,6 +121,12 @@ public:
         const QByteArray u = clean(s).toUtf8();
         raw(c, std::string_view(u.constData(), size_t(u.size())));
     }
+    // A table or block name, or a reference to one.
+    void name(int c, const QString &s)
+    {
+        const std::string n = name_text(s);
+        raw(c, n);
+    }
     [[gnu::always_inline]] void str(int c, const char *s) { raw(c, s); }
     [[gnu::always_inline]] void str(int c, std::string_view s) { raw(c, s); }
     void num(int c, double v)
@@ -189,6 +195,42 @@ public:
         m_p = m_buf.get();
     }
     bool failed() const { return m_failed; }
+    // A name as the file holds it, so that it reads back as itself and distinct names stay
+    // distinct: what a line cannot hold (controls, lone surrogates) and the backslash that
+    // would start a "\U+" or "\M+" escape are written as "\U+XXXX", which DXF readers
+    // decode. Anything else is UTF-8 as it is.
+    static std::string name_text(const QString &s)
+    {
+        const auto plain = [&](qsizetype i) {
+            const char16_t c = s[i].unicode();
+            if (c < 0x20)
+                return false;
+            if (QChar::isHighSurrogate(c))
+                return i + 1 < s.size() && s[i + 1].isLowSurrogate();
+            if (QChar::isLowSurrogate(c))
+                return i > 0 && s[i - 1].isHighSurrogate();
+            if (c == u'\\' && i + 2 < s.size() && s[i + 2] == u'+') {
+                const char16_t k = s[i + 1].toUpper().unicode();
+                return k != u'U' && k != u'M';
+            }
+            return true;
+        };
+        qsizetype i = 0;
+        while (i < s.size() && plain(i))
+            ++i;
+        if (i == s.size())
+            return s.toStdString();
+        QString out = s.left(i);
+        for (; i < s.size(); ++i) {
+            if (plain(i))
+                out += s[i];
+            else
+                out += QStringLiteral("\\U+%1")
+                           .arg(uint(s[i].unicode()), 4, 16, QLatin1Char('0'))
+                           .toUpper();
+        }
+        return out.toStdString();
+    }
     // DXF strings hold no line breaks.
     static QString clean(const QString &s)
     {
@@ -394,9 +436,9 @@ private:
     void encode_names()
     {
         for (const auto &l : m_doc.layers().table)
-            m_layer_names.push_back(Out::clean(l->name).toStdString());
+            m_layer_names.push_back(Out::name_text(l->name));
         for (const auto &l : m_doc.linetypes().table)
-            m_linetype_names.push_back(Out::clean(l->name).toStdString());
+            m_linetype_names.push_back(Out::name_text(l->name));
     }
 
     const std::string &layer_name(const Entity &e) const
@@ -411,7 +453,7 @@ private:
     {
         auto it = m_names.find(s);
         if (it == m_names.end())
-            it = m_names.insert(s, Out::clean(s).toStdString());
+            it = m_names.insert(s, Out::name_text(s));
         return *it;
     }
 
@@ -463,15 +505,15 @@ private:
         var("$TEXTSIZE");
         o.num(40, 2.5);
         var("$CLAYER");
-        o.str(8, m_doc.layers().table.at(m_doc.active_layer_index()).name);
+        o.name(8, m_doc.layers().table.at(m_doc.active_layer_index()).name);
         var("$CELTYPE");
         o.str(6, "ByLayer");
         var("$CECOLOR");
         o.integer(62, 256);
         var("$TEXTSTYLE");
-        o.str(7, m_doc.text_styles().table.at(0).name);
+        o.name(7, m_doc.text_styles().table.at(0).name);
         var("$DIMSTYLE");
-        o.str(2, m_doc.ActiveDimStyle().name);
+        o.name(2, m_doc.ActiveDimStyle().name);
         var("$LUNITS");
         o.integer(70, 2);
         var("$LUPREC");
@@ -562,7 +604,7 @@ private:
         for (int i = 0; i < m_doc.linetypes().Count(); ++i) {
             const Linetype &lt = m_doc.linetypes().table.at(i);
             record("LTYPE", m_h_ltype[size_t(i)], m_h_ltype_t, "AcDbLinetypeTableRecord");
-            o.str(2, lt.name);
+            o.name(2, lt.name);
             o.integer(70, 0);
             o.str(3, lt.description);
             o.integer(72, 65);
@@ -592,7 +634,7 @@ private:
         for (int i = 0; i < m_doc.text_styles().Count(); ++i) {
             const TextStyle &s = m_doc.text_styles().table.at(i);
             record("STYLE", m_h_style[size_t(i)], m_h_style_t, "AcDbTextStyleTableRecord");
-            o.str(2, s.name);
+            o.name(2, s.name);
             o.integer(70, 0);
             o.num(40, s.height);
             o.num(41, s.width_factor);
@@ -625,7 +667,7 @@ private:
             const DimStyle &s = m_doc.DimStyles().table.at(i);
             record("DIMSTYLE", m_h_dimstyle[size_t(i)], m_h_dimstyle_t, "AcDbDimStyleTableRecord",
                    105);
-            o.str(2, s.name);
+            o.name(2, s.name);
             o.integer(70, 0);
             o.num(40, s.scale);
             o.num(41, s.arrow_size);
@@ -668,10 +710,10 @@ private:
     {
         Out &o = m_o;
         record("LAYER", h, m_h_layer_t, "AcDbLayerTableRecord");
-        o.str(2, l.name);
+        o.name(2, l.name);
         o.integer(70, l.frozen ? 1 : 0);
         o.integer(62, l.off ? -l.color : l.color);
-        o.str(6, l.linetype.isEmpty() ? QStringLiteral("Continuous") : l.linetype);
+        o.name(6, l.linetype.isEmpty() ? QStringLiteral("Continuous") : l.linetype);
         o.integer(290, l.plot ? 1 : 0);
         o.integer(370, l.lineweight);
     }
@@ -680,7 +722,7 @@ private:
     {
         Out &o = m_o;
         record("BLOCK_RECORD", bo.record, m_h_br_t, "AcDbBlockTableRecord");
-        o.str(2, bo.name);
+        o.name(2, bo.name);
         if (bo.block && bo.block == &m_doc.model_space())
             o.handle(340, m_h_layout_model);
         else if (bo.block && bo.block->IsLayout())
@@ -702,10 +744,10 @@ private:
         o.str(100, "AcDbEntity");
         o.str(8, "0");
         o.str(100, "AcDbBlockBegin");
-        o.str(2, bo.name);
+        o.name(2, bo.name);
         o.integer(70, flags);
         o.point(10, base);
-        o.str(3, bo.name);
+        o.name(3, bo.name);
         o.str(1, "");
     }
 
@@ -1049,7 +1091,7 @@ private:
         // The shown value itself, not "<>": viewers that lay out dimensions on their own
         // ignore the style's linear factor and would show the reduced length.
         o.str(1, ref->geometry.text);
-        o.str(3, d.StyleName());
+        o.name(3, d.StyleName());
         o.num(42, d.Measurement());
         o.str(100, "AcDbAlignedDimension");
         o.point(13, d.ext1);
@@ -1127,7 +1169,7 @@ private:
             verts.push_back(g.lines.back()[1]);
         common("LEADER", h, owner, m);
         o.str(100, "AcDbLeader");
-        o.str(3, m_doc.DimStyles().table.at(0).name);
+        o.name(3, m_doc.DimStyles().table.at(0).name);
         o.integer(71, 1);
         o.integer(72, 0);
         o.integer(73, m.text.isEmpty() ? 3 : 0);

@@ -1,8 +1,10 @@
 // Drawings as a hostile sender might make them: reference cycles, nesting that doubles or
 // runs very deep, numbers with many signs or out of range, huge angles, references to
 // blocks that are not there, stray bytes, line types of very many tiny elements, and very
-// many names. None may crash, hang or
-// recurse without bound; each is read, drawn and saved, or refused clearly.
+// many names; code-page values cut inside a character, vertex counts that lie, lines ended
+// by CR alone, characters that show nothing; numbers that a transform takes past the double
+// range, names a DXF line cannot hold. None may crash, hang or recurse without bound; each
+// is read, drawn and saved, or refused clearly.
 #include <QtTest>
 #include <cstring>
 #include <limits>
@@ -123,6 +125,8 @@ private slots:
     void transformsStayFinite();
     void saveRefusesWhatIsNotFinite_data();
     void saveRefusesWhatIsNotFinite();
+    void namesStayDistinct_data();
+    void namesStayDistinct();
 
 private:
     QTemporaryDir m_dir;
@@ -1168,6 +1172,79 @@ void TestCadHostile::saveRefusesWhatIsNotFinite()
                  qPrintable(QJsonDocument(r.value("errors").toArray()).toJson()));
         QCOMPARE(r.value("counts").toObject().value("LINE").toInt(), 3);
         QCOMPARE(read(contents(path))->model_space().Count(), 3);
+    }
+    app->Quit();
+}
+
+void TestCadHostile::namesStayDistinct_data()
+{
+    QTest::addColumn<QStringList>("names");
+    const QChar high(char16_t(0xD800)), top(char16_t(0xDBFF)), low(char16_t(0xDC00));
+    QTest::newRow("lone surrogates")
+        << QStringList{high + QStringLiteral("hi"), top + QStringLiteral("hi"),
+                       QStringLiteral("lo") + low, high + QStringLiteral("0041")};
+    QTest::newRow("line breaks and blanks") << QStringList{
+        QStringLiteral("cr\rlf\n"), QStringLiteral("cr lf "), QStringLiteral("cr\r\nlf")};
+    QTest::newRow("controls") << QStringList{QStringLiteral("tab\there"),
+                                             QStringLiteral("nul") + QChar(u'\0'),
+                                             QStringLiteral("bell\a")};
+    QTest::newRow("escapes written as themselves")
+        << QStringList{QStringLiteral("\\U+0041"), QStringLiteral("A"), QStringLiteral("\\u+0042"),
+                       QStringLiteral("\\M+58140"), QStringLiteral("a\\b\\")};
+}
+
+// Names with characters a DXF line cannot hold, or that read as an escape, come back from
+// a save as they were, and distinct ones stay distinct: in this reader and in ezdxf.
+void TestCadHostile::namesStayDistinct()
+{
+    QFETCH(QStringList, names);
+    auto app = Application::attach_or_start();
+    auto doc = app->Documents().Add();
+    Block &ms = doc->ModelSpace();
+    for (const QString &n : names) {
+        doc->Layers().Add(n);
+        doc->TextStyles().Add(n);
+        doc->DimStyles().Add(n);
+        doc->Blocks().Add({0, 0}, n).AddLine({0, 0}, {1, 1});
+        Line *l = ms.AddLine({0, 0}, {2, 2});
+        // ezdxf's audit refuses a backslash in the layer of an entity, however it is written.
+        if (!n.contains(QLatin1Char('\\')))
+            l->Layer(n);
+        ms.AddText(QStringLiteral("t"), {0, 0}, 2.5)->style = n;
+        ms.InsertBlock({0, 0}, n, 1, 1, 1, 0);
+    }
+    const QString path = m_dir.filePath(QStringLiteral("names.dxf"));
+    doc->SaveAs(path);
+    auto back = read(contents(path));
+    QCOMPARE(back->Layers().Count(), doc->Layers().Count());
+    QCOMPARE(back->TextStyles().Count(), doc->TextStyles().Count());
+    QCOMPARE(back->DimStyles().Count(), doc->DimStyles().Count());
+    QCOMPARE(back->Blocks().Count(), doc->Blocks().Count());
+    const Block &bms = back->model_space();
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString &n = names[i];
+        const int at = back->layers().table.index_of(n);
+        QVERIFY2(at >= 0 && back->layers().table.at(at).name == n, qPrintable(n.toUtf8().toHex()));
+        QVERIFY(back->DimStyles().table.find(n) && back->DimStyles().table.find(n)->name == n);
+        QVERIFY(back->Blocks().find(n) && back->Blocks().find(n)->Name() == n);
+        QCOMPARE(bms.Item(int(3 * i))->Layer(),
+                 n.contains(QLatin1Char('\\')) ? QStringLiteral("0") : n);
+        QCOMPARE(static_cast<const Text *>(bms.Item(int(3 * i + 1)))->style, n);
+        QCOMPARE(bms.Item(int(3 * i + 2))->Name(), n);
+    }
+    QString err;
+    const QJsonObject r = sample::ezdxf_read(path, &err);
+    QVERIFY2(!r.isEmpty(), qPrintable(err));
+    QVERIFY2(r.value("errors").toArray().isEmpty(),
+             qPrintable(QJsonDocument(r.value("errors").toArray()).toJson()));
+    QStringList layers, blocks;
+    for (const QJsonValue &v : r.value("layers").toArray())
+        layers << v.toString();
+    for (const QJsonValue &v : r.value("blocks").toArray())
+        blocks << v.toString();
+    for (const QString &n : names) {
+        QVERIFY2(layers.contains(n), qPrintable(layers.join(QLatin1Char('|'))));
+        QVERIFY2(blocks.contains(n), qPrintable(blocks.join(QLatin1Char('|'))));
     }
     app->Quit();
 }
