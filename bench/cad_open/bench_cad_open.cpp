@@ -2,11 +2,16 @@
 // for its lines (read whole, every line end found: the floor of any reader) and opened as
 // a drawing, each in a fresh process so that its peak memory is its own. Printed per file:
 // the median times, the median of the paired ratios open/scan, and the memory the open
-// took at its peak, also per MB of file. The drawings with many names and deep nesting are
-// also measured (extents) and saved again.
-// Usage: bench_cad_open [-r runs] [circles [polyline vertices [layers [nested blocks]]]]
-//        (default -r 5, 700000 7000000 60000 20000; 0 leaves a file out)
-//        bench_cad_open --make circles|polyline|layers|nested <n> <file>   (keeps one file)
+// took at its peak, also per MB of file, and the address space it reserved at its peak (what
+// a limit on virtual memory sees: reserved pages count there before they are touched). The
+// drawings with many names and deep nesting are also measured (extents) and saved again.
+// Many small polylines are opened twice: each claiming 999 999 999 vertices, as a hostile
+// file may, and each with its true count.
+// Usage: bench_cad_open [-r runs] [circles [polyline vertices [layers [nested blocks
+//        [small polylines]]]]]
+//        (default -r 5, 700000 7000000 60000 20000 2000; 0 leaves a file out)
+//        bench_cad_open --make circles|polyline|layers|nested|lying|honest <n> <file>
+//        (keeps one file)
 //        bench_cad_open --child scan|open|open+save <file>   (one measurement, for profiling)
 #include <QDir>
 #include <QElapsedTimer>
@@ -62,7 +67,8 @@ struct Result {
     double ms = 0;           // the scan or the open
     double extents_ms = -1;  // open+save only
     double save_ms = -1;
-    long peak_kb = 0;  // above what was resident before
+    long peak_kb = 0;     // above what was resident before
+    long peak_vm_kb = 0;  // address space, above what was mapped before
     long lines = 0;
 };
 
@@ -98,11 +104,14 @@ Result open(const QString &path, bool save)
     Result r;
     auto app = Application::attach_or_start();
     const long base = reset_peak();
+    const long base_vm = status_kb("VmSize");
     QElapsedTimer t;
     t.start();
     auto doc = app->Documents().Open(path);
     r.ms = t.nsecsElapsed() / 1e6;
     r.peak_kb = status_kb("VmHWM") - base;
+    // The child's peak was its size when it was forked; its own start-up came before base_vm.
+    r.peak_vm_kb = std::max(0L, status_kb("VmPeak") - base_vm);
     r.lines = doc->model_space().Count();
     if (save) {
         t.restart();
@@ -203,6 +212,25 @@ QByteArray nested_blocks(int n)
     return d;
 }
 
+// Polylines of two vertices each, padded with extended data to about 800 bytes, whose
+// vertex count (group 90) is either true or 999 999 999.
+QByteArray small_polylines(int n, bool lying)
+{
+    QByteArray d;
+    const QByteArray pad(88, 'x');
+    g(d, 0, "SECTION"), g(d, 2, "ENTITIES");
+    for (int i = 0; i < n; ++i) {
+        g(d, 0, "LWPOLYLINE"), g(d, 8, "0"), g(d, 90, lying ? "999999999" : "2"), g(d, 70, "0");
+        g(d, 10, QByteArray::number(i)), g(d, 20, "0"), g(d, 10, QByteArray::number(i)),
+            g(d, 20, "10");
+        g(d, 1001, "VELMORA");
+        for (int k = 0; k < 8; ++k)
+            g(d, 1000, pad);
+    }
+    g(d, 0, "ENDSEC"), g(d, 0, "EOF");
+    return d;
+}
+
 bool write_bytes(const QString &path, const QByteArray &data)
 {
     QFile f(path);
@@ -259,8 +287,10 @@ bool make_file(const QString &path, int kind, int n)
                 save_polyline(path, n);
             else if (kind == 2)
                 ok = write_bytes(path, many_layers(n));
-            else
+            else if (kind == 3)
                 ok = write_bytes(path, nested_blocks(n));
+            else
+                ok = write_bytes(path, small_polylines(n, kind == 4));
         } catch (const CadError &e) {
             std::fprintf(stderr, "%s\n", e.text().toUtf8().constData());
             ok = false;
@@ -284,7 +314,7 @@ double median(std::vector<double> v)
 void run_file(const QString &what, const QString &path, bool save, int runs)
 {
     const double mb = QFileInfo(path).size() / 1048576.0;
-    std::vector<double> scan_ms, open_ms, ratio, peak, scan_peak, ext_ms, save_ms;
+    std::vector<double> scan_ms, open_ms, ratio, peak, scan_peak, peak_vm, ext_ms, save_ms;
     long entities = 0;
     for (int i = 0; i < runs; ++i) {
         Result s, o;
@@ -295,7 +325,7 @@ void run_file(const QString &what, const QString &path, bool save, int runs)
         ok = ok && (scan_first ? in_child(save ? "open+save" : "open", path, &o)
                                : in_child("scan", path, &s));
         if (!ok) {
-            std::printf("%-28s failed\n", qPrintable(what));
+            std::printf("%-40s failed\n", qPrintable(what));
             return;
         }
         scan_ms.push_back(s.ms);
@@ -303,16 +333,17 @@ void run_file(const QString &what, const QString &path, bool save, int runs)
         ratio.push_back(o.ms / s.ms);
         peak.push_back(o.peak_kb / 1024.0);
         scan_peak.push_back(s.peak_kb / 1024.0);
+        peak_vm.push_back(o.peak_vm_kb / 1024.0);
         ext_ms.push_back(o.extents_ms);
         save_ms.push_back(o.save_ms);
         entities = o.lines;
     }
     const double pk = median(peak);
     std::printf(
-        "%-28s %7.1f MB %9ld | scan %7.1f ms | open %8.1f ms | open/scan %5.1fx | peak %7.1f MB, %4.2f per file MB"
-        " (scan %4.2f)",
+        "%-40s %7.1f MB %9ld | scan %7.1f ms | open %8.1f ms | open/scan %5.1fx | peak %7.1f MB, "
+        "%4.2f per file MB (scan %4.2f) | address space %8.1f MB",
         qPrintable(what), mb, entities, median(scan_ms), median(open_ms), median(ratio), pk,
-        pk / mb, median(scan_peak) / mb);
+        pk / mb, median(scan_peak) / mb, median(peak_vm));
     if (save)
         std::printf(" | extents %6.1f ms, save %7.1f ms", median(ext_ms), median(save_ms));
     std::printf("\n");
@@ -333,21 +364,22 @@ int main(int argc, char **argv)
         return 0;
     }
     if (argc == 5 && std::strcmp(argv[1], "--make") == 0) {
-        const char *kinds[] = {"circles", "polyline", "layers", "nested"};
-        for (int kind = 0; kind < 4; ++kind)
+        const char *kinds[] = {"circles", "polyline", "layers", "nested", "lying", "honest"};
+        for (int kind = 0; kind < 6; ++kind)
             if (std::strcmp(argv[2], kinds[kind]) == 0)
                 return make_file(QString::fromLocal8Bit(argv[4]), kind, std::atoi(argv[3])) ? 0 : 1;
         return 1;
     }
     int runs = 5;
-    std::vector<int> sizes = {700000, 7000000, 60000, 20000};
+    std::vector<int> sizes = {700000, 7000000, 60000, 20000, 2000};
     int k = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "-r") == 0 && i + 1 < argc)
             runs = std::max(1, std::atoi(argv[++i]));
-        else if (k < 4)
+        else if (k < 5)
             sizes[size_t(k++)] = std::atoi(argv[i]);
     }
+    sizes.push_back(sizes[4]);  // the same polylines with their true counts
     QTemporaryDir dir;
     if (!dir.isValid()) {
         std::printf("no temporary folder\n");
@@ -355,18 +387,20 @@ int main(int argc, char **argv)
     }
     std::printf("%d paired runs per file; medians\n", runs);
     std::fflush(stdout);
-    const char *names[] = {"circles", "vertices, one polyline", "layers", "nested blocks"};
-    for (int kind = 0; kind < 4; ++kind) {
+    const char *names[] = {
+        "circles",       "vertices, one polyline",         "layers",
+        "nested blocks", "polylines claiming 999 999 999", "polylines, true counts"};
+    for (int kind = 0; kind < 6; ++kind) {
         if (sizes[size_t(kind)] <= 0)
             continue;
         const QString path = dir.filePath(QStringLiteral("open%1.dxf").arg(kind));
         const QString what =
             QStringLiteral("%1 %2").arg(sizes[size_t(kind)]).arg(QLatin1String(names[kind]));
         if (!make_file(path, kind, sizes[size_t(kind)])) {
-            std::printf("%-28s cannot be made\n", qPrintable(what));
+            std::printf("%-40s cannot be made\n", qPrintable(what));
             continue;
         }
-        run_file(what, path, kind >= 2, runs);
+        run_file(what, path, kind == 2 || kind == 3, runs);
         QFile::remove(path);
     }
     return 0;

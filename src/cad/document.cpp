@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <limits>
 
 #include "cad/blockgraph.h"
 #include "cad/dxf.h"
@@ -552,8 +553,11 @@ void Document::ZoomExtents()
     const Box b = extents();
     if (b.empty())
         return;
-    view_center = b.center();
-    view_height = std::max(b.height(), b.width() / 1.5) * 1.05;
+    // Halves first and the height held to the largest number: extents reaching past it
+    // together still give a view that can be saved.
+    const double big = std::numeric_limits<double>::max();
+    view_center = Point(b.x0 / 2 + b.x1 / 2, b.y0 / 2 + b.y1 / 2);
+    view_height = std::min(std::max(b.height(), b.width() / 1.5) * 1.05, big);
     if (view_height <= 0)
         view_height = 1;
 }

@@ -41,21 +41,70 @@ inline View trim(View v)
 }
 
 inline QByteArray bytes(View v) { return QByteArray(v.data(), qsizetype(v.size())); }
+
+constexpr View kBom = "\xEF\xBB\xBF";
+
+// UTF-8 as it is: fromUtf8 drops a byte-order mark at the start, which is a character of
+// the value there.
+QString utf8(View v)
+{
+    QString s = QString::fromUtf8(v.data(), qsizetype(v.size()));
+    if (v.substr(0, 3) == kBom && !s.startsWith(QChar(0xFEFF)))
+        s.prepend(QChar(0xFEFF));
+    return s;
+}
 inline QString latin1(View v) { return QString::fromLatin1(v.data(), qsizetype(v.size())); }
 
+// Characters that show nothing of themselves in a message: controls, format characters
+// (U+FEFF, say), separators other than the blank, surrogates and unassigned code points.
+bool hidden(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Other_NotAssigned:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    case QChar::Separator_Space:
+        return c != U' ';
+    default:
+        return false;
+    }
+}
+
+// A text as a message shows it: each hidden character as "\U+XXXX".
+QString visible(const QString &s)
+{
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        char32_t c = s[i].unicode();
+        const bool pair = s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate();
+        if (pair)
+            c = QChar::surrogateToUcs4(s[i], s[i + 1]);
+        if (hidden(c))
+            out += QStringLiteral("\\U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+        else
+            out += QStringView(s).mid(i, pair ? 2 : 1);
+        i += pair;
+    }
+    return out;
+}
+
 // An offending value as the messages show it: UTF-8 with invalid bytes replaced, at most
-// 40 characters (160 bytes hold 40 of any width, so the cut never shows).
+// 40 characters (160 bytes hold 40 of any width, so the cut never shows), hidden ones
+// escaped.
 QString shown(View raw)
 {
     raw = raw.substr(0, 160);
-    const QString s = QString::fromUtf8(raw.data(), qsizetype(raw.size()));
+    const QString s = utf8(raw);
     qsizetype n = 0;
     for (int k = 0; n < s.size() && k < 40; ++k)
         n += (s[n].isHighSurrogate() && n + 1 < s.size()) ? 2 : 1;
-    return s.left(n);
+    return visible(s.left(n));
 }
-
-constexpr View kBom = "\xEF\xBB\xBF";
 
 struct Tok {
     int code = 0;
@@ -66,13 +115,19 @@ struct Tok {
 
 class Lexer {
 public:
-    // A leading UTF-8 byte-order mark is legal and not part of the first group.
+    // A leading UTF-8 byte-order mark is legal and not part of the first group. A file whose
+    // first line ends in a lone CR has its lines ended by CR, LF or both, as other readers
+    // take them; any other by LF or CR LF.
     Lexer(const QByteArray &data, const QString &path)
         : m_p(data.constData()), m_end(data.constData() + data.size()), m_path(path),
           m_bom(View(data.constData(), size_t(data.size())).substr(0, 3) == kBom)
     {
         if (m_bom)
             m_p += 3;
+        const char *lf = static_cast<const char *>(std::memchr(m_p, '\n', size_t(m_end - m_p)));
+        const char *cr =
+            static_cast<const char *>(std::memchr(m_p, '\r', size_t((lf ? lf : m_end) - m_p)));
+        m_cr = cr && (cr + 1 == m_end || cr[1] != '\n');
     }
 
     bool next(Tok &t)
@@ -84,6 +139,8 @@ public:
         }
         if (m_p >= m_end)
             return false;
+        if (m_cr)
+            return next_any_line_end(t);
         const qint64 at = ++m_line;
         // Nearly every group code is a few digits after blanks, read here as they come;
         // anything else is left to the full check.
@@ -152,6 +209,34 @@ public:
     bool bom() const { return m_bom; }
 
 private:
+    // The end of the line from p: its first CR or LF, or the end of the file.
+    const char *line_end(const char *p) const
+    {
+        while (p < m_end && *p != '\n' && *p != '\r')
+            ++p;
+        return p;
+    }
+    // The start of the line after the one ending at e (CR LF is one line end).
+    const char *after(const char *e) const
+    {
+        return e + (e + 1 < m_end && e[0] == '\r' && e[1] == '\n' ? 2 : 1);
+    }
+    bool next_any_line_end(Tok &t)
+    {
+        const qint64 at = ++m_line;
+        const char *e = line_end(m_p);
+        const char *v = after(e);
+        if (v >= m_end)
+            fail(at, QStringLiteral("the file is truncated: it ends in the middle of a group"));
+        const char *ve = line_end(v);
+        t.code = code(View(m_p, size_t(e - m_p)), at);
+        m_p = after(ve);  // past the end when the last line has no line end
+        ++m_line;
+        t.value = View(v, size_t(ve - v));
+        t.line = at;
+        return true;
+    }
+
     int code(View raw, qint64 at) const
     {
         const View c = trim(raw);
@@ -165,6 +250,7 @@ private:
     const char *m_p, *m_end;
     QString m_path;
     bool m_bom;
+    bool m_cr = false;  // lines end in CR, LF or CR LF
     qint64 m_line = 0;
     Tok m_back;
     bool m_has_back = false;
@@ -259,12 +345,12 @@ public:
             }
         if (missing)
             m_lx.fail(at, QStringLiteral("an INSERT names a block that is not defined: %1")
-                              .arg(missing_block_text(missing->Name())));
+                              .arg(visible(missing_block_text(missing->Name()))));
         try {
             check_block_cycles(m_doc);
         } catch (const CadError &e) {
             throw CadError(QStringLiteral("the drawing \"%1\" is damaged: %2")
-                               .arg(m_doc.FullName(), e.text()));
+                               .arg(m_doc.FullName(), visible(e.text())));
         }
         if (!m_skipped.isEmpty()) {
             QStringList parts;
@@ -278,15 +364,25 @@ public:
 
 private:
     // ---- values
-    // Decoding keeps no state between values unless a code page decoder does.
-    bool stateless_text() const { return m_utf8 || !m_decoder; }
+    // Each value is decoded on its own: a character cut at the end of one becomes U+FFFD
+    // there, and the next value starts afresh.
+    QString decoded(View raw) const
+    {
+        m_decoder->resetState();
+        QString s = m_decoder->decode(QByteArrayView(raw.data(), qsizetype(raw.size())));
+        // A line end is no trail byte in any code page read here: it flushes a pending lead
+        // byte (as U+FFFD or U+001A, by page), which stands as U+FFFD.
+        if (QString(m_decoder->decode(QByteArrayView("\n", 1))).size() > 1)
+            s += QChar(QChar::ReplacementCharacter);
+        return s;
+    }
     QString str(View raw) const
     {
         QString s;
         if (m_utf8)
-            s = QString::fromUtf8(raw.data(), qsizetype(raw.size()));
+            s = utf8(raw);
         else if (m_decoder)
-            s = m_decoder->decode(QByteArrayView(raw.data(), qsizetype(raw.size())));
+            s = decoded(raw);
         else
             s = latin1(raw);
         if (s.contains(QLatin1String("\\U+")) || s.contains(QLatin1String("\\M+")))
@@ -427,14 +523,16 @@ private:
                 }
                 xdata = t.code == 1001;
                 if (t.code == 90 && v->points.empty()) {
-                    // The vertex count, as far as the rest of the file can hold them.
+                    // The vertex count, as far as the rest of the file can hold them (a
+                    // vertex takes a group 10 and a group 20, five bytes each at the least).
+                    // A count that lies is trimmed off when the polyline is made.
                     long long n = 0;
                     const View c = t.trimmed();
                     if (std::from_chars(c.data(), c.data() + c.size(), n).ptr ==
                             c.data() + c.size() &&
                         n > 0)
                         v->points.reserve(
-                            size_t(std::min<unsigned long long>(n, m_lx.left() / 5 + 1)));
+                            size_t(std::min<unsigned long long>(n, m_lx.left() / 10 + 1)));
                 }
             }
             r.groups.push_back(t);
@@ -905,14 +1003,11 @@ private:
     // entities of a drawing share a few layers: the answer is kept per name as written.
     int layer_index(View raw)
     {
-        const bool keep = stateless_text();
-        if (keep) {
-            if (m_last_layer.second >= 0 && m_last_layer.first == raw)
-                return m_last_layer.second;
-            if (const auto it = m_layer_of.find(raw); it != m_layer_of.end()) {
-                m_last_layer = *it;
-                return it->second;
-            }
+        if (m_last_layer.second >= 0 && m_last_layer.first == raw)
+            return m_last_layer.second;
+        if (const auto it = m_layer_of.find(raw); it != m_layer_of.end()) {
+            m_last_layer = *it;
+            return it->second;
         }
         const QString name = str(raw);
         int i = m_doc.layers().table.index_of(name);
@@ -920,18 +1015,14 @@ private:
             m_doc.Layers().Add(name);
             i = m_doc.layers().table.index_of(name);
         }
-        if (keep) {
-            m_layer_of.emplace(raw, i);
-            m_last_layer = {raw, i};
-        }
+        m_layer_of.emplace(raw, i);
+        m_last_layer = {raw, i};
         return i;
     }
     int linetype_index(View raw)
     {
-        const bool keep = stateless_text();
-        if (keep)
-            if (const auto it = m_linetype_of.find(raw); it != m_linetype_of.end())
-                return it->second;
+        if (const auto it = m_linetype_of.find(raw); it != m_linetype_of.end())
+            return it->second;
         const QString name = str(raw);
         int i;
         if (name.compare(QLatin1String("ByLayer"), Qt::CaseInsensitive) == 0)
@@ -940,8 +1031,7 @@ private:
             i = -2;
         else
             i = std::max(-1, m_doc.linetypes().table.index_of(name));
-        if (keep)
-            m_linetype_of.emplace(raw, i);
+        m_linetype_of.emplace(raw, i);
         return i;
     }
 
@@ -1191,6 +1281,8 @@ private:
         }
         for (Point &p : v.points)
             p.z = elev;
+        if (v.points.capacity() > v.points.size())
+            v.points.shrink_to_fit();  // the polyline keeps what it holds, not what it claimed
         const bool closed = ival(r, 70, 0) & 1;
         const double width = val(r, 43, 0);
         auto pl = std::make_unique<Polyline>(std::move(v.points), true);

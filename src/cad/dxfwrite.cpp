@@ -3,10 +3,12 @@
 // a multileader is stored as a LEADER with its MTEXT, which every DXF reader understands.
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -119,18 +121,40 @@ public:
         const QByteArray u = clean(s).toUtf8();
         raw(c, std::string_view(u.constData(), size_t(u.size())));
     }
+    // A table or block name, or a reference to one.
+    void name(int c, const QString &s)
+    {
+        const std::string n = name_text(s);
+        raw(c, n);
+    }
     [[gnu::always_inline]] void str(int c, const char *s) { raw(c, s); }
     [[gnu::always_inline]] void str(int c, std::string_view s) { raw(c, s); }
     void num(int c, double v)
     {
-        m_p = put_code(m_p, c);
-        if (v == 0.0 || !std::isfinite(v)) {
+        if (v == 0.0) {
+            m_p = put_code(m_p, c);
             std::memcpy(m_p, "0.0\n", 4);
             m_p += 4;
-        } else {
+        } else if (std::isfinite(v)) {
+            m_p = put_code(m_p, c);
             m_p = m_reals.put(m_p, v);
+        } else {
+            refuse(c >= 50 && c <= 58                               ? "an angle"
+                   : (c >= 10 && c <= 39) || (c >= 210 && c <= 239) ? "a coordinate"
+                   : (c >= 40 && c <= 49) || (c >= 140 && c <= 149) ? "a size"
+                                                                    : "a value");
         }
         done();
+    }
+    // What the numbers written next belong to, as a refusal names it ("ARC", "DIMENSION's
+    // text").
+    void belong_to(const char *what) { m_what = what; }
+    // A number that is not finite would be saved as garbage: the save is refused, naming it.
+    [[noreturn]] void refuse(const char *number) const
+    {
+        throw CadError(
+            QStringLiteral("%1 of the %2 is not a finite number; the drawing is not saved")
+                .arg(QLatin1String(number), QLatin1String(m_what)));
     }
     void integer(int c, long long v)
     {
@@ -171,6 +195,42 @@ public:
         m_p = m_buf.get();
     }
     bool failed() const { return m_failed; }
+    // A name as the file holds it, so that it reads back as itself and distinct names stay
+    // distinct: what a line cannot hold (controls, lone surrogates) and the backslash that
+    // would start a "\U+" or "\M+" escape are written as "\U+XXXX", which DXF readers
+    // decode. Anything else is UTF-8 as it is.
+    static std::string name_text(const QString &s)
+    {
+        const auto plain = [&](qsizetype i) {
+            const char16_t c = s[i].unicode();
+            if (c < 0x20)
+                return false;
+            if (QChar::isHighSurrogate(c))
+                return i + 1 < s.size() && s[i + 1].isLowSurrogate();
+            if (QChar::isLowSurrogate(c))
+                return i > 0 && s[i - 1].isHighSurrogate();
+            if (c == u'\\' && i + 2 < s.size() && s[i + 2] == u'+') {
+                const char16_t k = s[i + 1].toUpper().unicode();
+                return k != u'U' && k != u'M';
+            }
+            return true;
+        };
+        qsizetype i = 0;
+        while (i < s.size() && plain(i))
+            ++i;
+        if (i == s.size())
+            return s.toStdString();
+        QString out = s.left(i);
+        for (; i < s.size(); ++i) {
+            if (plain(i))
+                out += s[i];
+            else
+                out += QStringLiteral("\\U+%1")
+                           .arg(uint(s[i].unicode()), 4, 16, QLatin1Char('0'))
+                           .toUpper();
+        }
+        return out.toStdString();
+    }
     // DXF strings hold no line breaks.
     static QString clean(const QString &s)
     {
@@ -228,20 +288,13 @@ private:
     char *m_p;
     RealLines m_reals;
     bool m_failed = false;
+    const char *m_what = "drawing's settings";
 };
 
 // An angle in radians as degrees, huge ones reduced first (exactly). One that is not a
-// finite number would come out as garbage: the save is refused, naming the entity.
-void need_angle(double rad, const char *entity)
+// finite number stays one, and the writer refuses it.
+double deg(double rad)
 {
-    if (!std::isfinite(rad))
-        throw CadError(
-            QStringLiteral("an angle of the %1 is not a finite number; the drawing is not saved")
-                .arg(QLatin1String(entity)));
-}
-double deg(double rad, const char *entity)
-{
-    need_angle(rad, entity);
     return (std::fabs(rad) > kTwoPi ? std::fmod(rad, kTwoPi) : rad) * 180.0 / kPi;
 }
 
@@ -271,6 +324,17 @@ public:
 
 private:
     quint64 next() { return m_next++; }
+
+    // A dimension between finite points can measure past the largest number: then its own
+    // text cannot be saved.
+    static void need_finite_text(const Dimension &d)
+    {
+        if (d.ext1.finite() && d.ext2.finite() && d.line_point.finite() &&
+            !std::isfinite(d.Measurement()))
+            throw CadError(QStringLiteral("the DIMENSION's text is not a finite number: it "
+                                          "measures past the largest number; the drawing is "
+                                          "not saved"));
+    }
 
     // Handles of everything but the entities are fixed before writing, so the header
     // can give the final handle seed.
@@ -340,6 +404,7 @@ private:
             const TextPlaces places = chain_places(block_dims);
             for (size_t i = first_dim; i < m_dims.size(); ++i) {
                 DimRef &r = m_dims[i];
+                need_finite_text(*r.dim);
                 r.geometry = layout_dimension(*r.dim, place_of(places, *r.dim));
                 if (in_model)
                     m_extents.add(r.geometry.bbox());
@@ -371,9 +436,9 @@ private:
     void encode_names()
     {
         for (const auto &l : m_doc.layers().table)
-            m_layer_names.push_back(Out::clean(l->name).toStdString());
+            m_layer_names.push_back(Out::name_text(l->name));
         for (const auto &l : m_doc.linetypes().table)
-            m_linetype_names.push_back(Out::clean(l->name).toStdString());
+            m_linetype_names.push_back(Out::name_text(l->name));
     }
 
     const std::string &layer_name(const Entity &e) const
@@ -388,7 +453,7 @@ private:
     {
         auto it = m_names.find(s);
         if (it == m_names.end())
-            it = m_names.insert(s, Out::clean(s).toStdString());
+            it = m_names.insert(s, Out::name_text(s));
         return *it;
     }
 
@@ -418,6 +483,13 @@ private:
         if (ext.empty()) {
             ext.add(Point());
         }
+        // Finite entities can reach past the largest number together; an entity that is not
+        // finite is refused when it is written.
+        const double big = std::numeric_limits<double>::max();
+        ext.x0 = std::clamp(ext.x0, -big, big);
+        ext.y0 = std::clamp(ext.y0, -big, big);
+        ext.x1 = std::clamp(ext.x1, -big, big);
+        ext.y1 = std::clamp(ext.y1, -big, big);
         var("$EXTMIN");
         o.point(10, Point(ext.x0, ext.y0));
         var("$EXTMAX");
@@ -433,15 +505,15 @@ private:
         var("$TEXTSIZE");
         o.num(40, 2.5);
         var("$CLAYER");
-        o.str(8, m_doc.layers().table.at(m_doc.active_layer_index()).name);
+        o.name(8, m_doc.layers().table.at(m_doc.active_layer_index()).name);
         var("$CELTYPE");
         o.str(6, "ByLayer");
         var("$CECOLOR");
         o.integer(62, 256);
         var("$TEXTSTYLE");
-        o.str(7, m_doc.text_styles().table.at(0).name);
+        o.name(7, m_doc.text_styles().table.at(0).name);
         var("$DIMSTYLE");
-        o.str(2, m_doc.ActiveDimStyle().name);
+        o.name(2, m_doc.ActiveDimStyle().name);
         var("$LUNITS");
         o.integer(70, 2);
         var("$LUPREC");
@@ -532,7 +604,7 @@ private:
         for (int i = 0; i < m_doc.linetypes().Count(); ++i) {
             const Linetype &lt = m_doc.linetypes().table.at(i);
             record("LTYPE", m_h_ltype[size_t(i)], m_h_ltype_t, "AcDbLinetypeTableRecord");
-            o.str(2, lt.name);
+            o.name(2, lt.name);
             o.integer(70, 0);
             o.str(3, lt.description);
             o.integer(72, 65);
@@ -562,7 +634,7 @@ private:
         for (int i = 0; i < m_doc.text_styles().Count(); ++i) {
             const TextStyle &s = m_doc.text_styles().table.at(i);
             record("STYLE", m_h_style[size_t(i)], m_h_style_t, "AcDbTextStyleTableRecord");
-            o.str(2, s.name);
+            o.name(2, s.name);
             o.integer(70, 0);
             o.num(40, s.height);
             o.num(41, s.width_factor);
@@ -595,7 +667,7 @@ private:
             const DimStyle &s = m_doc.DimStyles().table.at(i);
             record("DIMSTYLE", m_h_dimstyle[size_t(i)], m_h_dimstyle_t, "AcDbDimStyleTableRecord",
                    105);
-            o.str(2, s.name);
+            o.name(2, s.name);
             o.integer(70, 0);
             o.num(40, s.scale);
             o.num(41, s.arrow_size);
@@ -638,10 +710,10 @@ private:
     {
         Out &o = m_o;
         record("LAYER", h, m_h_layer_t, "AcDbLayerTableRecord");
-        o.str(2, l.name);
+        o.name(2, l.name);
         o.integer(70, l.frozen ? 1 : 0);
         o.integer(62, l.off ? -l.color : l.color);
-        o.str(6, l.linetype.isEmpty() ? QStringLiteral("Continuous") : l.linetype);
+        o.name(6, l.linetype.isEmpty() ? QStringLiteral("Continuous") : l.linetype);
         o.integer(290, l.plot ? 1 : 0);
         o.integer(370, l.lineweight);
     }
@@ -650,7 +722,7 @@ private:
     {
         Out &o = m_o;
         record("BLOCK_RECORD", bo.record, m_h_br_t, "AcDbBlockTableRecord");
-        o.str(2, bo.name);
+        o.name(2, bo.name);
         if (bo.block && bo.block == &m_doc.model_space())
             o.handle(340, m_h_layout_model);
         else if (bo.block && bo.block->IsLayout())
@@ -665,16 +737,17 @@ private:
     void block_begin(const BlockOut &bo, const Point &base, int flags)
     {
         Out &o = m_o;
+        o.belong_to("BLOCK");
         o.str(0, "BLOCK");
         o.handle(5, bo.begin);
         o.handle(330, bo.record);
         o.str(100, "AcDbEntity");
         o.str(8, "0");
         o.str(100, "AcDbBlockBegin");
-        o.str(2, bo.name);
+        o.name(2, bo.name);
         o.integer(70, flags);
         o.point(10, base);
-        o.str(3, bo.name);
+        o.name(3, bo.name);
         o.str(1, "");
     }
 
@@ -724,6 +797,7 @@ private:
     void objects()
     {
         Out &o = m_o;
+        o.belong_to("drawing's settings");
         o.str(0, "SECTION");
         o.str(2, "OBJECTS");
         o.str(0, "DICTIONARY");
@@ -835,6 +909,7 @@ private:
     void entity(const Entity &e, quint64 owner)
     {
         Out &o = m_o;
+        o.belong_to(dxf_type(e));
         const quint64 h = next();
         switch (e.kind()) {
         case Kind::Line: {
@@ -860,8 +935,8 @@ private:
             o.point(10, a.center);
             o.num(40, a.radius);
             o.str(100, "AcDbArc");
-            o.num(50, deg(a.start_angle, "ARC"));
-            o.num(51, deg(a.end_angle, "ARC"));
+            o.num(50, deg(a.start_angle));
+            o.num(51, deg(a.end_angle));
             break;
         }
         case Kind::Ellipse: {
@@ -926,7 +1001,7 @@ private:
             o.num(40, t.height);
             o.str(1, t.text);
             if (t.rotation != 0)
-                o.num(50, deg(t.rotation, "TEXT"));
+                o.num(50, deg(t.rotation));
             if (t.width_factor != 1)
                 o.num(41, t.width_factor);
             o.str(7, name(t.style));
@@ -961,7 +1036,7 @@ private:
             o.num(41, b.xscale);
             o.num(42, b.yscale);
             o.num(43, b.zscale);
-            o.num(50, deg(b.rotation, "INSERT"));
+            o.num(50, deg(b.rotation));
             break;
         }
         }
@@ -991,7 +1066,8 @@ private:
         }
         o.str(1, s);
         o.str(7, name(style));
-        need_angle(rot, "MTEXT");
+        if (!std::isfinite(rot))
+            o.refuse("an angle");
         o.num(11, std::cos(rot));
         o.num(21, std::sin(rot));
         o.num(31, 0);
@@ -1015,13 +1091,13 @@ private:
         // The shown value itself, not "<>": viewers that lay out dimensions on their own
         // ignore the style's linear factor and would show the reduced length.
         o.str(1, ref->geometry.text);
-        o.str(3, d.StyleName());
+        o.name(3, d.StyleName());
         o.num(42, d.Measurement());
         o.str(100, "AcDbAlignedDimension");
         o.point(13, d.ext1);
         o.point(14, d.ext2);
         if (rotated) {
-            o.num(50, deg(static_cast<const DimRotated &>(d).rotation, "DIMENSION"));
+            o.num(50, deg(static_cast<const DimRotated &>(d).rotation));
             o.str(100, "AcDbRotatedDimension");
         }
         if (d.text_height_override > 0 || d.arrow_size_override > 0) {
@@ -1045,6 +1121,7 @@ private:
         Out &o = m_o;
         const Annotation &g = r.geometry;
         const std::string &layer = layer_name(*r.dim);
+        o.belong_to("DIMENSION");
         auto head = [&](std::string_view type, std::string_view lay) {
             o.str(0, type);
             o.handle(5, next());
@@ -1068,8 +1145,10 @@ private:
             o.point(13, a[2]);
         }
         head("MTEXT", layer);
+        o.belong_to("DIMENSION's text");
         mtext_body(g.text_at, g.text_height, 0, g.attachment, g.text_rotation, g.text,
                    r.dim->style ? r.dim->style->text_style : QStringLiteral("Standard"));
+        o.belong_to("DIMENSION");
         const Point u = r.dim->direction();
         const Point n = perp(u);
         const Point q2 = r.dim->ext2 + n * dot(r.dim->line_point - r.dim->ext2, n);
@@ -1090,7 +1169,7 @@ private:
             verts.push_back(g.lines.back()[1]);
         common("LEADER", h, owner, m);
         o.str(100, "AcDbLeader");
-        o.str(3, m_doc.DimStyles().table.at(0).name);
+        o.name(3, m_doc.DimStyles().table.at(0).name);
         o.integer(71, 1);
         o.integer(72, 0);
         o.integer(73, m.text.isEmpty() ? 3 : 0);
@@ -1119,6 +1198,7 @@ private:
         o.num(1040, m.arrow_size);
         o.num(1040, m.landing_gap);
         // The leader's text.
+        o.belong_to("LEADER's text");
         o.str(0, "MTEXT");
         o.handle(5, th);
         o.str(102, "{ACAD_REACTORS");

@@ -1,6 +1,8 @@
 #include "cad/entities.h"
 
+#include <algorithm>
 #include <atomic>
+#include <initializer_list>
 
 #include "cad/blockgraph.h"
 #include "cad/dimlayout.h"
@@ -13,6 +15,11 @@ namespace {
 std::atomic<qint64> g_next_id{1};
 
 bool finite_positive(double v) { return std::isfinite(v) && v > 0; }
+
+bool all_finite(std::initializer_list<double> v)
+{
+    return std::all_of(v.begin(), v.end(), [](double d) { return std::isfinite(d); });
+}
 
 void need_finite_rotation(double r)
 {
@@ -66,6 +73,34 @@ Entity::Entity(const Entity &o)
 {}
 
 qint64 next_object_id() { return g_next_id.fetch_add(1, std::memory_order_relaxed); }
+
+const char *dxf_type(const Entity &e)
+{
+    switch (e.kind()) {
+    case Kind::Line:
+        return "LINE";
+    case Kind::Circle:
+        return "CIRCLE";
+    case Kind::Arc:
+        return "ARC";
+    case Kind::Ellipse:
+        return "ELLIPSE";
+    case Kind::Polyline:
+        return static_cast<const Polyline &>(e).lightweight ? "LWPOLYLINE" : "POLYLINE";
+    case Kind::Text:
+        return "TEXT";
+    case Kind::MText:
+        return "MTEXT";
+    case Kind::DimAligned:
+    case Kind::DimRotated:
+        return "DIMENSION";
+    case Kind::MLeader:
+        return "LEADER";
+    case Kind::BlockReference:
+        return "INSERT";
+    }
+    return "entity";
+}
 
 QString Entity::EntityName() const
 {
@@ -186,6 +221,10 @@ void Entity::ScaleEntity(const Point &base, double factor)
         throw CadError(QStringLiteral("the base point is not a finite point"));
     if (!finite_positive(factor))
         throw CadError(QStringLiteral("the scale factor must be a positive number"));
+    if (!scales_finitely(base, factor))
+        throw CadError(QStringLiteral("scaled by %1, the %2 would have a coordinate or size that "
+                                      "is not a finite number; it is left as it was")
+                           .arg(vm::float_text(factor), QLatin1String(dxf_type(*this))));
     scale_self(base, factor);
     if (Document *d = document())
         d->touch();
@@ -221,6 +260,8 @@ std::unique_ptr<Entity> Entity::transformed(const Affine &t) const
 
 // ---------------------------------------------------------------- Line
 
+bool Line::finite() const { return start.finite() && end.finite(); }
+
 Box Line::bbox() const
 {
     Box b;
@@ -230,6 +271,8 @@ Box Line::bbox() const
 }
 
 // ---------------------------------------------------------------- Circle
+
+bool Circle::finite() const { return center.finite() && std::isfinite(radius); }
 
 Box Circle::bbox() const
 {
@@ -276,6 +319,8 @@ void Circle::transform(const Affine &t)
 Arc::Arc(const Point &c, double r, double s, double e)
     : center(c), radius(r), start_angle(normalize_angle(s)), end_angle(normalize_angle(e))
 {}
+
+bool Arc::finite() const { return center.finite() && all_finite({radius, start_angle, end_angle}); }
 
 double Arc::TotalAngle() const { return sweep_of(start_angle, end_angle); }
 
@@ -342,6 +387,11 @@ void Ellipse::set_parameters(double s, double e)
 {
     start_param = normalize_angle(s);
     end_param = normalize_angle(e);
+}
+
+bool Ellipse::finite() const
+{
+    return center.finite() && major.finite() && all_finite({ratio, start_param, end_param});
 }
 
 double Ellipse::sweep() const { return sweep_of(start_param, end_param); }
@@ -456,6 +506,14 @@ std::vector<double> Polyline::Coordinates() const
     return r;
 }
 
+bool Polyline::finite() const
+{
+    return std::isfinite(constant_width) &&
+           std::all_of(vertices.begin(), vertices.end(),
+                       [](const Point &p) { return p.finite(); }) &&
+           std::all_of(bulges.begin(), bulges.end(), [](double b) { return std::isfinite(b); });
+}
+
 Box Polyline::bbox() const
 {
     Box b;
@@ -496,6 +554,12 @@ void Text::Rotation(double r)
     check_alive();
     need_finite_rotation(r);
     rotation = r;
+}
+
+bool Text::finite() const
+{
+    return insertion.finite() && align_point.finite() &&
+           all_finite({height, rotation, width_factor});
 }
 
 Box Text::bbox() const
@@ -549,6 +613,8 @@ void MText::AttachmentPoint(int a)
         throw CadError(QStringLiteral("attachment point %1 is out of range 1..9").arg(a));
     attachment = a;
 }
+
+bool MText::finite() const { return insertion.finite() && all_finite({width, height, rotation}); }
 
 Box MText::bbox() const
 {
@@ -640,6 +706,13 @@ void Dimension::StyleName(const QString &name)
 
 Box Dimension::bbox() const { return layout_dimension(*this).bbox(); }
 
+bool Dimension::finite() const
+{
+    return ext1.finite() && ext2.finite() && line_point.finite() &&
+           all_finite({text_height_override, arrow_size_override,
+                       dot(ext2 - ext1, direction()) * (style ? style->linear_factor : 1.0)});
+}
+
 void Dimension::transform(const Affine &t)
 {
     ext1 = t.map(ext1);
@@ -662,6 +735,8 @@ Point DimAligned::direction() const
 }
 
 Point DimRotated::direction() const { return {std::cos(rotation), std::sin(rotation), 0}; }
+
+bool DimRotated::finite() const { return std::isfinite(rotation) && Dimension::finite(); }
 
 void DimRotated::transform(const Affine &t)
 {
@@ -691,6 +766,12 @@ void MLeader::ArrowheadSize(double s)
 }
 
 Box MLeader::bbox() const { return layout_mleader(*this).bbox(); }
+
+bool MLeader::finite() const
+{
+    return all_finite({text_height, arrow_size, landing_gap}) &&
+           std::all_of(vertices.begin(), vertices.end(), [](const Point &p) { return p.finite(); });
+}
 
 void MLeader::transform(const Affine &t)
 {
@@ -738,15 +819,30 @@ std::vector<Entity *> BlockReference::Explode()
         throw CadError(QStringLiteral("the block \"%1\" refers to itself").arg(block->Name()));
     const Affine t = placement();
     const size_t n = block->entries().size();
-    std::vector<Entity *> out;
-    out.reserve(n);
+    // All or nothing: a part that would not be finite leaves the drawing as it was.
+    std::vector<std::unique_ptr<Entity>> parts;
+    parts.reserve(n);
     for (size_t i = 0; i < n; ++i) {
         const Entity *e = block->entries()[i].get();
         if (e->erased())
             continue;
-        out.push_back(dest->adopt(e->transformed(t)));
+        parts.push_back(e->transformed(t));
+        if (!parts.back()->finite())
+            throw CadError(QStringLiteral("exploded, the INSERT of \"%1\" would give a %2 with a "
+                                          "coordinate or size that is not a finite number; it is "
+                                          "left as it was")
+                               .arg(block->Name(), QLatin1String(dxf_type(*parts.back()))));
     }
+    std::vector<Entity *> out;
+    out.reserve(parts.size());
+    for (auto &p : parts)
+        out.push_back(dest->adopt(std::move(p)));
     return out;
+}
+
+bool BlockReference::finite() const
+{
+    return insertion.finite() && all_finite({xscale, yscale, zscale, rotation});
 }
 
 Box BlockReference::bbox() const

@@ -21,6 +21,10 @@ struct DimStyle;
 // Object ids are unique in the process and never 0.
 qint64 next_object_id();
 
+class Entity;
+// The entity's type as DXF files and messages name it ("LINE", "LWPOLYLINE", "INSERT"…).
+const char *dxf_type(const Entity &e);
+
 enum class Kind : std::uint8_t {
     Line,
     Circle,
@@ -75,6 +79,8 @@ public:
     // A copy under an affine transform (explode); a kind may turn into another (circle → ellipse).
     virtual std::unique_ptr<Entity> transformed(const Affine &t) const;
     virtual void transform(const Affine &t) = 0;
+    // Every number of its geometry is finite (a dimension's measurement too).
+    virtual bool finite() const = 0;
 
     Block *owner() const { return m_owner; }
     Document *document() const;
@@ -92,6 +98,15 @@ protected:
     void check_alive() const;
     [[noreturn]] void no_member(const char *member) const;
     virtual void scale_self(const Point &base, double f);
+    // Whether scale_self would leave every number finite, tried on a copy of the kind.
+    virtual bool scales_finitely(const Point &base, double f) const = 0;
+    template <class T> static bool scaled_copy_finite(const T &e, const Point &base, double f)
+    {
+        T copy(e);
+        Entity &c = copy;
+        c.scale_self(base, f);
+        return c.finite();
+    }
 
 private:
     friend class Block;
@@ -113,6 +128,7 @@ public:
     double Length() const { return distance(start, end); }
     Box bbox() const override;
     std::unique_ptr<Entity> clone() const override { return std::make_unique<Line>(*this); }
+    bool finite() const override;
     void transform(const Affine &t) override
     {
         start = t.map(start);
@@ -121,6 +137,10 @@ public:
     Point start, end;
 
 protected:
+    bool scales_finitely(const Point &b, double f) const override
+    {
+        return scaled_copy_finite(*this, b, f);
+    }
     void scale_self(const Point &b, double f) override
     {
         start = scaled(start, b, f);
@@ -136,12 +156,17 @@ public:
     double Radius() const { return radius; }
     Box bbox() const override;
     std::unique_ptr<Entity> clone() const override { return std::make_unique<Circle>(*this); }
+    bool finite() const override;
     std::unique_ptr<Entity> transformed(const Affine &t) const override;
     void transform(const Affine &t) override;
     Point center;
     double radius;
 
 protected:
+    bool scales_finitely(const Point &b, double f) const override
+    {
+        return scaled_copy_finite(*this, b, f);
+    }
     void scale_self(const Point &b, double f) override
     {
         center = scaled(center, b, f);
@@ -163,12 +188,17 @@ public:
     Point EndPoint() const;
     Box bbox() const override;
     std::unique_ptr<Entity> clone() const override { return std::make_unique<Arc>(*this); }
+    bool finite() const override;
     std::unique_ptr<Entity> transformed(const Affine &t) const override;
     void transform(const Affine &t) override;
     Point center;
     double radius, start_angle, end_angle;
 
 protected:
+    bool scales_finitely(const Point &b, double f) const override
+    {
+        return scaled_copy_finite(*this, b, f);
+    }
     void scale_self(const Point &b, double f) override
     {
         center = scaled(center, b, f);
@@ -198,12 +228,17 @@ public:
     double sweep() const;  // (0, 2π]
     Box bbox() const override;
     std::unique_ptr<Entity> clone() const override { return std::make_unique<Ellipse>(*this); }
+    bool finite() const override;
     void transform(const Affine &t) override;
     Point center, major;
     double ratio;
     double start_param = 0.0, end_param = kTwoPi;
 
 protected:
+    bool scales_finitely(const Point &b, double f) const override
+    {
+        return scaled_copy_finite(*this, b, f);
+    }
     void scale_self(const Point &b, double f) override
     {
         center = scaled(center, b, f);
@@ -227,6 +262,7 @@ public:
     std::vector<double> Coordinates() const;
     Box bbox() const override;
     std::unique_ptr<Entity> clone() const override { return std::make_unique<Polyline>(*this); }
+    bool finite() const override;
     void transform(const Affine &t) override;
     std::vector<Point> vertices;
     std::vector<double> bulges;  // empty or one per vertex (from DXF)
@@ -235,6 +271,10 @@ public:
     double constant_width = 0.0;
 
 protected:
+    bool scales_finitely(const Point &b, double f) const override
+    {
+        return scaled_copy_finite(*this, b, f);
+    }
     void scale_self(const Point &b, double f) override;
 };
 
@@ -266,6 +306,7 @@ public:
     QString StyleName() const { return style; }
     Box bbox() const override;
     std::unique_ptr<Entity> clone() const override { return std::make_unique<Text>(*this); }
+    bool finite() const override;
     void transform(const Affine &t) override;
     QString text;
     Point insertion, align_point;
@@ -274,6 +315,10 @@ public:
     QString style = QStringLiteral("Standard");
 
 protected:
+    bool scales_finitely(const Point &b, double f) const override
+    {
+        return scaled_copy_finite(*this, b, f);
+    }
     void scale_self(const Point &b, double f) override;
 };
 
@@ -306,6 +351,7 @@ public:
     void AttachmentPoint(int a);
     Box bbox() const override;
     std::unique_ptr<Entity> clone() const override { return std::make_unique<MText>(*this); }
+    bool finite() const override;
     void transform(const Affine &t) override;
     QString text;
     Point insertion;
@@ -314,6 +360,10 @@ public:
     QString style = QStringLiteral("Standard");
 
 protected:
+    bool scales_finitely(const Point &b, double f) const override
+    {
+        return scaled_copy_finite(*this, b, f);
+    }
     void scale_self(const Point &b, double f) override;
 };
 
@@ -348,6 +398,7 @@ public:
     virtual Point direction() const = 0;
     Box bbox() const override;
     void transform(const Affine &t) override;
+    bool finite() const override;
     Point ext1, ext2, line_point;
     DimStyle *style;
     QString text_override;
@@ -364,6 +415,12 @@ public:
     Kind kind() const override { return Kind::DimAligned; }
     Point direction() const override;
     std::unique_ptr<Entity> clone() const override { return std::make_unique<DimAligned>(*this); }
+
+protected:
+    bool scales_finitely(const Point &b, double f) const override
+    {
+        return scaled_copy_finite(*this, b, f);
+    }
 };
 
 class DimRotated final : public Dimension {
@@ -376,7 +433,14 @@ public:
     Point direction() const override;
     std::unique_ptr<Entity> clone() const override { return std::make_unique<DimRotated>(*this); }
     void transform(const Affine &t) override;
+    bool finite() const override;
     double rotation;
+
+protected:
+    bool scales_finitely(const Point &b, double f) const override
+    {
+        return scaled_copy_finite(*this, b, f);
+    }
 };
 
 // A multileader: an arrow at the first vertex, a leader through the vertices, and its
@@ -405,6 +469,7 @@ public:
     void ArrowheadSize(double s);
     Box bbox() const override;
     std::unique_ptr<Entity> clone() const override { return std::make_unique<MLeader>(*this); }
+    bool finite() const override;
     void transform(const Affine &t) override;
     std::vector<Point> vertices;
     QString text;
@@ -413,6 +478,10 @@ public:
     double landing_gap = -1.0;  // < 0: follows the text height
 
 protected:
+    bool scales_finitely(const Point &b, double f) const override
+    {
+        return scaled_copy_finite(*this, b, f);
+    }
     void scale_self(const Point &b, double f) override;
 };
 
@@ -437,12 +506,17 @@ public:
     {
         return std::make_unique<BlockReference>(*this);
     }
+    bool finite() const override;
     void transform(const Affine &t) override;
     Block *block;
     Point insertion;
     double xscale, yscale, zscale, rotation;
 
 protected:
+    bool scales_finitely(const Point &b, double f) const override
+    {
+        return scaled_copy_finite(*this, b, f);
+    }
     void scale_self(const Point &b, double f) override;
 };
 

@@ -93,7 +93,8 @@ def main(path):
         "radii": sorted(radii),
         "dimensions": dimensions,
     }
-    sys.stdout.write(json.dumps(out, ensure_ascii=False))
+    # ASCII with escapes: a name may hold a lone surrogate, which UTF-8 cannot.
+    sys.stdout.write(json.dumps(out))
 
 
 if __name__ == "__main__":

@@ -71,8 +71,8 @@ void build_corners(Document &doc)
     doc.ltscale = 12.5;
 
     Block &ms = doc.ModelSpace();
-    // Numbers: negative zero, exponents both ways, whole numbers, long fractions, a value
-    // that is not finite (only reachable past the factories).
+    // Numbers: negative zero, exponents both ways, whole numbers, long fractions. (One that
+    // is not finite is refused: test_cad_hostile.)
     Line *l = ms.AddLine({-0.0, 1e-5}, {1e16, 123456789012.5});
     l->end.z = -2.5e-300;
     l->Color(1);
@@ -81,9 +81,7 @@ void build_corners(Document &doc)
     Line *dashed = ms.AddLine({0.1, 0.2}, {0.30000000000000004, 1.0 / 3});
     dashed->Linetype(QStringLiteral("DASHDOT"));
     dashed->Layer(QStringLiteral("关闭层"));
-    Circle *odd = ms.AddCircle({5, 5}, 1);
-    odd->radius = std::nan("");
-    odd->center.y = -INFINITY;
+    ms.AddCircle({5, 5}, 1);
     ms.AddCircle({1e-320, 7}, 2.5e-7)->Layer(QStringLiteral("Frozen"));
     // Erased entities leave no trace.
     ms.AddLine({1, 1}, {2, 2})->Delete();

@@ -1,14 +1,18 @@
 // Drawings as a hostile sender might make them: reference cycles, nesting that doubles or
 // runs very deep, numbers with many signs or out of range, huge angles, references to
 // blocks that are not there, stray bytes, line types of very many tiny elements, and very
-// many names. None may crash, hang or
-// recurse without bound; each is read, drawn and saved, or refused clearly.
+// many names; code-page values cut inside a character, vertex counts that lie, lines ended
+// by CR alone, characters that show nothing; numbers that a transform takes past the double
+// range, names a DXF line cannot hold. None may crash, hang or recurse without bound; each
+// is read, drawn and saved, or refused clearly.
 #include <QtTest>
 #include <cstring>
+#include <limits>
 
 #include "cad/cad.h"
 #include "core/textnum.h"
 #include "sample.h"
+#include "support/saved_bytes.h"
 
 using namespace vm::cad;
 
@@ -109,6 +113,20 @@ private slots:
     void denseLineTypes_data();
     void denseLineTypes();
     void dashingIsCappedPerStroke();
+    void codePageValuesStandAlone_data();
+    void codePageValuesStandAlone();
+    void lyingVertexCounts_data();
+    void lyingVertexCounts();
+    void messagesShowHiddenCharacters_data();
+    void messagesShowHiddenCharacters();
+    void lineEnds_data();
+    void lineEnds();
+    void transformsStayFinite_data();
+    void transformsStayFinite();
+    void saveRefusesWhatIsNotFinite_data();
+    void saveRefusesWhatIsNotFinite();
+    void namesStayDistinct_data();
+    void namesStayDistinct();
 
 private:
     QTemporaryDir m_dir;
@@ -737,6 +755,497 @@ void TestCadHostile::dashingIsCappedPerStroke()
                  solid = inked_share(img, 20, 31'000, 39'000);
     QVERIFY2(dashed > 0.3 && dashed < 0.9, qPrintable(QString::number(dashed)));
     QVERIFY2(solid > 0.99, qPrintable(QString::number(solid)));
+    app->Quit();
+}
+
+// A code-page file: a header naming the page, then the given sections.
+Dxf code_page_file(const QByteArray &page)
+{
+    Dxf x;
+    x.begin("HEADER").g(9, "$ACADVER").g(1, "AC1015").g(9, "$DWGCODEPAGE").g(3, page).end();
+    return x;
+}
+
+void TestCadHostile::codePageValuesStandAlone_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QByteArray>("cut");  // a value whose last byte opens a character
+    QTest::addColumn<QString>("reads");
+    QTest::newRow("GBK") << QByteArray("ANSI_936") << QByteArray("\xCE\xC4\x81")
+                         << QStringLiteral("文\uFFFD");
+    QTest::newRow("GBK, a lead byte alone")
+        << QByteArray("ANSI_936") << QByteArray("\x81") << QStringLiteral("\uFFFD");
+    QTest::newRow("Big5") << QByteArray("ANSI_950") << QByteArray("\xA4\xE5\xA4")
+                          << QStringLiteral("文\uFFFD");
+    QTest::newRow("Shift_JIS") << QByteArray("ANSI_932") << QByteArray("\x95\xB6\x81")
+                               << QStringLiteral("文\uFFFD");
+    QTest::newRow("EUC-KR") << QByteArray("ANSI_949") << QByteArray("\xD9\xFE\xD9")
+                            << QStringLiteral("文\uFFFD");
+}
+
+// Each value of a code-page file is decoded on its own: a character cut at the end of one
+// is U+FFFD there and never joins the next value's first byte.
+void TestCadHostile::codePageValuesStandAlone()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QByteArray, cut);
+    QFETCH(QString, reads);
+    Dxf x = code_page_file(page);
+    x.begin("TABLES").g(0, "TABLE").g(2, "LAYER");
+    x.g(0, "LAYER").g(2, cut).g(70, "0").g(62, "7");
+    x.g(0, "LAYER").g(2, "A").g(70, "0").g(62, "1").g(0, "ENDTAB").end();
+    x.begin("BLOCKS").block("B").line().endblk().end();
+    x.begin("ENTITIES");
+    x.g(0, "TEXT").g(8, "A").g(10, "0").g(20, "0").g(40, "2.5").g(1, cut);
+    x.g(0, "LINE").g(8, "A").g(10, "0").g(20, "0").g(11, "1").g(21, "1");
+    x.g(0, "TEXT").g(8, "0").g(10, "0").g(20, "0").g(40, "2.5").g(1, cut);
+    x.insert("B");
+    x.g(0, "LINE").g(8, cut).g(10, "0").g(20, "0").g(11, "1").g(21, "1");
+    x.g(0, "LINE").g(8, "A").g(10, "0").g(20, "0").g(11, "1").g(21, "1");
+    x.end();
+    const QByteArray file = x.eof();
+    const QString error = read_error(file);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    auto doc = read(file);
+    QStringList layers;
+    for (int i = 0; i < doc->Layers().Count(); ++i)
+        layers << doc->layers().table.at(i).name;
+    QCOMPARE(layers, QStringList({QStringLiteral("0"), reads, QStringLiteral("A")}));
+    const Block &ms = doc->model_space();
+    QCOMPARE(ms.Count(), 6);
+    QCOMPARE(ms.Item(0)->TextString(), reads);
+    QCOMPARE(ms.Item(0)->Layer(), QStringLiteral("A"));
+    QCOMPARE(ms.Item(1)->Layer(), QStringLiteral("A"));
+    QCOMPARE(ms.Item(2)->TextString(), reads);
+    QCOMPARE(ms.Item(2)->Layer(), QStringLiteral("0"));
+    QCOMPARE(ms.Item(3)->Name(), QStringLiteral("B"));
+    QCOMPARE(ms.Item(4)->Layer(), reads);
+    QCOMPARE(ms.Item(5)->Layer(), QStringLiteral("A"));
+}
+
+void TestCadHostile::lyingVertexCounts_data()
+{
+    QTest::addColumn<QByteArray>("count");  // group 90; empty: none
+    QTest::addColumn<int>("held");          // vertices in each record
+    QTest::addColumn<int>("polylines");
+    // About 1.6 MB: each polyline padded with extended data to about 800 bytes.
+    QTest::newRow("2 000 polylines, each claiming 999 999 999 vertices and holding 2")
+        << QByteArray("999999999") << 2 << 2000;
+    QTest::newRow("the largest int claimed") << QByteArray("2147483647") << 3 << 50;
+    QTest::newRow("the count true") << QByteArray("3") << 3 << 50;
+    QTest::newRow("the count too small") << QByteArray("1") << 5 << 50;
+    QTest::newRow("no count") << QByteArray() << 3 << 50;
+    QTest::newRow("a negative count") << QByteArray("-7") << 2 << 50;
+    QTest::newRow("a count that is no whole number") << QByteArray("1e9") << 2 << 50;
+}
+
+// What a polyline keeps is what it holds, whatever its vertex count claims.
+void TestCadHostile::lyingVertexCounts()
+{
+    QFETCH(QByteArray, count);
+    QFETCH(int, held);
+    QFETCH(int, polylines);
+    Dxf x;
+    x.begin("ENTITIES");
+    const QByteArray pad(88, 'x');
+    for (int i = 0; i < polylines; ++i) {
+        x.g(0, "LWPOLYLINE").g(8, "0");
+        if (!count.isEmpty())
+            x.g(90, count);
+        x.g(70, "0");
+        for (int k = 0; k < held; ++k)
+            x.g(10, QByteArray::number(k)).g(20, QByteArray::number(i));
+        x.g(1001, "VELMORA");
+        for (int k = 0; k < 8; ++k)
+            x.g(1000, pad);
+    }
+    x.end();
+    const QByteArray file = x.eof();
+    auto doc = read(file);
+    QCOMPARE(doc->model_space().Count(), polylines);
+    size_t kept = 0;
+    for (const Entity *e : doc->model_space()) {
+        const auto *p = static_cast<const Polyline *>(e);
+        QCOMPARE(p->vertices.size(), size_t(held));
+        QCOMPARE(p->vertices.back(), Point(held - 1, p->vertices[0].y));
+        kept += p->vertices.capacity();
+    }
+    QVERIFY2(kept <= 2 * size_t(held) * size_t(polylines),
+             qPrintable(QStringLiteral("room for %1 vertices kept for %2 (a file of %3 bytes)")
+                            .arg(kept)
+                            .arg(held * polylines)
+                            .arg(file.size())));
+}
+
+// True when the text holds a character that shows nothing of itself.
+bool has_hidden(const QString &s)
+{
+    for (const QChar c : s)
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format ||
+            (c.category() == QChar::Separator_Space && c != QLatin1Char(' ')))
+            return true;
+    return false;
+}
+
+void TestCadHostile::messagesShowHiddenCharacters_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("says");
+    const QByteArray entities = "0\nSECTION\n2\nENTITIES\n";
+    const QByteArray end = "0\nENDSEC\n0\nEOF\n";
+    QTest::newRow("a byte-order mark before a group code")
+        << entities + "\xEF\xBB\xBF  0\nENDSEC\n0\nEOF\n"
+        << QStringLiteral("(line 5): a group code was expected, found \"\\U+FEFF  0\"");
+    QTest::newRow("a zero-width space in a number")
+        << entities + "0\nLINE\n10\n1\xE2\x80\x8B.5\n" + end
+        << QStringLiteral("\"1\\U+200B.5\" is not a number (in the LINE)");
+    QTest::newRow("a no-break space after a number")
+        << entities + "0\nLINE\n10\n1\xC2\xA0\n" + end
+        << QStringLiteral("\"1\\U+00A0\" is not a number (in the LINE)");
+    QTest::newRow("a carriage return inside a number")
+        << entities + "0\nLINE\n10\n1\r5\n" + end
+        << QStringLiteral("\"1\\U+000D5\" is not a number (in the LINE)");
+    QTest::newRow("a control character in a section")
+        << entities + "0\nENDSEC\n0\nSEC\x01TION\n" + end
+        << QStringLiteral("found \"SEC\\U+0001TION\"");
+    QTest::newRow("a word joiner in a block name")
+        << "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1021\n0\nENDSEC\n" + entities +
+               "0\nINSERT\n8\n0\n2\nB\xE2\x81\xA0\n10\n0\n20\n0\n" + end
+        << QStringLiteral("the drawing has no block \"B\\U+2060\"");
+}
+
+// A character that shows nothing is written in the DXF escape form where a message shows
+// what it found, so that the message shows the cause.
+void TestCadHostile::messagesShowHiddenCharacters()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, says);
+    const QString error = read_error(file);
+    QVERIFY2(error.contains(QStringLiteral("damaged")) && error.contains(says), qPrintable(error));
+    QVERIFY2(!has_hidden(error), qPrintable(error));
+}
+
+void TestCadHostile::lineEnds_data()
+{
+    QTest::addColumn<QByteArray>("line_end");
+    QTest::addColumn<bool>("bom");
+    QTest::addColumn<bool>("last_line_open");  // the last line has no line end
+    QTest::newRow("CR LF") << QByteArray("\r\n") << false << false;
+    QTest::newRow("CR") << QByteArray("\r") << false << false;
+    QTest::newRow("CR after a byte-order mark") << QByteArray("\r") << true << false;
+    QTest::newRow("CR, the last line open") << QByteArray("\r") << false << true;
+}
+
+// A file whose lines end in CR alone reads as the same file with LF does: the same
+// entities, names and texts, saved again as the same bytes.
+void TestCadHostile::lineEnds()
+{
+    QFETCH(QByteArray, line_end);
+    QFETCH(bool, bom);
+    QFETCH(bool, last_line_open);
+    auto app = Application::attach_or_start();
+    auto doc = app->Documents().Add();
+    sample::build(*doc);
+    QBuffer lf;
+    lf.open(QIODevice::WriteOnly);
+    write_dxf(*doc, lf);
+    app->Quit();
+    const QByteArray saved_lf = lf.data();
+    // A code-page file as well, whose texts the line ends must not reach.
+    Dxf gbk = code_page_file("ANSI_936");
+    gbk.begin("ENTITIES").g(0, "TEXT").g(8, "\xCE\xC4").g(10, "1").g(20, "2").g(40, "3");
+    gbk.g(1, "\xD6\xD0\xCE\xC4 ").end();
+    for (QByteArray file : {saved_lf, gbk.eof()}) {
+        if (bom)
+            file.prepend("\xEF\xBB\xBF");
+        QByteArray other = file;
+        other.replace("\n", line_end);
+        if (last_line_open)
+            other.chop(line_end.size());
+        const QString error = read_error(other);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        auto want = read(file), got = read(other);
+        QCOMPARE(got->model_space().Count(), want->model_space().Count());
+        QCOMPARE(got->Layers().Count(), want->Layers().Count());
+        QBuffer a, b;
+        a.open(QIODevice::WriteOnly);
+        b.open(QIODevice::WriteOnly);
+        write_dxf(*want, a);
+        write_dxf(*got, b);
+        QVERIFY2(b.data() == a.data(), qPrintable(vm_test::first_difference(b.data(), a.data())));
+    }
+    // Cut in the middle of a group, it is truncated as the LF file is.
+    QByteArray cut = saved_lf.left(saved_lf.indexOf("ENTITIES") + 12);
+    cut.replace("\n", line_end);
+    QVERIFY2(read_error(cut).contains(QStringLiteral("truncated")), qPrintable(read_error(cut)));
+}
+
+void TestCadHostile::transformsStayFinite_data()
+{
+    QTest::addColumn<QString>("make");  // the entity, as the test builds it
+    QTest::addColumn<Point>("base");
+    QTest::addColumn<double>("factor");  // 0: explode instead
+    QTest::addColumn<QString>("says");   // empty: done
+    const QString scaled = QStringLiteral("scaled by %1, the %2 would have a coordinate or size "
+                                          "that is not a finite number; it is left as it was");
+    QTest::newRow("a line at 1e308 by 1e10")
+        << "line" << Point() << 1e10 << scaled.arg("10000000000.0", "LINE");
+    QTest::newRow("a line across the range, by one half about its end")
+        << "wide line" << Point(1e308, 0) << 0.5 << scaled.arg("0.5", "LINE");
+    QTest::newRow("a circle of radius 1e308 by 2")
+        << "circle" << Point() << 2.0 << scaled.arg("2.0", "CIRCLE");
+    QTest::newRow("an arc") << "arc" << Point() << 2.0 << scaled.arg("2.0", "ARC");
+    QTest::newRow("an ellipse") << "ellipse" << Point() << 2.0 << scaled.arg("2.0", "ELLIPSE");
+    QTest::newRow("a text 1e300 high by 1e10")
+        << "text" << Point() << 1e10 << scaled.arg("10000000000.0", "TEXT");
+    QTest::newRow("a polyline") << "polyline" << Point() << 10.0
+                                << scaled.arg("10.0", "LWPOLYLINE");
+    QTest::newRow("a block reference of scale 1e300")
+        << "insert" << Point() << 1e10 << scaled.arg("10000000000.0", "INSERT");
+    QTest::newRow("a dimension that would measure past the range")
+        << "dimension" << Point() << 1.5 << scaled.arg("1.5", "DIMENSION");
+    QTest::newRow("a multileader") << "leader" << Point() << 10.0 << scaled.arg("10.0", "LEADER");
+    QTest::newRow("a line at 1e300 by 1e8, still finite")
+        << "line 1e300" << Point() << 1e8 << QString();
+    QTest::newRow("exploded past the range")
+        << "insert of a far line" << Point() << 0.0
+        << QStringLiteral("exploded, the INSERT of \"B\" would give a LINE with a coordinate or "
+                          "size that is not a finite number; it is left as it was");
+    QTest::newRow("exploded, still finite")
+        << "insert of a near line" << Point() << 0.0 << QString();
+}
+
+// A transform that would take a number of an entity past the double range is refused, and
+// the drawing stays as it was, still to be saved.
+void TestCadHostile::transformsStayFinite()
+{
+    QFETCH(QString, make);
+    QFETCH(Point, base);
+    QFETCH(double, factor);
+    QFETCH(QString, says);
+    auto app = Application::attach_or_start();
+    auto doc = app->Documents().Add();
+    Block &ms = doc->ModelSpace();
+    Block &b = doc->Blocks().Add({0, 0}, QStringLiteral("B"));
+    b.AddCircle({0, 0}, 1);
+    b.AddLine({0, 0}, {make == u"insert of a far line" ? 1e300 : 1e200, 0});
+    Entity *e = nullptr;
+    if (make == u"line")
+        e = ms.AddLine({1e308, 0}, {0, 0});
+    else if (make == u"line 1e300")
+        e = ms.AddLine({1e300, 0}, {0, 0});
+    else if (make == u"wide line")
+        e = ms.AddLine({-1e308, 0}, {1e308, 0});
+    else if (make == u"circle")
+        e = ms.AddCircle({0, 0}, 1e308);
+    else if (make == u"arc")
+        e = ms.AddArc({0, 0}, 1e308, 0, 1);
+    else if (make == u"ellipse")
+        e = ms.AddEllipse({0, 0}, {1e308, 0}, 0.5);
+    else if (make == u"text")
+        e = ms.AddText(QStringLiteral("t"), {0, 0}, 1e300);
+    else if (make == u"polyline")
+        e = ms.AddLightWeightPolyline({0, 0, 1e308, 5});
+    else if (make == u"insert")
+        e = ms.InsertBlock({0, 0}, QStringLiteral("B"), 1e300, 1, 1, 0);
+    else if (make == u"insert of a far line" || make == u"insert of a near line")
+        e = ms.InsertBlock({0, 0}, QStringLiteral("B"), 1e10, 1e10, 1, 0);
+    else if (make == u"dimension")
+        e = ms.AddDimAligned({-0.6e308, 0}, {0.6e308, 0}, {0, -5});
+    else if (make == u"leader")
+        e = ms.AddMLeader({1e308, 0, 0, 0, 0, 0});
+    QVERIFY(e);
+    QBuffer before;
+    before.open(QIODevice::WriteOnly);
+    write_dxf(*doc, before);
+    QString why;
+    try {
+        if (factor > 0)
+            e->ScaleEntity(base, factor);
+        else
+            e->Explode();
+    } catch (const CadError &err) {
+        why = err.text();
+    }
+    QCOMPARE(why, says);
+    QBuffer after;
+    after.open(QIODevice::WriteOnly);
+    write_dxf(*doc, after);
+    if (says.isEmpty())
+        QVERIFY(after.data() != before.data());
+    else
+        QVERIFY2(after.data() == before.data(),
+                 qPrintable(vm_test::first_difference(after.data(), before.data())));
+    app->Quit();
+}
+
+void TestCadHostile::saveRefusesWhatIsNotFinite_data()
+{
+    QTest::addColumn<QString>("spoil");  // what the test sets past the factories
+    QTest::addColumn<QString>("says");   // empty: saved
+    const QString refused = QStringLiteral("%1 of the %2 is not a finite number; the drawing is "
+                                           "not saved");
+    QTest::newRow("a line's x") << "line x" << refused.arg("a coordinate", "LINE");
+    QTest::newRow("a circle's radius") << "circle radius" << refused.arg("a size", "CIRCLE");
+    QTest::newRow("a text's height") << "text height" << refused.arg("a size", "TEXT");
+    QTest::newRow("a polyline's vertex")
+        << "polyline vertex" << refused.arg("a coordinate", "LWPOLYLINE");
+    QTest::newRow("a block reference's scale") << "insert scale" << refused.arg("a size", "INSERT");
+    QTest::newRow("a line inside a block") << "block line" << refused.arg("a coordinate", "LINE");
+    QTest::newRow("a multileader's text height")
+        << "leader height" << refused.arg("a size", "LEADER");
+    QTest::newRow("an MText's rotation") << "mtext rotation" << refused.arg("an angle", "MTEXT");
+    QTest::newRow("a dimension that measures past the range, read from a file")
+        << "dimension"
+        << QStringLiteral("the DIMENSION's text is not a finite number: it measures past the "
+                          "largest number; the drawing is not saved");
+    QTest::newRow("finite entities reaching past the range together, zoomed to")
+        << "wide" << QString();
+}
+
+// A number that is not finite is refused by the save, naming the entity it belongs to, and
+// the file there stays as it was; never written as "0.0".
+void TestCadHostile::saveRefusesWhatIsNotFinite()
+{
+    QFETCH(QString, spoil);
+    QFETCH(QString, says);
+    auto app = Application::attach_or_start();
+    std::shared_ptr<Document> doc;
+    const double inf = std::numeric_limits<double>::infinity();
+    if (spoil == u"dimension") {
+        Dxf x;
+        x.begin("ENTITIES").g(0, "DIMENSION").g(8, "0").g(70, "1").g(10, "0").g(20, "-5");
+        x.g(13, "-1.7e308").g(23, "0").g(14, "1.7e308").g(24, "0").end();
+        const QString path = m_dir.filePath(QStringLiteral("wide dimension.dxf"));
+        write(path, x.eof());
+        doc = app->Documents().Open(path);
+    } else {
+        doc = app->Documents().Add();
+    }
+    Block &ms = doc->ModelSpace();
+    ms.AddLine({0, 0}, {10, 10});
+    if (spoil == u"line x")
+        ms.AddLine({0, 0}, {1, 1})->start.x = inf;
+    if (spoil == u"circle radius")
+        ms.AddCircle({0, 0}, 1)->radius = std::nan("");
+    if (spoil == u"text height")
+        ms.AddText(QStringLiteral("t"), {0, 0}, 1)->height = inf;
+    if (spoil == u"polyline vertex")
+        ms.AddLightWeightPolyline({0, 0, 1, 1})->vertices[1].y = -inf;
+    if (spoil == u"insert scale" || spoil == u"block line") {
+        Block &b = doc->Blocks().Add({0, 0}, QStringLiteral("B"));
+        Line *l = b.AddLine({0, 0}, {1, 1});
+        BlockReference *r = ms.InsertBlock({0, 0}, QStringLiteral("B"), 1, 1, 1, 0);
+        if (spoil == u"block line")
+            l->end.y = std::nan("");
+        else
+            r->xscale = inf;
+    }
+    if (spoil == u"leader height")
+        ms.AddMLeader({0, 0, 0, 5, 5, 0})->text_height = inf;
+    if (spoil == u"mtext rotation")
+        ms.AddMText({0, 0}, 0, QStringLiteral("m"))->rotation = std::nan("");
+    if (spoil == u"wide") {
+        ms.AddLine({-1.7e308, -1.7e308}, {1.7e308, 1.7e308});
+        ms.AddLine({1.7e308, 0}, {1.7976931348623157e308, 1});
+        doc->ZoomExtents();
+    }
+    const QString path = m_dir.filePath(QStringLiteral("not finite.dxf"));
+    write(path, "old\n");
+    QString why;
+    try {
+        doc->SaveAs(path);
+    } catch (const CadError &e) {
+        why = e.text();
+    }
+    QCOMPARE(why, says);
+    if (!says.isEmpty()) {
+        QCOMPARE(contents(path), QByteArray("old\n"));
+        QBuffer mem;
+        mem.open(QIODevice::WriteOnly);
+        QVERIFY_THROWS_EXCEPTION(CadError, write_dxf(*doc, mem));
+    } else {
+        QString err;
+        const QJsonObject r = sample::ezdxf_read(path, &err);
+        QVERIFY2(!r.isEmpty(), qPrintable(err));
+        QVERIFY2(r.value("errors").toArray().isEmpty(),
+                 qPrintable(QJsonDocument(r.value("errors").toArray()).toJson()));
+        QCOMPARE(r.value("counts").toObject().value("LINE").toInt(), 3);
+        QCOMPARE(read(contents(path))->model_space().Count(), 3);
+    }
+    app->Quit();
+}
+
+void TestCadHostile::namesStayDistinct_data()
+{
+    QTest::addColumn<QStringList>("names");
+    const QChar high(char16_t(0xD800)), top(char16_t(0xDBFF)), low(char16_t(0xDC00));
+    QTest::newRow("lone surrogates")
+        << QStringList{high + QStringLiteral("hi"), top + QStringLiteral("hi"),
+                       QStringLiteral("lo") + low, high + QStringLiteral("0041")};
+    QTest::newRow("line breaks and blanks") << QStringList{
+        QStringLiteral("cr\rlf\n"), QStringLiteral("cr lf "), QStringLiteral("cr\r\nlf")};
+    QTest::newRow("controls") << QStringList{QStringLiteral("tab\there"),
+                                             QStringLiteral("nul") + QChar(u'\0'),
+                                             QStringLiteral("bell\a")};
+    QTest::newRow("escapes written as themselves")
+        << QStringList{QStringLiteral("\\U+0041"), QStringLiteral("A"), QStringLiteral("\\u+0042"),
+                       QStringLiteral("\\M+58140"), QStringLiteral("a\\b\\")};
+}
+
+// Names with characters a DXF line cannot hold, or that read as an escape, come back from
+// a save as they were, and distinct ones stay distinct: in this reader and in ezdxf.
+void TestCadHostile::namesStayDistinct()
+{
+    QFETCH(QStringList, names);
+    auto app = Application::attach_or_start();
+    auto doc = app->Documents().Add();
+    Block &ms = doc->ModelSpace();
+    for (const QString &n : names) {
+        doc->Layers().Add(n);
+        doc->TextStyles().Add(n);
+        doc->DimStyles().Add(n);
+        doc->Blocks().Add({0, 0}, n).AddLine({0, 0}, {1, 1});
+        Line *l = ms.AddLine({0, 0}, {2, 2});
+        // ezdxf's audit refuses a backslash in the layer of an entity, however it is written.
+        if (!n.contains(QLatin1Char('\\')))
+            l->Layer(n);
+        ms.AddText(QStringLiteral("t"), {0, 0}, 2.5)->style = n;
+        ms.InsertBlock({0, 0}, n, 1, 1, 1, 0);
+    }
+    const QString path = m_dir.filePath(QStringLiteral("names.dxf"));
+    doc->SaveAs(path);
+    auto back = read(contents(path));
+    QCOMPARE(back->Layers().Count(), doc->Layers().Count());
+    QCOMPARE(back->TextStyles().Count(), doc->TextStyles().Count());
+    QCOMPARE(back->DimStyles().Count(), doc->DimStyles().Count());
+    QCOMPARE(back->Blocks().Count(), doc->Blocks().Count());
+    const Block &bms = back->model_space();
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString &n = names[i];
+        const int at = back->layers().table.index_of(n);
+        QVERIFY2(at >= 0 && back->layers().table.at(at).name == n, qPrintable(n.toUtf8().toHex()));
+        QVERIFY(back->DimStyles().table.find(n) && back->DimStyles().table.find(n)->name == n);
+        QVERIFY(back->Blocks().find(n) && back->Blocks().find(n)->Name() == n);
+        QCOMPARE(bms.Item(int(3 * i))->Layer(),
+                 n.contains(QLatin1Char('\\')) ? QStringLiteral("0") : n);
+        QCOMPARE(static_cast<const Text *>(bms.Item(int(3 * i + 1)))->style, n);
+        QCOMPARE(bms.Item(int(3 * i + 2))->Name(), n);
+    }
+    QString err;
+    const QJsonObject r = sample::ezdxf_read(path, &err);
+    QVERIFY2(!r.isEmpty(), qPrintable(err));
+    QVERIFY2(r.value("errors").toArray().isEmpty(),
+             qPrintable(QJsonDocument(r.value("errors").toArray()).toJson()));
+    QStringList layers, blocks;
+    for (const QJsonValue &v : r.value("layers").toArray())
+        layers << v.toString();
+    for (const QJsonValue &v : r.value("blocks").toArray())
+        blocks << v.toString();
+    for (const QString &n : names) {
+        QVERIFY2(layers.contains(n), qPrintable(layers.join(QLatin1Char('|'))));
+        QVERIFY2(blocks.contains(n), qPrintable(blocks.join(QLatin1Char('|'))));
+    }
     app->Quit();
 }
 

@@ -2,7 +2,8 @@
 // with CadError; a drawing that was read can be measured, drawn (with a small bound on
 // what block references expand to, and a time bound of its own, so that a stalled stroke
 // is a finding), saved, read back as the same number of entities, and its references
-// exploded. VELMORA_FUZZ_RENDER_MS sets the picture's bound (default 1000 ms).
+// exploded. A save or an explode may refuse numbers past the double range, naming them;
+// nothing else. VELMORA_FUZZ_RENDER_MS sets the picture's bound (default 1000 ms).
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -80,8 +81,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     if (clock.elapsed() > render_bound_ms())
         broken("the picture took too long:", QStringLiteral("%1 ms").arg(clock.elapsed()));
-    // What we write, we read back.
-    const QByteArray out = saved(doc);
+    // What we write, we read back. Finite numbers read can still give one past the range
+    // (a dimension measuring more than the largest number): the save refuses it clearly.
+    QByteArray out;
+    try {
+        out = saved(doc);
+    } catch (const CadError &e) {
+        if (e.text().contains(QLatin1String("is not a finite number")))
+            return 0;
+        broken("a drawing that was read cannot be saved:", e.text());
+    }
     Document back(nullptr, QStringLiteral("back.dxf"));
     try {
         read_dxf_data(back, out, QStringLiteral("back.dxf"));
@@ -95,8 +104,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const auto &e : back.model_space().entries())
         if (!e->erased() && e->kind() == Kind::BlockReference && refs.size() < 20)
             refs.push_back(e.get());
-    for (Entity *e : refs)
-        e->Explode();
+    for (Entity *e : refs) {
+        try {
+            e->Explode();
+        } catch (const CadError &err) {
+            if (!err.text().contains(QLatin1String("is not a finite number")))
+                broken("an explode failed:", err.text());
+        }
+    }
     try {
         back.extents();
     } catch (const CadError &e) {
