@@ -29,7 +29,7 @@ struct Column {
     int NP;
 };
 
-double run_once(vm::Tab1Form &ui, const QString &path)
+double run_once(vm::tab1::Tab1Form &ui, const QString &path)
 {
     vm::dialogs::set_save_dialog([path](const vm::dialogs::FileRequest &) { return path; });
     ui.plainTextEdit_messageboard->clear();
@@ -68,7 +68,7 @@ int main(int argc, char **argv)
     }
 
     QMainWindow window;
-    vm::Tab1Form *ui = vm::Tab1Form::setup_on(&window);
+    vm::tab1::Tab1Form *ui = vm::tab1::Tab1Form::setup_on(&window);
     vm::tab1::init_main_ui(*ui);
     vm::tab1::bind_control(*ui);
     ui->lineEdit_HT_1->setText(QStringLiteral("450"));

@@ -21,7 +21,7 @@
 #include "ui_fig_stage_ui.h"
 #include "core/atomic_file.h"
 
-using namespace vm::stages;
+using namespace vm::tab4;
 
 namespace {
 

@@ -37,7 +37,7 @@
 #include "tab2_tray_layout/tab2_window.h"
 #include "core/atomic_file.h"
 
-using namespace vm::tray;
+using namespace vm::tab2;
 
 namespace {
 

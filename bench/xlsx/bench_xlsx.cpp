@@ -465,7 +465,7 @@ int run_case(const QString &path, const QString &arrangement, const char *label)
     host.resize(1200, 400);
     host.show();
     host.upload->click();
-    auto *importer = static_cast<vm::stages::VLEImportWindow *>(host.importer);
+    auto *importer = static_cast<vm::tab4::VLEImportWindow *>(host.importer);
     importer->ui->combobox_data_arrangement->setCurrentText(arrangement);
     QString shown;
     vm::dialogs::set_open_dialog([&](const vm::dialogs::FileRequest &) { return path; });

@@ -21,7 +21,7 @@ TabPage make_condition_diagram_page(MainWindow *)
     TabPage p;
     auto *window = new QMainWindow;
     p.window.reset(window);
-    Tab1Form *ui = Tab1Form::setup_on(window);
+    vm::tab1::Tab1Form *ui = vm::tab1::Tab1Form::setup_on(window);
     tab1::init_main_ui(*ui);
     tab1::bind_control(*ui);
     p.page = ui->centralwidget;
@@ -32,7 +32,7 @@ TabPage make_condition_diagram_page(MainWindow *)
 TabPage make_tray_layout_page(MainWindow *main_window)
 {
     TabPage p;
-    auto *window = new vm::tray::tbMainWindow(main_window);
+    auto *window = new vm::tab2::tbMainWindow(main_window);
     p.window.reset(window);
     p.page = window->ui.centralwidget;
     return p;
@@ -41,7 +41,7 @@ TabPage make_tray_layout_page(MainWindow *main_window)
 TabPage make_plate_by_plate_page(MainWindow *)
 {
     TabPage p;
-    auto *window = new vm::stages::caltnMainWindow;
+    auto *window = new vm::tab3::caltnMainWindow;
     p.window.reset(window);
     p.page = window->ui->centralwidget;
     return p;
@@ -50,8 +50,8 @@ TabPage make_plate_by_plate_page(MainWindow *)
 TabPage make_graphical_stages_page(MainWindow *)
 {
     TabPage p;
-    stages::fig_color_manager();
-    auto *window = new stages::FigMainWindow;
+    vm::tab4::fig_color_manager();
+    auto *window = new vm::tab4::FigMainWindow;
     p.window.reset(window);
     p.page = window->ui->centralwidget;
     return p;
@@ -60,7 +60,7 @@ TabPage make_graphical_stages_page(MainWindow *)
 TabPage make_shortcut_page(MainWindow *main_window)
 {
     TabPage p;
-    auto *window = new vm::jll::IntegratedMainWindow(main_window);
+    auto *window = new vm::tab5::IntegratedMainWindow(main_window);
     p.page = window->central_widget;
     p.window.reset(window);
     return p;

@@ -5,7 +5,7 @@
 
 #include <QMainWindow>
 
-namespace vm {
+namespace vm::tab1 {
 
 namespace {
 // Ties a form object to its host window: deleted with the window's children. The form
@@ -17,7 +17,7 @@ public:
 };
 }  // namespace
 
-Tab1Form::Tab1Form() : job(tab1::job_texts(), tab1::job_controls(*this), conditiondiagram_path)
+Tab1Form::Tab1Form() : job(job_texts(), job_controls(*this), conditiondiagram_path)
 {
     PicManager::init_resources();
 }
@@ -29,4 +29,4 @@ Tab1Form *Tab1Form::setup_on(QMainWindow *window)
     return &keeper->form;
 }
 
-}  // namespace vm
+}  // namespace vm::tab1

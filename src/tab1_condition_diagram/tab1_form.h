@@ -11,7 +11,7 @@ class QComboBox;
 class QLineEdit;
 class QMainWindow;
 
-namespace vm {
+namespace vm::tab1 {
 
 // The widgets of one main-nozzle row (N1 to N5) of the form.
 struct NozzleRow {
@@ -53,4 +53,4 @@ public:
     DrawingJob job;
 };
 
-}  // namespace vm
+}  // namespace vm::tab1

@@ -11,11 +11,9 @@
 #include "core/textnum.h"
 #include "tab1_condition_diagram/tab1_fittings.h"
 
-namespace vm {
-class Tab1Form;
-}
-
 namespace vm::tab1 {
+
+class Tab1Form;
 
 // The five main nozzles: N1 bottom outlet, N2 feed, N3 reflux, N4 top vapour outlet,
 // N5 bottom vapour inlet.

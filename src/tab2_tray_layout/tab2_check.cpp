@@ -5,7 +5,7 @@
 #include "tab2_tray_layout/tab2_holes.h"
 #include "tab2_tray_layout/tab2_params.h"
 
-namespace vm::tray {
+namespace vm::tab2 {
 
 vm::Problems check_tab2(const Tab2Inputs &in)
 {
@@ -109,4 +109,4 @@ vm::Problems check_tab2(const Tab2Inputs &in)
     return problems;
 }
 
-}  // namespace vm::tray
+}  // namespace vm::tab2

@@ -6,7 +6,7 @@
 
 #include "core/problems.h"
 
-namespace vm::tray {
+namespace vm::tab2 {
 
 // The texts of the form as typed or chosen.
 struct Tab2Inputs {
@@ -21,4 +21,4 @@ struct Tab2Inputs {
 // Throws vm::CalcError when the diameter is not a number.
 vm::Problems check_tab2(const Tab2Inputs &in);
 
-}  // namespace vm::tray
+}  // namespace vm::tab2

@@ -8,7 +8,7 @@
 #include "cad/pacing.h"
 #include "core/textnum.h"
 
-namespace vm::tray {
+namespace vm::tab2 {
 
 namespace {
 
@@ -293,4 +293,4 @@ QStringList tray_drawing_problems(double D, double Wc, double Wd, double Ws1, do
     return problems;
 }
 
-}  // namespace vm::tray
+}  // namespace vm::tab2

@@ -16,7 +16,7 @@ class DimAligned;
 struct Point;
 }  // namespace vm::cad
 
-namespace vm::tray {
+namespace vm::tab2 {
 
 // ---- primitives: points are plain triples; the line and the dimension stay on the
 // current layer, the three others go to "中心线" or "标注".
@@ -94,4 +94,4 @@ inline const QString kIsoscelesOverlap =
 QStringList tray_drawing_problems(double D, double Wc, double Wd, double Ws1, double Ws2,
                                   int taban_kuaishu, const HoleValues &holes, bool count_holes);
 
-}  // namespace vm::tray
+}  // namespace vm::tab2

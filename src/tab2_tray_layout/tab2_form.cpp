@@ -3,8 +3,8 @@
 #include "init_resources.h"
 #include "tab2_tray_layout/tab2_job.h"
 
-namespace vm::tray {
+namespace vm::tab2 {
 
 TbForm::TbForm() : job(tb_job_texts(), tb_job_controls(*this), taban_path) { vm::init_resources(); }
 
-}  // namespace vm::tray
+}  // namespace vm::tab2

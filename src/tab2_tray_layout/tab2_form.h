@@ -6,7 +6,7 @@
 #include "UI/main_draw_tb_form.h"
 #include "widgets/drawing_job.h"
 
-namespace vm::tray {
+namespace vm::tab2 {
 
 // The tab-2 form object: the generated widgets of MAIN_DRAW_TB.ui under their object
 // names, plus the tab's state, which every handler reaches through it.
@@ -27,4 +27,4 @@ public:
     vm::DrawingJob job;
 };
 
-}  // namespace vm::tray
+}  // namespace vm::tab2

@@ -13,7 +13,7 @@
 #include "tab2_tray_layout/tab2_params.h"
 #include "widgets/resources_manager.h"
 
-namespace vm::tray {
+namespace vm::tab2 {
 
 QString board_time() { return vm::asctime_now(); }
 
@@ -303,4 +303,4 @@ void tb_pushbutton_draw_on_clicked(TbForm &ui)
 
 void tb_pushbutton_opendrawpic_on_clicked(TbForm &ui) { tb_start_opendrawpic(ui); }
 
-}  // namespace vm::tray
+}  // namespace vm::tab2

@@ -7,7 +7,7 @@
 #include "tab2_tray_layout/tab2_form.h"
 #include "widgets/resources_manager.h"
 
-namespace vm::tray {
+namespace vm::tab2 {
 
 // Dynamic properties recording what the tab showed, for tests and tools to read back.
 using vm::kStatusIconProperty;
@@ -58,4 +58,4 @@ void tb_pushbutton_opendrawpic_on_clicked(TbForm &ui);
 // The local time that begins a board block (asctime form, no line end).
 QString board_time();
 
-}  // namespace vm::tray
+}  // namespace vm::tab2

@@ -8,7 +8,7 @@
 #include "cad/pacing.h"
 #include "core/textnum.h"
 
-namespace vm::tray {
+namespace vm::tab2 {
 
 namespace {
 
@@ -293,4 +293,4 @@ double isosceles_min_distance(double row_space, double col_space)
     return std::min(along, next_line);
 }
 
-}  // namespace vm::tray
+}  // namespace vm::tab2

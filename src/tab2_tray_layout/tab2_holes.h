@@ -13,7 +13,7 @@ namespace vm::cad {
 class Block;
 }
 
-namespace vm::tray {
+namespace vm::tab2 {
 
 using Triple = std::array<double, 3>;
 
@@ -161,4 +161,4 @@ long long lay_out_holes(HoleSink &sink, double D, double Wc, double Wd, double W
 // of the next line.
 double isosceles_min_distance(double row_space, double col_space);
 
-}  // namespace vm::tray
+}  // namespace vm::tab2

@@ -6,7 +6,7 @@
 #include "tab2_tray_layout/tab2_log.h"
 #include "tab2_tray_layout/tab2_params.h"
 
-namespace vm::tray {
+namespace vm::tab2 {
 
 namespace {
 
@@ -116,4 +116,4 @@ void tb_on_open_drawpic_open_drawpic_nofile(TbForm &ui) { ui.job.on_reopen_nofil
 void tb_on_open_drawpic_sucessed(TbForm &ui) { ui.job.on_reopen_succeeded(); }
 void tb_on_open_drawpic_failed(TbForm &ui) { ui.job.on_reopen_failed(); }
 
-}  // namespace vm::tray
+}  // namespace vm::tab2

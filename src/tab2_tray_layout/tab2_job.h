@@ -12,7 +12,7 @@
 #include "tab2_tray_layout/tab2_worker.h"
 #include "widgets/drawing_job.h"
 
-namespace vm::tray {
+namespace vm::tab2 {
 
 // The texts tab 2 gives the drawing-job road.
 vm::DrawingJobTexts tb_job_texts();
@@ -55,4 +55,4 @@ void tb_on_open_drawpic_open_drawpic_nofile(TbForm &ui);
 void tb_on_open_drawpic_sucessed(TbForm &ui);
 void tb_on_open_drawpic_failed(TbForm &ui);
 
-}  // namespace vm::tray
+}  // namespace vm::tab2

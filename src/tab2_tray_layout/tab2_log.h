@@ -3,8 +3,8 @@
 // drawing worker write their failures there; its records go through the process-wide log.
 #include "core/logging.h"
 
-namespace vm::tray {
+namespace vm::tab2 {
 
 vm::log::Logger &logger();
 
-}  // namespace vm::tray
+}  // namespace vm::tab2

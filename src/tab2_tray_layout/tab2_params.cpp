@@ -7,7 +7,7 @@
 #include "tab2_tray_layout/tab2_form.h"
 #include "tab2_tray_layout/tab2_holes.h"
 
-namespace vm::tray {
+namespace vm::tab2 {
 
 int piece_count(const QString &pieces) { return pieces == kOnePiece ? 1 : int(vm::to_int(pieces)); }
 
@@ -44,4 +44,4 @@ TrayDrawParams tb_read_params(const TbForm &ui)
     return p;
 }
 
-}  // namespace vm::tray
+}  // namespace vm::tab2

@@ -7,7 +7,7 @@
 
 #include <array>
 
-namespace vm::tray {
+namespace vm::tab2 {
 
 class TbForm;
 
@@ -48,4 +48,4 @@ struct TrayDrawParams {
 // Reads the form; throws vm::CalcError when a field that is converted is not a number.
 TrayDrawParams tb_read_params(const TbForm &ui);
 
-}  // namespace vm::tray
+}  // namespace vm::tab2

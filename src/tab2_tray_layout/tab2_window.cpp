@@ -13,7 +13,7 @@
 #include "tab2_tray_layout/tab2_holes.h"
 #include "tab2_tray_layout/tab2_log.h"
 
-namespace vm::tray {
+namespace vm::tab2 {
 
 // ------------------------------------------------------------------ picture choosers
 
@@ -253,4 +253,4 @@ void tbMainWindow::on_help_label_clicked(const QString &label_type)
     vm::dialogs::information(this, QStringLiteral("提示"), QStringLiteral("帮助功能暂不可用"));
 }
 
-}  // namespace vm::tray
+}  // namespace vm::tab2

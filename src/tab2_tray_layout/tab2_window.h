@@ -10,7 +10,7 @@
 #include "tab2_tray_layout/tab2_form.h"
 #include "widgets/picture_entry.h"
 
-namespace vm::tray {
+namespace vm::tab2 {
 
 // The picture combo boxes paint their entries with the shared delegate (square pictures).
 using SvgDelegate = vm::SvgDelegate;
@@ -46,4 +46,4 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
-}  // namespace vm::tray
+}  // namespace vm::tab2

@@ -11,7 +11,7 @@
 #include "tab2_tray_layout/tab2_drawing.h"
 #include "tab2_tray_layout/tab2_log.h"
 
-namespace vm::tray {
+namespace vm::tab2 {
 
 namespace {
 
@@ -173,4 +173,4 @@ std::pair<bool, int> TrayDrawingJob::draw_taban()
 
 void TrayDrawingJob::close_cad() { vm::cad::Application::attach()->Quit(); }
 
-}  // namespace vm::tray
+}  // namespace vm::tab2

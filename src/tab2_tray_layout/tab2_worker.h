@@ -13,7 +13,7 @@
 #include "tab2_tray_layout/tab2_holes.h"
 #include "tab2_tray_layout/tab2_params.h"
 
-namespace vm::tray {
+namespace vm::tab2 {
 
 // The tray template, relative to the working directory (drawn into, never saved over).
 inline const QString taban_cc_path = QStringLiteral("kovex//c-tb.dxf");
@@ -57,4 +57,4 @@ protected:
     void progress_in_time(int secs, int progress_cur_value);
 };
 
-}  // namespace vm::tray
+}  // namespace vm::tab2

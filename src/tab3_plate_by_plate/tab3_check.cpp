@@ -2,7 +2,7 @@
 
 #include "core/textnum.h"
 
-namespace vm::stages {
+namespace vm::tab3 {
 
 vm::Problems check_tab3(const Tab3Inputs &in)
 {
@@ -79,4 +79,4 @@ vm::Problems check_tab3(const Tab3Inputs &in)
     return problems;
 }
 
-}  // namespace vm::stages
+}  // namespace vm::tab3

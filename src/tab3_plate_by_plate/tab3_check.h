@@ -5,7 +5,7 @@
 
 #include "core/problems.h"
 
-namespace vm::stages {
+namespace vm::tab3 {
 
 // The form's texts as typed: the three compositions, the relative volatility and the
 // slopes and intercepts of the two operating lines.
@@ -17,4 +17,4 @@ struct Tab3Inputs {
 // Every problem of the inputs; none when the solver may step them.
 vm::Problems check_tab3(const Tab3Inputs &in);
 
-}  // namespace vm::stages
+}  // namespace vm::tab3

@@ -9,7 +9,7 @@
 #include "widgets/seams.h"
 #include "ui_theo_stage_ui.h"
 
-namespace vm::stages {
+namespace vm::tab3 {
 namespace {
 
 QString framed_info(const QString &m) { return QStringLiteral("\n......ℹ️") + m + "......"; }
@@ -122,8 +122,9 @@ void caltnMainWindow::on_savedocx()
 void caltnMainWindow::save_report()
 {
     choose_docx_save_path();
-    if (!ready_to_write(docx_path, has_result(), ui->plainTextEdit_display,
-                        QStringLiteral("\n......ℹ️无计算结果可以保存......"), true))
+    if (!stages::ready_to_write(docx_path, has_result(), ui->plainTextEdit_display,
+                                QStringLiteral("\n......ℹ️无计算结果可以保存......"),
+                                true))
         return;
     const QString mes = calsloution->write_to_docx(*docx_path);
     docx_path.reset();
@@ -141,8 +142,9 @@ void caltnMainWindow::on_plot()
 void caltnMainWindow::save_picture()
 {
     choose_jieti_save_path();
-    if (!ready_to_write(jieti_path, has_result(), ui->plainTextEdit_display,
-                        QStringLiteral("\n......ℹ️无法绘制：无计算结果......"), true))
+    if (!stages::ready_to_write(
+            jieti_path, has_result(), ui->plainTextEdit_display,
+            QStringLiteral("\n......ℹ️无法绘制：无计算结果......"), true))
         return;
     QString mes;
     try {
@@ -158,4 +160,4 @@ void caltnMainWindow::save_picture()
     append(framed_info(mes));
 }
 
-}  // namespace vm::stages
+}  // namespace vm::tab3

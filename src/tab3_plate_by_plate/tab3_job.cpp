@@ -12,7 +12,10 @@
 #include <limits>
 #include <stdexcept>
 
-namespace vm::stages {
+namespace vm::tab3 {
+
+using stages::OffscreenFigure;
+
 namespace {
 
 // Plotting samples: a zero denominator gives a gap in the curve, never an error.
@@ -141,4 +144,4 @@ QString CalSolution::write_to_docx(const QString &file_path) const
     return vm::save_docx_report(file_path, cal_text, QStringLiteral("计算过程成功保存"));
 }
 
-}  // namespace vm::stages
+}  // namespace vm::tab3

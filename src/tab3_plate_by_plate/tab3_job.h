@@ -7,12 +7,15 @@
 #include <vector>
 
 namespace vm::stages {
+class OffscreenFigure;
+}  // namespace vm::stages
+
+namespace vm::tab3 {
 
 // The figure of the staircase picture, drawn but not saved (for the picture and its tests).
-class OffscreenFigure;
-void draw_staircase(const CalSolution &s, OffscreenFigure &figure);
+void draw_staircase(const CalSolution &s, stages::OffscreenFigure &figure);
 
 // 100 evenly spaced values from a to b, both ends included.
 std::vector<double> linspace(double a, double b, int count = 100);
 
-}  // namespace vm::stages
+}  // namespace vm::tab3

@@ -2,7 +2,7 @@
 
 #include "core/textnum.h"
 
-namespace vm::stages {
+namespace vm::tab3 {
 namespace {
 
 double r4(double x) { return vm::round_to(x, 4); }
@@ -124,4 +124,4 @@ int CalSolution::cal()
     return distill_stages + strip_stages;
 }
 
-}  // namespace vm::stages
+}  // namespace vm::tab3

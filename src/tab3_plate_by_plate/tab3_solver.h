@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace vm::stages {
+namespace vm::tab3 {
 
 class CalSolution {
 public:
@@ -40,4 +40,4 @@ public:
 // Subscript digits of a plate number, "₀" to "₁₀₀"; throws vm::CalcError (Index) beyond 100.
 QString plate_subscript(int n);
 
-}  // namespace vm::stages
+}  // namespace vm::tab3

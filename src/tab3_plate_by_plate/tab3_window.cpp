@@ -7,12 +7,12 @@
 
 #include <mutex>
 
-namespace vm::stages {
+namespace vm::tab3 {
 
 void setup_tab3_unit()
 {
     static std::once_flag once;
-    std::call_once(once, [] { set_chart_sans_serif({QStringLiteral("SimHei")}); });
+    std::call_once(once, [] { stages::set_chart_sans_serif({QStringLiteral("SimHei")}); });
 }
 
 caltnMainWindow::caltnMainWindow() : QMainWindow(nullptr)
@@ -33,7 +33,7 @@ void caltnMainWindow::bind_signal()
     connect(ui->pushButton_cal, &QPushButton::clicked, this, [this] { on_cal_start(); });
     connect(ui->pushButton_savedocx, &QPushButton::clicked, this, [this] { on_savedocx(); });
     connect(ui->pushButton_savecurve, &QPushButton::clicked, this, [this] { on_plot(); });
-    connect(ui->pushButton_exit, &QPushButton::clicked, this, [] { exit_with(0); });
+    connect(ui->pushButton_exit, &QPushButton::clicked, this, [] { stages::exit_with(0); });
 }
 
 void caltnMainWindow::set_btn_is_disable(int mode)
@@ -52,4 +52,4 @@ void caltnMainWindow::append(const QString &text)
     ui->plainTextEdit_display->appendPlainText(text);
 }
 
-}  // namespace vm::stages
+}  // namespace vm::tab3

@@ -13,7 +13,7 @@ namespace theo_stage_ui {
 class Ui_MainWindow;
 }
 
-namespace vm::stages {
+namespace vm::tab3 {
 
 class caltnMainWindow : public QMainWindow {
     Q_OBJECT
@@ -49,4 +49,4 @@ private:
 // The tab unit's one-time set-up (the chart font default); the window runs it when built.
 void setup_tab3_unit();
 
-}  // namespace vm::stages
+}  // namespace vm::tab3

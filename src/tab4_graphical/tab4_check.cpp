@@ -8,7 +8,7 @@
 #include "core/textnum.h"
 #include "tab4_graphical/tab4_solver.h"
 
-namespace vm::stages {
+namespace vm::tab4 {
 
 TextMatrix process_table_data(const TextMatrix &raw_data)
 {
@@ -195,4 +195,4 @@ Tab4Check check_tab4(const Tab4Inputs &in)
     return out;
 }
 
-}  // namespace vm::stages
+}  // namespace vm::tab4

@@ -12,7 +12,7 @@
 #include "core/problems.h"
 #include "tab4_graphical/tab4_params.h"
 
-namespace vm::stages {
+namespace vm::tab4 {
 
 // The table read as rows of cell texts (row 0 x, row 1 y), untrimmed; "" for a cell
 // without an item.
@@ -45,4 +45,4 @@ struct Tab4Check {
 
 Tab4Check check_tab4(const Tab4Inputs &in);
 
-}  // namespace vm::stages
+}  // namespace vm::tab4

@@ -5,7 +5,7 @@
 
 #include "core/textnum.h"
 
-namespace vm::stages {
+namespace vm::tab4 {
 
 namespace {
 
@@ -138,4 +138,4 @@ FigColorManager &fig_color_manager()
     return manager;
 }
 
-}  // namespace vm::stages
+}  // namespace vm::tab4

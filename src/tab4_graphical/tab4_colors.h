@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace vm::stages {
+namespace vm::tab4 {
 
 class FigColorManager {
 public:
@@ -44,4 +44,4 @@ private:
 // The one manager of the process; the drawing worker takes its colours from it.
 FigColorManager &fig_color_manager();
 
-}  // namespace vm::stages
+}  // namespace vm::tab4

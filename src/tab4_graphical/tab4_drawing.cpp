@@ -4,7 +4,7 @@
 
 #include "cad/cad.h"
 
-namespace vm::stages {
+namespace vm::tab4 {
 
 using vm::cad::Application;
 using vm::cad::Document;
@@ -86,4 +86,4 @@ std::vector<EquilPoint> staircase_corners(const FigCalSolution &s)
     return corners;
 }
 
-}  // namespace vm::stages
+}  // namespace vm::tab4

@@ -16,7 +16,7 @@ class Line;
 class Polyline;
 }  // namespace vm::cad
 
-namespace vm::stages {
+namespace vm::tab4 {
 
 // One point exactly as given (three numbers: x, y, z).
 vm::cad::Point fig_to_point_variant(const std::vector<double> &pt);
@@ -38,4 +38,4 @@ void zoom_extents(vm::cad::Application &acad, vm::cad::Document &doc);
 // corner, yi), (xi, yi), and last (x(N-1), x(N-1)): 2N + 1 corners. Throws without a stage.
 std::vector<EquilPoint> staircase_corners(const FigCalSolution &s);
 
-}  // namespace vm::stages
+}  // namespace vm::tab4

@@ -15,7 +15,7 @@
 #include "widgets/seams.h"
 #include "ui_fig_stage_ui.h"
 
-namespace vm::stages {
+namespace vm::tab4 {
 
 namespace {
 
@@ -131,10 +131,10 @@ void FigMainWindow::on_savedocx()
     vm::guarded(
         [this] {
             choose_docx_save_path();
-            if (!ready_to_write(docx_path, calsloution && !calsloution->distribution.isEmpty(),
-                                ui->fig_plainTextEdit_display,
-                                fig_board_line(u"ℹ️", QStringLiteral("无计算结果可以保存")),
-                                false))
+            if (!stages::ready_to_write(
+                    docx_path, calsloution && !calsloution->distribution.isEmpty(),
+                    ui->fig_plainTextEdit_display,
+                    fig_board_line(u"ℹ️", QStringLiteral("无计算结果可以保存")), false))
                 return;
             const QString mes = calsloution->fig_write_to_docx(*docx_path);
             docx_path.reset();
@@ -144,4 +144,4 @@ void FigMainWindow::on_savedocx()
         [](const QString &) {});
 }
 
-}  // namespace vm::stages
+}  // namespace vm::tab4

@@ -6,7 +6,7 @@
 #include "tab4_graphical/tab4_window.h"
 #include "tab4_graphical/tab4_worker.h"
 
-namespace vm::stages {
+namespace vm::tab4 {
 
 namespace {
 
@@ -111,4 +111,4 @@ QString FigCalSolution::fig_write_to_docx(const QString &file_path) const
     return vm::save_docx_report(file_path, distribution, QStringLiteral("塔板分布成功保存"));
 }
 
-}  // namespace vm::stages
+}  // namespace vm::tab4

@@ -7,7 +7,7 @@
 
 #include "widgets/drawing_job.h"
 
-namespace vm::stages {
+namespace vm::tab4 {
 
 // The board lines and save dialog of the tab-4 drawing road.
 vm::DrawingJobTexts fig_job_texts();
@@ -15,4 +15,4 @@ vm::DrawingJobTexts fig_job_texts();
 // A line of the display: "\n......" + marker + text + "......".
 QString fig_board_line(const char16_t *marker, const QString &text);
 
-}  // namespace vm::stages
+}  // namespace vm::tab4

@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-namespace vm::stages {
+namespace vm::tab4 {
 
 vm::log::Logger &logger() { return vm::log::Logger::get(QStringLiteral("moudule_fig")); }
 
@@ -12,4 +12,4 @@ void setup_fig_logging()
     vm::log::basic_config(QStringLiteral("Log//kwmain.log"));
 }
 
-}  // namespace vm::stages
+}  // namespace vm::tab4

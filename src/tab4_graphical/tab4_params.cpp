@@ -3,7 +3,7 @@
 #include "core/textnum.h"
 #include "ui_fig_stage_ui.h"
 
-namespace vm::stages {
+namespace vm::tab4 {
 
 FigParams fig_params_from_form(const fig_stage_ui::Ui_MainWindow &ui, EquilData equil_data)
 {
@@ -18,4 +18,4 @@ FigParams fig_params_from_form(const fig_stage_ui::Ui_MainWindow &ui, EquilData 
     return p;
 }
 
-}  // namespace vm::stages
+}  // namespace vm::tab4

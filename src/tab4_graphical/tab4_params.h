@@ -9,7 +9,7 @@ namespace fig_stage_ui {
 class Ui_MainWindow;
 }
 
-namespace vm::stages {
+namespace vm::tab4 {
 
 // (x, y) light-component mole fractions of liquid and vapour, in table column order.
 using EquilPoint = std::pair<double, double>;
@@ -29,4 +29,4 @@ struct FigParams {
 // data the check accepted.
 FigParams fig_params_from_form(const fig_stage_ui::Ui_MainWindow &ui, EquilData equil_data);
 
-}  // namespace vm::stages
+}  // namespace vm::tab4

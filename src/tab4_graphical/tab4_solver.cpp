@@ -2,7 +2,7 @@
 
 #include "core/textnum.h"
 
-namespace vm::stages {
+namespace vm::tab4 {
 
 namespace {
 
@@ -132,4 +132,4 @@ QString FigCalSolution::distribution_text() const
     return out;
 }
 
-}  // namespace vm::stages
+}  // namespace vm::tab4

@@ -10,7 +10,7 @@
 
 #include "tab4_graphical/tab4_params.h"
 
-namespace vm::stages {
+namespace vm::tab4 {
 
 // Why a stepping stopped; what() is the text shown after "图解失败：".
 class FigStepError : public std::runtime_error {
@@ -74,4 +74,4 @@ public:
     QString distribution;  // filled by the window once the diagram job has succeeded
 };
 
-}  // namespace vm::stages
+}  // namespace vm::tab4

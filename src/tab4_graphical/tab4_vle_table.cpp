@@ -8,7 +8,7 @@
 
 #include "core/textnum.h"
 
-namespace vm::stages {
+namespace vm::tab4 {
 
 QTableWidget *vle_table_of(QObject *parent)
 {
@@ -45,4 +45,4 @@ void fill_vle_table(QTableWidget &table, const QStringList &x, const QStringList
         table.horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
 }
 
-}  // namespace vm::stages
+}  // namespace vm::tab4

@@ -10,7 +10,7 @@ class QObject;
 class QTableWidget;
 class QTableWidgetItem;
 
-namespace vm::stages {
+namespace vm::tab4 {
 
 // Implemented by the tab-4 window.
 class VleTableOwner {
@@ -42,4 +42,4 @@ void set_vle_window_factories(VleWindowFactory chooser, VleWindowFactory importe
 VleWindowFactory vle_chooser_factory();
 VleWindowFactory vle_importer_factory();
 
-}  // namespace vm::stages
+}  // namespace vm::tab4

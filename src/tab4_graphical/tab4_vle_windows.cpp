@@ -19,7 +19,7 @@
 
 #include <stdexcept>
 
-namespace vm::stages {
+namespace vm::tab4 {
 
 namespace {
 
@@ -443,4 +443,4 @@ void set_vle_window_factories(VleWindowFactory c, VleWindowFactory i)
 VleWindowFactory vle_chooser_factory() { return chooser(); }
 VleWindowFactory vle_importer_factory() { return importer(); }
 
-}  // namespace vm::stages
+}  // namespace vm::tab4

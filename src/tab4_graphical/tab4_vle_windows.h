@@ -22,7 +22,7 @@ namespace vm::vle_import_ui {
 class Ui_VLEImportWindow;
 }
 
-namespace vm::stages {
+namespace vm::tab4 {
 
 // Equilibrium points (x, y): light-component mole fractions in the liquid and the vapour.
 using EquilibriumPoints = std::vector<std::pair<double, double>>;
@@ -95,4 +95,4 @@ private:
     void show_failure(const QString &line);
 };
 
-}  // namespace vm::stages
+}  // namespace vm::tab4

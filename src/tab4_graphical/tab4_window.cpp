@@ -19,7 +19,7 @@
 #include "tab4_graphical/tab4_log.h"
 #include "ui_fig_stage_ui.h"
 
-namespace vm::stages {
+namespace vm::tab4 {
 
 namespace {
 
@@ -126,7 +126,7 @@ void FigMainWindow::bind_signal()
             [this] { on_upload_vle_by_xlsx(); });
     connect(ui->fig_pushButton_choose_crt_vle, &QPushButton::clicked, this,
             [this] { on_choose_crt_vle(); });
-    connect(ui->fig_pushButton_exit, &QPushButton::clicked, this, [] { exit_with(0); });
+    connect(ui->fig_pushButton_exit, &QPushButton::clicked, this, [] { stages::exit_with(0); });
 }
 
 void FigMainWindow::append(const QString &text)
@@ -147,7 +147,7 @@ void FigMainWindow::set_btn_is_disable(int mode)
 
 void FigMainWindow::check_and_add_column(QTableWidgetItem *item)
 {
-    vm::stages::check_and_add_column(*ui->tableWidget, item);
+    vm::tab4::check_and_add_column(*ui->tableWidget, item);
 }
 
 void FigMainWindow::copy_selected_cells()
@@ -325,24 +325,24 @@ TextMatrix FigMainWindow::get_table_raw_data() const
 
 TextMatrix FigMainWindow::process_table_data(const TextMatrix &raw_data)
 {
-    return stages::process_table_data(raw_data);
+    return tab4::process_table_data(raw_data);
 }
 
 bool FigMainWindow::has_duplicates_except(const QStringList &lst, const QString &exclude_element)
 {
-    return stages::has_duplicates_except(lst, exclude_element);
+    return tab4::has_duplicates_except(lst, exclude_element);
 }
 
 TextMatrix FigMainWindow::standard_process(TextMatrix vle_data_processed)
 {
-    return stages::standard_process(std::move(vle_data_processed));
+    return tab4::standard_process(std::move(vle_data_processed));
 }
 
 EquilData FigMainWindow::convert_to_equilibrium_format(const TextMatrix &vle_data_standard)
 {
-    return stages::convert_to_equilibrium_format(vle_data_standard);
+    return tab4::convert_to_equilibrium_format(vle_data_standard);
 }
 
 bool FigMainWindow::is_number(const QString &s) { return vm::is_number(s); }
 
-}  // namespace vm::stages
+}  // namespace vm::tab4

@@ -23,7 +23,7 @@ namespace fig_stage_ui {
 class Ui_MainWindow;
 }
 
-namespace vm::stages {
+namespace vm::tab4 {
 
 class FigCADThread;
 
@@ -95,4 +95,4 @@ private:
     void open_data_window(QPointer<QMainWindow> &slot, VleWindowFactory factory);
 };
 
-}  // namespace vm::stages
+}  // namespace vm::tab4

@@ -13,7 +13,7 @@
 #include "tab4_graphical/tab4_drawing.h"
 #include "tab4_graphical/tab4_log.h"
 
-namespace vm::stages {
+namespace vm::tab4 {
 
 using vm::cad::Application;
 using vm::cad::Document;
@@ -284,4 +284,4 @@ void FigCADThread::plot_pdf(Document &doc, const QString &pdf)
     vm::cad::pace(8);
 }
 
-}  // namespace vm::stages
+}  // namespace vm::tab4

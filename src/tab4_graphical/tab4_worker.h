@@ -17,7 +17,7 @@ namespace vm::cad {
 class Document;
 }  // namespace vm::cad
 
-namespace vm::stages {
+namespace vm::tab4 {
 
 // Where the PDF of a drawing goes: a trailing ".dxf" (any case) becomes ".pdf", any other
 // name gets ".pdf" appended, so the plot never replaces the drawing itself.
@@ -67,4 +67,4 @@ private:
     bool fail_and_clean_up();
 };
 
-}  // namespace vm::stages
+}  // namespace vm::tab4

@@ -17,7 +17,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vm::jll {
+namespace vm::tab5 {
 
 ChartConfig &chart_config()
 {
@@ -624,4 +624,4 @@ void JililanPlotWidget::clear_marked_point()
     redraw();
 }
 
-}  // namespace vm::jll
+}  // namespace vm::tab5

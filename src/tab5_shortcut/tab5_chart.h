@@ -10,7 +10,7 @@
 #include <QVector>
 #include <QWidget>
 
-namespace vm::jll {
+namespace vm::tab5 {
 
 // Process-wide text settings of the charts: numbers with the plain hyphen-minus, no
 // external TeX, and the face of the formula texts.
@@ -184,4 +184,4 @@ private:
     int m_redraws = 0;
 };
 
-}  // namespace vm::jll
+}  // namespace vm::tab5

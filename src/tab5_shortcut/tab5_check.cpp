@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace vm::jll {
+namespace vm::tab5 {
 
 vm::Problems check_tab5(const Tab5Inputs &in, bool report)
 {
@@ -69,4 +69,4 @@ vm::Problems check_tab5(const Tab5Inputs &in, bool report)
     return problems;
 }
 
-}  // namespace vm::jll
+}  // namespace vm::tab5

@@ -5,7 +5,7 @@
 
 #include "core/problems.h"
 
-namespace vm::jll {
+namespace vm::tab5 {
 
 // The form's texts as typed: the six inputs, the Gilliland X and Y boxes, and whether Y is
 // given by hand.
@@ -19,4 +19,4 @@ struct Tab5Inputs {
 // rules of the two Gilliland boxes are left out.
 vm::Problems check_tab5(const Tab5Inputs &in, bool report);
 
-}  // namespace vm::jll
+}  // namespace vm::tab5

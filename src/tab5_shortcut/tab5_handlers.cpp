@@ -11,7 +11,7 @@
 
 #include <QPlainTextEdit>
 
-namespace vm::jll {
+namespace vm::tab5 {
 
 namespace {
 
@@ -175,4 +175,4 @@ void IntegratedMainWindow::on_savedocx()
                 QStringLiteral("......"));
 }
 
-}  // namespace vm::jll
+}  // namespace vm::tab5

@@ -4,7 +4,7 @@
 #include "office/docx_writer.h"
 #include "widgets/reports.h"
 
-namespace vm::jll {
+namespace vm::tab5 {
 
 ReportResult JllSololution::write_to_docx(const QString &file_path) const
 {
@@ -31,4 +31,4 @@ ReportResult JllSololution::write_to_docx(const QString &file_path) const
     return result;
 }
 
-}  // namespace vm::jll
+}  // namespace vm::tab5

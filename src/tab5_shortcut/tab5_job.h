@@ -5,7 +5,7 @@
 
 #include "tab5_shortcut/tab5_solver.h"
 
-namespace vm::jll {
+namespace vm::tab5 {
 
 // What writing the Word report came to. The file can be written and still not open.
 struct ReportResult {
@@ -14,4 +14,4 @@ struct ReportResult {
     QString message;
 };
 
-}  // namespace vm::jll
+}  // namespace vm::tab5

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace vm::jll {
+namespace vm::tab5 {
 namespace {
 
 double r3(double v) { return vm::round_to(v, 3); }
@@ -229,4 +229,4 @@ void JllSololution::create_cal_text()
     cal_text += s4;
 }
 
-}  // namespace vm::jll
+}  // namespace vm::tab5

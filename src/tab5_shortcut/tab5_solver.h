@@ -7,7 +7,7 @@
 
 #include <QString>
 
-namespace vm::jll {
+namespace vm::tab5 {
 
 // The Gilliland correlation Y(X) as one sixth-degree polynomial; neither rounded nor limited.
 // Each power is taken by exponentiation and the terms are added left to right, which fixes
@@ -65,4 +65,4 @@ public:
 QString num_text(double v);
 QString int_digits(double whole);
 
-}  // namespace vm::jll
+}  // namespace vm::tab5

@@ -7,7 +7,7 @@
 
 #include <QPushButton>
 
-namespace vm::jll {
+namespace vm::tab5 {
 
 namespace {
 
@@ -109,4 +109,4 @@ void IntegratedMainWindow::set_btn_is_disable(int mode)
                                mode);
 }
 
-}  // namespace vm::jll
+}  // namespace vm::tab5

@@ -18,7 +18,7 @@ namespace idrt_way_caltheoN {
 class Ui_MainWindow;
 }
 
-namespace vm::jll {
+namespace vm::tab5 {
 
 class IntegratedMainWindow : public QMainWindow {
     Q_OBJECT
@@ -66,4 +66,4 @@ private:
     void load_solver_inputs();
 };
 
-}  // namespace vm::jll
+}  // namespace vm::tab5

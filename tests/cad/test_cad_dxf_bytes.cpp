@@ -215,7 +215,7 @@ bool draw_tab1(const QString &path, QString *why)
     return draw_conditiondiagram(p, path, quiet, why);
 }
 
-class TrayJob : public vm::tray::TrayDrawingJob {
+class TrayJob : public vm::tab2::TrayDrawingJob {
 public:
     using TrayDrawingJob::TrayDrawingJob;
     bool draw() { return draw_taban().first; }
@@ -224,7 +224,7 @@ public:
 // A tray of three pieces with few holes.
 bool draw_tray(const QString &path, QString *why)
 {
-    using namespace vm::tray;
+    using namespace vm::tab2;
     TrayDrawParams p;
     p.taban = {1200, 60, 150, 70, 80, 3};
     p.holes.arrangement = kLayoutStaggered;

@@ -23,6 +23,10 @@ its own floor or of a higher one. Checked, for every file of every folder on a f
   project target from outside the floors (tests, tools).
 Every folder directly under src/ must stand on a floor. Nothing else is named here: the
 folders come from src/LAYERS, the CMake modules from the include() lines of the CMake files.
+
+One name per tab, too: a folder tab<N>_… defines its symbols in namespace vm::tab<N> (and
+namespaces within it) only, forward declarations of other folders' names aside, and no other
+folder defines anything in vm::tab<N>.
 """
 import os
 import re
@@ -377,6 +381,113 @@ class Links:
         return found
 
 
+# ------------------------------------------------------------------ namespaces
+
+TAB_FOLDER = re.compile(r"tab(\d+)_")
+NAMESPACE_OPEN = re.compile(r"\bnamespace\s+([A-Za-z_][A-Za-z0-9_:]*)?\s*\{")
+FORWARD = re.compile(r"^(?:(?:class|struct|union)\s+[A-Za-z_][A-Za-z0-9_]*|enum\s+(?:class\s+)?"
+                     r"[A-Za-z_][A-Za-z0-9_]*(?:\s*:\s*[A-Za-z_:][A-Za-z0-9_: ]*)?)$")
+
+
+def strip_code(text):
+    """The text with comments, strings and character literals blanked (lines kept)."""
+    out, i, n = [], 0, len(text)
+    while i < n:
+        c = text[i]
+        if text.startswith("//", i):
+            j = text.find("\n", i)
+            i = n if j < 0 else j
+        elif text.startswith("/*", i):
+            j = text.find("*/", i + 2)
+            j = n if j < 0 else j + 2
+            out.append("\n" * text.count("\n", i, j))
+            i = j
+        elif c == "R" and text.startswith('R"', i):
+            m = re.match(r'R"([^(\s]*)\(', text[i:])
+            end = text.find(")" + (m.group(1) if m else "") + '"', i)
+            j = n if end < 0 else end + len(m.group(1) if m else "") + 2
+            out.append('""' + "\n" * text.count("\n", i, j))
+            i = j
+        elif c in "\"'":
+            j = i + 1
+            while j < n and text[j] != c and text[j] != "\n":
+                j += 2 if text[j] == "\\" else 1
+            out.append(c + c)
+            i = j + 1
+        else:
+            out.append(c)
+            i += 1
+    return "".join(out)
+
+
+def namespace_blocks(text):
+    """(full name, line, holds definitions) for every named namespace block of a file."""
+    code = strip_code(text)
+    blocks = []
+    stack = []  # [kind, name, line, defines, statement text]
+    i = 0
+    while i < len(code):
+        m = NAMESPACE_OPEN.match(code, i)
+        if m and (i == 0 or not (code[i - 1].isalnum() or code[i - 1] == "_")):
+            outer = next((f[1] for f in reversed(stack) if f[0] == "ns"), "")
+            name = m.group(1) or ""
+            full = (outer + "::" + name if outer and name else (name or outer + "::<anonymous>"))
+            if stack and stack[-1][0] == "ns":
+                stack[-1][4] = ""
+            stack.append(["ns", full if name else "", code.count("\n", 0, i) + 1, False, ""])
+            i = m.end()
+            continue
+        c = code[i]
+        top = stack[-1] if stack else None
+        if c == "{":
+            if top and top[0] == "ns":
+                top[3] = True  # a body of its own: a definition
+            stack.append(["other", "", 0, False, ""])
+        elif c == "}":
+            if stack:
+                f = stack.pop()
+                if f[0] == "ns":
+                    if f[4].strip() and not FORWARD.match(f[4].strip()):
+                        f[3] = True
+                    if f[1]:
+                        blocks.append((f[1], f[2], f[3]))
+        elif top and top[0] == "ns":
+            if c == ";":
+                if top[4].strip() and not FORWARD.match(top[4].strip()):
+                    top[3] = True
+                top[4] = ""
+            elif not (c == "#" or top[4].lstrip().startswith("#")):
+                top[4] += c
+            if c == "\n" and top[4].lstrip().startswith("#"):
+                top[4] = ""
+        i += 1
+    return blocks
+
+
+def namespace_violations(floors):
+    found = []
+    for folder, top in sorted(floors.path.items()):
+        if not os.path.isdir(top):
+            continue
+        m = TAB_FOLDER.match(os.path.basename(top))
+        own = f"vm::tab{m.group(1)}" if m else None
+        for path in walk(top):
+            if not path.endswith(SOURCE_SUFFIXES):
+                continue
+            with open(path, encoding="utf-8", errors="replace") as f:
+                text = f.read()
+            rel = os.path.relpath(path, floors.src)
+            for name, line, defines in namespace_blocks(text):
+                if not defines:
+                    continue
+                tab = re.match(r"vm::tab\d+(?:::|$)", name)
+                if own and not (name == own or name.startswith(own + "::")):
+                    found.append(f"{rel}:{line}: defines in namespace {name}, not {own} of its folder")
+                elif not own and tab:
+                    found.append(f"{rel}:{line}: defines in namespace {name} of a tab, outside that tab's folder")
+    return found
+
+
 # ------------------------------------------------------------------ the check
 
 def violations(src):
@@ -388,6 +499,7 @@ def violations(src):
             found.append(f"{folder}/: a source folder missing from LAYERS")
     found += Includes(floors).violations()
     found += Links(floors).violations()
+    found += namespace_violations(floors)
     return sorted(found)
 
 
@@ -407,7 +519,7 @@ SCRATCH = {
         "  target_link_options(${target} PRIVATE \"LINKER:--whole-archive\" \"$<TARGET_FILE:lib_core>\"\n"
         "    \"$<TARGET_FILE:lib_forms>\" \"LINKER:--no-whole-archive\")\n"
         "endfunction()\n"),
-    "src/LAYERS": "# bottom first\ncore\ncad office ../pictures\nforms\nshell\n",
+    "src/LAYERS": "# bottom first\ncore\ncad office ../pictures\nforms\ntab7_sample\nshell\n",
     "src/core/CMakeLists.txt": "lib(lib_core LIBS Qt6::Core)\n",
     "src/core/a.h": "#pragma once\n",
     "src/core/direct.cpp": '#include "shell/s.h"\n',
@@ -433,6 +545,17 @@ SCRATCH = {
                                  "host(app)\n"),
     "src/shell/s.h": '#include "ui_panel.h"\n#include "pics.h"\n',
     "src/stray/x.h": "",
+    "src/tab7_sample/CMakeLists.txt": "lib(lib_tab7 LIBS lib_core)\n",
+    "src/tab7_sample/good.h": ("#pragma once\n// namespace vm::other { int x; }\n"
+                                "namespace vm::cad {\nclass Block;\nstruct Point;\n}  // namespace vm::cad\n"
+                                "namespace theo_ui {\nclass Ui_Window;\n}\n"
+                                "namespace vm::tab7 {\nnamespace {\nint helper() { return 1; }\n}  // namespace\n"
+                                "namespace detail { struct D {}; }\nclass Form;\nstruct Row { int a; };\n"
+                                "}  // namespace vm::tab7\n"),
+    "src/tab7_sample/wrong.cpp": ('#include "good.h"\nconst char *s = "namespace vm::x {";\n'
+                                  "namespace vm::stages {\nvoid shared() {}\n}  // namespace vm::stages\n"),
+    "src/tab7_sample/plain.h": "#pragma once\nnamespace vm {\nclass Form {};\n}  // namespace vm\n",
+    "src/shell/poach.h": "#pragma once\nnamespace vm::tab7 {\nusing Alias = int;\n}\n",
     "pictures/CMakeLists.txt": "add_library(lib_pictures STATIC p.qrc pics.cpp)\ntarget_link_libraries(lib_pictures PUBLIC lib_forms)\n",
     "pictures/pics.h": "#pragma once\n",
     "pictures/pics.cpp": '#include "pics.h"\n#include "forms/f.h"\n#include "core/a.h"\n',
@@ -456,6 +579,11 @@ PLANTED = {
     "link to a target of no floor": "office/CMakeLists.txt:1: lib_office links lib_support, a target of no floor",
     "resources linking upward": "../pictures/CMakeLists.txt:2: lib_pictures links lib_forms of forms, on a higher floor",
     "folder on no floor": "stray/: a source folder missing from LAYERS",
+    "a tab's code in another namespace": ("tab7_sample/wrong.cpp:3: defines in namespace vm::stages, "
+                                          "not vm::tab7 of its folder"),
+    "a tab's type in vm": "tab7_sample/plain.h:2: defines in namespace vm, not vm::tab7 of its folder",
+    "a tab's namespace used elsewhere": ("shell/poach.h:2: defines in namespace vm::tab7 of a tab, "
+                                         "outside that tab's folder"),
 }
 
 

@@ -77,7 +77,7 @@ int main(int argc, char **argv)
     // Tab 5: type the inputs and click "检查数据" at once, within the debounce.
     host.tabs->setCurrentIndex(4);
     QTest::qWait(200);
-    auto *tab5 = static_cast<vm::jll::IntegratedMainWindow *>(host.tab_windows[4].window.get());
+    auto *tab5 = static_cast<vm::tab5::IntegratedMainWindow *>(host.tab_windows[4].window.get());
     auto &ui = *tab5->ui;
     const std::pair<QLineEdit *, const char *> inputs[] = {
         {ui.idc_lineEdit_XF_LK, "0.5"},   {ui.idc_lineEdit_XD_LK, "0.95"},

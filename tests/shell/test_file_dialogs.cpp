@@ -26,12 +26,12 @@ using Trigger = std::function<void()>;
 
 struct Windows {
     QMainWindow tab1_host;
-    vm::Tab1Form *tab1 = vm::Tab1Form::setup_on(&tab1_host);
-    vm::tray::tbMainWindow tab2;
-    vm::stages::caltnMainWindow tab3;
-    vm::stages::FigMainWindow tab4;
-    vm::jll::IntegratedMainWindow tab5;
-    vm::stages::VLEImportWindow import{&tab4};
+    vm::tab1::Tab1Form *tab1 = vm::tab1::Tab1Form::setup_on(&tab1_host);
+    vm::tab2::tbMainWindow tab2;
+    vm::tab3::caltnMainWindow tab3;
+    vm::tab4::FigMainWindow tab4;
+    vm::tab5::IntegratedMainWindow tab5;
+    vm::tab4::VLEImportWindow import{&tab4};
 };
 
 }  // namespace
@@ -67,7 +67,7 @@ private slots:
         Windows *w = windows.get();
         QTest::newRow("tab 1 drawing") << Trigger([w] { vm::tab1::choose_savepath(*w->tab1); })
                                        << true << QStringLiteral("工艺条件图.dxf");
-        QTest::newRow("tab 2 drawing") << Trigger([w] { vm::tray::tb_choose_savepath(w->tab2.ui); })
+        QTest::newRow("tab 2 drawing") << Trigger([w] { vm::tab2::tb_choose_savepath(w->tab2.ui); })
                                        << true << QStringLiteral("塔板布置图.dxf");
         QTest::newRow("tab 3 picture") << Trigger([w] { w->tab3.choose_jieti_save_path(); }) << true
                                        << QStringLiteral("阶梯图.png");

@@ -13,8 +13,8 @@
 
 namespace tab1_test {
 
-using vm::Tab1Form;
 using vm::tab1::CheckInput;
+using vm::tab1::Tab1Form;
 
 // The form on a plain host window, started and wired.
 struct Form {

@@ -18,7 +18,7 @@
 using namespace vm::tab1;
 using tab1_test::fill;
 using tab1_test::good_input;
-using vm::Tab1Form;
+using vm::tab1::Tab1Form;
 
 namespace {
 

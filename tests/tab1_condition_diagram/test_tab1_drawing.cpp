@@ -143,7 +143,7 @@ private slots:
 void TestTab1Drawing::readParams()
 {
     tab1_test::Form f;
-    vm::Tab1Form &ui = *f.ui;
+    vm::tab1::Tab1Form &ui = *f.ui;
     tab1_test::fill(ui, tab1_test::good_input());
     ui.checkBox_IF_no_tbcc->setChecked(false);
     ui.checkBox_IF_no_th->setChecked(false);
@@ -182,7 +182,7 @@ void TestTab1Drawing::readParams()
 void TestTab1Drawing::readParamsFails()
 {
     tab1_test::Form f;
-    vm::Tab1Form &ui = *f.ui;
+    vm::tab1::Tab1Form &ui = *f.ui;
     tab1_test::fill(ui, tab1_test::good_input());
     ui.lineEdit_tubeN4_Th->setText("4 mm");
     QVERIFY_THROWS_EXCEPTION(vm::CalcError, read_tab1_params(ui));

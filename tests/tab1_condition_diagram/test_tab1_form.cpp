@@ -91,7 +91,7 @@ QStringList range_items(int from, int to, int step)
 class TestTab1Form : public QObject {
     Q_OBJECT
     QMainWindow *window = nullptr;
-    std::unique_ptr<vm::Tab1Form> ui;
+    std::unique_ptr<vm::tab1::Tab1Form> ui;
 
     template <class T> T *w(const char *name) const
     {
@@ -130,7 +130,7 @@ void TestTab1Form::initTestCase()
 {
     prepare_environment();
     window = new QMainWindow;
-    ui = std::make_unique<vm::Tab1Form>();
+    ui = std::make_unique<vm::tab1::Tab1Form>();
     QVERIFY(ui->job.progress_dialog.isNull());
     ui->setupUi(window);
 }
@@ -754,7 +754,7 @@ void TestTab1Form::translationContextAndOrder()
     tr.hit = QStringLiteral("检查数据");
     QCoreApplication::installTranslator(&tr);
     QMainWindow win;
-    vm::Tab1Form form;
+    vm::tab1::Tab1Form form;
     form.setupUi(&win);
     QCoreApplication::removeTranslator(&tr);
 
@@ -795,7 +795,7 @@ void TestTab1Form::namedWindowKeepsName()
 {
     QMainWindow named, unnamed;
     named.setObjectName(QStringLiteral("host"));
-    vm::Tab1Form a, b;
+    vm::tab1::Tab1Form a, b;
     a.setupUi(&named);
     b.setupUi(&unnamed);
     QCOMPARE(named.objectName(), QString("host"));

@@ -30,7 +30,7 @@
 
 using namespace vm::tab1;
 using tab1_test::Form;
-using vm::Tab1Form;
+using vm::tab1::Tab1Form;
 using vm_test::combo_items;
 
 namespace {

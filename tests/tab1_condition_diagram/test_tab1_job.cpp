@@ -201,7 +201,7 @@ void TestTab1Job::initTestCase()
     QVERIFY(QDir::setCurrent(work));
     // The real factory, wrapped so the test hears the worker from its first report on.
     real_factory = set_cad_thread_factory({});
-    set_cad_thread_factory([this](vm::Tab1Form &ui) -> vm::DrawThread * {
+    set_cad_thread_factory([this](vm::tab1::Tab1Form &ui) -> vm::DrawThread * {
         vm::DrawThread *w = real_factory(ui);
         QObject::connect(w, &vm::DrawThread::progress_signal, &recorder, [this](int v) {
             recorder.values << v;
@@ -231,7 +231,7 @@ void TestTab1Job::cleanup()
 void TestTab1Job::make_form(const QString &sheet, bool walls, const QString &pan, bool davit)
 {
     form = std::make_unique<tab1_test::Form>();
-    vm::Tab1Form &ui = *form->ui;
+    vm::tab1::Tab1Form &ui = *form->ui;
     tab1_test::fill(ui, good_input());
     ui.comboBox_sheetsize->setCurrentText(sheet);
     ui.checkBox_IF_no_th->setChecked(!walls);
@@ -245,7 +245,7 @@ void TestTab1Job::make_form(const QString &sheet, bool walls, const QString &pan
 
 bool TestTab1Job::panel_enabled() const
 {
-    const vm::Tab1Form &ui = *form->ui;
+    const vm::tab1::Tab1Form &ui = *form->ui;
     return ui.pushButton_draw->isEnabled() && ui.pushButton_check->isEnabled() &&
            ui.pushButton_opendrawpic->isEnabled() && ui.comboBox_sheetsize->isEnabled();
 }
@@ -472,7 +472,7 @@ void TestTab1Job::refusedByTheCheck()
     QFETCH(QString, HB);
     QFETCH(QString, refusal);
     make_form(sheet, true, QStringLiteral("平形"), true);
-    vm::Tab1Form &ui = *form->ui;
+    vm::tab1::Tab1Form &ui = *form->ui;
     ui.spinBox_NP->setValue(NP);
     ui.lineEdit_HB->setText(HB);
     save->answer = dir.filePath(QStringLiteral("refused.dxf"));

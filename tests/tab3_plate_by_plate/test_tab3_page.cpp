@@ -19,8 +19,7 @@ private slots:
         QWidget *page = main.tabs->widget(2);
         QVERIFY(page);
         QCOMPARE(page->objectName(), QStringLiteral("centralwidget"));
-        auto *window =
-            dynamic_cast<vm::stages::caltnMainWindow *>(main.tab_windows[2].window.get());
+        auto *window = dynamic_cast<vm::tab3::caltnMainWindow *>(main.tab_windows[2].window.get());
         QVERIFY(window);
         QCOMPARE(window->ui->centralwidget, page);
         QCOMPARE(page->window(), &main);  // dialogs of the tab open over the main window

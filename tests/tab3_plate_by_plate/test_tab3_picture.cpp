@@ -12,8 +12,8 @@
 #include <QTest>
 #include <QUrl>
 
-using vm::stages::CalSolution;
 using vm::stages::OffscreenFigure;
+using vm::tab3::CalSolution;
 using vm_test::OpenerCapture;
 
 namespace {
@@ -102,7 +102,7 @@ void TestTab3Picture::staircaseWherePlatesAre()
     QFETCH(bool, drawn);
     const CalSolution s = worked();
     OffscreenFigure figure(10, 8);
-    vm::stages::draw_staircase(s, figure);
+    vm::tab3::draw_staircase(s, figure);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("p.png"));
     const QRect kept = figure.save_png(path, 300);

@@ -6,7 +6,7 @@
 #include <QTest>
 #include <cmath>
 
-using vm::stages::CalSolution;
+using vm::tab3::CalSolution;
 
 namespace {
 
@@ -289,10 +289,10 @@ void TestTab3Solver::zeroDivisionKeepsPartial()
 
 void TestTab3Solver::subscripts()
 {
-    QCOMPARE(vm::stages::plate_subscript(1), QStringLiteral("₁"));
-    QCOMPARE(vm::stages::plate_subscript(10), QStringLiteral("₁₀"));
-    QCOMPARE(vm::stages::plate_subscript(100), QStringLiteral("₁₀₀"));
-    QVERIFY_THROWS_EXCEPTION(vm::CalcError, vm::stages::plate_subscript(101));
+    QCOMPARE(vm::tab3::plate_subscript(1), QStringLiteral("₁"));
+    QCOMPARE(vm::tab3::plate_subscript(10), QStringLiteral("₁₀"));
+    QCOMPARE(vm::tab3::plate_subscript(100), QStringLiteral("₁₀₀"));
+    QVERIFY_THROWS_EXCEPTION(vm::CalcError, vm::tab3::plate_subscript(101));
 }
 
 QTEST_GUILESS_MAIN(TestTab3Solver)

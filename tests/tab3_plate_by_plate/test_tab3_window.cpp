@@ -17,7 +17,7 @@
 #include <QTest>
 #include <QUrl>
 
-using vm::stages::caltnMainWindow;
+using vm::tab3::caltnMainWindow;
 using vm_test::read_docx;
 
 namespace {
@@ -346,7 +346,7 @@ void TestTab3Window::workedExampleDisplay()
     QVERIFY(all_enabled(w));
 
     // A second accepted run replaces the first one's display and solver.
-    const vm::stages::CalSolution *first = w.calsloution.get();
+    const vm::tab3::CalSolution *first = w.calsloution.get();
     fill(w, {"0.3", "0.5", "0.05", "2.5", "0.6667", "0.3167", "1.4", "-0.02"});
     w.on_cal_start();
     QVERIFY(w.calsloution && w.calsloution.get() != first);
@@ -361,7 +361,7 @@ void TestTab3Window::refusedRunKeepsLastResult()
     caltnMainWindow w;
     fill(w, kWorked);
     w.on_cal_start();
-    const vm::stages::CalSolution *kept = w.calsloution.get();
+    const vm::tab3::CalSolution *kept = w.calsloution.get();
     w.ui->lineEdit_alpha->clear();
     w.on_cal_start();
     QCOMPARE(w.calsloution.get(), kept);

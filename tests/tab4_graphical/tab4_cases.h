@@ -6,9 +6,9 @@ namespace tab4_cases {
 
 // Table (0,0) (0.1,0.3) (0.3,0.6) (0.6,0.85) (1,1); xd 0.95, xw 0.05; lines 0.6/0.38 and
 // 1.5/-0.025: xe 0.45, ye 0.65, eight pairs, 3 rectifying and 4 stripping stages.
-inline vm::stages::FigParams worked()
+inline vm::tab4::FigParams worked()
 {
-    vm::stages::FigParams p;
+    vm::tab4::FigParams p;
     p.xd = 0.95;
     p.xw = 0.05;
     p.equil_data = {{0, 0}, {0.1, 0.3}, {0.3, 0.6}, {0.6, 0.85}, {1, 1}};
@@ -26,9 +26,9 @@ inline const char *const kWorkedFields[] = {"0.95", "0.05", "0.6", "0.38", "1.5"
 
 // The stripping line meets the curve's kink at (0.45, 0.625) between table points: it passes
 // the check, and the stepping creeps towards the meeting point for ever.
-inline vm::stages::FigParams tangent()
+inline vm::tab4::FigParams tangent()
 {
-    vm::stages::FigParams p;
+    vm::tab4::FigParams p;
     p.xd = 0.95;
     p.xw = 0.05;
     p.equil_data = {{0, 0}, {0.3, 0.5}, {0.6, 0.75}, {1, 1}};

@@ -29,7 +29,7 @@ int main(int argc, char **argv)
     host.show();
     host.tabs->setCurrentIndex(3);
     QApplication::processEvents();
-    auto *w = static_cast<vm::stages::FigMainWindow *>(host.tab_windows[3].window.get());
+    auto *w = static_cast<vm::tab4::FigMainWindow *>(host.tab_windows[3].window.get());
     auto &ui = *w->ui;
     QLineEdit *edits[] = {ui.fig_lineEdit_XD_LK,       ui.fig_lineEdit_XW_LK,
                           ui.fig_lineEdit_distill_k,   ui.fig_lineEdit_distill_b,

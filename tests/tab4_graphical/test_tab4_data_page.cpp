@@ -17,8 +17,8 @@
 #include "support/seam_fixtures.h"
 #include "ui_fig_stage_ui.h"
 
-using vm::stages::FigMainWindow;
-using vm::stages::TextMatrix;
+using vm::tab4::FigMainWindow;
+using vm::tab4::TextMatrix;
 
 class TestTab4DataPage : public QObject {
     Q_OBJECT
@@ -45,7 +45,7 @@ private slots:
 
         QTest::mouseClick(choose, Qt::LeftButton);
         auto *chooser =
-            qobject_cast<vm::stages::VLESystemSelectWindow *>(fig->vle_system_select_window.data());
+            qobject_cast<vm::tab4::VLESystemSelectWindow *>(fig->vle_system_select_window.data());
         QVERIFY(chooser);
         QVERIFY(chooser->isVisible());
         QCOMPARE(chooser->parent(), fig);
@@ -60,7 +60,7 @@ private slots:
         QCOMPARE(read[1][1], QStringLiteral("0.259"));
 
         QTest::mouseClick(upload, Qt::LeftButton);
-        auto *importer = qobject_cast<vm::stages::VLEImportWindow *>(fig->vle_import_window.data());
+        auto *importer = qobject_cast<vm::tab4::VLEImportWindow *>(fig->vle_import_window.data());
         QVERIFY(importer);
         QVERIFY(importer->isVisible());
         vm_test::OpenDialog dialog;

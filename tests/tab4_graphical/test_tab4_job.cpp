@@ -18,8 +18,8 @@
 #include "support/log_capture.h"
 #include "tab4_cases.h"
 
-using vm::stages::FigCADThread;
-using vm::stages::FigCalSolution;
+using vm::tab4::FigCADThread;
+using vm::tab4::FigCalSolution;
 
 namespace {
 
@@ -391,7 +391,7 @@ void TestTab4Job::pdfPaths()
 {
     QFETCH(QString, drawing);
     QFETCH(QString, pdf);
-    QCOMPARE(vm::stages::pdf_path_for(drawing), pdf);
+    QCOMPARE(vm::tab4::pdf_path_for(drawing), pdf);
 }
 
 QTEST_MAIN(TestTab4Job)

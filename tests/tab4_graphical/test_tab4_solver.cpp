@@ -16,11 +16,11 @@
 #include "support/seam_fixtures.h"
 #include "tab4_cases.h"
 
-using vm::stages::EquilData;
-using vm::stages::FigCalSolution;
-using vm::stages::FigColorManager;
-using vm::stages::FigParams;
-using vm::stages::FigStepError;
+using vm::tab4::EquilData;
+using vm::tab4::FigCalSolution;
+using vm::tab4::FigColorManager;
+using vm::tab4::FigParams;
+using vm::tab4::FigStepError;
 
 Q_DECLARE_METATYPE(EquilData)
 Q_DECLARE_METATYPE(std::optional<double>)
@@ -184,7 +184,7 @@ void TestTab4Solver::equalSlopes()
 }
 
 // A solver with chosen counts and steps, as the result report reads them.
-static FigCalSolution reported(int d, int s, std::vector<vm::stages::EquilPoint> steps)
+static FigCalSolution reported(int d, int s, std::vector<vm::tab4::EquilPoint> steps)
 {
     FigCalSolution f(tab4_cases::worked());
     f.distill_stages = d;
@@ -217,7 +217,7 @@ void TestTab4Solver::distribution()
     QFETCH(int, s);
     QFETCH(QList<double>, xy);
     QFETCH(QStringList, lines);
-    std::vector<vm::stages::EquilPoint> steps;
+    std::vector<vm::tab4::EquilPoint> steps;
     for (int i = 0; i + 1 < xy.size(); i += 2)
         steps.emplace_back(xy[i], xy[i + 1]);
     QCOMPARE(reported(d, s, steps).distribution_text(), lines.join('\n') + '\n');
@@ -229,7 +229,7 @@ void TestTab4Solver::labels()
     QCOMPARE(FigCalSolution::subscript(10), QStringLiteral("₁₀"));
     QCOMPARE(FigCalSolution::subscript(61), QStringLiteral("₆₁"));
     // Past 61 stages the labels go on.
-    std::vector<vm::stages::EquilPoint> steps(130, {0.5, 0.5});
+    std::vector<vm::tab4::EquilPoint> steps(130, {0.5, 0.5});
     const QStringList lines =
         reported(100, 29, steps).distribution_text().split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 130);

@@ -25,9 +25,9 @@
 #include "tab4_cases.h"
 #include "ui_fig_stage_ui.h"
 
-using vm::stages::EquilData;
-using vm::stages::FigMainWindow;
-using vm::stages::TextMatrix;
+using vm::tab4::EquilData;
+using vm::tab4::FigMainWindow;
+using vm::tab4::TextMatrix;
 
 Q_DECLARE_METATYPE(TextMatrix)
 
@@ -171,7 +171,7 @@ void TestTab4Window::form()
     QVERIFY(t.ui().fig_lineEdit_XD_LK->toolTip().contains(QStringLiteral("摩尔分率，如0.5")));
     QCOMPARE(t.ui().fig_pushButton_fig_solve->maximumHeight(), 14777215);
     QCOMPARE(t.w->vle_table(), tw);
-    QCOMPARE(vm::stages::vle_table_of(t.w.get()), tw);
+    QCOMPARE(vm::tab4::vle_table_of(t.w.get()), tw);
     QVERIFY(QDir(QStringLiteral("Log")).exists());
 }
 
@@ -316,8 +316,8 @@ void TestTab4Window::check()
     if (ok) {
         QVERIFY(t.board().isEmpty());
         QVERIFY(t.w->equalibru_data.has_value());
-        QCOMPARE(t.w->equalibru_data->front(), vm::stages::EquilPoint(0, 0));
-        QCOMPARE(t.w->equalibru_data->back(), vm::stages::EquilPoint(1, 1));
+        QCOMPARE(t.w->equalibru_data->front(), vm::tab4::EquilPoint(0, 0));
+        QCOMPARE(t.w->equalibru_data->back(), vm::tab4::EquilPoint(1, 1));
         return;
     }
     QStringList got;
@@ -462,7 +462,7 @@ void TestTab4Window::roadThroughRunner()
     t.ui().fig_plainTextEdit_display->clear();
     dialog.answer = t.dir.filePath(QStringLiteral("a.dxf"));
     const auto old = FigMainWindow::set_cad_thread_factory(
-        [](std::shared_ptr<const vm::stages::FigCalSolution>, QString, bool) { return nullptr; });
+        [](std::shared_ptr<const vm::tab4::FigCalSolution>, QString, bool) { return nullptr; });
     QTest::mouseClick(t.ui().fig_pushButton_fig_solve, Qt::LeftButton);
     FigMainWindow::set_cad_thread_factory(old);
     QVERIFY(!t.locked());
@@ -495,7 +495,7 @@ void TestTab4Window::saveReport()
     vm_test::OpenerCapture opener;
     dialog.answer = answer.isEmpty() ? answer : t.dir.filePath(answer);
     if (solved) {
-        t.w->calsloution = std::make_shared<vm::stages::FigCalSolution>(tab4_cases::worked());
+        t.w->calsloution = std::make_shared<vm::tab4::FigCalSolution>(tab4_cases::worked());
         t.w->calsloution->distribution = QStringLiteral("理论塔板1\n");
     }
     t.w->on_savedocx();
@@ -673,13 +673,13 @@ void TestTab4Window::dataButtons()
     Tab4 t;
     // Without a stand-in the buttons open the real windows, and say nothing on the board.
     QTest::mouseClick(t.ui().fig_pushButton_upld_vle_by_xlsx, Qt::LeftButton);
-    QVERIFY(qobject_cast<vm::stages::VLEImportWindow *>(t.w->vle_import_window.data()));
+    QVERIFY(qobject_cast<vm::tab4::VLEImportWindow *>(t.w->vle_import_window.data()));
     QVERIFY(t.w->vle_import_window->isVisible());
     QCOMPARE(t.w->vle_import_window->parent(), t.w.get());
     QCOMPARE(t.board(), QString());
     t.w->vle_import_window->close();
     int made = 0;
-    vm::stages::set_vle_window_factories(
+    vm::tab4::set_vle_window_factories(
         [&](QMainWindow *parent) {
             ++made;
             return new QMainWindow(parent);
@@ -690,7 +690,7 @@ void TestTab4Window::dataButtons()
     QCOMPARE(made, 1);
     QVERIFY(t.w->vle_system_select_window && t.w->vle_system_select_window->isVisible());
     QCOMPARE(t.w->vle_system_select_window->parent(), t.w.get());
-    vm::stages::set_vle_window_factories({}, {});
+    vm::tab4::set_vle_window_factories({}, {});
 }
 
 void TestTab4Window::exitButton()

@@ -13,7 +13,7 @@
 
 namespace vm_test {
 
-class VleHost : public QMainWindow, public vm::stages::VleTableOwner {
+class VleHost : public QMainWindow, public vm::tab4::VleTableOwner {
 public:
     QTableWidget *table = nullptr;
     QPushButton *choose = nullptr;
@@ -32,19 +32,19 @@ public:
         for (int c = 0; c < 14; ++c)
             table->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
         connect(table, &QTableWidget::itemChanged, this,
-                [this](QTableWidgetItem *item) { vm::stages::check_and_add_column(*table, item); });
+                [this](QTableWidgetItem *item) { vm::tab4::check_and_add_column(*table, item); });
         layout->addWidget(choose);
         layout->addWidget(upload);
         layout->addWidget(table);
         setCentralWidget(page);
         connect(choose, &QPushButton::clicked, this, [this] {
             if (!chooser)
-                chooser = vm::stages::vle_chooser_factory()(this);
+                chooser = vm::tab4::vle_chooser_factory()(this);
             chooser->show();
         });
         connect(upload, &QPushButton::clicked, this, [this] {
             if (!importer)
-                importer = vm::stages::vle_importer_factory()(this);
+                importer = vm::tab4::vle_importer_factory()(this);
             importer->show();
         });
     }

@@ -16,7 +16,7 @@
 #include <cmath>
 #include <limits>
 
-using vm::jll::JililanPlotWidget;
+using vm::tab5::JililanPlotWidget;
 using vm_test::SaveDialog;
 
 namespace {
@@ -149,17 +149,17 @@ void TestTab5Chart::formatCoord()
 
 void TestTab5Chart::chartSettings()
 {
-    vm::jll::chart_config() = vm::jll::ChartConfig{};
+    vm::tab5::chart_config() = vm::tab5::ChartConfig{};
     JililanPlotWidget w;
-    QVERIFY(!vm::jll::chart_config().unicode_minus);
-    QVERIFY(!vm::jll::chart_config().usetex);
-    QCOMPARE(vm::jll::chart_config().mathtext_fontset, QStringLiteral("dejavusans"));
-    vm::jll::setup_chart_config();  // again: the same values
-    QVERIFY(!vm::jll::chart_config().unicode_minus);
+    QVERIFY(!vm::tab5::chart_config().unicode_minus);
+    QVERIFY(!vm::tab5::chart_config().usetex);
+    QCOMPARE(vm::tab5::chart_config().mathtext_fontset, QStringLiteral("dejavusans"));
+    vm::tab5::setup_chart_config();  // again: the same values
+    QVERIFY(!vm::tab5::chart_config().unicode_minus);
     QCOMPARE(w.x_label->plain_text(), QStringLiteral("(R−Rmin)/(R+1)"));
     QCOMPARE(w.y_label->plain_text(), QStringLiteral("(N−Nmin)/(N+1)"));
     // Negative numbers the chart writes itself keep the plain hyphen-minus.
-    vm::jll::FixedLogTicker ticker({-0.5, 0.5}, &JililanPlotWidget::format_tick);
+    vm::tab5::FixedLogTicker ticker({-0.5, 0.5}, &JililanPlotWidget::format_tick);
     QVector<double> ticks;
     QVector<QString> labels;
     ticker.generate(QCPRange(-1, 1), QLocale::c(), 'g', 6, ticks, nullptr, &labels);
@@ -491,7 +491,7 @@ void TestTab5Chart::toolbarItems()
 void TestTab5Chart::zoomAndBack()
 {
     ShownChart c;
-    vm::jll::CustomNavigationToolbar *tb = c.w.toolbar;
+    vm::tab5::CustomNavigationToolbar *tb = c.w.toolbar;
     tb->action("Zoom")->trigger();
     QVERIFY(tb->zoom_mode());
     c.drag(c.at(0.019, 0.52), c.at(0.21, 0.048));

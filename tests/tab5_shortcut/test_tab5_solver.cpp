@@ -18,9 +18,9 @@
 #include <cmath>
 #include <limits>
 
-using vm::jll::JllSololution;
-using vm::jll::num_text;
-using vm::jll::ShortcutStepError;
+using vm::tab5::JllSololution;
+using vm::tab5::num_text;
+using vm::tab5::ShortcutStepError;
 using vm_test::OpenerCapture;
 using vm_test::read_docx;
 
@@ -39,11 +39,11 @@ QStringList fields(const JllSololution &s)
             num_text(s.jll_X),
             num_text(s.jll_Y),
             num_text(s.NT_source),
-            vm::jll::int_digits(s.NT_round),
+            vm::tab5::int_digits(s.NT_round),
             num_text(s.Nmin_1),
             num_text(s.Nmin_2),
             num_text(s.NF_source),
-            vm::jll::int_digits(s.NF_round)};
+            vm::tab5::int_digits(s.NF_round)};
 }
 
 // The worked example of the chain (automatic ordinate).
@@ -130,19 +130,19 @@ void TestTab5Solver::polynomial()
 {
     QFETCH(double, x);
     QFETCH(QString, rounded);
-    QCOMPARE(num_text(vm::round_to(vm::jll::JililanPlotWidget::polynomial_function(x), 3)),
+    QCOMPARE(num_text(vm::round_to(vm::tab5::JililanPlotWidget::polynomial_function(x), 3)),
              rounded);
 }
 
 void TestTab5Solver::polynomialUnrounded()
 {
-    QVERIFY(vm::jll::gilliland_polynomial(0.0) == 0.7339);
-    QVERIFY(std::abs(vm::jll::gilliland_polynomial(0.5) - 0.251756) < 1e-6);
-    QVERIFY(std::abs(vm::jll::gilliland_polynomial(1.0) - 0.0253) < 1e-12);
+    QVERIFY(vm::tab5::gilliland_polynomial(0.0) == 0.7339);
+    QVERIFY(std::abs(vm::tab5::gilliland_polynomial(0.5) - 0.251756) < 1e-6);
+    QVERIFY(std::abs(vm::tab5::gilliland_polynomial(1.0) - 0.0253) < 1e-12);
     // Falls steadily over the chart's range.
-    double last = vm::jll::gilliland_polynomial(0.0);
+    double last = vm::tab5::gilliland_polynomial(0.0);
     for (int i = 1; i <= 1000; ++i) {
-        const double y = vm::jll::gilliland_polynomial(i / 1000.0);
+        const double y = vm::tab5::gilliland_polynomial(i / 1000.0);
         QVERIFY2(y < last, qPrintable(QString::number(i)));
         last = y;
     }
@@ -440,7 +440,7 @@ void TestTab5Solver::stageCountRounding()
     QCOMPARE(num_text(s.R), QStringLiteral("2.0"));
     QCOMPARE(num_text(s.jll_X), QStringLiteral("0.333"));
     QCOMPARE(num_text(s.NT_source), source);
-    QCOMPARE(vm::jll::int_digits(s.NT_round), rounded);
+    QCOMPARE(vm::tab5::int_digits(s.NT_round), rounded);
 }
 
 void TestTab5Solver::feedStageRounding_data()
@@ -475,7 +475,7 @@ void TestTab5Solver::feedStageRounding()
     s.cal_NF();
     QCOMPARE(num_text(s.Nmin_1), QStringLiteral("1.0"));
     QCOMPARE(num_text(s.NF_source), source);
-    QCOMPARE(vm::jll::int_digits(s.NF_round), rounded);
+    QCOMPARE(vm::tab5::int_digits(s.NF_round), rounded);
 }
 
 // ---------------------------------------------------------------- calculation text
@@ -523,7 +523,7 @@ void TestTab5Solver::calculationTextForms()
     s.create_cal_text();
     QVERIFY2(s.cal_text.contains(fragment), qPrintable(s.cal_text));
     QVERIFY(s.cal_text.startsWith(QStringLiteral("1.计算Nmin\n")));
-    QVERIFY(s.cal_text.endsWith(QStringLiteral(" ≈ ") + vm::jll::int_digits(s.NF_round)));
+    QVERIFY(s.cal_text.endsWith(QStringLiteral(" ≈ ") + vm::tab5::int_digits(s.NF_round)));
 }
 
 void TestTab5Solver::calculationTextReplaced()
@@ -556,8 +556,8 @@ void TestTab5Solver::reportWritten()
     JllSololution s = solved_example();
     s.create_cal_text();
     OpenerCapture opener;
-    const vm::jll::ReportResult r = s.write_to_docx(path);
-    QCOMPARE(int(r.status), int(vm::jll::ReportResult::Status::Saved));
+    const vm::tab5::ReportResult r = s.write_to_docx(path);
+    QCOMPARE(int(r.status), int(vm::tab5::ReportResult::Status::Saved));
     QCOMPARE(r.message, QStringLiteral("计算过程成功保存"));
     QCOMPARE(opener.urls.size(), 1);
     QCOMPARE(opener.urls.first().toLocalFile(), QFileInfo(path).absoluteFilePath());
@@ -580,10 +580,10 @@ void TestTab5Solver::reportFailures_data()
     QTest::addColumn<QString>("prefix");
     QTest::addColumn<bool>("fileLeft");
     QTest::newRow("folder missing")
-        << false << true << int(vm::jll::ReportResult::Status::WriteFailed)
+        << false << true << int(vm::tab5::ReportResult::Status::WriteFailed)
         << "保存docx文件时出错: " << false;
     QTest::newRow("saved, not opened")
-        << true << false << int(vm::jll::ReportResult::Status::OpenFailed)
+        << true << false << int(vm::tab5::ReportResult::Status::OpenFailed)
         << "保存docx文件时出错: " << true;
 }
 
@@ -601,7 +601,7 @@ void TestTab5Solver::reportFailures()
     s.create_cal_text();
     OpenerCapture opener;
     opener.answer = opens;
-    const vm::jll::ReportResult r = s.write_to_docx(path);
+    const vm::tab5::ReportResult r = s.write_to_docx(path);
     QCOMPARE(int(r.status), status);
     QVERIFY2(r.message.startsWith(prefix), qPrintable(r.message));
     QVERIFY(r.message.size() > prefix.size());  // the reason follows

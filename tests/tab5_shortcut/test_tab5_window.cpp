@@ -21,7 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using vm::jll::IntegratedMainWindow;
+using vm::tab5::IntegratedMainWindow;
 using vm_test::FixedClock;
 using vm_test::OpenerCapture;
 using vm_test::SaveDialog;
@@ -41,7 +41,7 @@ const Inputs kExample{"0.5", "0.95", "0.05", "1", "1.5", "2.5"};
 struct Tab5 {
     IntegratedMainWindow w;
     idrt_way_caltheoN::Ui_MainWindow &ui = *w.ui;
-    vm::jll::JililanPlotWidget &chart = *w.jililan_widget;
+    vm::tab5::JililanPlotWidget &chart = *w.jililan_widget;
 
     QString display() const { return ui.idc_plainTextEdit_display->toPlainText(); }
     QString x() const { return ui.idc_lineEdit_jllx->text(); }
@@ -601,7 +601,7 @@ void TestTab5Window::manualYNotANumber()
     QVERIFY(t.settle());
     QCOMPARE(t.x(), QStringLiteral("0.344"));
     QCOMPARE(t.y(), QStringLiteral("abc"));
-    QCOMPARE(vm::jll::num_text(t.w.jllsol->jll_Y),
+    QCOMPARE(vm::tab5::num_text(t.w.jllsol->jll_Y),
              QStringLiteral("0.352"));  // from the correlation
     QVERIFY(!t.marked());
     // A manual Y of exactly 1 makes the run fail: nothing moves.

@@ -10,7 +10,7 @@
 #include "tab2_tray_layout/tab2_drawing.h"
 #include "tab2_tray_layout/tab2_holes.h"
 
-using namespace vm::tray;
+using namespace vm::tab2;
 using vm::cad::Block;
 using vm::cad::Document;
 using vm::cad::Entity;
@@ -605,7 +605,7 @@ private slots:
     {
         QFETCH(double, D);
         QFETCH(int, gap);
-        QCOMPARE(vm::tray::joint_gap(D / 2), gap);
+        QCOMPARE(vm::tab2::joint_gap(D / 2), gap);
     }
 
     void scaling()
@@ -873,4 +873,4 @@ private slots:
 };
 
 QTEST_MAIN(TestTbDrawing)
-#include "test_tb_drawing.moc"
+#include "test_tab2_drawing.moc"

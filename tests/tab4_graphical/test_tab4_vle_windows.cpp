@@ -27,8 +27,8 @@
 #include "support/widget_text.h"
 #include "vle_host.h"
 
-using vm::stages::VLEImportWindow;
-using vm::stages::VLESystemSelectWindow;
+using vm::tab4::VLEImportWindow;
+using vm::tab4::VLESystemSelectWindow;
 using vm_test::VleHost;
 
 namespace {
@@ -815,4 +815,4 @@ private slots:
 };
 
 QTEST_MAIN(TestVleWindows)
-#include "test_vle_windows.moc"
+#include "test_tab4_vle_windows.moc"

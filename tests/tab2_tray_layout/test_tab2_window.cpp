@@ -13,10 +13,10 @@
 #include "widgets/resources_manager.h"
 #include "widgets/seams.h"
 #include "support/seam_fixtures.h"
-#include "tb_test_support.h"
+#include "tab2_test_support.h"
 #include "tab2_tray_layout/tab2_window.h"
 
-using namespace vm::tray;
+using namespace vm::tab2;
 
 namespace {
 
@@ -883,4 +883,4 @@ private slots:
 };
 
 QTEST_MAIN(TestTbWindow)
-#include "test_tb_window.moc"
+#include "test_tab2_window.moc"

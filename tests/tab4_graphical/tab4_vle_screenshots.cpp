@@ -26,7 +26,7 @@ int main(int argc, char **argv)
     main.move(0, 0);
     main.show();
     main.tabs->setCurrentIndex(3);
-    auto *fig = dynamic_cast<vm::stages::FigMainWindow *>(main.tab_windows[3].window.get());
+    auto *fig = dynamic_cast<vm::tab4::FigMainWindow *>(main.tab_windows[3].window.get());
     auto settle = [] {
         for (int i = 0; i < 10; ++i) {
             QApplication::processEvents();
@@ -40,7 +40,7 @@ int main(int argc, char **argv)
 
     fig->ui->fig_pushButton_choose_crt_vle->click();
     auto *chooser =
-        static_cast<vm::stages::VLESystemSelectWindow *>(fig->vle_system_select_window.data());
+        static_cast<vm::tab4::VLESystemSelectWindow *>(fig->vle_system_select_window.data());
     chooser->combobox_system->setCurrentText(QStringLiteral("苯氯苯"));
     screen(QStringLiteral("vle_chooser_screen.png"));  // where it first shows: over the main window
     chooser->grab().save(out + QStringLiteral("/vle_chooser.png"));
@@ -49,7 +49,7 @@ int main(int argc, char **argv)
     main.grab().save(out + QStringLiteral("/vle_table_filled.png"));
 
     fig->ui->fig_pushButton_upld_vle_by_xlsx->click();
-    auto *importer = static_cast<vm::stages::VLEImportWindow *>(fig->vle_import_window.data());
+    auto *importer = static_cast<vm::tab4::VLEImportWindow *>(fig->vle_import_window.data());
     settle();
     importer->grab().save(out + QStringLiteral("/vle_import.png"));
     QComboBox *box = importer->ui->combobox_data_arrangement;

@@ -10,12 +10,12 @@
 #include "widgets/progress_dialog.h"
 #include "widgets/seams.h"
 #include "support/seam_fixtures.h"
-#include "tb_test_support.h"
+#include "tab2_test_support.h"
 #include "tab2_tray_layout/tab2_worker.h"
 #include "tab2_tray_layout/tab2_job.h"
 #include "tab2_tray_layout/tab2_window.h"
 
-using namespace vm::tray;
+using namespace vm::tab2;
 
 namespace {
 
@@ -516,4 +516,4 @@ private slots:
 };
 
 QTEST_MAIN(TestTbJobs)
-#include "test_tb_jobs.moc"
+#include "test_tab2_jobs.moc"

@@ -32,7 +32,7 @@ class TestTbForm : public QObject {
     Q_OBJECT
 
     QMainWindow *window = nullptr;
-    vm::tray::TbForm *ui = nullptr;
+    vm::tab2::TbForm *ui = nullptr;
 
     template <class T = QWidget> T *w(const char *name)
     {
@@ -46,7 +46,7 @@ private slots:
     void init()
     {
         window = new QMainWindow;
-        ui = new vm::tray::TbForm;
+        ui = new vm::tab2::TbForm;
         ui->setupUi(window);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -395,4 +395,4 @@ private slots:
 };
 
 QTEST_MAIN(TestTbForm)
-#include "test_tb_form.moc"
+#include "test_tab2_form.moc"

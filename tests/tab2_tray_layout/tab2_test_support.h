@@ -50,7 +50,7 @@ inline std::shared_ptr<CapturedLog> start_session()
 }
 
 // Field symbols of the check, mapped to their line edits.
-inline QLineEdit *field(vm::tray::TbForm &ui, const QString &symbol)
+inline QLineEdit *field(vm::tab2::TbForm &ui, const QString &symbol)
 {
     const QMap<QString, QLineEdit *> m = {{"d0", ui.tb_lineEdit_hole_d0},
                                           {"t", ui.tb_lineEdit_hole_dstnce},
@@ -66,12 +66,12 @@ inline QLineEdit *field(vm::tray::TbForm &ui, const QString &symbol)
 
 // A consistent tray (D 1000) in the given layout; `overrides` replace single fields.
 // Fields are written in an order in which no handler overwrites a value set later.
-inline void fill(vm::tray::TbForm &ui, const QString &layout,
+inline void fill(vm::tab2::TbForm &ui, const QString &layout,
                  const QMap<QString, QString> &overrides = {})
 {
     ui.tb_comboBox_D->setCurrentText(QStringLiteral("1000"));
     ui.tb_comboBox_hole_layout->setCurrentText(layout);
-    const bool iso = layout == vm::tray::kLayoutIsosceles;
+    const bool iso = layout == vm::tab2::kLayoutIsosceles;
     QMap<QString, QString> v = {
         {"Wd", "120"},          {"lw", "649.923"}, {"Ws", "70"},           {"Ws'", "70"},
         {"Wc", "50"},           {"d0", "5"},       {"t", iso ? "" : "15"}, {"t'", iso ? "20" : ""},

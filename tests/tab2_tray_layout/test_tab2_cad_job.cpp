@@ -12,12 +12,12 @@
 #include "widgets/progress_dialog.h"
 #include "support/ezdxf_read.h"
 #include "support/seam_fixtures.h"
-#include "tb_test_support.h"
+#include "tab2_test_support.h"
 #include "tab2_tray_layout/tab2_worker.h"
 #include "tab2_tray_layout/tab2_job.h"
 #include "tab2_tray_layout/tab2_window.h"
 
-using namespace vm::tray;
+using namespace vm::tab2;
 
 namespace {
 
@@ -389,4 +389,4 @@ private slots:
 };
 
 QTEST_MAIN(TestTbCadJob)
-#include "test_tb_cad_job.moc"
+#include "test_tab2_cad_job.moc"

@@ -1,7 +1,7 @@
 // Renders tab 2 as the main window shows it and saves one picture per page, plus the
 // two picture choosers opened, into the folder given as the first argument.
-//   tb_screenshots <folder> filled   a tray with a check report
-//   tb_screenshots <folder> drawn    a tray after a drawing job (run from the run folder;
+//   tab2_screenshots <folder> filled   a tray with a check report
+//   tab2_screenshots <folder> drawn    a tray after a drawing job (run from the run folder;
 //                                    the drawing goes to <folder>/tab2_drawn.dxf)
 #include <QApplication>
 #include <QComboBox>
@@ -32,7 +32,7 @@ int main(int argc, char **argv)
     host.tabs->setCurrentIndex(1);
     QApplication::processEvents();
 
-    auto &ui = static_cast<vm::tray::tbMainWindow *>(host.tab_windows[1].window.get())->ui;
+    auto &ui = static_cast<vm::tab2::tbMainWindow *>(host.tab_windows[1].window.get())->ui;
     const QString mode = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     if (mode == QLatin1String("drawn")) {
         ui.tb_lineEdit_Wd->setText(QStringLiteral("120"));
@@ -56,7 +56,7 @@ int main(int argc, char **argv)
         ui.tb_lineEdit_hole_d0->setText(QStringLiteral("5"));
         ui.tb_lineEdit_yly_frt_Ws->setText(QStringLiteral("70"));
         ui.tb_lineEdit_Wc->setText(QStringLiteral("abc"));
-        vm::tray::tb_check_data(ui);
+        vm::tab2::tb_check_data(ui);
     }
     for (int i = 0; i < 5; ++i) {
         ui.tb_tabWidget->setCurrentIndex(i);
