@@ -201,7 +201,7 @@ std::function<QDateTime()> g_clock;
 
 bool is_blank(const QString &text)
 {
-    // str.isspace() also counts the information separators, which the number grammar keeps.
+    // A blank text may also hold the information separators, which the number grammar keeps.
     for (char32_t c : text.toUcs4())
         if (!is_py_space(c) && !(c >= 0x1c && c <= 0x1f))
             return false;

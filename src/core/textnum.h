@@ -1,7 +1,7 @@
 #pragma once
 // Locale-free reading and writing of the numbers typed into and shown by the forms.
-// The texts follow the rules of the program's original float()/int()/repr()/"%.nf"
-// so that every tab shows the same digits on every desktop locale.
+// One reading rule (the float() and int() grammars below) and one writing rule (repr()
+// digits, "%.nf") for every tab, so that each shows the same digits on every desktop locale.
 #include <QDateTime>
 #include <QString>
 #include <functional>
@@ -10,7 +10,9 @@
 
 namespace vm {
 
-// Raised where the original computation raises; what() is the error text shown to users.
+// Raised at the step that has no value (a division by zero, a root or logarithm out of
+// domain, int of inf/nan, an index past a table), so a handler stops there and the fields
+// after it keep their old values; what() is the error text shown to users.
 class CalcError : public std::runtime_error {
 public:
     enum class Kind { Value, ZeroDivision, Overflow, Index, Type };
@@ -29,8 +31,8 @@ bool is_number(const QString &text);
 // The value of a text that is_number accepted; throws CalcError otherwise.
 double to_float(const QString &text);
 
-// Empty, or only white space as str.isspace() has it: Qt's white space and the four
-// information separators U+001C..U+001F (which the number grammar does not strip).
+// Empty, or only white space: Qt's white space and the four information separators
+// U+001C..U+001F (which the number grammar does not strip).
 bool is_blank(const QString &text);
 
 // int() grammar: white space, sign, digits of any script, single underscores; any length.
@@ -46,14 +48,16 @@ long long round_int(double x);
 // Truncation toward zero (int(x)); throws as round_int does.
 long long int_of(double x);
 
-// repr() of a float: shortest round-trip digits in the original's layout.
+// repr() of a float: shortest round-trip digits, positional with at least one fraction
+// digit for 1e-4 <= |x| < 1e16 ("600.0", "0.794"), else exponent form ("5e-05", "1e+16").
 QString float_text(double x);
 // "%.nf" with exact ties to even.
 QString fixed_text(double x, int n);
 // str() of an int.
 QString int_text(long long v);
 
-// Checked arithmetic: fails at the same step as the original instead of going on with inf/NaN.
+// Checked arithmetic: throws CalcError at the step that has no value instead of going on
+// with inf/NaN, so no result the forms show is made from one.
 double checked_div(double a, double b);
 double checked_sqrt(double x);
 double checked_log(double x);

@@ -40,8 +40,8 @@ TabFactories &tab_factories()
     return f;
 }
 
-// Strict UTF-8 as the original's text reading decodes it; on failure the error text names
-// the offending byte(s) the way that decoder does.
+// Strict UTF-8 (no overlong forms, surrogates or code points past U+10FFFF); on failure the
+// error text names the offending byte(s) and their position, which the read's error line shows.
 bool decode_utf8(const QByteArray &bytes, QString *text, QString *error)
 {
     const auto *b = reinterpret_cast<const unsigned char *>(bytes.constData());
@@ -95,7 +95,7 @@ bool decode_utf8(const QByteArray &bytes, QString *text, QString *error)
         }
         i = j;
     }
-    // A leading byte order mark is kept as a character, as that decoder does.
+    // A leading byte order mark is not dropped: it stays as U+FEFF at the start of the text.
     QStringDecoder dec(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
     QString s = dec.decode(bytes);
     s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

@@ -19,7 +19,7 @@ inline const QString kDrawingFilter = QStringLiteral("图形文件 (*.dxf)");
 
 // Board lines of the draw road (the others are the road's own).
 inline const QString kDrawStartLine =
-    QStringLiteral("\n......✅数据检查通过，正在绘制工艺条件图（约75s，请勿进行其他操作）......");
+    QStringLiteral("\n......✅数据检查通过，正在绘制工艺条件图（请勿进行其他操作）......");
 inline const QString kDrawFailedLine = QStringLiteral(
     "\n......❌绘制失败：可能有其他操作干扰了绘图，请稍后再试，或重启应用并按下方原因处理后再次绘制......");
 

@@ -28,8 +28,8 @@ vm::DrawingJobTexts tb_job_texts()
     t.default_name = QStringLiteral("塔板布置图.dxf");
     t.filter = QStringLiteral("图形文件 (*.dxf)");
     t.template_path = taban_cc_path;
-    t.draw_start_line = QStringLiteral(
-        "\n......✅数据检查通过，正在绘制塔板布置图（约75s，请勿进行其他操作）......");
+    t.draw_start_line =
+        QStringLiteral("\n......✅数据检查通过，正在绘制塔板布置图（请勿进行其他操作）......");
     t.failed_line = QStringLiteral(
         "\n......❌绘制失败：绘制过程中可能有其他操作，请稍后或重启应用并关闭CAD后再次绘制......");
     return t;

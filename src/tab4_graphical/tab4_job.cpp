@@ -69,12 +69,12 @@ FigMainWindow::CadThreadFactory FigMainWindow::set_cad_thread_factory(CadThreadF
 void FigMainWindow::on_fig_start()
 {
     append(vm::asctime_now() +
-           fig_board_line(u"ℹ️", QStringLiteral("开始图解（约30s），请勿进行其他操作")));
+           fig_board_line(u"ℹ️", QStringLiteral("开始图解，请勿进行其他操作")));
 }
 
 void FigMainWindow::on_pdf_start()
 {
-    append(fig_board_line(u"ℹ️", QStringLiteral("开始输出PDF（约30s），请勿进行其他操作")));
+    append(fig_board_line(u"ℹ️", QStringLiteral("开始输出PDF，请勿进行其他操作")));
 }
 
 void FigMainWindow::on_pdf_timeout()

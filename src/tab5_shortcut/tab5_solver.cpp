@@ -7,7 +7,7 @@ namespace {
 
 double r3(double v) { return vm::round_to(v, 3); }
 
-// math.log: a NaN passes through, zero and negatives are a domain error.
+// Natural logarithm: a NaN passes through, zero and negatives are a domain error.
 double ln(double v)
 {
     if (std::isnan(v))
@@ -15,7 +15,7 @@ double ln(double v)
     return vm::checked_log(v);
 }
 
-// math.ceil / round(): both refuse what has no integer.
+// Ceiling and whole-number rounding: both refuse what has no integer.
 void require_integral_source(double v)
 {
     if (std::isnan(v))
@@ -37,7 +37,9 @@ double round_whole(double v)
     return std::nearbyint(v) + 0.0;  // default rounding mode: ties to even
 }
 
-// Fenske: ln((xd/(1-xd))·((1-x)/x))/ln(alpha) - 1, in the original's order of operations.
+// Fenske: ln((xd/(1-xd))·((1-x)/x))/ln(alpha) - 1 in these steps: the two ratios, the logarithm
+// of their product, ln(alpha), the quotient. Each step rounds and the first one without a
+// value names the error, so the report's digits and its error texts follow these steps.
 double fenske(double xd, double x, double alpha)
 {
     const double a = vm::checked_div(xd, 1 - xd);

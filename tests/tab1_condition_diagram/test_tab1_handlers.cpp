@@ -1059,8 +1059,7 @@ void TestTab1Handlers::drawLaunchFails()
     ui.pushButton_draw->click();
     QCOMPARE(board(ui),
              kTime + "\n......ℹ️选择保存位置......\n\n......✅选择完成......\n" +
-                 kTime +
-                 "\n......✅数据检查通过，正在绘制工艺条件图（约75s，请勿进行其他操作）......\n" +
+                 kTime + "\n......✅数据检查通过，正在绘制工艺条件图（请勿进行其他操作）......\n" +
                  kTime + kFailedLine + "\n原因：could not convert string to float: 'x'");
     // The hint names no CAD application; it points at the cause below it.
     QVERIFY(!board(ui).contains("CAD"));
@@ -1114,7 +1113,7 @@ void TestTab1Handlers::drawRun()
     QCOMPARE(board(ui),
              kTime + "\n......ℹ️选择保存位置......\n\n......✅选择完成......\n" +
                  kTime +
-                 "\n......✅数据检查通过，正在绘制工艺条件图（约75s，请勿进行其他操作）......\n"
+                 "\n......✅数据检查通过，正在绘制工艺条件图（请勿进行其他操作）......\n"
                  "\n......⏳正在绘制......\n\n" +
                  kTime + result);
     QVERIFY(panel_unlocked(ui));

@@ -43,7 +43,7 @@ const QString kTime = vm_test::kFixedTimeText;
 const QString kChooseLine = QStringLiteral("\n......ℹ️选择保存位置......");
 const QString kChosenLine = QStringLiteral("\n......✅选择完成......");
 const QString kStartLine =
-    QStringLiteral("\n......✅数据检查通过，正在绘制工艺条件图（约75s，请勿进行其他操作）......");
+    QStringLiteral("\n......✅数据检查通过，正在绘制工艺条件图（请勿进行其他操作）......");
 const QString kWorkLine = QStringLiteral("\n......⏳正在绘制......\n");
 const QString kDoneLine = QStringLiteral("\n......✅绘制完成......");
 const QString kFailedLine = QStringLiteral(

@@ -149,11 +149,11 @@ private slots:
         QVERIFY(tb_check_before_draw(ui()));
         QCOMPARE(ui().taban_path, answer);
         // The check's report gives way to the road's lines with tab 2's start line.
-        QCOMPARE(board_lines(ui()),
-                 (QStringList{
-                     tbtest::kTime, "......ℹ️选择保存位置......", "",
-                     "......✅选择完成......", tbtest::kTime,
-                     "......✅数据检查通过，正在绘制塔板布置图（约75s，请勿进行其他操作）......"}));
+        QCOMPARE(
+            board_lines(ui()),
+            (QStringList{tbtest::kTime, "......ℹ️选择保存位置......", "",
+                         "......✅选择完成......", tbtest::kTime,
+                         "......✅数据检查通过，正在绘制塔板布置图（请勿进行其他操作）......"}));
         QCOMPARE(dialogs.size(), 1);
         const vm::dialogs::FileRequest &r = dialogs.first();
         QCOMPARE(r.caption, QStringLiteral("选择文件保存位置"));
