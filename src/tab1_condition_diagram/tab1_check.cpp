@@ -84,7 +84,7 @@ CheckResult run_checks(const CheckInput &in)
         else if (to_float(*s.text) <= s.limit)
             add(s.too_small);
     }
-    const bool list_is_number = is_number(without_commas(in.manholes));
+    const bool list_is_number = manhole_list_is_number(in.manholes);
     if (!list_is_number)
         add("【主要尺寸】检修孔分布中含有除','的非数字(或空)");
     if (HR <= DR)
@@ -187,7 +187,7 @@ CheckResult run_checks(const CheckInput &in)
         }
     }
 
-    // E: the manhole list, when its comma-free text is a number.
+    // E: the manhole list, once it passed its number test.
     if (list_is_number) {
         const QStringList items = manhole_items(in.manholes);
         std::vector<std::optional<long long>> values;

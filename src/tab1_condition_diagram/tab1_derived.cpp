@@ -40,6 +40,12 @@ QString without_commas(const QString &text)
     return s;
 }
 
+bool manhole_list_is_number(const QString &text)
+{
+    const QString joined = without_commas(text);
+    return is_number(joined) || is_int(joined);
+}
+
 HeadSize standard_head(int D)
 {
     const int h1 = D <= 2000 ? 25 : 40;

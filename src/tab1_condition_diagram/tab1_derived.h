@@ -18,6 +18,10 @@ inline const QString kNoRealRoot = QStringLiteral("无实数解");
 QStringList manhole_items(const QString &text);
 // The list text with every "," and "，" removed.
 QString without_commas(const QString &text);
+// The check's number test of a manhole list: the text without its commas reads as a number,
+// or as a whole number of any length (the joined digits of a long list pass the double
+// range, which is no fault of the list).
+bool manhole_list_is_number(const QString &text);
 
 // Standard 2:1 elliptical head for a column diameter: straight flange h1 and total depth H1.
 struct HeadSize {

@@ -291,6 +291,22 @@ void TestTab1Check::report_data()
     QTest::newRow("two empty items") << L{"RK=2,,10,,18", "NR=5"} << L{"35", "whole"} << false;
     QTest::newRow("item 0") << L{"RK=0,10,18"} << L{"below1"} << false;
     QTest::newRow("negative item") << L{"RK=-3,10,18"} << L{"below1"} << false;
+    // Trays 2 to 199: 488 digits joined, far past the double range, yet only digits and commas.
+    QStringList trays;
+    for (int n = 2; n <= 199; ++n)
+        trays << vm::int_text(n);
+    const QString every_tray = trays.join(',');
+    QTest::newRow("a manhole on each of 199 trays but the first")
+        << L{"NP=199", "NR=198", "RK=" + every_tray} << L{} << false;
+    QTest::newRow("long list, a full-width item and full-width commas")
+        << L{"NP=199", "NR=198", "RK=２，" + every_tray.mid(2).replace(',', "，")} << L{} << false;
+    QTest::newRow("long list with a letter")
+        << L{"NP=199", "NR=198", "RK=" + every_tray + "x"} << L{"6"} << false;
+    QTest::newRow("long list with an inner blank")
+        << L{"NP=199", "NR=198", "RK=" + QString(every_tray).replace(",99,", ", 99,")} << L{"6"}
+        << false;
+    QTest::newRow("long list goes on to the list rules")
+        << L{"NP=199", "NR=199", "RK=" + every_tray + ",200"} << L{"36"} << false;
 
     // F: spacings and tray counts.
     QTest::newRow("HR and HF below HT1") << L{"HT1=850"} << L{"37", "38"} << false;
