@@ -79,7 +79,7 @@ QString cal_total_h(const TotalHeightInput &in)
     for (const QString *f : {&in.HT1, &in.HT2, &in.HD, &in.HB, &in.H2, &in.H1, &in.h1})
         if (!is_number(*f))
             return kIncomplete;
-    if (!is_number(without_commas(in.manholes)))
+    if (!manhole_list_is_number(in.manholes))
         return kIncomplete;
     const QStringList items = manhole_items(in.manholes);
     if (items.size() != in.NR)

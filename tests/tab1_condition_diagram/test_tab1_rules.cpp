@@ -162,6 +162,9 @@ void TestTab1Rules::totalHeight_data()
                                     << "2,a,18" << 10 << 3 << kIncompleteText;
     QTest::newRow("2,,18 with NR 2") << "RK"
                                      << "2,,18" << 10 << 2 << kIncompleteText;
+    // Its digits together pass the double range; the list is whole numbers all the same.
+    QTest::newRow("an opening on every tray of 199") << "RK199"
+                                                     << "" << 10 << 198 << "164425.0";
     QTest::newRow("HD empty") << "HD"
                               << "" << 10 << 3 << kIncompleteText;
     QTest::newRow("h1 not a number") << "h1"
@@ -182,9 +185,15 @@ void TestTab1Rules::totalHeight()
     TotalHeightInput in = base_height();
     in.NF = NF;
     in.NR = NR;
-    if (field == "RK")
+    if (field == "RK") {
         in.manholes = value;
-    else if (field == "HT2")
+    } else if (field == "RK199") {
+        in.NP = 199;
+        QStringList trays;
+        for (int t = 2; t <= 199; ++t)
+            trays << vm::int_text(t);
+        in.manholes = trays.join(',');
+    } else if (field == "HT2")
         in.HT2 = value;
     else if (field == "HT1")
         in.HT1 = value;
