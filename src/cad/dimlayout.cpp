@@ -552,8 +552,13 @@ public:
             const Span &s = m_spans[id];
             if (same_angle(s.line.angle, own.angle) && same_offset(s.line.offset, own.offset))
                 return false;
-            return clips(Point(dot(s.a, along), dot(s.a, across)),
-                         Point(dot(s.b, along), dot(s.b, across)), b);
+            Box frame;
+            frame.x0 = b.a0;
+            frame.x1 = b.a1;
+            frame.y0 = b.p0;
+            frame.y1 = b.p1;
+            return segment_crosses(Point(dot(s.a, along), dot(s.a, across)),
+                                   Point(dot(s.b, along), dot(s.b, across)), frame);
         });
     }
 
@@ -565,29 +570,6 @@ private:
         const double t = l2 > 0 ? std::clamp(dot(p - s.a, v) / l2, 0.0, 1.0) : 0.0;
         const Point d = p - (s.a + v * t);
         return dot(d, d);
-    }
-    // Whether the segment a–b (in the box's frame) passes through the open box.
-    static bool clips(const Point &a, const Point &b, const LineBox &box)
-    {
-        double t0 = 0, t1 = 1;
-        const double dx = b.x - a.x, dy = b.y - a.y;
-        const double p[4] = {-dx, dx, -dy, dy};
-        const double q[4] = {a.x - box.a0, box.a1 - a.x, a.y - box.p0, box.p1 - a.y};
-        for (int i = 0; i < 4; ++i) {
-            if (p[i] == 0) {
-                if (q[i] <= 0)
-                    return false;
-                continue;
-            }
-            const double t = q[i] / p[i];
-            if (p[i] < 0)
-                t0 = std::max(t0, t);
-            else
-                t1 = std::min(t1, t);
-            if (t0 >= t1)
-                return false;
-        }
-        return true;
     }
     std::vector<Span> m_spans;
     BoxGrid m_grid;

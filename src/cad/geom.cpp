@@ -1,5 +1,7 @@
 #include "cad/geom.h"
 
+#include <algorithm>
+
 #include "cad/errors.h"
 
 namespace vm::cad {
@@ -70,6 +72,30 @@ Box Box::mapped(const Affine &t) const
     r.add(t.map(Point(x0, y1)));
     r.add(t.map(Point(x1, y1)));
     return r;
+}
+
+bool segment_crosses(const Point &a, const Point &b, const Box &box)
+{
+    // Clipped against the four sides in turn.
+    double t0 = 0, t1 = 1;
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x - box.x0, box.x1 - a.x, a.y - box.y0, box.y1 - a.y};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] <= 0)
+                return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 >= t1)
+            return false;
+    }
+    return true;
 }
 
 }  // namespace vm::cad

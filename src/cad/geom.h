@@ -83,4 +83,8 @@ struct Box {
     Box mapped(const Affine &t) const;
 };
 
+// Whether the segment a–b passes through the inside of the box (along an edge or through a
+// corner it does not).
+bool segment_crosses(const Point &a, const Point &b, const Box &box);
+
 }  // namespace vm::cad

@@ -66,30 +66,6 @@ bool inside(const Box &a, const Box &room)
     return a.x0 >= room.x0 && a.x1 <= room.x1 && a.y0 >= room.y0 && a.y1 <= room.y1;
 }
 
-// Whether the segment a–b passes through the box (clipped against its four sides).
-bool segment_meets(const Point &a, const Point &b, const Box &box)
-{
-    double t0 = 0, t1 = 1;
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {a.x - box.x0, box.x1 - a.x, a.y - box.y0, box.y1 - a.y};
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0) {
-            if (q[i] <= 0)
-                return false;
-            continue;
-        }
-        const double t = q[i] / p[i];
-        if (p[i] < 0)
-            t0 = std::max(t0, t);
-        else
-            t1 = std::min(t1, t);
-        if (t0 >= t1)
-            return false;
-    }
-    return true;
-}
-
 Box text_of(const Annotation &a)
 {
     if (a.text.isEmpty() || a.text_height <= 0)
@@ -102,11 +78,11 @@ Box text_of(const Annotation &a)
 bool annotation_meets(const Annotation &a, const Box &box)
 {
     for (const auto &l : a.lines)
-        if (segment_meets(l[0], l[1], box))
+        if (vm::cad::segment_crosses(l[0], l[1], box))
             return true;
     for (const auto &arrow : a.arrows)
         for (int i = 0; i < 3; ++i)
-            if (segment_meets(arrow[size_t(i)], arrow[size_t((i + 1) % 3)], box))
+            if (vm::cad::segment_crosses(arrow[size_t(i)], arrow[size_t((i + 1) % 3)], box))
                 return true;
     return overlaps(text_of(a), box);
 }
@@ -620,7 +596,7 @@ std::optional<Misfit> sheet_misfit(const Block &ms, const Elevation &e, const Sh
         switch (x->kind()) {
         case Kind::Line: {
             const auto *l = static_cast<const vm::cad::Line *>(x);
-            if (segment_meets(l->start, l->end, tables))
+            if (vm::cad::segment_crosses(l->start, l->end, tables))
                 return outside(i);
             break;
         }

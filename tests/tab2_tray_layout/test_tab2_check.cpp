@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "core/textnum.h"
+#include "support/check_lines.h"
 #include "tab2_tray_layout/tab2_check.h"
 
 using vm::tab2::check_tab2;
@@ -44,14 +45,6 @@ void apply(Tab2Inputs &in, const QString &change)
     if (!texts.contains(key))
         qFatal("unknown key %s", qPrintable(key));
     *texts[key] = change.mid(eq + 1);
-}
-
-QString numbered(const QStringList &messages)
-{
-    QString s;
-    for (qsizetype i = 0; i < messages.size(); ++i)
-        s += "    ❌" + vm::int_text(i + 1) + "." + messages[i] + "\n";
-    return s;
 }
 
 }  // namespace
@@ -167,7 +160,7 @@ void TestTab2Check::problems()
         apply(in, c);
     const vm::Problems got = check_tab2(in);
     QCOMPARE(got.messages(), expected);
-    QCOMPARE(got.lines(), numbered(expected));
+    QCOMPARE(got.lines(), vm_test::numbered(expected));
 }
 
 // The diameter comes from a list of numbers; a text that is none stops the check.

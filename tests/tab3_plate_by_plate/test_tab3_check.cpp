@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "core/textnum.h"
+#include "support/check_lines.h"
 #include "tab3_plate_by_plate/tab3_check.h"
 
 using vm::tab3::check_tab3;
@@ -27,14 +28,6 @@ void apply(Tab3Inputs &in, const QString &change)
     if (!texts.contains(key))
         qFatal("unknown key %s", qPrintable(key));
     *texts[key] = change.mid(eq + 1);
-}
-
-QString numbered(const QStringList &messages)
-{
-    QString s;
-    for (qsizetype i = 0; i < messages.size(); ++i)
-        s += "    ❌" + vm::int_text(i + 1) + "." + messages[i] + "\n";
-    return s;
 }
 
 }  // namespace
@@ -111,7 +104,7 @@ void TestTab3Check::problems()
         apply(in, c);
     const vm::Problems got = check_tab3(in);
     QCOMPARE(got.messages(), expected);
-    QCOMPARE(got.lines(), numbered(expected));
+    QCOMPARE(got.lines(), vm_test::numbered(expected));
 }
 
 QTEST_MAIN(TestTab3Check)

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "core/textnum.h"
+#include "support/check_lines.h"
 #include "tab4_graphical/tab4_check.h"
 
 using vm::tab4::check_tab4;
@@ -40,14 +41,6 @@ void apply(Tab4Inputs &in, const QString &change)
         in.table[key == "x" ? 0 : 1] = v.split('|');
     else
         qFatal("unknown key %s", qPrintable(key));
-}
-
-QString numbered(const QStringList &messages)
-{
-    QString s;
-    for (qsizetype i = 0; i < messages.size(); ++i)
-        s += "    ❌" + vm::int_text(i + 1) + "." + messages[i] + "\n";
-    return s;
 }
 
 // The points as "(x, y)" in table order, "none" when the check gives none.
@@ -154,7 +147,7 @@ void TestTab4Check::problems()
         apply(in, c);
     const Tab4Check got = check_tab4(in);
     QCOMPARE(got.problems.messages(), expected);
-    QCOMPARE(got.problems.lines(), numbered(expected));
+    QCOMPARE(got.problems.lines(), vm_test::numbered(expected));
     QCOMPARE(points_text(got), points);
 }
 

@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "core/textnum.h"
+#include "support/check_lines.h"
 #include "tab5_shortcut/tab5_check.h"
 
 using vm::tab5::check_tab5;
@@ -42,14 +43,6 @@ void apply(Tab5Inputs &in, bool &report, const QString &change)
         report = v == "1";
     else
         qFatal("unknown key %s", qPrintable(key));
-}
-
-QString numbered(const QStringList &messages)
-{
-    QString s;
-    for (qsizetype i = 0; i < messages.size(); ++i)
-        s += "    ❌" + vm::int_text(i + 1) + "." + messages[i] + "\n";
-    return s;
 }
 
 }  // namespace
@@ -138,7 +131,7 @@ void TestTab5Check::problems()
         apply(in, report, c);
     const vm::Problems got = check_tab5(in, report);
     QCOMPARE(got.messages(), expected);
-    QCOMPARE(got.lines(), numbered(expected));
+    QCOMPARE(got.lines(), vm_test::numbered(expected));
 }
 
 QTEST_MAIN(TestTab5Check)
