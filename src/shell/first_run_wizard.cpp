@@ -1,5 +1,6 @@
 #include "shell/first_run_wizard.h"
 
+#include "core/guard.h"
 #include "core/logging.h"
 
 #include <QFile>
@@ -12,6 +13,20 @@
 #include <QVBoxLayout>
 
 namespace vm::shell {
+
+namespace {
+// A button's handler inside its boundary (vm::guarded): a failure ends this call only and is
+// logged; the wizard stays open.
+template <class F> auto guarded_slot(F handler)
+{
+    return [handler] {
+        vm::guarded(handler, [](const QString &why) {
+            log::Logger::get(QStringLiteral("module"))
+                .error(QStringLiteral("首次运行向导：界面操作出错: ") + why);
+        });
+    };
+}
+}  // namespace
 
 WizardPage::WizardPage(const QString &title, const QString &text, const QString &agree_text,
                        Callback next_cb, Callback back_cb, QWidget *parent)
@@ -32,20 +47,21 @@ WizardPage::WizardPage(const QString &title, const QString &text, const QString 
     layout->addWidget(text_edit, 1);
 
     agree_radio = new QRadioButton(agree_text);
-    connect(agree_radio, &QRadioButton::toggled, this, [this] { update_next_button_state(); });
+    connect(agree_radio, &QRadioButton::toggled, this,
+            guarded_slot([this] { update_next_button_state(); }));
     layout->addWidget(agree_radio);
 
     auto *buttons = new QHBoxLayout;
     if (back_callback) {
         back_button = new QPushButton(QStringLiteral("上一步"));
-        connect(back_button, &QPushButton::clicked, this, [this] { back(); });
+        connect(back_button, &QPushButton::clicked, this, guarded_slot([this] { back(); }));
         buttons->addWidget(back_button);
     }
     buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding));
     if (next_callback) {
         next_button = new QPushButton(QStringLiteral("下一步"));
         next_button->setEnabled(false);
-        connect(next_button, &QPushButton::clicked, this, [this] { next(); });
+        connect(next_button, &QPushButton::clicked, this, guarded_slot([this] { next(); }));
         buttons->addWidget(next_button);
     }
     layout->addLayout(buttons);

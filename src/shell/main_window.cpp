@@ -1,5 +1,6 @@
 #include "shell/main_window.h"
 
+#include "core/guard.h"
 #include "core/logging.h"
 #include "widgets/combo_popups.h"
 #include "widgets/progress_dialog.h"
@@ -20,6 +21,13 @@ namespace {
 const char *const kTitles[5] = {"板式塔工艺条件图", "板式塔塔板布置图", "逐板计算理论板",
                                 "图解求理论板", "简洁计算理论板"};
 constexpr int kNoLimit = 16777215;
+
+// The report of a slot's boundary (vm::guarded): a failure ends this call only and is logged.
+void log_handler_failure(const QString &why)
+{
+    log::Logger::get(QStringLiteral("module"))
+        .error(QStringLiteral("主窗口：界面操作出错: ") + why);
+}
 }  // namespace
 
 MainWindow::MainWindow(const TabFactories &factories)
@@ -46,10 +54,12 @@ MainWindow::MainWindow(const TabFactories &factories)
 
     resize(page_sizes[0]);
     setMinimumSize(page_min_sizes[0]);
-    connect(tabs, &QTabWidget::currentChanged, this, &MainWindow::on_tab_changed);
+    connect(tabs, &QTabWidget::currentChanged, this,
+            [this](int idx) { vm::guarded([&] { on_tab_changed(idx); }, log_handler_failure); });
     update_tab_font();
     if (QTabWidget *inner = tab_windows[0].inner_tabs)
-        connect(inner, &QTabWidget::currentChanged, this, [this] { update_tabwidget_font(); });
+        connect(inner, &QTabWidget::currentChanged, this,
+                [this] { vm::guarded([this] { update_tabwidget_font(); }, log_handler_failure); });
     update_tabwidget_font();
 }
 
@@ -107,17 +117,16 @@ void MainWindow::update_tabwidget_font()
 
 void MainWindow::show_help_window(const QString &target_section, const QString &anchor_id)
 {
-    try {
-        if (!m_help_opener)
-            throw std::runtime_error("帮助系统不可用");
-        m_help_opener(help::Request{this, tabs, target_section, anchor_id}, help_window);
-    } catch (const std::exception &e) {
-        dialogs::critical(this, QStringLiteral("错误"),
-                          QStringLiteral("无法打开帮助系统：") + QString::fromUtf8(e.what()));
-    } catch (...) {
-        dialogs::critical(this, QStringLiteral("错误"),
-                          QStringLiteral("无法打开帮助系统：未知错误"));
-    }
+    vm::guarded(
+        [&] {
+            if (!m_help_opener)
+                throw std::runtime_error("帮助系统不可用");
+            m_help_opener(help::Request{this, tabs, target_section, anchor_id}, help_window);
+        },
+        [this](const QString &why) {
+            dialogs::critical(this, QStringLiteral("错误"),
+                              QStringLiteral("无法打开帮助系统：") + why);
+        });
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

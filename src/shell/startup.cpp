@@ -2,6 +2,7 @@
 
 #include "widgets/app.h"
 #include "core/atomic_file.h"
+#include "core/guard.h"
 #include "core/logging.h"
 #include "widgets/resources_manager.h"
 #include "core/worker.h"
@@ -193,13 +194,9 @@ int run(QApplication &app, const vm::update::UpdateSettings &settings)
         // database may be used from any thread); meanwhile this thread loads the translations
         // and the window icon, starts the accessibility bridge (which the first widget would
         // otherwise start, waiting for the session bus) and reads the icon theme's index.
-        std::jthread fonts([] {
-            try {
-                FontManager::load_fonts();
-            } catch (...) {
-                // Met again, on this thread, when set_font asks for the families.
-            }
-        });
+        // A failure is met again, on this thread, when set_font asks for the families.
+        std::jthread fonts(
+            [] { vm::guarded([] { FontManager::load_fonts(); }, [](const QString &) {}); });
         // Before the first window (the update check's): Qt's dialogs and menus in Chinese.
         install_qt_translations(app);
         const QIcon window_icon(QStringLiteral("logo//main.png"));

@@ -15,7 +15,6 @@
 
 #include "core/guard.h"
 #include "core/textnum.h"
-#include "core/tube_def_db.h"
 #include "tab1_condition_diagram/tab1_derived.h"
 #include "tab1_condition_diagram/tab1_elevation.h"
 #include "tab1_condition_diagram/tab1_job.h"
@@ -23,6 +22,7 @@
 #include "tab1_condition_diagram/tab1_log.h"
 #include "tab1_condition_diagram/tab1_params.h"
 #include "tab1_condition_diagram/tab1_tables.h"
+#include "tab1_condition_diagram/tab1_tube_table.h"
 #include "widgets/app.h"
 #include "widgets/help_hook.h"
 #include "widgets/resources_manager.h"
@@ -610,7 +610,7 @@ void update_tube(QComboBox *dn_combo, QLineEdit *tube_do_line_edit, QLineEdit *t
     const QString dn = dn_combo->currentText();
     if (!is_number(dn))
         return;
-    const vm::PipeSize *row = pipe_size(to_float(dn));
+    const PipeSize *row = pipe_size(to_float(dn));
     if (!row)
         return;
     tube_do_line_edit->setText(row->outside_diameter);

@@ -592,7 +592,8 @@ std::optional<Misfit> sheet_misfit(const Block &ms, const Elevation &e, const Sh
             return outside(i);
         if (!overlaps(b, tables))
             continue;
-        // A box over the tables may still hold lines that pass them by.
+        // A box over the tables may still hold lines that pass them by. Every kind is named, so
+        // that the compiler names a new one (-Wswitch) instead of its box refusing the drawing.
         switch (x->kind()) {
         case Kind::Line: {
             const auto *l = static_cast<const vm::cad::Line *>(x);
@@ -606,7 +607,13 @@ std::optional<Misfit> sheet_misfit(const Block &ms, const Elevation &e, const Sh
             if (annotation_meets(a, tables))
                 return outside(i);
             break;
-        default:
+        case Kind::Circle:
+        case Kind::Arc:
+        case Kind::Ellipse:
+        case Kind::Polyline:
+        case Kind::Text:
+        case Kind::MText:
+        case Kind::BlockReference:
             return outside(i);
         }
     }

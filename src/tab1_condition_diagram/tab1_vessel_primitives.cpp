@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "cad/sheets.h"
 #include "tab1_condition_diagram/tab1_log.h"
 #include "core/textnum.h"
 
@@ -169,12 +170,10 @@ double legible_text_height(int SCfactor)
 
 int sheet_length(const QString &sheet_size)
 {
-    if (sheet_size == u"A1")
-        return 821;
-    if (sheet_size == u"A2")
-        return 580;
-    if (sheet_size == u"A3")
-        return 410;
+    // The condition template frames A1 to A3 only.
+    if (sheet_size != u"A4")
+        if (const std::optional<int> length = vm::cad::sheet_drawing_length(sheet_size))
+            return *length;
     throw std::runtime_error(("未知的图纸尺寸: " + sheet_size).toStdString());
 }
 

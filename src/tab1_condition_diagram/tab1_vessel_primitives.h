@@ -60,7 +60,8 @@ void replace_text_in_cad(vm::cad::Document &doc, const QString &find_text,
 
 // The scale factors a drawing may take, smallest first: 20, 25, … 100.
 const std::array<int, 12> &scfactor_list();
-// Usable sheet length in millimetres ("A1" 821, "A2" 580, "A3" 410); throws for any other text.
+// Usable sheet length in millimetres (vm::cad::sheet_drawing_length) of "A1", "A2" or "A3";
+// throws for any other text.
 int sheet_length(const QString &sheet_size);
 // The first factor of 20 … 100 whose drawn height H_TOTAL/factor lies within 0.5 … 0.8 of
 // the sheet length. A column too short even at 20 is drawn at 20; one too tall even at 100

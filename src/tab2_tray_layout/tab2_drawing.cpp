@@ -6,6 +6,7 @@
 
 #include "cad/document.h"
 #include "cad/pacing.h"
+#include "cad/sheets.h"
 #include "core/textnum.h"
 
 namespace vm::tab2 {
@@ -164,15 +165,7 @@ OutlinePair draw_tb_base(double D, double Wc, double Wd, Block &model_space,
 
 int tb_choose_scfactor(const QString &sheetsize, double l_total)
 {
-    std::optional<double> len_sheet;
-    if (sheetsize == QLatin1String("A1"))
-        len_sheet = 821;
-    else if (sheetsize == QLatin1String("A2"))
-        len_sheet = 580;
-    else if (sheetsize == QLatin1String("A3"))
-        len_sheet = 410;
-    else if (sheetsize == QLatin1String("A4"))
-        len_sheet = 280;
+    const std::optional<int> len_sheet = vm::cad::sheet_drawing_length(sheetsize);
     for (const int i : {2, 4, 5, 6, 8, 10, 15, 20, 30, 40, 50, 60, 70}) {
         if (!len_sheet)
             throw vm::CalcError(vm::CalcError::Kind::Type,

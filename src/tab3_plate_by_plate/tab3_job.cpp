@@ -1,7 +1,7 @@
 #include "tab3_plate_by_plate/tab3_job.h"
 
 #include "stages/offscreen_figure.h"
-#include "widgets/reports.h"
+#include "stages/reports.h"
 #include "widgets/seams.h"
 #include "core/textnum.h"
 
@@ -130,7 +130,7 @@ QString CalSolution::plot_curve(const QString &file_path) const
         if (reader.read().isNull())
             throw std::runtime_error(
                 QStringLiteral("%1: '%2'").arg(reader.errorString(), filename).toStdString());
-        vm::open_with_desktop(filename);
+        vm::stages::open_with_desktop(filename);
     } catch (const std::exception &e) {
         return QStringLiteral("打开图片时出错: ") + QString::fromUtf8(e.what());
     } catch (...) {
@@ -141,7 +141,7 @@ QString CalSolution::plot_curve(const QString &file_path) const
 
 QString CalSolution::write_to_docx(const QString &file_path) const
 {
-    return vm::save_docx_report(file_path, cal_text, QStringLiteral("计算过程成功保存"));
+    return vm::stages::save_docx_report(file_path, cal_text, QStringLiteral("计算过程成功保存"));
 }
 
 }  // namespace vm::tab3

@@ -2,7 +2,7 @@
 
 #include "core/textnum.h"
 #include "core/worker.h"
-#include "widgets/reports.h"
+#include "stages/reports.h"
 #include "tab4_graphical/tab4_window.h"
 #include "tab4_graphical/tab4_worker.h"
 
@@ -108,7 +108,8 @@ void FigMainWindow::on_figcad_failed()
 
 QString FigCalSolution::fig_write_to_docx(const QString &file_path) const
 {
-    return vm::save_docx_report(file_path, distribution, QStringLiteral("塔板分布成功保存"));
+    return vm::stages::save_docx_report(file_path, distribution,
+                                        QStringLiteral("塔板分布成功保存"));
 }
 
 }  // namespace vm::tab4

@@ -2,7 +2,7 @@
 
 #include "core/guard.h"
 #include "office/docx_writer.h"
-#include "widgets/reports.h"
+#include "stages/reports.h"
 
 namespace vm::tab5 {
 
@@ -25,7 +25,7 @@ ReportResult JllSololution::write_to_docx(const QString &file_path) const
     };
     if (!step(ReportResult::Status::WriteFailed, [&] { office::write_docx(file_path, cal_text); }))
         return result;
-    if (!step(ReportResult::Status::OpenFailed, [&] { vm::open_with_desktop(file_path); }))
+    if (!step(ReportResult::Status::OpenFailed, [&] { vm::stages::open_with_desktop(file_path); }))
         return result;
     result.message = QStringLiteral("计算过程成功保存");
     return result;

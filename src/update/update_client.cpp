@@ -24,6 +24,7 @@
 #include "update/client_api.h"
 #include "widgets/resources_manager.h"
 #include "widgets/seams.h"
+#include "core/guard.h"
 #include "core/textnum.h"
 #include "core/worker.h"
 
@@ -180,16 +181,16 @@ void center_on_primary_screen(QWidget *w)
 {
     if (!QGuiApplication::instance())
         return;
-    try {
-        QScreen *screen = QGuiApplication::primaryScreen();
-        if (!screen)
-            throw std::runtime_error("没有主屏幕");
-        const QRect g = screen->geometry();
-        auto floor_div = [](int a, int b) { return int(std::floor(double(a) / b)); };
-        w->move(floor_div(g.width() - w->width(), 2), floor_div(g.height() - w->height(), 2));
-    } catch (const std::exception &e) {
-        logger().error(QStringLiteral("设置窗口位置失败: ") + what_text(e));
-    }
+    vm::guarded(
+        [w] {
+            QScreen *screen = QGuiApplication::primaryScreen();
+            if (!screen)
+                throw std::runtime_error("没有主屏幕");
+            const QRect g = screen->geometry();
+            auto floor_div = [](int a, int b) { return int(std::floor(double(a) / b)); };
+            w->move(floor_div(g.width() - w->width(), 2), floor_div(g.height() - w->height(), 2));
+        },
+        [](const QString &why) { logger().error(QStringLiteral("设置窗口位置失败: ") + why); });
 }
 
 // --- connectivity thread --------------------------------------------------------
@@ -214,31 +215,29 @@ void NetworkChecker::cancel() { m_cancel = true; }
 void NetworkChecker::run()
 {
     bool network_ok = false;
-    try {
-        for (int attempt = 0; attempt < 3 && !m_cancel; ++attempt) {
-            try {
-                if (m_test(m_cancel)) {
-                    network_ok = true;
+    // The receiver waits for exactly one emission; nothing may skip it.
+    vm::guarded(
+        [&] {
+            for (int attempt = 0; attempt < 3 && !m_cancel; ++attempt) {
+                vm::guarded([&] { network_ok = m_test(m_cancel); },
+                            [attempt](const QString &why) {
+                                logger().error(
+                                    QStringLiteral("网络检查异常 (第%1次): ").arg(attempt + 1) +
+                                    why);
+                            });
+                if (network_ok)
                     break;
+                if (attempt < 2) {
+                    // One second between attempts, cut short by cancel().
+                    QDeadlineTimer pause(1000);
+                    while (!pause.hasExpired() && !m_cancel)
+                        QThread::msleep(10);
                 }
-            } catch (const std::exception &e) {
-                logger().error(QStringLiteral("网络检查异常 (第%1次): ").arg(attempt + 1) +
-                               what_text(e));
-            } catch (...) {
-                logger().error(QStringLiteral("网络检查异常 (第%1次): 未知错误").arg(attempt + 1));
             }
-            if (attempt < 2) {
-                // One second between attempts, cut short by cancel().
-                QDeadlineTimer pause(1000);
-                while (!pause.hasExpired() && !m_cancel)
-                    QThread::msleep(10);
-            }
-        }
-        logger().info(QStringLiteral("网络检查完成，结果: ") +
-                      (network_ok ? QStringLiteral("True") : QStringLiteral("False")));
-    } catch (...) {
-        // The receiver waits for exactly one emission; never skip it.
-    }
+            logger().info(QStringLiteral("网络检查完成，结果: ") +
+                          (network_ok ? QStringLiteral("True") : QStringLiteral("False")));
+        },
+        [](const QString &) {});
     emit network_result(network_ok);
 }
 
@@ -275,73 +274,76 @@ void UpdateChecker::run()
                         form_urlencode({{QStringLiteral("app_id"), app_id},
                                         {QStringLiteral("current_version"), current_version}});
     QString detail;
-    try {
-        QNetworkAccessManager nam;
-        QNetworkRequest req{QUrl::fromEncoded(url.toUtf8(), QUrl::StrictMode)};
-        req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-        req.setTransferTimeout(30000);
-        req.setSslConfiguration(ssl_configuration(m_settings));
-        QNetworkReply *reply = nam.get(req);
-        QEventLoop loop;
-        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        connect(this, &UpdateChecker::abort_requested, reply, &QNetworkReply::abort,
-                Qt::QueuedConnection);
-        if (m_abort)
-            reply->abort();
-        if (!reply->isFinished())
-            loop.exec();
-        std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> guard(
-            reply, [](QNetworkReply *r) { r->deleteLater(); });
-
-        const QVariant status_v = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        const int status = status_v.isValid() ? status_v.toInt() : 0;
-        const QString final_url = reply->url().toString(QUrl::FullyEncoded);
-        detail = QStringLiteral("请求: %1\n状态码: %2\n网络错误码: %3")
-                     .arg(final_url, status ? vm::int_text(status) : QStringLiteral("无"),
-                          vm::int_text(int(reply->error())));
-        if (status >= 400 && status <= 599) {
-            const QString reason =
-                reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-            throw std::runtime_error((vm::int_text(status) +
-                                      (status < 500 ? QStringLiteral(" Client Error: ")
-                                                    : QStringLiteral(" Server Error: ")) +
-                                      reason + QStringLiteral(" for url: ") + final_url)
-                                         .toStdString());
-        }
-        if (reply->error() != QNetworkReply::NoError) {
+    vm::guarded(
+        [&] {
+            QNetworkAccessManager nam;
+            QNetworkRequest req{QUrl::fromEncoded(url.toUtf8(), QUrl::StrictMode)};
+            req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::NoLessSafeRedirectPolicy);
+            req.setTransferTimeout(30000);
+            req.setSslConfiguration(ssl_configuration(m_settings));
+            QNetworkReply *reply = nam.get(req);
+            QEventLoop loop;
+            connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+            connect(this, &UpdateChecker::abort_requested, reply, &QNetworkReply::abort,
+                    Qt::QueuedConnection);
             if (m_abort)
-                throw std::runtime_error("更新查询已取消");
-            if (reply->error() == QNetworkReply::OperationCanceledError ||
-                reply->error() == QNetworkReply::TimeoutError)
-                throw std::runtime_error(("请求超时 (30 秒): " + final_url).toStdString());
-            throw std::runtime_error(reply->errorString().toStdString());
-        }
-        const QByteArray body = reply->readAll();
-        QJsonParseError perr;
-        const QJsonDocument doc = QJsonDocument::fromJson(body, &perr);
-        if (perr.error != QJsonParseError::NoError)
-            throw std::runtime_error(("回复不是有效的 JSON: " + perr.errorString() + " (位置 " +
-                                      vm::int_text(perr.offset) + ")")
-                                         .toStdString());
-        if (!doc.isObject())
-            throw std::runtime_error("回复不是 JSON 对象");
-        const QJsonObject data = doc.object();
-        if (truthy(data.value(QStringLiteral("success"))) &&
-            truthy(data.value(QStringLiteral("has_update"))))
-            emit update_found(data);
-        else
-            emit no_update();
-    } catch (const std::exception &e) {
-        const QString text = what_text(e);
-        logger().error(QStringLiteral("检查更新异常: ") + text);
-        logger().error(QStringLiteral("异常详情: ") + QStringLiteral("UpdateChecker.run 失败: ") +
-                       text + (detail.isEmpty() ? QString() : QLatin1Char('\n') + detail));
-        emit error_occurred(text);
-    } catch (...) {
-        logger().error(QStringLiteral("检查更新异常: 未知错误"));
-        emit error_occurred(QStringLiteral("未知错误"));
-    }
+                reply->abort();
+            if (!reply->isFinished())
+                loop.exec();
+            std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> guard(
+                reply, [](QNetworkReply *r) { r->deleteLater(); });
+
+            const QVariant status_v = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+            const int status = status_v.isValid() ? status_v.toInt() : 0;
+            const QString final_url = reply->url().toString(QUrl::FullyEncoded);
+            detail = QStringLiteral("请求: %1\n状态码: %2\n网络错误码: %3")
+                         .arg(final_url, status ? vm::int_text(status) : QStringLiteral("无"),
+                              vm::int_text(int(reply->error())));
+            if (status >= 400 && status <= 599) {
+                const QString reason =
+                    reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+                throw std::runtime_error((vm::int_text(status) +
+                                          (status < 500 ? QStringLiteral(" Client Error: ")
+                                                        : QStringLiteral(" Server Error: ")) +
+                                          reason + QStringLiteral(" for url: ") + final_url)
+                                             .toStdString());
+            }
+            if (reply->error() != QNetworkReply::NoError) {
+                if (m_abort)
+                    throw std::runtime_error("更新查询已取消");
+                if (reply->error() == QNetworkReply::OperationCanceledError ||
+                    reply->error() == QNetworkReply::TimeoutError)
+                    throw std::runtime_error(("请求超时 (30 秒): " + final_url).toStdString());
+                throw std::runtime_error(reply->errorString().toStdString());
+            }
+            const QByteArray body = reply->readAll();
+            QJsonParseError perr;
+            const QJsonDocument doc = QJsonDocument::fromJson(body, &perr);
+            if (perr.error != QJsonParseError::NoError)
+                throw std::runtime_error(("回复不是有效的 JSON: " + perr.errorString() + " (位置 " +
+                                          vm::int_text(perr.offset) + ")")
+                                             .toStdString());
+            if (!doc.isObject())
+                throw std::runtime_error("回复不是 JSON 对象");
+            const QJsonObject data = doc.object();
+            if (truthy(data.value(QStringLiteral("success"))) &&
+                truthy(data.value(QStringLiteral("has_update"))))
+                emit update_found(data);
+            else
+                emit no_update();
+        },
+        [&](const QString &text) {
+            logger().error(QStringLiteral("检查更新异常: ") + text);
+            logger().error(QStringLiteral("异常详情: ") +
+                           QStringLiteral("UpdateChecker.run 失败: ") + text +
+                           (detail.isEmpty() ? QString() : QLatin1Char('\n') + detail));
+            emit error_occurred(text);
+        },
+        [this] {
+            logger().error(QStringLiteral("检查更新异常: 未知错误"));
+            emit error_occurred(QStringLiteral("未知错误"));
+        });
 }
 
 // --- update dialog --------------------------------------------------------------
@@ -442,21 +444,27 @@ void UpdateDialog::apply_styles()
 
 void UpdateDialog::on_confirm()
 {
-    result_action = QStringLiteral("confirm");
-    accept();
+    vm::guarded(
+        [this] {
+            result_action = QStringLiteral("confirm");
+            accept();
+        },
+        [](const QString &why) { logger().error(QStringLiteral("更新检查过程出错: ") + why); });
 }
 
 void UpdateDialog::on_website()
 {
-    try {
-        vm::desktop::open_url(QUrl(m_website_url));
-        result_action = QStringLiteral("website");
-        accept();
-    } catch (const std::exception &e) {
-        logger().error(QStringLiteral("打开官网失败: ") + what_text(e));
-        vm::dialogs::warning(this, QStringLiteral("错误"),
-                             QStringLiteral("无法打开官网: ") + what_text(e));
-    }
+    vm::guarded(
+        [this] {
+            vm::desktop::open_url(QUrl(m_website_url));
+            result_action = QStringLiteral("website");
+            accept();
+        },
+        [this](const QString &why) {
+            logger().error(QStringLiteral("打开官网失败: ") + why);
+            vm::dialogs::warning(this, QStringLiteral("错误"),
+                                 QStringLiteral("无法打开官网: ") + why);
+        });
 }
 
 void UpdateDialog::closeEvent(QCloseEvent *event)
@@ -536,6 +544,16 @@ void UpdateCheckerWindow::apply_styles()
     setStyleSheet(font_family_rule("QWidget"));
 }
 
+template <class F> void UpdateCheckerWindow::in_boundary(F &&step)
+{
+    vm::guarded(std::forward<F>(step), [this](const QString &why) {
+        // A step that fails ends the check like a failed query: start-up goes on.
+        logger().error(QStringLiteral("显示错误信息: ") + why);
+        update_result = QStringLiteral("error");
+        close();
+    });
+}
+
 void UpdateCheckerWindow::start_update_check()
 {
     status_label->setText(QStringLiteral("正在检查网络连接..."));
@@ -545,37 +563,44 @@ void UpdateCheckerWindow::start_update_check()
 
 void UpdateCheckerWindow::start_network_check()
 {
-    network_checker = new NetworkChecker(m_settings, m_network_test);
-    connect(network_checker, &NetworkChecker::network_result, this,
-            [this](bool ok) { on_network_check_complete(ok); });
-    vm::jobs::start(network_checker);  // released once finished
+    in_boundary([this] {
+        network_checker = new NetworkChecker(m_settings, m_network_test);
+        connect(network_checker, &NetworkChecker::network_result, this,
+                [this](bool ok) { on_network_check_complete(ok); });
+        vm::jobs::start(network_checker);  // released once finished
+    });
 }
 
 void UpdateCheckerWindow::on_network_check_complete(bool network_ok)
 {
-    if (network_ok) {
-        status_label->setText(QStringLiteral("网络连接正常，正在检查更新..."));
-        QTimer::singleShot(100, this, [this] { start_actual_update_check(); });
-        return;
-    }
-    status_label->setText(QStringLiteral("网络连接失败，无法检查更新，即将退出软件"));
-    status_label->setStyleSheet(QStringLiteral("color: #E74C3C; margin: 10px; font-weight: bold;"));
-    progress_bar->setRange(0, 1);
-    progress_bar->setValue(1);
-    update_result = QStringLiteral("network_error");
-    QTimer::singleShot(2000, this, &QWidget::close);
+    in_boundary([this, network_ok] {
+        if (network_ok) {
+            status_label->setText(QStringLiteral("网络连接正常，正在检查更新..."));
+            QTimer::singleShot(100, this, [this] { start_actual_update_check(); });
+            return;
+        }
+        status_label->setText(QStringLiteral("网络连接失败，无法检查更新，即将退出软件"));
+        status_label->setStyleSheet(
+            QStringLiteral("color: #E74C3C; margin: 10px; font-weight: bold;"));
+        progress_bar->setRange(0, 1);
+        progress_bar->setValue(1);
+        update_result = QStringLiteral("network_error");
+        QTimer::singleShot(2000, this, &QWidget::close);
+    });
 }
 
 void UpdateCheckerWindow::start_actual_update_check()
 {
-    status_label->setText(QStringLiteral("正在检查更新..."));
-    update_checker = new UpdateChecker(m_settings.app_id, CURRENT_VERSION, m_settings);
-    connect(update_checker, &UpdateChecker::update_found, this,
-            [this](const QJsonObject &info) { show_update_dialog(info); });
-    connect(update_checker, &UpdateChecker::no_update, this, [this] { show_no_update(); });
-    connect(update_checker, &UpdateChecker::error_occurred, this,
-            [this](const QString &m) { show_error(m); });
-    vm::jobs::start(update_checker);  // released once finished
+    in_boundary([this] {
+        status_label->setText(QStringLiteral("正在检查更新..."));
+        update_checker = new UpdateChecker(m_settings.app_id, CURRENT_VERSION, m_settings);
+        connect(update_checker, &UpdateChecker::update_found, this,
+                [this](const QJsonObject &info) { show_update_dialog(info); });
+        connect(update_checker, &UpdateChecker::no_update, this, [this] { show_no_update(); });
+        connect(update_checker, &UpdateChecker::error_occurred, this,
+                [this](const QString &m) { show_error(m); });
+        vm::jobs::start(update_checker);  // released once finished
+    });
 }
 
 void UpdateCheckerWindow::stop_update_checker()
@@ -586,46 +611,45 @@ void UpdateCheckerWindow::stop_update_checker()
 
 void UpdateCheckerWindow::show_update_dialog(const QJsonObject &update_info)
 {
-    stop_update_checker();
-    hide();
-    try {
+    // An offer the dialog cannot show (the reply lacks a field) fails here like any step.
+    in_boundary([&] {
+        stop_update_checker();
+        hide();
         update_dialog = new UpdateDialog(update_info, m_settings.website_url, this);
-    } catch (const std::exception &e) {
-        // An offer the dialog cannot show is treated like a failed query: start-up goes on.
-        logger().error(QStringLiteral("显示错误信息: ") + what_text(e));
-        update_result = QStringLiteral("error");
+        update_dialog->setWindowModality(Qt::ApplicationModal);
+        const int r = update_dialog->exec();
+        if (r == QDialog::Accepted)
+            update_result =
+                is_forced(update_info) ? QStringLiteral("exit") : QStringLiteral("continue");
+        else
+            update_result = QStringLiteral("exit");
         close();
-        return;
-    }
-    update_dialog->setWindowModality(Qt::ApplicationModal);
-    const int r = update_dialog->exec();
-    if (r == QDialog::Accepted)
-        update_result =
-            is_forced(update_info) ? QStringLiteral("exit") : QStringLiteral("continue");
-    else
-        update_result = QStringLiteral("exit");
-    close();
+    });
 }
 
 void UpdateCheckerWindow::show_no_update()
 {
-    stop_update_checker();
-    status_label->setText(QStringLiteral("已是最新版本，正在进入软件"));
-    progress_bar->setRange(0, 1);
-    progress_bar->setValue(1);
-    update_result = QStringLiteral("no_update");
-    QTimer::singleShot(400, this, &QWidget::close);
+    in_boundary([this] {
+        stop_update_checker();
+        status_label->setText(QStringLiteral("已是最新版本，正在进入软件"));
+        progress_bar->setRange(0, 1);
+        progress_bar->setValue(1);
+        update_result = QStringLiteral("no_update");
+        QTimer::singleShot(400, this, &QWidget::close);
+    });
 }
 
 void UpdateCheckerWindow::show_error(const QString &error_msg)
 {
-    logger().error(QStringLiteral("显示错误信息: ") + error_msg);
-    stop_update_checker();
-    status_label->setText(QStringLiteral("检查更新失败: ") + error_msg);
-    progress_bar->setRange(0, 1);
-    progress_bar->setValue(1);
-    update_result = QStringLiteral("error");
-    QTimer::singleShot(2000, this, &QWidget::close);
+    in_boundary([&] {
+        logger().error(QStringLiteral("显示错误信息: ") + error_msg);
+        stop_update_checker();
+        status_label->setText(QStringLiteral("检查更新失败: ") + error_msg);
+        progress_bar->setRange(0, 1);
+        progress_bar->setValue(1);
+        update_result = QStringLiteral("error");
+        QTimer::singleShot(2000, this, &QWidget::close);
+    });
 }
 
 // --- entry points ---------------------------------------------------------------

@@ -155,6 +155,8 @@ private:
     void on_network_check_complete(bool network_ok);
     void start_actual_update_check();
     void stop_update_checker();
+    // Runs one step of the check inside its boundary (vm::guarded).
+    template <class F> void in_boundary(F &&step);
 
     UpdateSettings m_settings;
     NetworkChecker::Test m_network_test;

@@ -5,9 +5,9 @@
 
 #include "cad/sample.h"
 #include "tab1_condition_diagram/tab1_davit_table.h"
+#include "tab1_condition_diagram/tab1_tube_table.h"
 #include "tab1_condition_diagram/tab1_vessel_primitives.h"
 #include "core/textnum.h"
-#include "core/tube_def_db.h"
 
 using namespace vm::cad;
 using vm::tab1::FlangedNozzle;
@@ -16,7 +16,7 @@ namespace {
 
 FlangedNozzle pipe(double dn, const char *type, const char *pn, const char *face)
 {
-    const vm::PipeSize *row = vm::pipe_size(dn);
+    const vm::tab1::PipeSize *row = vm::tab1::pipe_size(dn);
     return {dn,  vm::to_float(row->outside_diameter), vm::to_float(row->wall_thickness), pn, type,
             face};
 }

@@ -1,12 +1,12 @@
-// The flange table and the nozzle drawing, on fresh CAD-layer documents.
+// The flange and pipe tables and the nozzle drawing, on fresh CAD-layer documents.
 #include <QtTest>
 #include <cmath>
 
 #include "tab1_condition_diagram/tab1_fittings.h"
 #include "tab1_condition_diagram/tab1_flange_table.h"
 #include "tab1_condition_diagram/tab1_tables.h"
+#include "tab1_condition_diagram/tab1_tube_table.h"
 #include "core/textnum.h"
-#include "core/tube_def_db.h"
 #include "support/cad_probe.h"
 
 using namespace vm::cad;
@@ -46,6 +46,8 @@ class TestTab1Nozzles : public QObject {
 private slots:
     void flangeRows_data();
     void flangeRows();
+    void tubeLookup_data();
+    void tubeLookup();
     void misses_data();
     void misses();
     void dnKeysFollowTheForm();
@@ -112,6 +114,42 @@ void TestTab1Nozzles::flangeRows()
     for (int i = 0; i < r.size(); ++i)
         QCOMPARE(r.at(i), row[i]);
     QVERIFY_THROWS_EXCEPTION(vm::CalcError, r.at(r.size()));
+}
+
+void TestTab1Nozzles::tubeLookup_data()
+{
+    QTest::addColumn<double>("dn");
+    QTest::addColumn<QString>("outside");
+    QTest::addColumn<QString>("wall");
+    QTest::newRow("10") << 10.0 << "17.2"
+                        << "2.3";
+    QTest::newRow("65 keeps .0") << 65.0 << "73.0"
+                                 << "5.0";
+    QTest::newRow("250") << 250.0 << "273.0"
+                         << "8.8";
+    QTest::newRow("450 without point") << 450.0 << "457"
+                                       << "11.0";
+    QTest::newRow("1600") << 1600.0 << "1626"
+                          << "16";
+    QTest::newRow("2000") << 2000.0 << "2032"
+                          << "16";
+    QTest::newRow("no row") << 11.0 << ""
+                            << "";
+    QTest::newRow("fraction") << 300.5 << ""
+                              << "";
+}
+
+void TestTab1Nozzles::tubeLookup()
+{
+    QFETCH(double, dn);
+    QFETCH(QString, outside);
+    QFETCH(QString, wall);
+    const vm::tab1::PipeSize *row = vm::tab1::pipe_size(dn);
+    QCOMPARE(row != nullptr, !outside.isEmpty());
+    if (row) {
+        QCOMPARE(row->outside_diameter, outside);
+        QCOMPARE(row->wall_thickness, wall);
+    }
 }
 
 void TestTab1Nozzles::misses_data()
@@ -199,7 +237,7 @@ void TestTab1Nozzles::clearances()
             for (const auto &[dn, r] : p.rows) {
                 ++rows;
                 const QString where = type.type + " " + p.pn + " " + vm::float_text(dn);
-                const vm::PipeSize *pipe = vm::pipe_size(dn);
+                const vm::tab1::PipeSize *pipe = vm::tab1::pipe_size(dn);
                 QVERIFY2(pipe, qPrintable(where));
                 const double DO = vm::to_float(pipe->outside_diameter);
                 const double D = r.at(0), C = r.at(1), d = r.at(2), f1 = r.at(3);
@@ -442,7 +480,7 @@ void TestTab1Nozzles::filletsCloseOnHubAndBackFace()
             for (const auto &[dn, r] : p.rows)
                 for (const QString &dir : kDirections) {
                     Sheet s;
-                    const vm::PipeSize *pipe = vm::pipe_size(dn);
+                    const vm::tab1::PipeSize *pipe = vm::tab1::pipe_size(dn);
                     FlangedNozzle t =
                         tube("SO", qPrintable(p.pn), dn, "RF", vm::to_float(pipe->outside_diameter),
                              vm::to_float(pipe->wall_thickness));

@@ -2,7 +2,6 @@
 #include <QSvgRenderer>
 
 #include "widgets/resources_manager.h"
-#include "core/tube_def_db.h"
 
 using vm::FontManager;
 using vm::PicManager;
@@ -15,8 +14,6 @@ private slots:
     void themeIcons();
     void fontModes_data();
     void fontModes();
-    void tubeLookup_data();
-    void tubeLookup();
 };
 
 void TestResources::everyPictureLoads()
@@ -114,42 +111,6 @@ void TestResources::fontModes()
     QCOMPARE(FontManager::get_font_family(QStringLiteral("r")), r);
     QCOMPARE(FontManager::get_font_family(QStringLiteral("b")), b);
     FontManager::reset();
-}
-
-void TestResources::tubeLookup_data()
-{
-    QTest::addColumn<double>("dn");
-    QTest::addColumn<QString>("outside");
-    QTest::addColumn<QString>("wall");
-    QTest::newRow("10") << 10.0 << "17.2"
-                        << "2.3";
-    QTest::newRow("65 keeps .0") << 65.0 << "73.0"
-                                 << "5.0";
-    QTest::newRow("250") << 250.0 << "273.0"
-                         << "8.8";
-    QTest::newRow("450 without point") << 450.0 << "457"
-                                       << "11.0";
-    QTest::newRow("1600") << 1600.0 << "1626"
-                          << "16";
-    QTest::newRow("2000") << 2000.0 << "2032"
-                          << "16";
-    QTest::newRow("no row") << 11.0 << ""
-                            << "";
-    QTest::newRow("fraction") << 300.5 << ""
-                              << "";
-}
-
-void TestResources::tubeLookup()
-{
-    QFETCH(double, dn);
-    QFETCH(QString, outside);
-    QFETCH(QString, wall);
-    const vm::PipeSize *row = vm::pipe_size(dn);
-    QCOMPARE(row != nullptr, !outside.isEmpty());
-    if (row) {
-        QCOMPARE(row->outside_diameter, outside);
-        QCOMPARE(row->wall_thickness, wall);
-    }
 }
 
 QTEST_MAIN(TestResources)

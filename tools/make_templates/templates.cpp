@@ -1,8 +1,11 @@
 #include "templates.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 #include "cad/cad.h"
+#include "cad/sheets.h"
 
 using namespace vm::cad;
 
@@ -148,6 +151,15 @@ Box sheet_frame(Pen &p, const Sheet &s)
     return b;
 }
 
+// The room along the sheet that the tray drawing scales against.
+double sheet_length(const Sheet &s)
+{
+    const std::optional<int> length = sheet_drawing_length(QString::fromLatin1(s.name));
+    if (!length)
+        throw std::logic_error(std::string("no drawing room for sheet ") + s.name);
+    return *length;
+}
+
 // The main title block at the lower right of the border: 180 × 40 (× k).
 void title_block(Pen &p, const Box &border, const QString &title, const QString &scale_text,
                  const QString &number, const QString &number_tail)
@@ -285,13 +297,13 @@ void build_tray(Document &doc)
     const struct {
         const char *block;
         Sheet s;
-        double len, k;
-    } sheets[] = {{"TBC1", {"A1", 841, 594, 25, 10}, 821, 1.0},
-                  {"TBC2", {"A2", 594, 420, 25, 10}, 580, 1.0},
-                  {"TBC3", {"A3", 420, 297, 25, 5}, 410, 0.75},
-                  {"TBC4", {"A4", 297, 210, 25, 5}, 280, 0.75}};
+        double k;
+    } sheets[] = {{"TBC1", {"A1", 841, 594, 25, 10}, 1.0},
+                  {"TBC2", {"A2", 594, 420, 25, 10}, 1.0},
+                  {"TBC3", {"A3", 420, 297, 25, 5}, 0.75},
+                  {"TBC4", {"A4", 297, 210, 25, 5}, 0.75}};
     for (const auto &sh : sheets) {
-        const double r_max = 0.24 * sh.len;
+        const double r_max = 0.24 * sheet_length(sh.s);
         const Point base(sh.s.a + 1.5 * r_max + 10, sh.s.h - sh.s.c - 1.1 * r_max - 8);
         Block &b = doc.Blocks().Add(Point(0, 0), QString::fromLatin1(sh.block));
         Pen p{b, base, sh.k};

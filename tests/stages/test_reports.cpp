@@ -1,7 +1,7 @@
 // Saving a Word report and opening it through the desktop seam.
 #include "support/docx_reader.h"
 #include "support/seam_fixtures.h"
-#include "widgets/reports.h"
+#include "stages/reports.h"
 
 #include <QDir>
 #include <QJsonObject>
@@ -38,8 +38,8 @@ void TestReports::failedWriteOpensNothing()
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("taken")));
     OpenerCapture opener;
-    const QString mes = vm::save_docx_report(dir.filePath(relative), QStringLiteral("x"),
-                                             QStringLiteral("计算过程成功保存"));
+    const QString mes = vm::stages::save_docx_report(dir.filePath(relative), QStringLiteral("x"),
+                                                     QStringLiteral("计算过程成功保存"));
     QVERIFY2(mes.startsWith(kPrefix) && mes.size() > kPrefix.size(), qPrintable(mes));
     QVERIFY(opener.urls.isEmpty());
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -53,8 +53,8 @@ void TestReports::opensSavedReportAbsolute()
     const QString old = QDir::currentPath();
     QVERIFY(QDir::setCurrent(dir.path()));
     OpenerCapture opener;
-    const QString mes = vm::save_docx_report(QStringLiteral("./r.docx"), QStringLiteral("ok"),
-                                             QStringLiteral("塔板分布成功保存"));
+    const QString mes = vm::stages::save_docx_report(
+        QStringLiteral("./r.docx"), QStringLiteral("ok"), QStringLiteral("塔板分布成功保存"));
     QDir::setCurrent(old);
     QCOMPARE(mes, QStringLiteral("塔板分布成功保存"));
     QCOMPARE(opener.urls, QList<QUrl>{QUrl::fromLocalFile(QDir(dir.path()).filePath("r.docx"))});
@@ -67,8 +67,8 @@ void TestReports::openFailureKeepsFile()
     const QString path = dir.filePath(QStringLiteral("r.docx"));
     OpenerCapture opener;
     opener.answer = false;
-    const QString mes = vm::save_docx_report(path, QStringLiteral("saved anyway"),
-                                             QStringLiteral("计算过程成功保存"));
+    const QString mes = vm::stages::save_docx_report(path, QStringLiteral("saved anyway"),
+                                                     QStringLiteral("计算过程成功保存"));
     QVERIFY2(mes.startsWith(kPrefix), qPrintable(mes));
     QVERIFY(mes.contains(QDir::toNativeSeparators(path)));
     QCOMPARE(opener.urls, QList<QUrl>{QUrl::fromLocalFile(path)});

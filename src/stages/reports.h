@@ -2,7 +2,7 @@
 // Saving a calculation tab's Word report and handing a written file to the desktop.
 #include <QString>
 
-namespace vm {
+namespace vm::stages {
 
 // Opens a written file with the desktop's default application, by its absolute path;
 // throws std::runtime_error when the desktop refuses.
@@ -13,4 +13,4 @@ void open_with_desktop(const QString &path);
 // the written file in place). Never throws.
 QString save_docx_report(const QString &path, const QString &text, const QString &success_text);
 
-}  // namespace vm
+}  // namespace vm::stages

@@ -1,6 +1,6 @@
-#include "core/tube_def_db.h"
+#include "tab1_condition_diagram/tab1_tube_table.h"
 
-namespace vm {
+namespace vm::tab1 {
 
 const std::vector<PipeSize> &tube_def_db()
 {
@@ -46,4 +46,4 @@ const PipeSize *pipe_size(double dn)
     return nullptr;
 }
 
-}  // namespace vm
+}  // namespace vm::tab1

@@ -1,4 +1,4 @@
-#include "widgets/reports.h"
+#include "stages/reports.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -8,7 +8,7 @@
 #include "office/docx_writer.h"
 #include "widgets/seams.h"
 
-namespace vm {
+namespace vm::stages {
 
 void open_with_desktop(const QString &path)
 {
@@ -32,4 +32,4 @@ QString save_docx_report(const QString &path, const QString &text, const QString
     }
 }
 
-}  // namespace vm
+}  // namespace vm::stages

@@ -3,7 +3,7 @@
 #include <QString>
 #include <vector>
 
-namespace vm {
+namespace vm::tab1 {
 
 struct PipeSize {
     int dn;
@@ -17,4 +17,4 @@ const std::vector<PipeSize> &tube_def_db();
 // The row of a DN compared as a number ("300" and "300.0" find the same row), or nullptr.
 const PipeSize *pipe_size(double dn);
 
-}  // namespace vm
+}  // namespace vm::tab1
