@@ -138,10 +138,7 @@ const Box &BlockExtents::of(const Block *block)
                 acc.add(of_reference(ref, m_done.at(ref.block)));
             } else if (e.kind() == Kind::DimAligned || e.kind() == Kind::DimRotated) {
                 const auto &d = static_cast<const Dimension &>(e);
-                auto places = m_places.find(d.owner());
-                if (places == m_places.end())
-                    places = m_places.emplace(d.owner(), chain_places(*d.owner())).first;
-                acc.add(layout_dimension(d, place_of(places->second, d)).bbox());
+                acc.add(layout_dimension(d, m_places->of(d)).bbox());
             } else {
                 acc.add(e.bbox());
             }

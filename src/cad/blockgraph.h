@@ -33,6 +33,8 @@ bool block_reaches(const Block *from, const Block *to);
 // is not used again after a failure.
 class BlockExtents {
 public:
+    // With the chain places of another look at the same blocks, or its own.
+    explicit BlockExtents(ChainPlaces *places = nullptr) : m_places(places ? places : &m_own) {}
     const Box &of(const Block *block);
     // The box of a reference from the box of its block: the insertion point when the
     // block is empty.
@@ -41,8 +43,8 @@ public:
 private:
     std::unordered_map<const Block *, char> m_state;
     std::unordered_map<const Block *, Box> m_done;
-    // The chain places of each block's dimension texts, found once per block.
-    std::unordered_map<const Block *, TextPlaces> m_places;
+    ChainPlaces m_own;
+    ChainPlaces *m_places;
 };
 
 }  // namespace vm::cad

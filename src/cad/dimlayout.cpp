@@ -72,6 +72,8 @@ double text_width_estimate(const QString &line, double height, double width_fact
 
 QString text_plain(const QString &content)
 {
+    if (!content.contains(QLatin1Char('%')))
+        return content;
     QString s = content;
     s.replace(QStringLiteral("%%c"), QStringLiteral("\u2205"), Qt::CaseInsensitive);
     s.replace(QStringLiteral("%%d"), QStringLiteral("\u00B0"), Qt::CaseInsensitive);
@@ -82,6 +84,13 @@ QString text_plain(const QString &content)
 
 QStringList mtext_plain_lines(const QString &content)
 {
+    // Most texts (every dimension's value) hold no code at all.
+    const bool plain = std::none_of(content.begin(), content.end(), [](QChar c) {
+        return c == QLatin1Char('\\') || c == QLatin1Char('{') || c == QLatin1Char('}') ||
+               c == QLatin1Char('\n') || c == QLatin1Char('%');
+    });
+    if (plain)
+        return {content};
     QString out;
     out.reserve(content.size());
     for (qsizetype i = 0; i < content.size(); ++i) {
@@ -615,10 +624,56 @@ struct Item {
 };
 
 // The dimensions of one direction (their lines are parallel), in the frame of their lines.
+// The spans of the dimensions on one dimension line, by where they begin, with the two
+// farthest ends reached so far: whether a point lies inside another's span is a binary search.
+class LineSpans {
+public:
+    void add(const Item *it) { m_spans.push_back(it); }
+    void finish()
+    {
+        std::sort(m_spans.begin(), m_spans.end(),
+                  [](const Item *x, const Item *y) { return x->a_lo < y->a_lo; });
+        m_ends.resize(m_spans.size());
+        End best, second;
+        for (size_t i = 0; i < m_spans.size(); ++i) {
+            const End e{m_spans[i]->a_hi, m_spans[i]};
+            if (e.hi > best.hi) {
+                second = best;
+                best = e;
+            } else if (e.hi > second.hi) {
+                second = e;
+            }
+            m_ends[i] = {best, second};
+        }
+    }
+    // Whether p lies strictly inside the span of a dimension of this line other than self.
+    bool inside_other(double p, const Item *self) const
+    {
+        const auto k =
+            size_t(std::lower_bound(m_spans.begin(), m_spans.end(), p,
+                                    [](const Item *s, double v) { return s->a_lo < v; }) -
+                   m_spans.begin());
+        if (k == 0)
+            return false;
+        const auto &[best, second] = m_ends[k - 1];
+        const End &e = best.item != self ? best : second;
+        return e.item && e.hi > p;
+    }
+
+private:
+    struct End {
+        double hi = -INFINITY;
+        const Item *item = nullptr;
+    };
+    std::vector<const Item *> m_spans;
+    std::vector<std::pair<End, End>> m_ends;
+};
+
 struct Group {
     int id = 0;
     Point along, across;
     std::vector<Item *> items, outside;
+    std::vector<LineSpans> lines;
     PlacedTexts placed;
     Group(int id, double angle, double cell)
         : id(id), along(std::cos(angle), std::sin(angle)), across(perp(along)), placed(cell)
@@ -650,6 +705,11 @@ void place_fixed(Group &g, WorldTexts *world)
             ++lines;
         g.items[k]->line = lines;
     }
+    g.lines.resize(size_t(lines) + 1);
+    for (Item *it : g.items)
+        g.lines[size_t(it->line)].add(it);
+    for (LineSpans &l : g.lines)
+        l.finish();
     for (Item *it : g.items) {
         if (it->f.outside) {
             if (finite(g.box(*it, {false, false})) && finite(g.box(*it, {true, true})))
@@ -722,8 +782,10 @@ void place_outside(Group &g, const SpanIndex &spans, WorldTexts *world, TextPlac
             // Beside an extension line inside a chain a text stands over the next span: the
             // likeliest reason to pass a place over, so asked first. A text put outside on
             // purpose stays there however far it is.
+            // Over another span of its own line it is nearer that span, whichever side.
             const bool far_test = f.moved && !t.in_span;
-            if (far_test && !nearest_own(it, b))
+            if (far_test && (g.lines[size_t(it.line)].inside_other((b.a0 + b.a1) / 2, &it) ||
+                             !nearest_own(it, b)))
                 continue;
             if (g.placed.meets(b, f.gap) ||
                 (world && world->meets(world_box(b, along), f.gap, g.id)) ||
@@ -818,6 +880,20 @@ TextPlace place_of(const TextPlaces &places, const Dimension &dim)
 {
     const auto it = places.find(&dim);
     return it == places.end() ? TextPlace{} : it->second;
+}
+
+const TextPlaces &ChainPlaces::of(const Block &block)
+{
+    auto it = m_places.find(&block);
+    if (it == m_places.end())
+        it = m_places.emplace(&block, chain_places(block)).first;
+    return it->second;
+}
+
+TextPlace ChainPlaces::of(const Dimension &dim)
+{
+    const Block *b = dim.owner();
+    return b ? place_of(of(*b), dim) : TextPlace{};
 }
 
 bool text_stays(const Dimension &dim) { return !frame_of(dim).outside; }

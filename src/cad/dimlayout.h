@@ -66,6 +66,16 @@ TextPlaces chain_places(const Block &block);
 // other work to do on the block's entities).
 TextPlaces chain_places(const std::vector<const Dimension *> &block_dims);
 TextPlace place_of(const TextPlaces &places, const Dimension &dim);
+// The chain places of blocks, each block's found once, for one look at blocks that do not
+// change meanwhile (a picture with its window, the extents of a drawing).
+class ChainPlaces {
+public:
+    const TextPlaces &of(const Block &block);
+    TextPlace of(const Dimension &dim);
+
+private:
+    std::unordered_map<const Block *, TextPlaces> m_places;
+};
 // Whether the dimension's text stands between its extension lines (or where it was put clear
 // outside them): the chain rule leaves such a text where its dimension puts it.
 bool text_stays(const Dimension &dim);

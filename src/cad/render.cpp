@@ -179,8 +179,8 @@ Dashes dashes_of(const std::vector<double> &pattern, double ppu)
 class Renderer {
 public:
     Renderer(QPainter &p, const Document &d, const Box &win, const QRectF &target, double dpmm,
-             const PlotOptions &o)
-        : m_p(p), m_doc(d), m_opt(o), m_dpmm(dpmm)
+             const PlotOptions &o, ChainPlaces *places = nullptr)
+        : m_p(p), m_doc(d), m_opt(o), m_dpmm(dpmm), m_places(places ? places : &m_own_places)
     {
         const double w = std::max(win.width(), 1e-9), h = std::max(win.height(), 1e-9);
         m_s = std::min(target.width() / w, target.height() / h);
@@ -589,16 +589,7 @@ private:
     }
 
     // The chain places of a block's dimension texts, found once per block.
-    TextPlace place(const Dimension &d)
-    {
-        const Block *b = d.owner();
-        if (!b)
-            return {};
-        auto it = m_places.find(b);
-        if (it == m_places.end())
-            it = m_places.emplace(b, chain_places(*b)).first;
-        return place_of(it->second, d);
-    }
+    TextPlace place(const Dimension &d) { return m_places->of(d); }
 
     QPainter &m_p;
     const Document &m_doc;
@@ -609,7 +600,8 @@ private:
     size_t m_drawn = 0;
     std::unordered_map<const Linetype *, Dashes> m_dashes;
     size_t m_dashes_left = kMaxDashesPerPicture;
-    std::unordered_map<const Block *, TextPlaces> m_places;
+    ChainPlaces m_own_places;
+    ChainPlaces *m_places;
     std::vector<const Linetype *> m_layer_linetypes;  // by layer index
     std::vector<std::pair<double, double>> m_turn;    // cos, sin of the last curve's chord ends
     int m_turn_n = 0;
@@ -632,7 +624,10 @@ void draw_document(QPainter &p, const Document &doc, const Box &window, const QR
     Renderer(p, doc, window, target, device_per_mm, o).run();
 }
 
-Box plot_window(const Document &doc, bool use_limits)
+namespace {
+
+// The window, measuring the extents with the chain places the picture then draws with.
+Box plot_window(const Document &doc, bool use_limits, ChainPlaces &places)
 {
     Box b;
     if (use_limits) {
@@ -642,7 +637,7 @@ Box plot_window(const Document &doc, bool use_limits)
             return b;
         b = Box();
     }
-    b = doc.extents();
+    b = BlockExtents(&places).of(&doc.model_space());
     if (b.empty()) {
         b.add(Point(0, 0));
         b.add(Point(1, 1));
@@ -656,6 +651,14 @@ Box plot_window(const Document &doc, bool use_limits)
     return b;
 }
 
+}  // namespace
+
+Box plot_window(const Document &doc, bool use_limits)
+{
+    ChainPlaces places;
+    return plot_window(doc, use_limits, places);
+}
+
 QImage render_image(const Document &doc, const QSize &size, const PlotOptions &o)
 {
     // On an opaque sheet the picture needs no alpha channel: the PNG then stores three
@@ -664,9 +667,10 @@ QImage render_image(const Document &doc, const QSize &size, const PlotOptions &o
     QImage img(size, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     img.fill(o.background);
     QPainter p(&img);
-    const Box win = plot_window(doc, o.use_limits);
+    ChainPlaces places;
+    const Box win = plot_window(doc, o.use_limits, places);
     // One pixel stands for about a quarter of a millimetre of line weight.
-    draw_document(p, doc, win, QRectF(0, 0, size.width(), size.height()), 4.0, o);
+    Renderer(p, doc, win, QRectF(0, 0, size.width(), size.height()), 4.0, o, &places).run();
     p.end();
     return img;
 }
