@@ -565,7 +565,8 @@ std::optional<Misfit> sheet_misfit(const Block &ms, const Elevation &e, const Sh
         return Misfit{Misfit::Kind::Unreadable, both(e.part_of(a), e.part_of(b))};
     };
     std::vector<SheetText> texts;
-    std::vector<std::pair<const Dimension *, size_t>> dims;
+    std::vector<const Dimension *> dims;
+    std::vector<SheetText> dim_texts;  // the same dimensions' texts, with their slots
     for (size_t i = e.first; i < items.size(); ++i) {
         const Entity *x = items[i].get();
         if (x->erased())
@@ -580,7 +581,8 @@ std::optional<Misfit> sheet_misfit(const Block &ms, const Elevation &e, const Sh
             if (vm::cad::place_of(places, *dim).clash)
                 return unreadable(i, i);
             texts.push_back({text_of(a), i});
-            dims.emplace_back(dim, i);
+            dims.push_back(dim);
+            dim_texts.push_back(texts.back());
         } else if (x->kind() == Kind::MLeader) {
             texts.push_back({text_of(a), i});
         } else if (x->kind() == Kind::MText) {
@@ -631,12 +633,9 @@ std::optional<Misfit> sheet_misfit(const Block &ms, const Elevation &e, const Sh
                 return unreadable(texts[i].slot, texts[j].slot);
     }
     // Each dimension's text nearer its own span than any other's.
-    std::vector<const Dimension *> all;
-    for (const auto &[d, slot] : dims)
-        all.push_back(d);
-    for (const auto &[d, slot] : dims)
-        if (!nearest_own(dimension_text(*d, places), *d, all))
-            return unreadable(slot, slot);
+    for (size_t k = 0; k < dims.size(); ++k)
+        if (!nearest_own(dim_texts[k].box, *dims[k], dims))
+            return unreadable(dim_texts[k].slot, dim_texts[k].slot);
     // No mark on what it names.
     for (const Label &l : e.labels) {
         const Box keep_off = avoid_box(ms, l);
@@ -651,11 +650,6 @@ std::optional<Misfit> sheet_misfit(const Block &ms, const Elevation &e, const Sh
                     return unreadable(i, l.avoid_first);
     }
     return std::nullopt;
-}
-
-bool fits_sheet(const Block &ms, const Elevation &e, const SheetRoom &room)
-{
-    return !sheet_misfit(ms, e, room);
 }
 
 QByteArray condition_template()

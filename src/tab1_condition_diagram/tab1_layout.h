@@ -43,9 +43,6 @@ struct Misfit {
 };
 std::optional<Misfit> sheet_misfit(const vm::cad::Block &model_space, const Elevation &e,
                                    const SheetRoom &room);
-// Whether everything the elevation drew lies inside the border, clear of the tables, and
-// reads.
-bool fits_sheet(const vm::cad::Block &model_space, const Elevation &e, const SheetRoom &room);
 
 // The tab-1 template beside the program (the drawing opens it, the launch and the trial
 // drawings read it, the save dialog refuses it as a target), and its bytes; CadError when it
