@@ -32,7 +32,7 @@ void discard_session()
 }  // namespace
 
 bool draw_conditiondiagram(const Tab1Params &p, const QString &save_path, DrawProgress &progress,
-                           QString *cause)
+                           QString *cause, std::optional<int> chosen)
 {
     try {
         progress.drawing_started();
@@ -58,11 +58,14 @@ bool draw_conditiondiagram(const Tab1Params &p, const QString &save_path, DrawPr
 
         const WorkingValues w = working_values(p);
         // The factor at which the whole elevation fits the sheet, tried on drawings of its own.
-        const QByteArray template_dxf = condition_template();
-        const std::optional<int> fitting = fitting_scfactor(template_dxf, p, w);
-        if (!fitting)
-            throw std::runtime_error(
-                layout_refusal(template_dxf, p, w).value_or(QString()).toStdString());
+        std::optional<int> fitting = chosen;
+        if (!fitting) {
+            const QByteArray template_dxf = condition_template();
+            fitting = fitting_scfactor(template_dxf, p, w);
+            if (!fitting)
+                throw std::runtime_error(
+                    layout_refusal(template_dxf, p, w).value_or(QString()).toStdString());
+        }
         const int SCfactor = *fitting;
         doc->ActiveDimStyle(doc->DimStyles().Item(QStringLiteral("qz1-") + int_text(SCfactor)));
         set_tukuang_rep(SCfactor, w.H_Cylinder, p.Ha, p.H1, ms, *doc, p.sheet_size, w.H_TOTAL,
