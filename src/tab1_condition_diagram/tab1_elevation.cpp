@@ -108,8 +108,12 @@ void label_openings(std::vector<Label> &labels, const Block &ms, size_t from)
     const auto diameters = added<vm::cad::DimAligned>(ms, from, vm::cad::Kind::DimAligned);
     const auto marks = added<vm::cad::MText>(ms, from, vm::cad::Kind::MText);
     for (size_t i = 0; i < marks.size(); ++i) {
-        if (i < diameters.size())
-            labels.push_back(Label{Label::Role::Dimension, diameters[i]});
+        if (i < diameters.size()) {
+            Label d{Label::Role::Dimension, diameters[i]};
+            if (i < circles.size())
+                d.opening = circles[i];
+            labels.push_back(d);
+        }
         Label l{Label::Role::OpeningMark, marks[i]};
         if (i < circles.size())
             l.opening = circles[i];
@@ -125,7 +129,7 @@ int draw_tray_stack(Block &ms, const Tab1Params &p, const WorkingValues &w, int 
     std::vector<Label> &labels = e.labels;
     const double R = w.R, cyl_th = p.bhsj ? p.bhsj->cylinder_th : 0;
     const std::set<long long> above_opening(w.N_RENKONG_minus1.begin(), w.N_RENKONG_minus1.end());
-    double Y = -p.HD;
+    double Y = -p.HD, previous_S = p.HD;
     for (int N_NOW = 1; N_NOW <= p.NP; ++N_NOW) {
         const bool above_feed = N_NOW == p.N_FEED - 1;
         const bool rectifying = N_NOW < p.N_FEED - 1;
@@ -140,6 +144,11 @@ int draw_tray_stack(Block &ms, const Tab1Params &p, const WorkingValues &w, int 
                         Point(20.0, Y + text_dy, 0.0), p.tbcc,
                         (rectifying || above_feed) ? QStringLiteral("1") : QStringLiteral("2"));
         label_texts(labels, ms, from, Label::Role::TrayNumber);
+        if (!labels.empty() && labels.back().role == Label::Role::TrayNumber) {
+            // Its own space: from its tray up to the one above (tray 1: the tangent line).
+            labels.back().within.add(Point(-R, Y, 0));
+            labels.back().within.add(Point(R, N_NOW == 1 ? 0.0 : Y + previous_S, 0));
+        }
         e.parts.push_back({QStringLiteral("第%1块塔板").arg(N_NOW), from, ms.entries().size()});
         if (opening) {
             from = ms.entries().size();
@@ -162,6 +171,7 @@ int draw_tray_stack(Block &ms, const Tab1Params &p, const WorkingValues &w, int 
             e.parts.push_back({QStringLiteral("塔板间距尺寸"), from, ms.entries().size()});
         }
         Y -= S;
+        previous_S = S;
     }
     return RK_bianhao;
 }
@@ -360,6 +370,7 @@ Elevation draw_elevation(Document &doc, const Tab1Params &p, const WorkingValues
 {
     Block &ms = doc.ModelSpace();
     Elevation e;
+    e.SCfactor = SCfactor;
     e.first = ms.entries().size();
     draw_cylinder(ms, w.R, w.H_Cylinder, p.bhsj);
     e.parts.push_back({QStringLiteral("筒体"), e.first, ms.entries().size()});

@@ -50,6 +50,9 @@ struct Label {
     // The model-space slots of what the text names and must keep off (a nozzle mark's
     // nozzle, the base ring under its diameter); empty when first == end.
     size_t avoid_first = 0, avoid_end = 0;
+    // Where the text must stay, at full size (a tray's number: inside the shell, between its
+    // tray and the one above); empty: anywhere.
+    vm::cad::Box within{};
 };
 // A part of the elevation by its model-space slots, with the name a refusal gives it.
 struct Part {
@@ -60,6 +63,7 @@ struct Part {
 // its parts, the overall height's dimension and one dimension of the chain along the right
 // wall (tray spacings, heads, top and bottom space, skirt).
 struct Elevation {
+    int SCfactor = 1;  // the factor it was drawn for: the sheet shows it reduced by this
     size_t first = 0;
     std::vector<Label> labels;
     std::vector<Part> parts;

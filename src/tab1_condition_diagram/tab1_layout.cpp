@@ -1,10 +1,14 @@
 #include "tab1_condition_diagram/tab1_layout.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
+#include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "cad/cad.h"
+#include "cad/strokes.h"
 #include "tab1_condition_diagram/tab1_vessel_primitives.h"
 #include "core/textnum.h"
 
@@ -30,6 +34,11 @@ constexpr double kSheetClear = 1.0;
 constexpr double kStep = 0.25;
 constexpr double kMaxSlide = 60;
 constexpr double kMinLeader = 3;
+// A stroke may graze a text's box by this share of the text's height on each side: the
+// text still reads.
+constexpr double kGraze = 0.12;
+
+Box graze_box(const Box &b, double height) { return vm::cad::shrunk(b, kGraze * height); }
 
 Box grown(const Box &b, double d)
 {
@@ -153,13 +162,19 @@ std::vector<Slide> slides_of(const Label &l)
 {
     switch (l.role) {
     case Label::Role::TrayNumber:
-        return {{Point(1, 0), true}};
+        // Along its tray, or up and down in its own tray space.
+        return {{Point(1, 0), true}, {Point(0, 1), true}};
     case Label::Role::OpeningMark:
         return {{Point(0, -1), true}, {Point(1, 0), false}};
     case Label::Role::NozzleMark:
         return {{l.along, false}, {vm::cad::perp(l.along), true}};
-    case Label::Role::Dimension:
-        return {{static_cast<const vm::cad::Dimension *>(l.text)->direction(), true}};
+    case Label::Role::Dimension: {
+        // An opening's diameter tries the side away from its mark first.
+        Point u = static_cast<const vm::cad::Dimension *>(l.text)->direction();
+        if (l.opening && u.x > 0)
+            u = u * -1.0;
+        return {{u, true}};
+    }
     case Label::Role::Balloon:
     case Label::Role::StackedBalloon: {
         const auto *m = static_cast<const MLeader *>(l.text);
@@ -167,7 +182,11 @@ std::vector<Slide> slides_of(const Label &l)
         const double len = vm::cad::length(v);
         if (len <= 0)
             return {};
-        return {{v * (1.0 / len), true, std::max(0.0, len - kMinLeader)}};
+        std::vector<Slide> s{{v * (1.0 / len), true, std::max(0.0, len - kMinLeader)}};
+        // A first balloon may also turn its leader about its arrow: its landing up or down.
+        if (l.role == Label::Role::Balloon)
+            s.push_back({Point(0, 1), true});
+        return s;
     }
     }
     return {};
@@ -361,6 +380,29 @@ void space_dimension_lines(const Elevation &e, const std::vector<const Dimension
     }
 }
 
+// Whether the dimension's text stands where its dimension puts it: between its extension
+// lines, or clear outside them (then its own arrowheads too).
+bool where_given(const Dimension &dim)
+{
+    const Annotation a = vm::cad::layout_dimension(dim, {});
+    const Point u = dim.direction();
+    if (std::fabs(vm::cad::dot(a.text_at - dim.line_point, u)) >
+        1e-6 * std::max(1.0, dim.TextHeight()))
+        return false;
+    const Box t = graze_box(text_of(a), a.text_height);
+    for (const auto &tri : a.arrows)
+        for (size_t k = 0; k < 3; ++k)
+            if (vm::cad::segment_crosses(tri[k], tri[(k + 1) % 3], t))
+                return false;
+    return true;
+}
+
+// Whether no other dimension shares the line of `d`: its text is the arrangement's to move.
+bool alone_on_line(const Block &ms, const Elevation &e, const Dimension &d)
+{
+    return on_line_of(ms, e.first, d).size() <= 1;
+}
+
 // The box of what a label must keep off, empty when nothing.
 Box avoid_box(const Block &ms, const Label &l)
 {
@@ -376,149 +418,626 @@ Box avoid_box(const Block &ms, const Label &l)
 
 }  // namespace
 
-bool arrange_labels(Block &ms, const Elevation &e, const SheetRoom &room)
+namespace {
+
+using vm::cad::Segment;
+using vm::cad::StrokeGrid;
+
+// An opening's mark stands within this many text heights of its opening.
+constexpr double kMarkReach = 4;
+// Strokes of curves by chords within this (sheet millimetres).
+constexpr double kChord = 0.02;
+
+bool moves_with_labels(const Entity *x)
 {
-    const Box free = grown(room.border, -kSheetClear);
-    const Box tables = grown(room.tables, kSheetClear);
-    std::vector<const Dimension *> dims;
-    for (size_t i = e.first; i < ms.entries().size(); ++i)
-        if (!ms.entries()[i]->erased() && is_dimension(ms.entries()[i].get()))
-            dims.push_back(static_cast<const Dimension *>(ms.entries()[i].get()));
-    space_dimension_lines(e, dims);
-    clear_chain(ms, e);
+    return x->kind() == Kind::MText || x->kind() == Kind::Text || is_dimension(x) ||
+           x->kind() == Kind::MLeader;
+}
 
-    std::unordered_set<const Entity *> alone;
-    for (const Label &l : e.labels)
-        if (l.role == Label::Role::Dimension)
-            alone.insert(l.text);
-    // No text stands on an opening.
-    std::vector<const vm::cad::Circle *> openings;
-    for (const Label &l : e.labels)
-        if (l.opening)
-            openings.push_back(l.opening);
-    std::vector<Box> avoid(e.labels.size());
-    for (size_t i = 0; i < e.labels.size(); ++i)
-        avoid[i] = avoid_box(ms, e.labels[i]);
-
-    const auto &items = ms.entries();
-    std::vector<Box> taken;
-    const auto take_dimensions = [&](const TextPlaces &places, bool with_alone) {
-        taken.clear();
-        for (size_t i = e.first; i < items.size(); ++i)
-            if (!items[i]->erased() && is_dimension(items[i].get()) &&
-                (with_alone || !alone.count(items[i].get())))
-                taken.push_back(
-                    dimension_text(*static_cast<const Dimension *>(items[i].get()), places));
+// Whether the two segments cross or touch, their shared ends aside.
+bool segments_meet(const Segment &p, const Segment &q)
+{
+    const auto same = [](const Point &a, const Point &b) {
+        return std::fabs(a.x - b.x) < 1e-9 && std::fabs(a.y - b.y) < 1e-9;
     };
+    if (same(p.a, q.a) || same(p.a, q.b) || same(p.b, q.a) || same(p.b, q.b))
+        return false;
+    const Point r = p.b - p.a, s = q.b - q.a;
+    const double d = vm::cad::cross(r, s);
+    if (std::fabs(d) < 1e-12)
+        return false;  // parallel leaders do not cross
+    const double t = vm::cad::cross(q.a - p.a, s) / d, u = vm::cad::cross(q.a - p.a, r) / d;
+    return t > 0 && t < 1 && u > 0 && u < 1;
+}
 
-    std::vector<Point> moved(e.labels.size(), Point(0, 0));
-    bool all_clear = true;
-    TextPlaces places;
-    // Where a label's text stands now; a dimension's text is laid out afresh where its move
-    // takes it out of its extension lines.
-    const auto box_now = [&](const Label &l) {
+// Whether the segment lies on one of the lines (collinear and overlapping): a line drawn on
+// top of one of a text's own lines reads as its own.
+bool on_own_line(const Segment &s, const std::vector<Segment> &own)
+{
+    for (const Segment &o : own) {
+        const Point v = o.b - o.a;
+        const double l = vm::cad::length(v);
+        if (l <= 0)
+            continue;
+        const double tol = 1e-6 * std::max(1.0, l);
+        if (std::fabs(vm::cad::cross(v, s.a - o.a)) / l > tol ||
+            std::fabs(vm::cad::cross(v, s.b - o.a)) / l > tol)
+            continue;
+        const Point u = v * (1.0 / l);
+        const double a = vm::cad::dot(s.a - o.a, u), b = vm::cad::dot(s.b - o.a, u);
+        if (std::max(a, b) > -tol && std::min(a, b) < l + tol)
+            return true;
+    }
+    return false;
+}
+
+// The drawing as its texts read it: every stroke of the elevation, found by where it lies:
+// the fixed ones (outlines, centre lines, inserted trays) once, the dimensions' at the
+// places their chains give them, the balloons' leaders where they stand now.
+class Scene {
+public:
+    Scene(const Block &ms, const Elevation &e) : m_ms(ms), m_e(e), m_fixed(4.0), m_dims(4.0)
+    {
+        const auto &items = ms.entries();
+        std::vector<Segment> s;
+        vm::cad::ChainPlaces none;
+        for (size_t i = e.first; i < items.size(); ++i) {
+            const Entity *x = items[i].get();
+            if (x->erased() || moves_with_labels(x))
+                continue;
+            s.clear();
+            vm::cad::strokes_of(*x, kChord, none, s);
+            m_fixed.add(s, uint32_t(i));
+        }
+    }
+
+    // The dimensions' strokes at these places; the leaders as they stand.
+    void refresh(const vm::cad::TextPlaces &places)
+    {
+        m_places = places;
+        m_dims = StrokeGrid(4.0);
+        m_leaders.clear();
+        const auto &items = m_ms.entries();
+        for (size_t i = m_e.first; i < items.size(); ++i) {
+            const Entity *x = items[i].get();
+            if (x->erased())
+                continue;
+            if (is_dimension(x)) {
+                const auto &d = *static_cast<const Dimension *>(x);
+                std::vector<Segment> s;
+                vm::cad::strokes_of(vm::cad::layout_dimension(d, vm::cad::place_of(places, d)), s);
+                m_dims.add(s, uint32_t(i));
+            } else if (x->kind() == Kind::MLeader) {
+                m_leaders.push_back({i, leader_strokes(*static_cast<const MLeader *>(x))});
+            }
+        }
+    }
+    void update_leader(const MLeader &m)
+    {
+        for (auto &[slot, s] : m_leaders)
+            if (m_ms.entries()[slot].get() == &m)
+                s = leader_strokes(m);
+    }
+
+    static std::vector<Segment> leader_strokes(const MLeader &m)
+    {
+        std::vector<Segment> s;
+        vm::cad::strokes_of(vm::cad::layout_mleader(m), s);
+        return s;
+    }
+
+    // The slot of a stroke that crosses the text's box (grazing aside), skipping the strokes
+    // of `own` (its dimension or leader) and any lying on `own_lines`; none when clear.
+    std::optional<size_t> crossing(const Box &text, double height, const Entity *own,
+                                   const std::vector<Segment> &own_lines = {}) const
+    {
+        if (text.empty())
+            return std::nullopt;
+        const Box b = graze_box(text, height);
+        const auto &items = m_ms.entries();
+        const auto not_own = [&](uint32_t slot) { return items[slot].get() != own; };
+        uint32_t hit = m_fixed.crossing(b, [&](uint32_t slot) { return !not_own(slot); });
+        if (hit != UINT32_MAX)
+            return hit;
+        // Dimensions: a line on one of the text's own lines is its own.
+        hit = dims_crossing(b, own, own_lines);
+        if (hit != UINT32_MAX)
+            return hit;
+        for (const auto &[slot, s] : m_leaders) {
+            if (items[slot].get() == own)
+                continue;
+            for (const Segment &g : s)
+                if (vm::cad::segment_crosses(g.a, g.b, b))
+                    return slot;
+        }
+        return std::nullopt;
+    }
+
+private:
+    uint32_t dims_crossing(const Box &b, const Entity *own,
+                           const std::vector<Segment> &own_lines) const
+    {
+        const auto &items = m_ms.entries();
+        uint32_t hit = UINT32_MAX;
+        // The grid answers the first crossing it meets; go on past those that are the
+        // text's own.
+        std::vector<uint32_t> seen;
+        for (;;) {
+            hit = m_dims.crossing(b, [&](uint32_t slot) {
+                return items[slot].get() == own ||
+                       std::find(seen.begin(), seen.end(), slot) != seen.end();
+            });
+            if (hit == UINT32_MAX || own_lines.empty())
+                return hit;
+            // Whether every crossing stroke of that dimension lies on an own line.
+            const auto &d = *static_cast<const Dimension *>(items[hit].get());
+            std::vector<Segment> s;
+            vm::cad::strokes_of(vm::cad::layout_dimension(d, vm::cad::place_of(m_places, d)), s);
+            bool real = false;
+            for (const Segment &g : s)
+                if (vm::cad::segment_crosses(g.a, g.b, b) && !on_own_line(g, own_lines))
+                    real = true;
+            if (real)
+                return hit;
+            seen.push_back(hit);
+        }
+    }
+    const Block &m_ms;
+    const Elevation &m_e;
+    StrokeGrid m_fixed, m_dims;
+    std::vector<std::pair<size_t, std::vector<Segment>>> m_leaders;
+    vm::cad::TextPlaces m_places;
+};
+
+// The distance between two boxes (0 when they meet).
+double box_distance(const Box &a, const Box &b)
+{
+    const double dx = std::max({a.x0 - b.x1, 0.0, b.x0 - a.x1});
+    const double dy = std::max({a.y0 - b.y1, 0.0, b.y0 - a.y1});
+    return std::hypot(dx, dy);
+}
+
+// The distance from a box to a circle's line.
+double circle_distance(const Box &b, const vm::cad::Circle &c)
+{
+    const double out = distance_to(c.center, b);
+    if (out > 0)
+        return std::max(0.0, out - c.radius);
+    // The centre inside the box: the circle passes through it unless it holds the box.
+    const double far = std::max({vm::cad::distance(c.center, Point(b.x0, b.y0)),
+                                 vm::cad::distance(c.center, Point(b.x1, b.y0)),
+                                 vm::cad::distance(c.center, Point(b.x0, b.y1)),
+                                 vm::cad::distance(c.center, Point(b.x1, b.y1))});
+    return far < c.radius ? c.radius - far : 0.0;
+}
+
+// What a mark names, for the test that it stands beside it: its nozzle (the nozzle's box)
+// or its opening; a tray number's own space.
+struct Named {
+    std::vector<std::pair<size_t, Box>> nozzles;  // label index, the nozzle's outline box
+    std::vector<const vm::cad::Circle *> openings;
+};
+
+Named named_of(const Block &ms, const Elevation &e)
+{
+    Named n;
+    for (size_t i = 0; i < e.labels.size(); ++i) {
+        const Label &l = e.labels[i];
+        if (l.role == Label::Role::NozzleMark)
+            n.nozzles.push_back({i, avoid_box(ms, l)});
+        if (l.role == Label::Role::OpeningMark && l.opening)
+            n.openings.push_back(l.opening);
+    }
+    return n;
+}
+
+// Why a mark does not read as its own part's, or nothing.
+enum class Astray { No, Nozzle, Order, Opening, Space };
+
+Astray astray(const Elevation &e, const Named &named, size_t i, const Box &b,
+              const std::vector<Box> &now)
+{
+    const Label &l = e.labels[i];
+    if (b.empty())
+        return Astray::No;
+    switch (l.role) {
+    case Label::Role::NozzleMark: {
+        const auto own = std::find_if(named.nozzles.begin(), named.nozzles.end(),
+                                      [i](const auto &n) { return n.first == i; });
+        if (own == named.nozzles.end() || own->second.empty())
+            return Astray::No;
+        const double d = box_distance(b, own->second);
+        for (const auto &[k, box] : named.nozzles) {
+            if (k == i || box.empty())
+                continue;
+            if (box_distance(b, box) <= d)
+                return Astray::Nozzle;
+            // Marks of one side in the order of their nozzles.
+            const Label &o = e.labels[k];
+            if (o.along.x != l.along.x || o.along.y != l.along.y || now[k].empty())
+                continue;
+            const Point dir = vm::cad::perp(l.along);
+            const double nozzles = vm::cad::dot(own->second.center() - box.center(), dir);
+            const double marks = vm::cad::dot(b.center() - now[k].center(), dir);
+            if (nozzles * marks < 0)
+                return Astray::Order;
+        }
+        return Astray::No;
+    }
+    case Label::Role::OpeningMark: {
+        if (!l.opening)
+            return Astray::No;
+        const double d = circle_distance(b, *l.opening);
+        const double h = b.height();
+        if (d > kMarkReach * h)
+            return Astray::Opening;
+        for (const vm::cad::Circle *c : named.openings)
+            if (c != l.opening && circle_distance(b, *c) <= d)
+                return Astray::Opening;
+        return Astray::No;
+    }
+    case Label::Role::TrayNumber: {
+        if (l.within.empty())
+            return Astray::No;
+        const double k = 1.0 / e.SCfactor;
+        Box room;
+        room.add(Point(l.within.x0 * k, l.within.y0 * k));
+        room.add(Point(l.within.x1 * k, l.within.y1 * k));
+        const Box g = graze_box(b, b.height());
+        return inside(g, room) ? Astray::No : Astray::Space;
+    }
+    case Label::Role::Balloon:
+    case Label::Role::StackedBalloon:
+    case Label::Role::Dimension:
+        break;
+    }
+    return Astray::No;
+}
+
+// The text boxes of the elevation as they stand, each with its height, slot and what draws
+// it (its own lines are not in the way).
+struct Placed {
+    Box box;
+    double height;
+    size_t slot;
+};
+
+// Arranges the labels of one elevation: each text where it reads, in drawing order.
+class Arranger {
+public:
+    Arranger(Block &ms, const Elevation &e, const SheetRoom &room)
+        : m_ms(ms), m_e(e), m_free(grown(room.border, -kSheetClear)),
+          m_tables(grown(room.tables, kSheetClear)), m_scene(ms, e), m_named(named_of(ms, e)),
+          m_moved(e.labels.size(), Point(0, 0)), m_now(e.labels.size()),
+          m_follower(e.labels.size(), -1)
+    {
+        const auto &items = ms.entries();
+        for (size_t i = e.first; i < items.size(); ++i) {
+            m_slot_of[items[i].get()] = i;
+            if (!items[i]->erased() && is_dimension(items[i].get()))
+                m_dims.push_back(static_cast<const Dimension *>(items[i].get()));
+        }
+        for (const Label &l : e.labels)
+            if (l.opening && l.role == Label::Role::OpeningMark)
+                m_openings.push_back(l.opening);
+        m_avoid.resize(e.labels.size());
+        for (size_t i = 0; i < e.labels.size(); ++i) {
+            m_avoid[i] = avoid_box(ms, e.labels[i]);
+            if (e.labels[i].role == Label::Role::StackedBalloon && e.labels[i].partner >= 0)
+                m_follower[size_t(e.labels[i].partner)] = int(i);
+        }
+        if (!e.parts.empty())
+            for (size_t i = e.parts.front().first; i < e.parts.front().end; ++i)
+                m_shell.add(items[i]->bbox());
+    }
+
+    bool run()
+    {
+        space_dimension_lines(m_e, m_dims);
+        clear_chain(m_ms, m_e);
+        // The dimensions alone on their lines first, clear of the chains' texts and of the
+        // texts drawn before them; then the other texts clear of every dimension's text where
+        // the chains now put it.
+        refresh();
+        for (size_t i = 0; i < m_e.labels.size(); ++i)
+            m_now[i] = label_box(m_e.labels[i], m_places);
+        take_dimensions(false);
+        for (size_t i = 0; i < m_e.labels.size(); ++i) {
+            const Label &l = m_e.labels[i];
+            if (l.role != Label::Role::Dimension)
+                m_taken.push_back({label_box(l, m_places), text_height(l), slot(l)});
+            else if (alone_on_line(m_ms, m_e, *static_cast<const Dimension *>(l.text)))
+                place(i);
+            else
+                m_taken.push_back(
+                    {dimension_text(*static_cast<const Dimension *>(l.text), m_places),
+                     text_height(l), slot(l)});
+        }
+        refresh();
+        take_dimensions(true);
+        for (size_t i = 0; i < m_e.labels.size(); ++i)
+            if (m_e.labels[i].role != Label::Role::Dimension)
+                place(i);
+        return m_all_clear;
+    }
+
+private:
+    size_t slot(const Label &l) const
+    {
+        const auto it = m_slot_of.find(l.text);
+        return it == m_slot_of.end() ? SIZE_MAX : it->second;
+    }
+    void refresh()
+    {
+        m_places = vm::cad::chain_places(m_ms);
+        m_scene.refresh(m_places);
+    }
+    void take_dimensions(bool with_alone)
+    {
+        m_taken.clear();
+        const auto &items = m_ms.entries();
+        for (const Dimension *d : m_dims) {
+            const size_t s = m_slot_of[d];
+            const bool alone =
+                std::any_of(m_e.labels.begin(), m_e.labels.end(), [d](const Label &l) {
+                    return l.role == Label::Role::Dimension && l.text == d;
+                });
+            if (!items[s]->erased() && (with_alone || !alone))
+                m_taken.push_back({dimension_text(*d, m_places), d->TextHeight(), s});
+        }
+    }
+    // Where a label's text stands now, a balloon's with its landing; the text alone; the
+    // strokes it draws itself (a balloon's leader, a dimension's lines).
+    Box box_now(const Label &l) const
+    {
+        if (l.role == Label::Role::Dimension)
+            return text_of(vm::cad::layout_dimension(*static_cast<const Dimension *>(l.text), {}));
+        return label_box(l, m_places);
+    }
+    Box text_now(const Label &l) const
+    {
+        if (is_balloon(l))
+            return text_of(vm::cad::layout_mleader(*static_cast<const MLeader *>(l.text)));
+        return box_now(l);
+    }
+    static std::vector<Segment> own_strokes(const Label &l)
+    {
+        std::vector<Segment> s;
+        if (is_balloon(l))
+            vm::cad::strokes_of(vm::cad::layout_mleader(*static_cast<const MLeader *>(l.text)), s);
+        else if (l.role == Label::Role::Dimension)
+            vm::cad::strokes_of(
+                vm::cad::layout_dimension(*static_cast<const Dimension *>(l.text), {}), s);
+        return s;
+    }
+
+    // Whether label i reads with its anchor moved by d from where it stands.
+    bool clear(size_t i, const Point &d, int *why)
+    {
+        const Label &l = m_e.labels[i];
+        Point &at = anchor(l);
+        const Point keep = at;
+        at = keep + d;
+        const bool ok = clear_here(i, why);
+        at = keep;
+        return ok;
+    }
+    bool clear_here(size_t i, int *why)
+    {
+        const Label &l = m_e.labels[i];
+        const double h = text_height(l);
+        const size_t own_slot = slot(l);
+        const Box b = box_now(l);
+        const Box t = text_now(l);
+        const auto no = [why](int k) {
+            ++why[k];
+            return false;
+        };
+        if (b.empty())
+            return true;
+        if (!inside(b, m_free) || overlaps(b, m_tables) ||
+            overlaps(b, grown(m_avoid[i], kTextClear)))
+            return no(1);
+        if (is_balloon(l)) {
+            // The leader, too, must keep off the tables and inside the border, and a landing
+            // outside the column stays outside it.
+            const Annotation a = vm::cad::layout_mleader(*static_cast<MLeader *>(l.text));
+            if (!inside(a.bbox(), m_free) || annotation_meets(a, m_tables))
+                return no(1);
+            if (!m_shell.empty() && l.role == Label::Role::Balloon) {
+                const Point land = static_cast<MLeader *>(l.text)->vertices.back();
+                const double x0 = m_start_landing_x;
+                if ((x0 > m_shell.x1 && land.x < m_shell.x1 + kTextClear) ||
+                    (x0 < m_shell.x0 && land.x > m_shell.x0 - kTextClear))
+                    return no(1);
+            }
+        }
         if (l.role == Label::Role::Dimension) {
             const auto &dim = *static_cast<const Dimension *>(l.text);
-            return text_of(vm::cad::layout_dimension(dim, {}));
+            if (!where_given(dim))
+                return no(1);
+            if (!nearest_own(b, dim, m_dims))
+                return no(2);
+        } else {
+            for (const vm::cad::Circle *c : m_openings)  // a diameter stands on its own opening
+                if (distance_to(c->center, b) < c->radius + kTextClear - 1e-9)
+                    return no(3);
         }
-        return label_box(l, places);
-    };
-    const auto arrange = [&](size_t i) {
-        const Label &l = e.labels[i];
+        if (astray(m_e, m_named, i, b, m_now) != Astray::No)
+            return no(4);
+        // No line crosses it but its own, and its own lines cross no other text.
+        const std::vector<Segment> mine = own_strokes(l);
+        if (m_scene.crossing(t, h, l.text,
+                             l.role == Label::Role::Dimension ? mine : std::vector<Segment>{}))
+            return no(5);
+        for (const Placed &o : m_taken) {
+            if (o.slot == own_slot)
+                continue;
+            const Box g = graze_box(o.box, o.height);
+            for (const Segment &s : mine)
+                if (vm::cad::segment_crosses(s.a, s.b, g))
+                    return no(6);
+        }
+        if (is_balloon(l))
+            for (size_t k = 0; k < m_e.labels.size(); ++k) {
+                // Leaders cross no other leader.
+                if (k == i || !is_balloon(m_e.labels[k]))
+                    continue;
+                const auto theirs =
+                    Scene::leader_strokes(*static_cast<const MLeader *>(m_e.labels[k].text));
+                for (const Segment &p : mine)
+                    for (const Segment &q : theirs)
+                        if (segments_meet(p, q))
+                            return no(7);
+            }
+        // Side by side, two texts keep half a text height apart, so that they do not read as
+        // one ("12" beside "M5").
+        Box g = grown(b, kTextClear);
+        const double side_clear = std::max(0.0, h / 2 - kTextClear);
+        g.x0 -= side_clear;
+        g.x1 += side_clear;
+        if (std::any_of(m_taken.begin(), m_taken.end(),
+                        [&](const Placed &o) { return o.slot != own_slot && overlaps(g, o.box); }))
+            return no(10);
+        return true;
+    }
+    // A first balloon with a second stacked on it reads only where the second does too, at
+    // its place beside the first.
+    bool clear_with_follower(size_t i, const Point &d, int *why)
+    {
+        if (!clear(i, d, why))
+            return false;
+        const int f = m_follower[i];
+        if (f < 0)
+            return true;
+        auto &v = static_cast<MLeader *>(m_e.labels[size_t(f)].text)->vertices;
+        Point &at = anchor(m_e.labels[i]);
+        const Point keep = at;
+        at = keep + d;
+        for (Point &p : v)
+            p = p + d;
+        int ignore[12] = {0};
+        const bool ok = clear_here(size_t(f), ignore);
+        for (Point &p : v)
+            p = p - d;
+        at = keep;
+        if (!ok)
+            ++why[8];
+        return ok;
+    }
+
+    void place(size_t i)
+    {
+        const Label &l = m_e.labels[i];
         if (l.role == Label::Role::StackedBalloon && l.partner >= 0) {
             // It starts from its first balloon's landing, wherever that went.
-            const Point d = moved[size_t(l.partner)];
+            const Point d = m_moved[size_t(l.partner)];
             for (Point &v : static_cast<MLeader *>(l.text)->vertices)
                 v = v + d;
         }
+        if (is_balloon(l))
+            m_start_landing_x = static_cast<MLeader *>(l.text)->vertices.back().x;
         Point base(0, 0);
         if (l.role == Label::Role::OpeningMark && l.opening) {
             // Beside the opening: right of the circle, hanging from its centre line as before.
             const auto *t = static_cast<MText *>(l.text);
             base.x = l.opening->center.x + l.opening->radius + kTextClear - t->insertion.x;
         }
-        const double side_clear = std::max(0.0, text_height(l) / 2 - kTextClear);
-        const Box keep_off = grown(avoid[i], kTextClear);
-        const auto clear = [&](const Point &d) {
-            // Laid out where the move would put it (a dimension's text may change sides).
-            Point &at = anchor(l);
-            const Point keep = at;
-            at = keep + base + d;
-            const Box b = box_now(l);
-            const bool balloon_clear = !is_balloon(l) || [&] {
-                // The leader, too, must keep off the tables and inside the border.
-                const Annotation a = vm::cad::layout_mleader(*static_cast<MLeader *>(l.text));
-                return inside(a.bbox(), free) && !annotation_meets(a, tables);
-            }();
-            const bool stays = l.role != Label::Role::Dimension ||
-                               vm::cad::text_stays(*static_cast<const Dimension *>(l.text));
-            at = keep;
-            if (!stays || !balloon_clear || !inside(b, free) || overlaps(b, tables) ||
-                overlaps(b, keep_off))
-                return false;
-            if (l.role == Label::Role::Dimension &&
-                !nearest_own(b, *static_cast<const Dimension *>(l.text), dims))
-                return false;
-            if (l.role != Label::Role::Dimension)  // a diameter stands on its own opening
-                for (const vm::cad::Circle *c : openings)
-                    if (distance_to(c->center, b) < c->radius + kTextClear - 1e-9)
-                        return false;
-            // Side by side, two texts keep half a text height apart, so that they do not
-            // read as one ("12" beside "M5").
-            Box g = grown(b, kTextClear);
-            g.x0 -= side_clear;
-            g.x1 += side_clear;
-            return std::none_of(taken.begin(), taken.end(),
-                                [&](const Box &t) { return overlaps(g, t); });
-        };
+        const double h = text_height(l);
+        int why[12] = {0};  // DEBUG-FIT
+        const auto ok = [&](const Point &d) { return clear_with_follower(i, base + d, why); };
         const std::vector<Slide> slides = slides_of(l);
         std::optional<Point> found;
-        if (clear(Point(0, 0)))
+        if (ok(Point(0, 0)))
             found = Point(0, 0);
         for (int k = 1; !found && k * kStep <= kMaxSlide; ++k) {
             const double s = k * kStep;
             for (const Slide &sl : slides) {
-                if (clear(sl.dir * s)) {
+                if (ok(sl.dir * s)) {
                     found = sl.dir * s;
                     break;
                 }
-                if (sl.both && s <= sl.back && clear(sl.dir * -s)) {
+                if (sl.both && s <= sl.back && ok(sl.dir * -s)) {
                     found = sl.dir * -s;
                     break;
                 }
             }
         }
+        // Else anywhere near, the nearest clear place first: a mark or a number around what
+        // it names, a balloon's landing turning its leader (a stacked balloon keeps its stack).
+        if (!found && l.role != Label::Role::Dimension && l.role != Label::Role::StackedBalloon) {
+            const bool balloon = l.role == Label::Role::Balloon;
+            const double step = balloon ? std::max(kStep, h / 2) : std::max(kStep, h / 4);
+            const double reach = balloon ? kMaxSlide / 2 : 8 * h;
+            for (const Point &d : ring(step, reach))
+                if (ok(d)) {
+                    found = d;
+                    break;
+                }
+        }
+        if (!found && qEnvironmentVariableIsSet("VM_DEBUG_FIT")) {  // DEBUG-FIT
+            QString w;
+            for (int q = 1; q <= 10; ++q)
+                w += QString(" %1:%2").arg(q).arg(why[q]);
+            fprintf(stderr, "  no place: role %d \"%s\"%s\n", int(l.role),
+                    qPrintable(l.text->kind() == Kind::MText
+                                   ? static_cast<MText *>(l.text)->TextString()
+                                   : (is_balloon(l) ? static_cast<MLeader *>(l.text)->text
+                                                    : QStringLiteral("dim"))),
+                    qPrintable(w));
+        }
         if (!found) {
-            all_clear = false;
+            m_all_clear = false;
             found = Point(0, 0);
         }
         const Point d = base + *found;
         move(l, d);
-        moved[i] = d;
-        taken.push_back(box_now(l));
-    };
-
-    // The dimensions alone on their lines first, clear of the chains' texts and of the texts
-    // drawn before them; then the other texts clear of every dimension's text where the
-    // chains now put it.
-    // A dimension whose text the chains place is left to them.
-    places = vm::cad::chain_places(ms);
-    take_dimensions(places, false);
-    for (size_t i = 0; i < e.labels.size(); ++i) {
-        const Label &l = e.labels[i];
-        if (l.role != Label::Role::Dimension)
-            taken.push_back(label_box(l, places));
-        else if (vm::cad::text_stays(*static_cast<const Dimension *>(l.text)))
-            arrange(i);
-        else
-            taken.push_back(dimension_text(*static_cast<const Dimension *>(l.text), places));
+        m_moved[i] = d;
+        m_now[i] = box_now(l);
+        if (is_balloon(l))
+            m_scene.update_leader(*static_cast<const MLeader *>(l.text));
+        m_taken.push_back({m_now[i], h, slot(l)});
     }
-    places = vm::cad::chain_places(ms);
-    take_dimensions(places, true);
-    for (size_t i = 0; i < e.labels.size(); ++i)
-        if (e.labels[i].role != Label::Role::Dimension)
-            arrange(i);
-    return all_clear;
+
+    // Offsets on a grid of that step within that reach, nearest first.
+    static std::vector<Point> ring(double step, double reach)
+    {
+        const int n = int(reach / step);
+        std::vector<Point> r;
+        for (int a = -n; a <= n; ++a)
+            for (int b = -n; b <= n; ++b)
+                if (a * a + b * b <= n * n && (a || b))
+                    r.push_back(Point(a * step, b * step));
+        std::stable_sort(r.begin(), r.end(), [](const Point &p, const Point &q) {
+            return p.x * p.x + p.y * p.y < q.x * q.x + q.y * q.y;
+        });
+        return r;
+    }
+
+    Block &m_ms;
+    const Elevation &m_e;
+    const Box m_free, m_tables;
+    Scene m_scene;
+    const Named m_named;
+    std::vector<Point> m_moved;
+    std::vector<Box> m_now;  // where each label's text stands
+    std::vector<int> m_follower;
+    std::unordered_map<const Entity *, size_t> m_slot_of;
+    std::vector<const Dimension *> m_dims;
+    std::vector<const vm::cad::Circle *> m_openings;
+    std::vector<Box> m_avoid;
+    Box m_shell;
+    std::vector<Placed> m_taken;
+    TextPlaces m_places;
+    double m_start_landing_x = 0;
+    bool m_all_clear = true;
+};
+
+}  // namespace
+
+bool arrange_labels(Block &ms, const Elevation &e, const SheetRoom &room)
+{
+    return Arranger(ms, e, room).run();
 }
 
 namespace {
@@ -527,6 +1046,7 @@ namespace {
 struct SheetText {
     Box box;
     size_t slot;
+    double height = 0;
 };
 
 QString both(const QString &a, const QString &b)
@@ -545,12 +1065,13 @@ std::optional<Misfit> sheet_misfit(const Block &ms, const Elevation &e, const Sh
     const auto outside = [&](size_t slot) {
         return Misfit{Misfit::Kind::Outside, e.part_of(slot)};
     };
-    const auto unreadable = [&](size_t a, size_t b) {
-        return Misfit{Misfit::Kind::Unreadable, both(e.part_of(a), e.part_of(b))};
+    const auto unreadable = [&](size_t a, size_t b, Misfit::Kind k = Misfit::Kind::Unreadable) {
+        return Misfit{k, both(e.part_of(a), e.part_of(b))};
     };
     std::vector<SheetText> texts;
     std::vector<const Dimension *> dims;
     std::vector<SheetText> dim_texts;  // the same dimensions' texts, with their slots
+    std::vector<size_t> leaders;
     for (size_t i = e.first; i < items.size(); ++i) {
         const Entity *x = items[i].get();
         if (x->erased())
@@ -564,13 +1085,14 @@ std::optional<Misfit> sheet_misfit(const Block &ms, const Elevation &e, const Sh
         if (dim) {
             if (vm::cad::place_of(places, *dim).clash)
                 return unreadable(i, i);
-            texts.push_back({text_of(a), i});
+            texts.push_back({text_of(a), i, dim->TextHeight()});
             dims.push_back(dim);
             dim_texts.push_back(texts.back());
         } else if (x->kind() == Kind::MLeader) {
-            texts.push_back({text_of(a), i});
+            texts.push_back({text_of(a), i, a.text_height});
+            leaders.push_back(i);
         } else if (x->kind() == Kind::MText) {
-            texts.push_back({b, i});
+            texts.push_back({b, i, static_cast<const MText *>(x)->height});
         }
         if (b.empty())
             continue;
@@ -605,16 +1127,17 @@ std::optional<Misfit> sheet_misfit(const Block &ms, const Elevation &e, const Sh
     }
 
     // No two texts nearer than the clearance the arrangement keeps.
-    std::sort(texts.begin(), texts.end(),
+    std::vector<SheetText> by_x = texts;
+    std::sort(by_x.begin(), by_x.end(),
               [](const SheetText &a, const SheetText &b) { return a.box.x0 < b.box.x0; });
     const double near = kTextClear - 1e-6;
-    for (size_t i = 0; i < texts.size(); ++i) {
-        if (texts[i].box.empty())
+    for (size_t i = 0; i < by_x.size(); ++i) {
+        if (by_x[i].box.empty())
             continue;
-        const Box g = grown(texts[i].box, near);
-        for (size_t j = i + 1; j < texts.size() && texts[j].box.x0 < g.x1; ++j)
-            if (overlaps(g, texts[j].box))
-                return unreadable(texts[i].slot, texts[j].slot);
+        const Box g = grown(by_x[i].box, near);
+        for (size_t j = i + 1; j < by_x.size() && by_x[j].box.x0 < g.x1; ++j)
+            if (overlaps(g, by_x[j].box))
+                return unreadable(by_x[i].slot, by_x[j].slot);
     }
     // Each dimension's text nearer its own span than any other's.
     for (size_t k = 0; k < dims.size(); ++k)
@@ -632,6 +1155,45 @@ std::optional<Misfit> sheet_misfit(const Block &ms, const Elevation &e, const Sh
             for (size_t i = e.first; i < items.size(); ++i)
                 if (items[i].get() == l.text)
                     return unreadable(i, l.avoid_first);
+    }
+    // No text crossed by a line but its own.
+    Scene scene(ms, e);
+    scene.refresh(places);
+    for (const SheetText &t : texts) {
+        const Entity *x = items[t.slot].get();
+        std::vector<Segment> own;
+        if (is_dimension(x)) {
+            const auto &d = *static_cast<const Dimension *>(x);
+            vm::cad::strokes_of(vm::cad::layout_dimension(d, vm::cad::place_of(places, d)), own);
+        }
+        if (const auto hit = scene.crossing(t.box, t.height, x, own))
+            return unreadable(t.slot, *hit, Misfit::Kind::Crossed);
+    }
+    // Every mark beside what it names.
+    const Named named = named_of(ms, e);
+    std::vector<Box> now(e.labels.size());
+    for (size_t i = 0; i < e.labels.size(); ++i)
+        now[i] = label_box(e.labels[i], places);
+    for (size_t i = 0; i < e.labels.size(); ++i)
+        if (astray(e, named, i, now[i], now) != Astray::No) {
+            const auto at = std::find_if(texts.begin(), texts.end(), [&](const SheetText &t) {
+                return items[t.slot].get() == e.labels[i].text;
+            });
+            if (at != texts.end())
+                return unreadable(at->slot, at->slot, Misfit::Kind::Astray);
+        }
+    // Balloon leaders cross no other.
+    for (size_t a = 0; a < leaders.size(); ++a) {
+        const auto sa =
+            Scene::leader_strokes(*static_cast<const MLeader *>(items[leaders[a]].get()));
+        for (size_t b = a + 1; b < leaders.size(); ++b) {
+            const auto sb =
+                Scene::leader_strokes(*static_cast<const MLeader *>(items[leaders[b]].get()));
+            for (const Segment &p : sa)
+                for (const Segment &q : sb)
+                    if (segments_meet(p, q))
+                        return unreadable(leaders[a], leaders[b], Misfit::Kind::Crossed);
+        }
     }
     return std::nullopt;
 }

@@ -35,7 +35,11 @@ bool arrange_labels(vm::cad::Block &model_space, const Elevation &e, const Sheet
 // texts that cannot be read (two standing on one another, a dimension's text nearer another
 // dimension's span than its own, a mark on what it names). `what` names the part or parts.
 struct Misfit {
-    enum class Kind { Outside, Unreadable };
+    // Outside the border or over the tables; texts nearer than the clearance (or a text that
+    // finds no place, or a dimension's text nearer another span); a text crossed by a line
+    // not its own (a leader through a text, two leaders crossing); a mark away from what it
+    // names.
+    enum class Kind { Outside, Unreadable, Crossed, Astray };
     Kind kind;
     QString what;
 };

@@ -1,6 +1,7 @@
 #include "tab1_condition_diagram/tab1_sheet.h"
 
 #include <QFile>
+#include <cstdio>
 
 #include <algorithm>
 #include <functional>
@@ -172,6 +173,10 @@ Trials try_factors(const QByteArray &template_dxf, const Tab1Params &p, const Wo
         if (f < t.first)
             continue;
         t.last = misfit_at(template_dxf, p, w, f);
+        if (qEnvironmentVariableIsSet("VM_DEBUG_FIT"))  // DEBUG-FIT
+            fprintf(stderr, "factor %d: %s\n", f,
+                    t.last ? qPrintable(QString::number(int(t.last->kind)) + " " + t.last->what)
+                           : "fits");
         if (!t.last) {
             t.fitting = f;
             break;

@@ -1,0 +1,216 @@
+#include "cad/strokes.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "cad/document.h"
+#include "cad/entities.h"
+
+namespace vm::cad {
+
+namespace {
+
+// Chords of an arc of radius r through `sweep` radians that stay within tol of it.
+int chords(double r, double sweep, double tol)
+{
+    if (!(r > tol) || !std::isfinite(r))
+        return 1;
+    const double step = 2 * std::acos(1 - tol / r);
+    return std::clamp(int(std::ceil(std::fabs(sweep) / step)), 1, 512);
+}
+
+void arc(const Point &c, double r, double a0, double sweep, double tol, const Affine *t,
+         std::vector<Segment> &out)
+{
+    const int n = chords(r, sweep, tol);
+    Point prev = c + Point(r * std::cos(a0), r * std::sin(a0));
+    for (int k = 1; k <= n; ++k) {
+        const double a = a0 + sweep * k / n;
+        const Point p = c + Point(r * std::cos(a), r * std::sin(a));
+        out.push_back(t ? Segment{t->map(prev), t->map(p)} : Segment{prev, p});
+        prev = p;
+    }
+}
+
+void put(const Point &a, const Point &b, const Affine *t, std::vector<Segment> &out)
+{
+    out.push_back(t ? Segment{t->map(a), t->map(b)} : Segment{a, b});
+}
+
+void strokes_in(const Entity &e, double tol, ChainPlaces &places, const Affine *t, int depth,
+                std::vector<Segment> &out)
+{
+    switch (e.kind()) {
+    case Kind::Line: {
+        const auto &l = static_cast<const Line &>(e);
+        put(l.start, l.end, t, out);
+        break;
+    }
+    case Kind::Circle: {
+        const auto &c = static_cast<const Circle &>(e);
+        arc(c.center, c.radius, 0, kTwoPi, tol, t, out);
+        break;
+    }
+    case Kind::Arc: {
+        const auto &a = static_cast<const Arc &>(e);
+        arc(a.center, a.radius, a.start_angle, a.TotalAngle(), tol, t, out);
+        break;
+    }
+    case Kind::Ellipse: {
+        const auto &el = static_cast<const Ellipse &>(e);
+        const double r = length(el.major);
+        const int n = chords(r, el.sweep(), tol * std::min(1.0, std::max(el.ratio, 1e-3)));
+        Point prev = el.point_at(el.start_param);
+        for (int k = 1; k <= n; ++k) {
+            const Point p = el.point_at(el.start_param + el.sweep() * k / n);
+            put(prev, p, t, out);
+            prev = p;
+        }
+        break;
+    }
+    case Kind::Polyline: {
+        const auto &pl = static_cast<const Polyline &>(e);
+        const size_t n = pl.vertices.size();
+        const size_t segs = pl.closed ? n : (n ? n - 1 : 0);
+        for (size_t i = 0; i < segs; ++i) {
+            const Point a = pl.vertices[i], c = pl.vertices[(i + 1) % n];
+            const double bu = i < pl.bulges.size() ? pl.bulges[i] : 0.0;
+            const double chord = distance(a, c);
+            if (std::fabs(bu) <= 1e-9 || chord <= 0) {
+                put(a, c, t, out);
+                continue;
+            }
+            // An arc piece: included angle 4·atan(bulge).
+            const double th = 4 * std::atan(bu);
+            const double r = chord / (2 * std::sin(th / 2));
+            const Point dir = (c - a) * (1.0 / chord);
+            const Point ctr = (a + c) * 0.5 + perp(dir) * (r * std::cos(th / 2));
+            arc(ctr, std::fabs(r), std::atan2(a.y - ctr.y, a.x - ctr.x), th, tol, t, out);
+        }
+        break;
+    }
+    case Kind::DimAligned:
+    case Kind::DimRotated: {
+        const auto &d = static_cast<const Dimension &>(e);
+        const size_t from = out.size();
+        strokes_of(layout_dimension(d, places.of(d)), out);
+        if (t)
+            for (size_t i = from; i < out.size(); ++i)
+                out[i] = {t->map(out[i].a), t->map(out[i].b)};
+        break;
+    }
+    case Kind::MLeader: {
+        const size_t from = out.size();
+        strokes_of(layout_mleader(static_cast<const MLeader &>(e)), out);
+        if (t)
+            for (size_t i = from; i < out.size(); ++i)
+                out[i] = {t->map(out[i].a), t->map(out[i].b)};
+        break;
+    }
+    case Kind::BlockReference: {
+        const auto &r = static_cast<const BlockReference &>(e);
+        if (!r.block || depth > 8)
+            break;
+        const Affine here = t ? *t * r.placement() : r.placement();
+        // Chords of the block's curves within tol once placed.
+        const double s = here.mean_scale();
+        const double inner = s > 0 ? tol / s : tol;
+        for (const Entity *x : *r.block)
+            if (!x->erased())
+                strokes_in(*x, inner, places, &here, depth + 1, out);
+        break;
+    }
+    case Kind::Text:
+    case Kind::MText:
+        break;
+    }
+}
+
+}  // namespace
+
+void strokes_of(const Entity &e, double tol, ChainPlaces &places, std::vector<Segment> &out)
+{
+    strokes_in(e, tol, places, nullptr, 0, out);
+}
+
+void strokes_of(const Annotation &a, std::vector<Segment> &out)
+{
+    for (const auto &l : a.lines)
+        out.push_back({l[0], l[1]});
+    for (const auto &tri : a.arrows)
+        for (size_t i = 0; i < 3; ++i)
+            out.push_back({tri[i], tri[(i + 1) % 3]});
+}
+
+Box shrunk(const Box &b, double by)
+{
+    if (b.empty())
+        return b;
+    Box s = b;
+    s.x0 += by;
+    s.y0 += by;
+    s.x1 -= by;
+    s.y1 -= by;
+    if (s.x0 > s.x1)
+        s.x0 = s.x1 = (b.x0 + b.x1) / 2;
+    if (s.y0 > s.y1)
+        s.y0 = s.y1 = (b.y0 + b.y1) / 2;
+    return s;
+}
+
+StrokeGrid::StrokeGrid(double cell) : m_cell(cell > 0 && std::isfinite(cell) ? cell : 5.0) {}
+
+long long StrokeGrid::cell_of(double v) const
+{
+    const double c = std::floor(v / m_cell);
+    return c < -1e15 ? -1000000000000000LL
+                     : (c > 1e15 ? 1000000000000000LL : static_cast<long long>(c));
+}
+
+void StrokeGrid::add(const Segment &s, uint32_t owner)
+{
+    if (!std::isfinite(s.a.x) || !std::isfinite(s.a.y) || !std::isfinite(s.b.x) ||
+        !std::isfinite(s.b.y))
+        return;
+    const auto id = uint32_t(m_items.size());
+    m_items.push_back({s, owner});
+    const long long i0 = cell_of(std::min(s.a.x, s.b.x)), i1 = cell_of(std::max(s.a.x, s.b.x)),
+                    j0 = cell_of(std::min(s.a.y, s.b.y)), j1 = cell_of(std::max(s.a.y, s.b.y));
+    if ((i1 - i0 + 1) * (j1 - j0 + 1) > 256) {
+        // A long piece: its cells along it.
+        const double len = distance(s.a, s.b);
+        const int n = int(std::min(4096.0, std::ceil(len / m_cell))) + 1;
+        if (n >= 4096) {
+            m_long.push_back(id);
+            return;
+        }
+        long long last = LLONG_MIN;
+        for (int k = 0; k <= n; ++k) {
+            const Point p = s.a + (s.b - s.a) * (double(k) / n);
+            const long long ci = cell_of(p.x), cj = cell_of(p.y);
+            // The piece may pass the corner of a neighbouring cell between two samples.
+            for (long long di = -1; di <= 1; ++di)
+                for (long long dj = -1; dj <= 1; ++dj) {
+                    const long long kk = key(ci + di, cj + dj);
+                    if (kk == last)
+                        continue;
+                    auto &v = m_cells[kk];
+                    if (v.empty() || v.back() != id)
+                        v.push_back(id);
+                }
+            last = key(ci, cj);
+        }
+        return;
+    }
+    for (long long i = i0; i <= i1; ++i)
+        for (long long j = j0; j <= j1; ++j)
+            m_cells[key(i, j)].push_back(id);
+}
+
+void StrokeGrid::add(const std::vector<Segment> &s, uint32_t owner)
+{
+    for (const Segment &x : s)
+        add(x, owner);
+}
+
+}  // namespace vm::cad

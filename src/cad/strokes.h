@@ -1,0 +1,103 @@
+#pragma once
+// The strokes an entity puts on the sheet, as straight pieces (arcs, circles and ellipses by
+// chords, arrowheads by their edges, inserted blocks by their own entities), and a grid that
+// finds the pieces crossing a box: what a text must keep off to read.
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "cad/dimlayout.h"
+#include "cad/geom.h"
+
+namespace vm::cad {
+
+class Entity;
+
+struct Segment {
+    Point a, b;
+};
+
+// Appends the strokes of e, in the units of its block, to out; curves by chords that stay
+// within tol of them. Texts draw none; a dimension is laid out at the place `places` gives it.
+void strokes_of(const Entity &e, double tol, ChainPlaces &places, std::vector<Segment> &out);
+// The strokes of an annotation (a dimension's or a leader's lines and arrowheads).
+void strokes_of(const Annotation &a, std::vector<Segment> &out);
+
+// The box shrunk by `by` on each side: a stroke that only grazes a text's edge does not cross it.
+Box shrunk(const Box &b, double by);
+
+// Segments found by where they lie, each with its owner (a caller's number).
+class StrokeGrid {
+public:
+    explicit StrokeGrid(double cell = 5.0);
+    void add(const Segment &s, uint32_t owner);
+    void add(const std::vector<Segment> &s, uint32_t owner);
+    // Whether a segment whose owner `skip(owner)` does not pass over passes through the inside
+    // of the box; `hit` learns each such owner when it is given.
+    template <class Skip> bool crosses(const Box &box, Skip &&skip) const
+    {
+        bool found = false;
+        visit(box, [&](uint32_t id) {
+            const Item &it = m_items[id];
+            if (!skip(it.owner) && segment_crosses(it.s.a, it.s.b, box)) {
+                found = true;
+                return true;
+            }
+            return false;
+        });
+        return found;
+    }
+    // The owner of the first crossing segment not skipped, or UINT32_MAX.
+    template <class Skip> uint32_t crossing(const Box &box, Skip &&skip) const
+    {
+        uint32_t owner = UINT32_MAX;
+        visit(box, [&](uint32_t id) {
+            const Item &it = m_items[id];
+            if (!skip(it.owner) && segment_crosses(it.s.a, it.s.b, box)) {
+                owner = it.owner;
+                return true;
+            }
+            return false;
+        });
+        return owner;
+    }
+    const Segment &segment(uint32_t id) const { return m_items[id].s; }
+    size_t size() const { return m_items.size(); }
+
+private:
+    struct Item {
+        Segment s;
+        uint32_t owner;
+    };
+    template <class F> void visit(const Box &box, F &&f) const
+    {
+        const long long i0 = cell_of(box.x0), i1 = cell_of(box.x1), j0 = cell_of(box.y0),
+                        j1 = cell_of(box.y1);
+        if ((i1 - i0 + 1) * (j1 - j0 + 1) > 4096 || i1 < i0 || j1 < j0) {
+            for (uint32_t id = 0; id < m_items.size(); ++id)
+                if (f(id))
+                    return;
+            return;
+        }
+        for (long long i = i0; i <= i1; ++i)
+            for (long long j = j0; j <= j1; ++j) {
+                const auto c = m_cells.find(key(i, j));
+                if (c == m_cells.end())
+                    continue;
+                for (uint32_t id : c->second)
+                    if (f(id))
+                        return;
+            }
+        for (uint32_t id : m_long)
+            if (f(id))
+                return;
+    }
+    long long cell_of(double v) const;
+    static long long key(long long i, long long j) { return i * 1000003LL ^ j; }
+    double m_cell;
+    std::vector<Item> m_items;
+    std::vector<uint32_t> m_long;  // pieces that span too many cells
+    std::unordered_map<long long, std::vector<uint32_t>> m_cells;
+};
+
+}  // namespace vm::cad
