@@ -781,7 +781,7 @@ void TestTab1Sweep::smaller_factors_do_not_fit()
     QString error;
     const QJsonObject all = read_back(paths, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    int clean = 0, undrawn = 0;
+    int clean = 0, undrawn = 0, no_worse = 0;
     std::map<QString, int> by_finding;
     for (size_t i : tried) {
         const Outcome &o = outcomes[i];
@@ -794,7 +794,21 @@ void TestTab1Sweep::smaller_factors_do_not_fit()
             qWarning("%s: not drawn: %s", qPrintable(what), qPrintable(d.cause));
             continue;
         }
-        if (findings(all.value(d.path).toObject(), &by_finding).isEmpty()) {
+        const QJsonObject r = all.value(d.path).toObject();
+        // While the drawn factor has findings too, whether the smaller one has more of any
+        // kind: where it has not, the larger factor bought nothing the reader sees.
+        const QJsonObject chosen = reports.value(o.drawing->path).toObject();
+        const bool worse =
+            std::any_of(std::begin(kFindings), std::end(kFindings), [&](const char *f) {
+                return r.value(QLatin1String(f)).toArray().size() >
+                       chosen.value(QLatin1String(f)).toArray().size();
+            });
+        if (!worse) {
+            ++no_worse;
+            qInfo("%s has no more findings of any kind than 1:%s", qPrintable(what),
+                  qPrintable(num(chosen.value("factor").toInt())));
+        }
+        if (findings(r, &by_finding).isEmpty()) {
             ++clean;
             qWarning(
                 "%s reads clean: the layout took 1:%s", qPrintable(what),
@@ -802,9 +816,10 @@ void TestTab1Sweep::smaller_factors_do_not_fit()
         }
     }
     note(QStringLiteral("%1 drawn columns above their band's first factor drawn one factor "
-                        "smaller: %2 read clean there, %3 not drawn; drawings per finding at "
-                        "the smaller factor: %4")
-             .arg(num(tried.size()), num(clean), num(undrawn), counts(by_finding)));
+                        "smaller: %2 read clean there, %3 not drawn, %4 with no more findings of "
+                        "any kind than at the factor drawn; drawings per finding at the smaller "
+                        "factor: %5")
+             .arg(num(tried.size()), num(clean), num(undrawn), num(no_worse), counts(by_finding)));
     QVERIFY2(clean == 0 && undrawn == 0,
              qPrintable(num(clean) + " columns read clean one factor smaller (listed above)"));
 }
