@@ -89,6 +89,31 @@ bool is_dimension(const Entity *e)
     return e->kind() == Kind::DimAligned || e->kind() == Kind::DimRotated;
 }
 
+// The box of a mark (a multiline text) taken wide enough for any font a reader may draw it
+// in: per character at least the advance of our font, and of a capital 1.11, a small letter
+// 0.85, a digit 0.76, a blank 0.31, another sign 0.5, a wide character 1.37 text heights.
+Box mark_box(const MText &t)
+{
+    const QStringList lines = vm::cad::mtext_plain_lines(t.TextString());
+    double ours = 0, wide = 0;
+    for (const QString &line : lines) {
+        double w = 0;
+        for (QChar c : line) {
+            const double a = c.unicode() >= 0x7F ? 1.37
+                             : c.isUpper()       ? 1.11
+                             : c.isLower()       ? 0.85
+                             : c.isDigit()       ? 0.76
+                             : c == u' '         ? 0.31
+                                                 : 0.5;
+            w += std::max(a * t.height, vm::cad::text_width_estimate(QString(c), t.height));
+        }
+        wide = std::max(wide, w);
+        ours = std::max(ours, vm::cad::text_width_estimate(line, t.height));
+    }
+    return vm::cad::text_box(lines, t.insertion, t.height, t.rotation, t.attachment,
+                             ours > 0 ? wide / ours : 1.0);
+}
+
 // The box of a label's text where it stands now; a balloon's with its landing, so that no
 // other text sits on the short line that leads into its number.
 Box label_box(const Label &l, const vm::cad::TextPlaces &places)
@@ -97,6 +122,8 @@ Box label_box(const Label &l, const vm::cad::TextPlaces &places)
         const auto &dim = *static_cast<const vm::cad::Dimension *>(l.text);
         return text_of(vm::cad::layout_dimension(dim, vm::cad::place_of(places, dim)));
     }
+    if (l.text->kind() == Kind::MText)
+        return mark_box(*static_cast<const MText *>(l.text));
     if (l.text->kind() != Kind::MLeader)
         return l.text->bbox();
     const auto *m = static_cast<const MLeader *>(l.text);
@@ -708,7 +735,7 @@ public:
     Arranger(Block &ms, const Elevation &e, const SheetRoom &room)
         : m_ms(ms), m_e(e), m_free(grown(room.border, -kSheetClear)),
           m_tables(grown(room.tables, kSheetClear)), m_scene(ms, e), m_named(named_of(ms, e)),
-          m_moved(e.labels.size(), Point(0, 0)), m_now(e.labels.size()),
+          m_moved(e.labels.size(), Point(0, 0)), m_origin(e.labels.size()), m_now(e.labels.size()),
           m_follower(e.labels.size(), -1)
     {
         const auto &items = ms.entries();
@@ -742,22 +769,27 @@ public:
         for (size_t i = 0; i < m_e.labels.size(); ++i)
             m_now[i] = label_box(m_e.labels[i], m_places);
         take_dimensions(false);
+        std::vector<size_t> done;
         for (size_t i = 0; i < m_e.labels.size(); ++i) {
             const Label &l = m_e.labels[i];
-            if (l.role != Label::Role::Dimension)
+            if (l.role != Label::Role::Dimension) {
                 m_taken.push_back({label_box(l, m_places), text_height(l), slot(l)});
-            else if (alone_on_line(m_ms, m_e, *static_cast<const Dimension *>(l.text)))
-                place(i);
-            else
+            } else if (alone_on_line(m_ms, m_e, *static_cast<const Dimension *>(l.text))) {
+                place_or_repair(i, done);
+                done.push_back(i);
+            } else
                 m_taken.push_back(
                     {dimension_text(*static_cast<const Dimension *>(l.text), m_places),
                      text_height(l), slot(l)});
         }
         refresh();
         take_dimensions(true);
+        std::vector<size_t> placed = done;
         for (size_t i = 0; i < m_e.labels.size(); ++i)
-            if (m_e.labels[i].role != Label::Role::Dimension)
-                place(i);
+            if (m_e.labels[i].role != Label::Role::Dimension) {
+                place_or_repair(i, placed);
+                placed.push_back(i);
+            }
         return m_all_clear;
     }
 
@@ -926,9 +958,12 @@ private:
         return ok;
     }
 
-    void place(size_t i)
+    // Finds label i the nearest place where it reads and moves it there; false (and left
+    // where it stood) when there is none.
+    bool place(size_t i)
     {
         const Label &l = m_e.labels[i];
+        m_origin[i] = anchor(l);
         if (l.role == Label::Role::StackedBalloon && l.partner >= 0) {
             // It starts from its first balloon's landing, wherever that went.
             const Point d = m_moved[size_t(l.partner)];
@@ -986,10 +1021,9 @@ private:
                                                     : QStringLiteral("dim"))),
                     qPrintable(w));
         }
-        if (!found) {
-            m_all_clear = false;
+        const bool placed = found.has_value();
+        if (!found)
             found = Point(0, 0);
-        }
         const Point d = base + *found;
         move(l, d);
         m_moved[i] = d;
@@ -997,6 +1031,78 @@ private:
         if (is_balloon(l))
             m_scene.update_leader(*static_cast<const MLeader *>(l.text));
         m_taken.push_back({m_now[i], h, slot(l)});
+        return placed;
+    }
+
+    // Label i back where it stood before it was placed.
+    void unplace(size_t i)
+    {
+        const Label &l = m_e.labels[i];
+        anchor(l) = m_origin[i];
+        const size_t s = slot(l);
+        m_taken.erase(std::remove_if(m_taken.begin(), m_taken.end(),
+                                     [s](const Placed &p) { return p.slot == s; }),
+                      m_taken.end());
+        m_moved[i] = Point(0, 0);
+        m_now[i] = box_now(l);
+    }
+
+    // Places label i; when it finds no place, the texts placed before it around where it
+    // belongs (a mark, a number or a diameter, not a balloon) give way: it is placed first
+    // and they after it, or all of them stay as they were.
+    void place_or_repair(size_t i, const std::vector<size_t> &done)
+    {
+        if (place(i))
+            return;
+        const Label &l = m_e.labels[i];
+        if (is_balloon(l)) {
+            m_all_clear = false;
+            return;
+        }
+        Box region;
+        if (!l.within.empty()) {
+            const double k = 1.0 / m_e.SCfactor;
+            region.add(Point(l.within.x0 * k, l.within.y0 * k));
+            region.add(Point(l.within.x1 * k, l.within.y1 * k));
+        } else {
+            region = grown(m_now[i], 4 * text_height(l));
+        }
+        std::vector<size_t> blockers;
+        for (size_t k : done)
+            if (k != i && !is_balloon(m_e.labels[k]) && overlaps(m_now[k], region))
+                blockers.push_back(k);
+        if (blockers.empty() || blockers.size() > 6) {
+            m_all_clear = false;
+            return;
+        }
+        // What to go back to.
+        std::vector<std::pair<size_t, Point>> anchors;
+        for (size_t k : blockers)
+            anchors.push_back({k, anchor(m_e.labels[k])});
+        const auto taken = m_taken;
+        const auto moved = m_moved;
+        const auto now = m_now;
+        const auto origin = m_origin;
+        unplace(i);
+        for (size_t k : blockers)
+            unplace(k);
+        bool all = place(i);
+        for (size_t k : blockers)
+            all = all && place(k);
+        if (all) {
+            if (std::any_of(blockers.begin(), blockers.end(),
+                            [&](size_t k) { return m_e.labels[k].role == Label::Role::Dimension; }))
+                refresh();
+            return;
+        }
+        for (const auto &[k, a] : anchors)
+            anchor(m_e.labels[k]) = a;
+        anchor(l) = origin[i];
+        m_taken = taken;
+        m_moved = moved;
+        m_now = now;
+        m_origin = origin;
+        m_all_clear = false;
     }
 
     // Offsets on a grid of that step within that reach, nearest first.
@@ -1019,7 +1125,7 @@ private:
     const Box m_free, m_tables;
     Scene m_scene;
     const Named m_named;
-    std::vector<Point> m_moved;
+    std::vector<Point> m_moved, m_origin;
     std::vector<Box> m_now;  // where each label's text stands
     std::vector<int> m_follower;
     std::unordered_map<const Entity *, size_t> m_slot_of;
@@ -1092,7 +1198,8 @@ std::optional<Misfit> sheet_misfit(const Block &ms, const Elevation &e, const Sh
             texts.push_back({text_of(a), i, a.text_height});
             leaders.push_back(i);
         } else if (x->kind() == Kind::MText) {
-            texts.push_back({b, i, static_cast<const MText *>(x)->height});
+            texts.push_back({mark_box(*static_cast<const MText *>(x)), i,
+                             static_cast<const MText *>(x)->height});
         }
         if (b.empty())
             continue;
