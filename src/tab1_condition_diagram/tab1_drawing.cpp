@@ -5,15 +5,13 @@
 
 #include "cad/cad.h"
 #include "core/textnum.h"
-#include "tab1_condition_diagram/tab1_layout.h"
+#include "tab1_condition_diagram/tab1_sheet.h"
 #include "tab1_condition_diagram/tab1_log.h"
 #include "tab1_condition_diagram/tab1_vessel_primitives.h"
 
 namespace vm::tab1 {
 
-using vm::cad::Block;
 using vm::cad::Document;
-using vm::cad::Point;
 
 namespace {
 
@@ -54,30 +52,18 @@ bool draw_conditiondiagram(const Tab1Params &p, const QString &save_path, DrawPr
         std::shared_ptr<Document> doc =
             acad->Documents().Open(QFileInfo(kConditionTemplate).absoluteFilePath());
         progress.progress_in_time(4, 24);
-        Block &ms = doc->ModelSpace();
 
         const WorkingValues w = working_values(p);
-        // The factor at which the whole elevation fits the sheet, tried on drawings of its own.
+        // The factor at which the whole drawing fits the sheet and reads, tried on drawings of
+        // its own unless the check found it for this set.
         std::optional<int> fitting = chosen;
         if (!fitting) {
-            const QByteArray template_dxf = condition_template();
-            fitting = fitting_scfactor(template_dxf, p, w);
-            if (!fitting)
-                throw std::runtime_error(
-                    layout_refusal(template_dxf, p, w).value_or(QString()).toStdString());
+            const SheetChoice c = choose_sheet(condition_template(), p, w);
+            if (!c.SCfactor)
+                throw std::runtime_error(c.refusal.value_or(QString()).toStdString());
+            fitting = c.SCfactor;
         }
-        const int SCfactor = *fitting;
-        doc->ActiveDimStyle(doc->DimStyles().Item(QStringLiteral("qz1-") + int_text(SCfactor)));
-        set_tukuang_rep(SCfactor, w.H_Cylinder, p.Ha, p.H1, ms, *doc, p.sheet_size, w.H_TOTAL,
-                        p.N_RENKONG, p.is_manhole_checked, p.main_tube_flange, p.D);
-        progress.progress(35);
-
-        const Elevation elevation = draw_elevation(*doc, p, w, SCfactor, progress);
-        progress.progress(80);
-
-        cad_scaling(ms, SCfactor, Point(0, 0, 0));
-        arrange_labels(ms, elevation, sheet_room(*doc, p, w, SCfactor));
-        progress.progress(90);
+        draw_on_sheet(*doc, p, w, *fitting, progress);
         zoom_extents(*acad, *doc);
         progress.progress(95);
         doc->SaveAs(

@@ -15,17 +15,20 @@ namespace vm::tab1 {
 struct FlangedNozzle {
     double DN = 0, DO = 0, Th = 0;
     QString PN, flange_type, mfm_type;
+    bool operator==(const FlangedNozzle &) const = default;
 };
 // The walls of shell, upper and lower head and skirt; a drawing without them (an empty
 // std::optional) draws every wall as a single line.
 struct WallThicknesses {
     double cylinder_th = 0, head_th1 = 0, head_th2 = 0, skirt_th = 0;
+    bool operator==(const WallThicknesses &) const = default;
 };
 struct DavitSize {
     double W = 0, S = 0, L = 0, H = 0, OD = 0, Th = 0, R = 0, e = 0, l = 0, mass = 0;
     QString No;
-    std::array<double, 35> A{};
-};  // A[0] is A1
+    std::array<double, 35> A{};  // A[0] is A1
+    bool operator==(const DavitSize &) const = default;
+};
 void draw_tube_fl(vm::cad::Block &model_space, const FlangedNozzle &tube_size,
                   const vm::cad::Point &pos, const QString &direction, const QString &tube_num,
                   double ktbh, double offset = 0);

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "UI/main_draw_form.h"
+#include "tab1_condition_diagram/tab1_sheet.h"
 #include "widgets/drawing_job.h"
 
 class QComboBox;
@@ -51,6 +52,9 @@ public:
     QString conditiondiagram_path;
     // The draw and reopen road, with the latest worker and its progress dialog.
     DrawingJob job;
+    // The sheet rule's latest choice, so that the check, the launch and the worker of one
+    // click draw the trials once.
+    SheetMemo sheet_memo;
 };
 
 }  // namespace vm::tab1

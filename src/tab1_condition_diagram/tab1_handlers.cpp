@@ -18,7 +18,7 @@
 #include "tab1_condition_diagram/tab1_derived.h"
 #include "tab1_condition_diagram/tab1_elevation.h"
 #include "tab1_condition_diagram/tab1_job.h"
-#include "tab1_condition_diagram/tab1_layout.h"
+#include "tab1_condition_diagram/tab1_sheet.h"
 #include "tab1_condition_diagram/tab1_log.h"
 #include "tab1_condition_diagram/tab1_params.h"
 #include "tab1_condition_diagram/tab1_tables.h"
@@ -712,11 +712,10 @@ namespace {
 // The drawing's own rule for the sheet, on a form that passed every other test: the
 // refusal when the elevation fits no factor of the chosen sheet. Nothing when the form
 // cannot be read or the template is missing: the drawing then reports what went wrong.
-std::optional<QString> sheet_problem(const Tab1Form &ui)
+std::optional<QString> sheet_problem(Tab1Form &ui)
 {
     try {
-        const Tab1Params p = read_tab1_params(ui);
-        const auto why = layout_refusal(condition_template(), p, working_values(p));
+        const auto why = ui.sheet_memo.of(condition_template(), read_tab1_params(ui)).refusal;
         if (why)
             return QStringLiteral("【绘图设置】") + *why;
     } catch (...) {}

@@ -8,7 +8,7 @@
 
 #include "cad/pacing.h"
 #include "tab1_condition_diagram/tab1_elevation.h"
-#include "tab1_condition_diagram/tab1_layout.h"
+#include "tab1_condition_diagram/tab1_sheet.h"
 #include "tab1_condition_diagram/tab1_params.h"
 #include "tab1_condition_diagram/tab1_worker.h"
 
@@ -21,17 +21,17 @@ namespace {
 DrawThread *make_cad_thread(Tab1Form &ui)
 {
     Tab1Params params = read_tab1_params(ui);
-    const WorkingValues w = working_values(params);
-    std::optional<QString> refusal;
+    SheetChoice choice;
     try {
-        refusal = layout_refusal(condition_template(), params, w);
+        // The check of this click found it for the same set: the memo hands it on.
+        choice = ui.sheet_memo.of(condition_template(), params);
     } catch (...) {
         // A template that is missing or cannot draw the column: the worker's drawing fails
         // and reports why.
     }
-    if (refusal)
-        throw DrawRefused(*refusal);
-    return new CADThread(std::move(params), ui.conditiondiagram_path);
+    if (choice.refusal)
+        throw DrawRefused(*choice.refusal);
+    return new CADThread(std::move(params), ui.conditiondiagram_path, choice.SCfactor);
 }
 
 JobFactory<DrawThread, Tab1Form &> &factory()

@@ -1,7 +1,5 @@
 #include "tab1_condition_diagram/tab1_layout.h"
 
-#include <QFile>
-
 #include <algorithm>
 #include <cmath>
 #include <unordered_set>
@@ -41,16 +39,6 @@ Box grown(const Box &b, double d)
     g.x1 += d;
     g.y1 += d;
     return g;
-}
-
-Box shifted(const Box &b, const Point &d)
-{
-    Box s = b;
-    s.x0 += d.x;
-    s.x1 += d.x;
-    s.y0 += d.y;
-    s.y1 += d.y;
-    return s;
 }
 
 // Boxes that share more than a rounding error.
@@ -195,31 +183,27 @@ double distance_to(const Point &p, const Box &b)
 
 }  // namespace
 
-SheetRoom sheet_room(const Document &doc, const Tab1Params &p, const WorkingValues &w, int SCfactor)
+SheetRoom sheet_room(const Block &ms, const Elevation &e)
 {
-    const QString name = QStringLiteral("c") + p.sheet_size.right(1);
-    const Block *sheet = doc.blocks().find(name);
-    if (!sheet)
-        throw vm::cad::CadError(QStringLiteral("the template has no sheet \"%1\"").arg(name));
-    // The border is the heavy frame; what stands inside it besides is tables and notes.
-    const auto is_border = [](const Entity *e) {
-        return e->kind() == Kind::Line && e->Layer() == u"图框" && e->Lineweight() == 70;
+    // The border is the heavy frame; what stands inside it besides is tables and notes, as
+    // drawn (their placeholders replaced).
+    const auto is_border = [](const Entity *x) {
+        return x->kind() == Kind::Line && x->Layer() == u"图框" && x->Lineweight() == 70;
     };
+    const auto &items = ms.entries();
+    const size_t end = std::min(e.first, items.size());
     SheetRoom room;
-    for (Entity *e : *sheet)
-        if (is_border(e))
-            room.border.add(e->bbox());
-    for (Entity *e : *sheet) {
-        const Box b = e->bbox();
-        if (!is_border(e) && !b.empty() && inside(b, room.border))
+    for (size_t i = 0; i < end; ++i)
+        if (!items[i]->erased() && is_border(items[i].get()))
+            room.border.add(items[i]->bbox());
+    for (size_t i = 0; i < end; ++i) {
+        const Entity *x = items[i].get();
+        if (x->erased() || is_border(x))
+            continue;
+        const Box b = x->bbox();
+        if (!b.empty() && inside(b, room.border))
             room.tables.add(b);
     }
-    // The block is inserted at SCfactor and the whole drawing reduced by it again.
-    const Point at =
-        title_block_point(p.sheet_size, SCfactor, w.H_Cylinder, p.Ha, p.H1, w.H_TOTAL) *
-        (1.0 / SCfactor);
-    room.border = shifted(room.border, at);
-    room.tables = shifted(room.tables, at);
     return room;
 }
 
@@ -650,137 +634,6 @@ std::optional<Misfit> sheet_misfit(const Block &ms, const Elevation &e, const Sh
                     return unreadable(i, l.avoid_first);
     }
     return std::nullopt;
-}
-
-QByteArray condition_template()
-{
-    QFile f(kConditionTemplate);
-    if (!f.open(QIODevice::ReadOnly))
-        throw vm::cad::CadError(
-            QStringLiteral("the drawing \"%1\" cannot be read").arg(kConditionTemplate));
-    return f.readAll();
-}
-
-namespace {
-
-struct NoProgress : DrawProgress {
-    void drawing_started() override {}
-    void progress(int) override {}
-    void progress_in_time(int, int) override {}
-};
-
-// Draws the elevation at that factor into a document of its own, reduces it, arranges its
-// texts and tells what keeps it off the sheet's room, if anything.
-std::optional<Misfit> misfit_at(const QByteArray &template_dxf, const Tab1Params &p,
-                                const WorkingValues &w, int SCfactor)
-{
-    Document doc(nullptr, kConditionTemplate);
-    vm::cad::read_dxf_data(doc, template_dxf, kConditionTemplate);
-    doc.ActiveDimStyle(doc.DimStyles().Item(QStringLiteral("qz1-") + int_text(SCfactor)));
-    NoProgress quiet;
-    const Elevation e = draw_elevation(doc, p, w, SCfactor, quiet);
-    Block &ms = doc.ModelSpace();
-    cad_scaling(ms, SCfactor, Point(0, 0, 0));
-    const SheetRoom room = sheet_room(doc, p, w, SCfactor);
-    arrange_labels(ms, e, room);
-    return sheet_misfit(ms, e, room);
-}
-
-// The factors tried from the one the height gives up to 1:100: the first that fits, else
-// what keeps the last one off the sheet.
-struct Trials {
-    int first = 0;
-    std::optional<int> fitting;
-    std::optional<Misfit> last;
-};
-
-Trials try_factors(const QByteArray &template_dxf, const Tab1Params &p, const WorkingValues &w)
-{
-    Trials t;
-    t.first = choose_scfactor(p.sheet_size, w.H_TOTAL);
-    for (int f : scfactor_list()) {
-        if (f < t.first)
-            continue;
-        t.last = misfit_at(template_dxf, p, w, f);
-        if (!t.last) {
-            t.fitting = f;
-            break;
-        }
-    }
-    return t;
-}
-
-// The refusal of a drawing that does not fit at any factor for want of room.
-QString misfit_refusal(const QString &sheet, int first, const Misfit &m,
-                       const std::optional<QString> &larger)
-{
-    const QString what = m.what.isEmpty() ? QStringLiteral("图形") : m.what;
-    const QString factors = first >= scfactor_list().back()
-                                ? QStringLiteral("按1:100")
-                                : QStringLiteral("按1:%1至1:100").arg(int_text(first));
-    QString why =
-        m.kind == Misfit::Kind::Outside
-            ? QStringLiteral("%1超出%2图纸的绘图区域（%3均放不下）").arg(what, sheet, factors)
-            : QStringLiteral("%1在%2图纸上%3均无法清楚标注（文字重叠）").arg(what, sheet, factors);
-    if (larger)
-        return why + QStringLiteral("，请改用%1图纸").arg(*larger);
-    if (m.kind == Misfit::Kind::Outside)
-        return why + QStringLiteral("，请核对%1的尺寸").arg(what);
-    return why + QStringLiteral("，请加大板间距或减少塔板数、检修孔数");
-}
-
-}  // namespace
-
-std::optional<int> fitting_scfactor(const QByteArray &template_dxf, const Tab1Params &p,
-                                    const WorkingValues &w)
-{
-    if (scale_refusal(p.sheet_size, w.H_TOTAL))
-        return std::nullopt;
-    return try_factors(template_dxf, p, w).fitting;
-}
-
-std::optional<QString> layout_refusal(const QByteArray &template_dxf, const Tab1Params &p,
-                                      const WorkingValues &w)
-{
-    if (auto too_tall = scale_refusal(p.sheet_size, w.H_TOTAL)) {
-        // The height alone is too much for this sheet. A larger sheet it names must also
-        // hold the drawing; when the largest that holds the height does not, say why.
-        std::optional<QString> unfit;
-        bool past = false;
-        for (const char *s : {"A3", "A2", "A1"}) {
-            const QString name = QString::fromLatin1(s);
-            if (past && !scale_refusal(name, w.H_TOTAL)) {
-                Tab1Params on = p;
-                on.sheet_size = name;
-                unfit = layout_refusal(template_dxf, on, w);
-                if (!unfit)
-                    return sheet_refusal(p.sheet_size, w.H_TOTAL, name);
-            }
-            past = past || name == p.sheet_size;
-        }
-        if (!unfit)
-            return too_tall;
-        return sheet_refusal(p.sheet_size, w.H_TOTAL, std::nullopt, *unfit);
-    }
-    const Trials t = try_factors(template_dxf, p, w);
-    if (t.fitting)
-        return std::nullopt;
-    // Sheets from small to large; the first larger one that holds the drawing.
-    std::optional<QString> larger;
-    bool past = false;
-    for (const char *s : {"A3", "A2", "A1"}) {
-        const QString name = QString::fromLatin1(s);
-        if (past) {
-            Tab1Params on = p;
-            on.sheet_size = name;
-            if (fitting_scfactor(template_dxf, on, w)) {
-                larger = name;
-                break;
-            }
-        }
-        past = past || name == p.sheet_size;
-    }
-    return misfit_refusal(p.sheet_size, t.first, *t.last, larger);
 }
 
 }  // namespace vm::tab1

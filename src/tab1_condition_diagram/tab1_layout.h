@@ -3,7 +3,6 @@
 // the elevation moved clear of one another, and the scale factor at which all of it fits.
 // Lengths are those of the reduced drawing: sheet millimetres, the column axis at x 0 and
 // the top tangent line at y 0.
-#include <QByteArray>
 #include <QString>
 #include <optional>
 
@@ -17,10 +16,9 @@ namespace vm::tab1 {
 struct SheetRoom {
     vm::cad::Box border, tables;
 };
-// From the sheet's block in doc (the template's "c1", "c2" or "c3") and the point where the
-// title block goes at that factor.
-SheetRoom sheet_room(const vm::cad::Document &doc, const Tab1Params &p, const WorkingValues &w,
-                     int SCfactor);
+// From the sheet as drawn in the model space, reduced to the sheet: the entities before the
+// elevation's first slot.
+SheetRoom sheet_room(const vm::cad::Block &model_space, const Elevation &e);
 
 // Moves the texts of the reduced elevation that would stand on another text or on the
 // tables, or leave the border. First the overall height's dimension line steps outward when
@@ -43,21 +41,5 @@ struct Misfit {
 };
 std::optional<Misfit> sheet_misfit(const vm::cad::Block &model_space, const Elevation &e,
                                    const SheetRoom &room);
-
-// The tab-1 template beside the program (the drawing opens it, the launch and the trial
-// drawings read it, the save dialog refuses it as a target), and its bytes; CadError when it
-// is missing.
-inline const QString kConditionTemplate = QStringLiteral("kovex//c - COPY.dxf");
-QByteArray condition_template();
-// From the first factor the column's height allows on its sheet upwards, the first factor at
-// which the elevation, its texts arranged, fits; none when no factor does. Each try draws
-// the elevation into a document made from template_dxf.
-std::optional<int> fitting_scfactor(const QByteArray &template_dxf, const Tab1Params &p,
-                                    const WorkingValues &w);
-// Why the column cannot be drawn on its sheet: its height when the height alone is too much
-// for the sheet at 1:100, else what does not fit at 1:100; naming the smallest larger sheet
-// it fits. None when a factor fits.
-std::optional<QString> layout_refusal(const QByteArray &template_dxf, const Tab1Params &p,
-                                      const WorkingValues &w);
 
 }  // namespace vm::tab1

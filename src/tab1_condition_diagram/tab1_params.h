@@ -20,6 +20,7 @@ class Tab1Form;
 struct MainNozzles {
     FlangedNozzle N1, N2, N3, N4, N5;
     std::array<const FlangedNozzle *, 5> all() const { return {&N1, &N2, &N3, &N4, &N5}; }
+    bool operator==(const MainNozzles &) const = default;
 };
 
 // Tray sizes; suffix 1 the rectifying section (above the feed tray), 2 the stripping one.
@@ -49,6 +50,7 @@ struct TraySizes {
         throw CalcError(CalcError::Kind::Index,
                         ("no tray size '" + stem + section + "'").toStdString());
     }
+    bool operator==(const TraySizes &) const = default;
 };
 
 struct Tab1Params {
@@ -65,6 +67,8 @@ struct Tab1Params {
     QString sheet_size, anchor_bolt_spec;
     std::optional<TraySizes> tbcc;        // empty: the trays are drawn from the template blocks
     std::optional<WallThicknesses> bhsj;  // empty: the walls are drawn without thickness
+    // The same set: the same drawing (a NaN, which no check lets through, is never the same).
+    bool operator==(const Tab1Params &) const = default;
 };
 
 // Reads the form in the order of the set. A numeric text that does not convert, or a davit

@@ -157,71 +157,9 @@ void replace_text_in_cad(Document &doc, const QString &find_text, const QString 
 
 // ================================================================== scale and title block
 
-namespace {
-const std::array<int, 12> kFactors = {20, 25, 30, 35, 40, 45, 50, 60, 70, 80, 90, 100};
-}
-
-const std::array<int, 12> &scfactor_list() { return kFactors; }
-
 double legible_text_height(int SCfactor)
 {
     return std::max(kTextHeight, kLeastSheetTextHeight * SCfactor);
-}
-
-int sheet_length(const QString &sheet_size)
-{
-    // The condition template frames A1 to A3 only.
-    if (sheet_size != u"A4")
-        if (const std::optional<int> length = vm::cad::sheet_drawing_length(sheet_size))
-            return *length;
-    throw std::runtime_error(("未知的图纸尺寸: " + sheet_size).toStdString());
-}
-
-namespace {
-bool fits_at_100(double H_TOTAL, double leng) { return H_TOTAL / 100 / leng <= 0.8; }
-}  // namespace
-
-int choose_scfactor(const QString &sheet_size, double H_TOTAL)
-{
-    const double leng = sheet_length(sheet_size);
-    for (int f : kFactors) {
-        const double ratio = H_TOTAL / f / leng;
-        if (0.5 <= ratio && ratio <= 0.8)
-            return f;
-    }
-    // A short column at the largest scale stays within 0.8 of the sheet.
-    if (H_TOTAL / kFactors[0] / leng < 0.5)
-        return kFactors[0];
-    throw std::runtime_error(scale_refusal(sheet_size, H_TOTAL).value_or(QString()).toStdString());
-}
-
-std::optional<QString> scale_refusal(const QString &sheet_size, double H_TOTAL)
-{
-    if (fits_at_100(H_TOTAL, sheet_length(sheet_size)))
-        return std::nullopt;
-    // Sheets from small to large.
-    const char *const sheets[] = {"A3", "A2", "A1"};
-    bool larger = false;
-    for (const char *s : sheets) {
-        const QString name = QString::fromLatin1(s);
-        if (larger && fits_at_100(H_TOTAL, sheet_length(name)))
-            return sheet_refusal(sheet_size, H_TOTAL, name);
-        larger = larger || name == sheet_size;
-    }
-    return sheet_refusal(sheet_size, H_TOTAL, std::nullopt);
-}
-
-QString sheet_refusal(const QString &sheet_size, double H_TOTAL,
-                      const std::optional<QString> &larger, const QString &larger_unfit)
-{
-    const QString H = float_text(H_TOTAL);
-    if (!larger_unfit.isEmpty())
-        return QStringLiteral("塔总高%1mm，%2图纸按最小比例1:100仍放不下；").arg(H, sheet_size) +
-               larger_unfit;
-    if (larger)
-        return QStringLiteral("塔总高%1mm，%2图纸按最小比例1:100仍放不下，请改用%3图纸")
-            .arg(H, sheet_size, *larger);
-    return QStringLiteral("塔总高%1mm超过A1图纸按1:100可绘的最大高度65680mm，请核对塔高").arg(H);
 }
 
 Point title_block_point(const QString &sheet_size, int SCfactor, double H_Cylinder, double Ha,

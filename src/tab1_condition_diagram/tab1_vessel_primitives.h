@@ -58,24 +58,6 @@ void replace_text_in_cad(vm::cad::Document &doc, const QString &find_text,
 
 // ---------------------------------------------------------------- scale and title block
 
-// The scale factors a drawing may take, smallest first: 20, 25, … 100.
-const std::array<int, 12> &scfactor_list();
-// Usable sheet length in millimetres (vm::cad::sheet_drawing_length) of "A1", "A2" or "A3";
-// throws for any other text.
-int sheet_length(const QString &sheet_size);
-// The first factor of 20 … 100 whose drawn height H_TOTAL/factor lies within 0.5 … 0.8 of
-// the sheet length. A column too short even at 20 is drawn at 20; one too tall even at 100
-// has no factor and throws (the launch refuses it before any worker exists).
-int choose_scfactor(const QString &sheet_size, double H_TOTAL);
-// Why a column of that height cannot be drawn on the sheet (too tall even at 1:100), naming
-// the smallest larger sheet that would hold it; none when a factor fits or the column is
-// only short.
-std::optional<QString> scale_refusal(const QString &sheet_size, double H_TOTAL);
-// The refusal of a column of that height on the sheet: "use <larger>" when a larger sheet
-// holds it, else that it exceeds what A1 holds at 1:100; or, given why the larger sheet that
-// holds the height cannot hold the drawing, that the sheet is too short and that reason.
-QString sheet_refusal(const QString &sheet_size, double H_TOTAL,
-                      const std::optional<QString> &larger, const QString &larger_unfit = {});
 // Where the title block of the sheet is inserted; throws for an unknown sheet.
 vm::cad::Point title_block_point(const QString &sheet_size, int SCfactor, double H_Cylinder,
                                  double Ha, double H1, double H_TOTAL);

@@ -5,8 +5,8 @@
 
 namespace vm::tab1 {
 
-CADThread::CADThread(Tab1Params p, QString path)
-    : vm::DrawThread(nullptr), params(std::move(p)), save_path(std::move(path))
+CADThread::CADThread(Tab1Params p, QString path, std::optional<int> factor)
+    : vm::DrawThread(nullptr), params(std::move(p)), save_path(std::move(path)), SCfactor(factor)
 {}
 
 void CADThread::drawing_started() { emit start_signal(); }
@@ -25,7 +25,7 @@ void CADThread::run()
 {
     try {
         QString cause;
-        if (!draw_conditiondiagram(params, save_path, *this, &cause)) {
+        if (!draw_conditiondiagram(params, save_path, *this, &cause, SCfactor)) {
             fail(cause);
             return;
         }

@@ -3,6 +3,7 @@
 // path it is given by value; it never touches a widget and reports through its signals.
 #include <QString>
 #include <QThread>
+#include <optional>
 
 #include "tab1_condition_diagram/tab1_drawing.h"
 #include "tab1_condition_diagram/tab1_params.h"
@@ -13,10 +14,13 @@ namespace vm::tab1 {
 class CADThread : public vm::DrawThread, private DrawProgress {
     Q_OBJECT
 public:
-    CADThread(Tab1Params params, QString save_path);
+    // factor: the one the launch's sheet check found for these params (none: the drawing
+    // finds it).
+    CADThread(Tab1Params params, QString save_path, std::optional<int> factor = std::nullopt);
 
     const Tab1Params params;
     const QString save_path;
+    const std::optional<int> SCfactor;
 
     // Emits value, value + 1, …, value + secs, pacing one second after each.
     void progress_in_time(int secs, int progress_cur_value) override;

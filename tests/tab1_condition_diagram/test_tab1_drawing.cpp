@@ -14,6 +14,7 @@
 #include "cad/cad.h"
 #include "tab1_condition_diagram/tab1_davit_table.h"
 #include "tab1_condition_diagram/tab1_elevation.h"
+#include "tab1_condition_diagram/tab1_sheet.h"
 #include "tab1_condition_diagram/tab1_vessel_primitives.h"
 #include "core/textnum.h"
 #include "support/log_capture.h"

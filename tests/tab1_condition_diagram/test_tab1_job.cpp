@@ -74,6 +74,7 @@ QList<int> expected_progress()
 struct Recorder : QObject {
     QList<int> values;
     bool locked_throughout = true;
+    std::optional<int> factor;  // the factor the launch handed the worker
 };
 
 // The saved diagram as our reader sees it, sorted by what the test asks of it.
@@ -203,6 +204,7 @@ void TestTab1Job::initTestCase()
     real_factory = set_cad_thread_factory({});
     set_cad_thread_factory([this](vm::tab1::Tab1Form &ui) -> vm::DrawThread * {
         vm::DrawThread *w = real_factory(ui);
+        recorder.factor = static_cast<CADThread *>(w)->SCfactor;
         QObject::connect(w, &vm::DrawThread::progress_signal, &recorder, [this](int v) {
             recorder.values << v;
             if (panel_enabled())
@@ -295,6 +297,12 @@ void TestTab1Job::wholeJob()
     QVERIFY(recorder.locked_throughout);
     QVERIFY(panel_enabled());
     QCOMPARE(form->ui->conditiondiagram_path, save->answer);
+    // The check's choice of the sheet went on to the worker: one choice for the click, and
+    // none more for a second click while the form is unchanged.
+    QCOMPARE(recorder.factor, std::optional<int>(factor));
+    QCOMPARE(form->ui->sheet_memo.made(), 1);
+    click_draw();
+    QCOMPARE(form->ui->sheet_memo.made(), 1);
 
     // The independent reader: no audit errors, the title block filled.
     QString err;

@@ -16,7 +16,7 @@
 #include "cad/dxf.h"
 #include "tab1_condition_diagram/tab1_davit_table.h"
 #include "tab1_condition_diagram/tab1_drawing.h"
-#include "tab1_condition_diagram/tab1_layout.h"
+#include "tab1_condition_diagram/tab1_sheet.h"
 #include "tab1_condition_diagram/tab1_check.h"
 #include "tab1_condition_diagram/tab1_derived.h"
 #include "tab1_condition_diagram/tab1_vessel_primitives.h"
@@ -241,6 +241,8 @@ void TestTab1Sheet::arrangement()
     vm::cad::Document doc(nullptr, kConditionTemplate);
     vm::cad::read_dxf_data(doc, condition_template(), kConditionTemplate);
     doc.ActiveDimStyle(doc.DimStyles().Item("qz1-25"));
+    set_tukuang_rep(f, w.H_Cylinder, p.Ha, p.H1, doc.ModelSpace(), doc, p.sheet_size, w.H_TOTAL,
+                    p.N_RENKONG, p.is_manhole_checked, p.main_tube_flange, p.D);
     Quiet quiet;
     const Elevation e = draw_elevation(doc, p, w, f, quiet);
     cad_scaling(doc.ModelSpace(), f, vm::cad::Point(0, 0, 0));
@@ -255,7 +257,7 @@ void TestTab1Sheet::arrangement()
         else
             before.push_back({static_cast<MText *>(l.text)->insertion});
     }
-    QVERIFY(arrange_labels(doc.ModelSpace(), e, sheet_room(doc, p, w, f)));
+    QVERIFY(arrange_labels(doc.ModelSpace(), e, sheet_room(doc.ModelSpace(), e)));
 
     int openings = 0;
     bool saw_4 = false;

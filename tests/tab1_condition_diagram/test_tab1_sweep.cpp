@@ -38,7 +38,7 @@
 #include "tab1_condition_diagram/tab1_columns.h"
 #include "tab1_condition_diagram/tab1_drawing.h"
 #include "tab1_condition_diagram/tab1_flange_table.h"
-#include "tab1_condition_diagram/tab1_layout.h"
+#include "tab1_condition_diagram/tab1_sheet.h"
 #include "tab1_condition_diagram/tab1_tables.h"
 #include "tab1_condition_diagram/tab1_tube_table.h"
 #include "tab1_condition_diagram/tab1_vessel_primitives.h"

@@ -1,0 +1,266 @@
+#include "tab1_condition_diagram/tab1_sheet.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <functional>
+
+#include "cad/cad.h"
+#include "cad/sheets.h"
+#include "core/textnum.h"
+#include "tab1_condition_diagram/tab1_vessel_primitives.h"
+
+namespace vm::tab1 {
+
+using vm::cad::Document;
+using vm::cad::Point;
+
+namespace {
+
+const std::array<int, 12> kFactors = {20, 25, 30, 35, 40, 45, 50, 60, 70, 80, 90, 100};
+// The height a factor may fill of the sheet's length: the column stands within this share.
+constexpr double kMostOfSheet = 0.8, kLeastOfSheet = 0.5;
+
+bool fits_at_100(double H_TOTAL, double leng) { return H_TOTAL / 100 / leng <= kMostOfSheet; }
+
+// The sheets larger than `sheet`, smallest first.
+QStringList larger_than(const QString &sheet)
+{
+    const QStringList &all = tab1_sheets();
+    const qsizetype at = all.indexOf(sheet);
+    return at < 0 ? QStringList() : all.mid(at + 1);
+}
+
+// The smallest sheet larger than `sheet` that `holds`, if any.
+std::optional<QString> first_larger(const QString &sheet,
+                                    const std::function<bool(const QString &)> &holds)
+{
+    for (const QString &s : larger_than(sheet))
+        if (holds(s))
+            return s;
+    return std::nullopt;
+}
+
+}  // namespace
+
+const std::array<int, 12> &scfactor_list() { return kFactors; }
+
+const QStringList &tab1_sheets()
+{
+    // The sheets of the drawing layer that the condition template frames (A4 it does not).
+    static const QStringList sheets = [] {
+        std::vector<vm::cad::SheetLength> framed;
+        for (const vm::cad::SheetLength &s : vm::cad::kSheetLengths)
+            if (QStringView(s.size) != u"A4")
+                framed.push_back(s);
+        std::sort(framed.begin(), framed.end(),
+                  [](const auto &a, const auto &b) { return a.length < b.length; });
+        QStringList names;
+        for (const auto &s : framed)
+            names << QString::fromUtf16(s.size);
+        return names;
+    }();
+    return sheets;
+}
+
+int sheet_length(const QString &sheet_size)
+{
+    if (tab1_sheets().contains(sheet_size))
+        if (const std::optional<int> length = vm::cad::sheet_drawing_length(sheet_size))
+            return *length;
+    throw std::runtime_error(("未知的图纸尺寸: " + sheet_size).toStdString());
+}
+
+int choose_scfactor(const QString &sheet_size, double H_TOTAL)
+{
+    const double leng = sheet_length(sheet_size);
+    for (int f : kFactors) {
+        const double ratio = H_TOTAL / f / leng;
+        if (kLeastOfSheet <= ratio && ratio <= kMostOfSheet)
+            return f;
+    }
+    // A short column at the largest scale stays within 0.8 of the sheet.
+    if (H_TOTAL / kFactors[0] / leng < kLeastOfSheet)
+        return kFactors[0];
+    throw std::runtime_error(scale_refusal(sheet_size, H_TOTAL).value_or(QString()).toStdString());
+}
+
+std::optional<QString> scale_refusal(const QString &sheet_size, double H_TOTAL)
+{
+    if (fits_at_100(H_TOTAL, sheet_length(sheet_size)))
+        return std::nullopt;
+    return sheet_refusal(sheet_size, H_TOTAL, first_larger(sheet_size, [H_TOTAL](const QString &s) {
+                             return fits_at_100(H_TOTAL, sheet_length(s));
+                         }));
+}
+
+QString sheet_refusal(const QString &sheet_size, double H_TOTAL,
+                      const std::optional<QString> &larger, const QString &larger_unfit)
+{
+    const QString H = float_text(H_TOTAL);
+    if (!larger_unfit.isEmpty())
+        return QStringLiteral("塔总高%1mm，%2图纸按最小比例1:100仍放不下；").arg(H, sheet_size) +
+               larger_unfit;
+    if (larger)
+        return QStringLiteral("塔总高%1mm，%2图纸按最小比例1:100仍放不下，请改用%3图纸")
+            .arg(H, sheet_size, *larger);
+    const QString largest = tab1_sheets().back();
+    const int most = int(kMostOfSheet * 100 * sheet_length(largest) + 0.5);
+    return QStringLiteral("塔总高%1mm超过%2图纸按1:100可绘的最大高度%3mm，请核对塔高")
+        .arg(H, largest, int_text(most));
+}
+
+QByteArray condition_template()
+{
+    QFile f(kConditionTemplate);
+    if (!f.open(QIODevice::ReadOnly))
+        throw vm::cad::CadError(
+            QStringLiteral("the drawing \"%1\" cannot be read").arg(kConditionTemplate));
+    return f.readAll();
+}
+
+SheetDrawing draw_on_sheet(Document &doc, const Tab1Params &p, const WorkingValues &w, int SCfactor,
+                           DrawProgress &progress)
+{
+    doc.ActiveDimStyle(doc.DimStyles().Item(QStringLiteral("qz1-") + int_text(SCfactor)));
+    vm::cad::Block &ms = doc.ModelSpace();
+    set_tukuang_rep(SCfactor, w.H_Cylinder, p.Ha, p.H1, ms, doc, p.sheet_size, w.H_TOTAL,
+                    p.N_RENKONG, p.is_manhole_checked, p.main_tube_flange, p.D);
+    progress.progress(35);
+    SheetDrawing d{draw_elevation(doc, p, w, SCfactor, progress), {}};
+    progress.progress(80);
+    cad_scaling(ms, SCfactor, Point(0, 0, 0));
+    d.room = sheet_room(ms, d.elevation);
+    arrange_labels(ms, d.elevation, d.room);
+    progress.progress(90);
+    return d;
+}
+
+namespace {
+
+struct NoProgress : DrawProgress {
+    void drawing_started() override {}
+    void progress(int) override {}
+    void progress_in_time(int, int) override {}
+};
+
+// Draws the column at that factor into a document of its own and tells what keeps it off
+// the sheet, if anything.
+std::optional<Misfit> misfit_at(const QByteArray &template_dxf, const Tab1Params &p,
+                                const WorkingValues &w, int SCfactor)
+{
+    Document doc(nullptr, kConditionTemplate);
+    vm::cad::read_dxf_data(doc, template_dxf, kConditionTemplate);
+    NoProgress quiet;
+    const SheetDrawing d = draw_on_sheet(doc, p, w, SCfactor, quiet);
+    return sheet_misfit(doc.ModelSpace(), d.elevation, d.room);
+}
+
+// The factors tried from the one the height gives up to 1:100: the first that fits, else
+// what keeps the last one off the sheet.
+struct Trials {
+    int first = 0;
+    std::optional<int> fitting;
+    std::optional<Misfit> last;
+};
+
+Trials try_factors(const QByteArray &template_dxf, const Tab1Params &p, const WorkingValues &w)
+{
+    Trials t;
+    t.first = choose_scfactor(p.sheet_size, w.H_TOTAL);
+    for (int f : scfactor_list()) {
+        if (f < t.first)
+            continue;
+        t.last = misfit_at(template_dxf, p, w, f);
+        if (!t.last) {
+            t.fitting = f;
+            break;
+        }
+    }
+    return t;
+}
+
+// The refusal of a drawing that does not fit at any factor for want of room.
+QString misfit_refusal(const QString &sheet, int first, const Misfit &m,
+                       const std::optional<QString> &larger)
+{
+    const QString what = m.what.isEmpty() ? QStringLiteral("图形") : m.what;
+    const QString factors = first >= scfactor_list().back()
+                                ? QStringLiteral("按1:100")
+                                : QStringLiteral("按1:%1至1:100").arg(int_text(first));
+    QString why =
+        m.kind == Misfit::Kind::Outside
+            ? QStringLiteral("%1超出%2图纸的绘图区域（%3均放不下）").arg(what, sheet, factors)
+            : QStringLiteral("%1在%2图纸上%3均无法清楚标注（文字重叠）").arg(what, sheet, factors);
+    if (larger)
+        return why + QStringLiteral("，请改用%1图纸").arg(*larger);
+    if (m.kind == Misfit::Kind::Outside)
+        return why + QStringLiteral("，请核对%1的尺寸").arg(what);
+    return why + QStringLiteral("，请加大板间距或减少塔板数、检修孔数");
+}
+
+Tab1Params on_sheet(const Tab1Params &p, const QString &sheet)
+{
+    Tab1Params on = p;
+    on.sheet_size = sheet;
+    return on;
+}
+
+}  // namespace
+
+SheetChoice choose_sheet(const QByteArray &template_dxf, const Tab1Params &p,
+                         const WorkingValues &w)
+{
+    SheetChoice c;
+    if (auto too_tall = scale_refusal(p.sheet_size, w.H_TOTAL)) {
+        // The height alone is too much for this sheet. A larger sheet it names must also
+        // hold the drawing; when the largest that holds the height does not, say why.
+        std::optional<QString> unfit;
+        for (const QString &s : larger_than(p.sheet_size)) {
+            if (scale_refusal(s, w.H_TOTAL))
+                continue;
+            unfit = choose_sheet(template_dxf, on_sheet(p, s), w).refusal;
+            if (!unfit) {
+                c.refusal = sheet_refusal(p.sheet_size, w.H_TOTAL, s);
+                return c;
+            }
+        }
+        c.refusal =
+            unfit ? sheet_refusal(p.sheet_size, w.H_TOTAL, std::nullopt, *unfit) : *too_tall;
+        return c;
+    }
+    const Trials t = try_factors(template_dxf, p, w);
+    if (t.fitting) {
+        c.SCfactor = t.fitting;
+        return c;
+    }
+    const std::optional<QString> larger = first_larger(p.sheet_size, [&](const QString &s) {
+        return choose_sheet(template_dxf, on_sheet(p, s), w).SCfactor.has_value();
+    });
+    c.refusal = misfit_refusal(p.sheet_size, t.first, *t.last, larger);
+    return c;
+}
+
+std::optional<int> fitting_scfactor(const QByteArray &template_dxf, const Tab1Params &p,
+                                    const WorkingValues &w)
+{
+    return choose_sheet(template_dxf, p, w).SCfactor;
+}
+
+std::optional<QString> layout_refusal(const QByteArray &template_dxf, const Tab1Params &p,
+                                      const WorkingValues &w)
+{
+    return choose_sheet(template_dxf, p, w).refusal;
+}
+
+SheetChoice SheetMemo::of(const QByteArray &template_dxf, const Tab1Params &p)
+{
+    if (m_last && m_last->p == p && m_last->template_dxf == template_dxf)
+        return m_last->choice;
+    const SheetChoice c = choose_sheet(template_dxf, p, working_values(p));
+    ++m_made;
+    m_last = Entry{template_dxf, p, c};
+    return c;
+}
+
+}  // namespace vm::tab1

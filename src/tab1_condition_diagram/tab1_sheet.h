@@ -1,0 +1,93 @@
+#pragma once
+// The sheet rule of the condition diagram: the scale factors, the factor the column's height
+// gives on its sheet, the drawing at one factor on its sheet (the same steps for the trial
+// drawings and the drawing itself), the first factor at which it fits and reads, and the
+// refusal that says why none does.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <optional>
+
+#include "cad/document.h"
+#include "tab1_condition_diagram/tab1_elevation.h"
+#include "tab1_condition_diagram/tab1_layout.h"
+#include "tab1_condition_diagram/tab1_params.h"
+
+namespace vm::tab1 {
+
+// The scale factors a drawing may take, smallest first: 20, 25, … 100.
+const std::array<int, 12> &scfactor_list();
+// The sheets the condition template frames, smallest first ("A3", "A2", "A1").
+const QStringList &tab1_sheets();
+// Usable sheet length in millimetres (vm::cad::sheet_drawing_length) of "A1", "A2" or "A3";
+// throws for any other text.
+int sheet_length(const QString &sheet_size);
+// The first factor of 20 … 100 whose drawn height H_TOTAL/factor lies within 0.5 … 0.8 of
+// the sheet length. A column too short even at 20 is drawn at 20; one too tall even at 100
+// has no factor and throws (the launch refuses it before any worker exists).
+int choose_scfactor(const QString &sheet_size, double H_TOTAL);
+// Why a column of that height cannot be drawn on the sheet (too tall even at 1:100), naming
+// the smallest larger sheet that would hold it; none when a factor fits or the column is
+// only short.
+std::optional<QString> scale_refusal(const QString &sheet_size, double H_TOTAL);
+// The refusal of a column of that height on the sheet: "use <larger>" when a larger sheet
+// holds it, else that it exceeds what the largest sheet holds at 1:100; or, given why the
+// larger sheet that holds the height cannot hold the drawing, that the sheet is too short
+// and that reason.
+QString sheet_refusal(const QString &sheet_size, double H_TOTAL,
+                      const std::optional<QString> &larger, const QString &larger_unfit = {});
+
+// The tab-1 template beside the program (the drawing opens it, the launch and the trial
+// drawings read it, the save dialog refuses it as a target), and its bytes; CadError when it
+// is missing.
+inline const QString kConditionTemplate = QStringLiteral("kovex//c - COPY.dxf");
+QByteArray condition_template();
+
+// The diagram at one factor on its sheet, in a document opened from the template: the
+// dimension style of the factor, the sheet with its title block, the elevation full size,
+// reduced to the sheet, its texts arranged. Reports 35 after the title block, then what
+// draw_elevation reports, 80 and 90 after the arrangement.
+struct SheetDrawing {
+    Elevation elevation;
+    SheetRoom room;
+};
+SheetDrawing draw_on_sheet(vm::cad::Document &doc, const Tab1Params &p, const WorkingValues &w,
+                           int SCfactor, DrawProgress &progress);
+
+// What the sheet rule decides for a column: the factor it is drawn at, or why it cannot be.
+struct SheetChoice {
+    std::optional<int> SCfactor;
+    std::optional<QString> refusal;
+};
+// From the first factor the column's height allows on its sheet upwards, the first factor at
+// which the drawing fits and reads; else the refusal: its height when the height alone is too
+// much for the sheet at 1:100, else what does not fit, naming the smallest larger sheet that
+// draws it. Each try draws the column into a document made from template_dxf.
+SheetChoice choose_sheet(const QByteArray &template_dxf, const Tab1Params &p,
+                         const WorkingValues &w);
+// The factor alone, and the refusal alone, of the same choice.
+std::optional<int> fitting_scfactor(const QByteArray &template_dxf, const Tab1Params &p,
+                                    const WorkingValues &w);
+std::optional<QString> layout_refusal(const QByteArray &template_dxf, const Tab1Params &p,
+                                      const WorkingValues &w);
+
+// The latest choice with the set and template it was made for: the check, the launch and
+// the worker of one click (and later clicks while the form is unchanged) share one choice.
+class SheetMemo {
+public:
+    SheetChoice of(const QByteArray &template_dxf, const Tab1Params &p);
+    // How many choices it made (each with its trial drawings) rather than handed on.
+    int made() const { return m_made; }
+
+private:
+    int m_made = 0;
+    struct Entry {
+        QByteArray template_dxf;
+        Tab1Params p;
+        SheetChoice choice;
+    };
+    std::optional<Entry> m_last;
+};
+
+}  // namespace vm::tab1
