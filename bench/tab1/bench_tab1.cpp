@@ -38,7 +38,9 @@ double run_once(vm::tab1::Tab1Form &ui, const QString &path)
     ui.pushButton_draw->click();
     const auto done = [&ui] {
         const QString b = ui.plainTextEdit_messageboard->toPlainText();
-        return b.contains(QStringLiteral("绘制完成")) || b.contains(QStringLiteral("绘制失败"));
+        // Done, failed, or refused by the check (its lines start with the cross).
+        return b.contains(QStringLiteral("绘制完成")) || b.contains(QStringLiteral("绘制失败")) ||
+               b.contains(QStringLiteral("❌"));
     };
     while (!done() || vm::jobs::running() > 0)
         QApplication::processEvents(QEventLoop::AllEvents, 5);

@@ -764,14 +764,15 @@ void place_outside(Group &g, const SpanIndex &spans, WorldTexts *world, TextPlac
         previous_line = it.line;
         tries.clear();
         tries.push_back({false, false});
-        tries.push_back({true, false});
+        // A text put clear outside its extension lines on purpose stays where it was put.
         if (f.moved) {
+            tries.push_back({true, false});
             tries.push_back({false, true});
             tries.push_back({true, true});
-        }
-        for (int r = f.moved ? 0 : 1; r < kRows; ++r) {
-            tries.push_back({false, false, f.moved, r});
-            tries.push_back({true, false, f.moved, r});
+            for (int r = 0; r < kRows; ++r) {
+                tries.push_back({false, false, true, r});
+                tries.push_back({true, false, true, r});
+            }
         }
         TextPlace p{!previous_far, false};
         p.clash = true;

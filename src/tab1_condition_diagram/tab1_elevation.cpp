@@ -101,8 +101,11 @@ void label_dimensions(std::vector<Label> &labels, const Block &ms, size_t from)
     }
 }
 
-// The diameter and the mark of each opening the call since `from` drew, with its circle.
-void label_openings(std::vector<Label> &labels, const Block &ms, size_t from)
+// The diameter and the mark of each opening the call since `from` drew, with its circle; a
+// mark stays in the band of heights of its opening's space (bands: one per opening, from y0 to
+// y1 at full size).
+void label_openings(std::vector<Label> &labels, const Block &ms, size_t from,
+                    const std::vector<std::pair<double, double>> &bands)
 {
     const auto circles = added<vm::cad::Circle>(ms, from, vm::cad::Kind::Circle);
     const auto diameters = added<vm::cad::DimAligned>(ms, from, vm::cad::Kind::DimAligned);
@@ -117,6 +120,10 @@ void label_openings(std::vector<Label> &labels, const Block &ms, size_t from)
         Label l{Label::Role::OpeningMark, marks[i]};
         if (i < circles.size())
             l.opening = circles[i];
+        if (i < bands.size()) {
+            l.within.add(Point(-1e15, std::min(bands[i].first, bands[i].second), 0));
+            l.within.add(Point(1e15, std::max(bands[i].first, bands[i].second), 0));
+        }
         labels.push_back(l);
     }
 }
@@ -153,7 +160,7 @@ int draw_tray_stack(Block &ms, const Tab1Params &p, const WorkingValues &w, int 
         if (opening) {
             from = ms.entries().size();
             draw_opening(ms, Y - S / 2, p.R_RENKONG, RK_bianhao);
-            label_openings(labels, ms, from);
+            label_openings(labels, ms, from, {{Y, Y - S}});
             e.parts.push_back({opening_name(p, RK_bianhao++), from, ms.entries().size()});
         }
         if (above_feed) {
@@ -223,7 +230,7 @@ void draw_lower_column(Document &doc, Block &ms, const Tab1Params &p, const Work
     from = ms.entries().size();
     const int bottom_opening = RK_bianhao;
     RK_bianhao = draw_bottom_skirt_manhole(ms, Hc, p.HW, p.R_RENKONG, p.Ha, RK_bianhao);
-    label_openings(labels, ms, from);
+    label_openings(labels, ms, from, {{-Hc, -Hc + p.HW}, {G, -Hc}});
     part(opening_name(p, bottom_opening) + QStringLiteral("、M") + int_text(bottom_opening + 1));
     draw_head(ms, R, p.h1, Hc, p.bhsj);
     part(QStringLiteral("封头"));
@@ -376,7 +383,7 @@ Elevation draw_elevation(Document &doc, const Tab1Params &p, const WorkingValues
     e.parts.push_back({QStringLiteral("筒体"), e.first, ms.entries().size()});
     const size_t top = ms.entries().size();
     const int RK_bianhao = draw_top_manhole(ms, p.HD, p.R_RENKONG, 1);
-    label_openings(e.labels, ms, top);
+    label_openings(e.labels, ms, top, {{-p.HD, 0.0}});
     e.parts.push_back({opening_name(p, 1), top, ms.entries().size()});
     const int next = draw_tray_stack(ms, p, w, RK_bianhao, e);
     draw_lower_column(doc, ms, p, w, next, SCfactor, progress, e);

@@ -182,8 +182,12 @@ Point &anchor(const Label &l)
 struct Slide {
     Point dir;
     bool both;
-    double back = kMaxSlide;  // how far it may go against dir
+    double back = kMaxSlide;   // how far it may go against dir
+    double ahead = kMaxSlide;  // and along it
 };
+
+// A stacked balloon rises at most this many text heights from its first balloon's landing.
+constexpr double kStackReach = 4;
 
 std::vector<Slide> slides_of(const Label &l)
 {
@@ -213,6 +217,8 @@ std::vector<Slide> slides_of(const Label &l)
         // A first balloon may also turn its leader about its arrow: its landing up or down.
         if (l.role == Label::Role::Balloon)
             s.push_back({Point(0, 1), true});
+        else
+            s.front().ahead = std::max(0.0, kStackReach * m->text_height - len);
         return s;
     }
     }
@@ -359,20 +365,30 @@ double to_segment(const Point &p, const Point &a, const Point &b)
     return vm::cad::distance(p, a + v * t);
 }
 
-// Whether the middle of the box lies nearer the span of `own` than of any other dimension.
-bool nearest_own(const Box &text, const Dimension &own, const std::vector<const Dimension *> &dims)
+// Whether the middle of the box lies nearer the dimension line of `own` as drawn at `place`
+// (on under a text beyond an extension line) than the span of any other dimension.
+bool nearest_own(const Box &text, const Dimension &own, const vm::cad::TextPlace &place,
+                 const std::vector<const Dimension *> &dims)
 {
     if (text.empty())
         return true;
     const Point c((text.x0 + text.x1) / 2, (text.y0 + text.y1) / 2);
-    const auto [a, b] = span_of(own);
+    const Annotation drawn = vm::cad::layout_dimension(own, place);
+    const auto [a, b] = drawn.lines.empty()
+                            ? span_of(own)
+                            : std::pair{drawn.lines.back()[0], drawn.lines.back()[1]};
     const double d = to_segment(c, a, b);
     for (const Dimension *o : dims) {
         if (o == &own)
             continue;
         const auto [p, q] = span_of(*o);
-        if (to_segment(c, p, q) <= d * (1 + 1e-9))
+        if (to_segment(c, p, q) <= d * (1 + 1e-9)) {
+            if (qEnvironmentVariableIsSet("VM_DEBUG_FIT3"))  // DEBUG-FIT
+                fprintf(stderr, "near: %s at (%g,%g) own %g, %s span (%g,%g)-(%g,%g) %g\n",
+                        qPrintable(own.DimensionText()), c.x, c.y, d,
+                        qPrintable(o->DimensionText()), p.x, p.y, q.x, q.y, to_segment(c, p, q));
             return false;
+        }
     }
     return true;
 }
@@ -453,7 +469,7 @@ using vm::cad::StrokeGrid;
 // An opening's mark stands within this many text heights of its opening.
 constexpr double kMarkReach = 4;
 // Strokes of curves by chords within this (sheet millimetres).
-constexpr double kChord = 0.02;
+constexpr double kChord = 0.001;
 
 bool moves_with_labels(const Entity *x)
 {
@@ -694,6 +710,13 @@ Astray astray(const Elevation &e, const Named &named, size_t i, const Box &b,
     case Label::Role::OpeningMark: {
         if (!l.opening)
             return Astray::No;
+        if (!l.within.empty()) {
+            // In the band of its opening's space.
+            const double k = 1.0 / e.SCfactor;
+            const Box g = graze_box(b, b.height());
+            if (g.y0 < l.within.y0 * k - 1e-9 || g.y1 > l.within.y1 * k + 1e-9)
+                return Astray::Opening;
+        }
         const double d = circle_distance(b, *l.opening);
         const double h = b.height();
         if (d > kMarkReach * h)
@@ -719,6 +742,38 @@ Astray astray(const Elevation &e, const Named &named, size_t i, const Box &b,
         break;
     }
     return Astray::No;
+}
+
+// Whether the balloon texts keep their stacks: no other balloon's number between the two of a
+// stack, and a stacked number within its reach of the first's landing. Asked for the
+// balloons touching label i, or all when i is none.
+bool stacks_keep(const Elevation &e, size_t i = SIZE_MAX)
+{
+    const auto text = [&](size_t k) {
+        return text_of(vm::cad::layout_mleader(*static_cast<const MLeader *>(e.labels[k].text)));
+    };
+    for (size_t s = 0; s < e.labels.size(); ++s) {
+        const Label &l = e.labels[s];
+        if (l.role != Label::Role::StackedBalloon || l.partner < 0)
+            continue;
+        const size_t p = size_t(l.partner);
+        const auto *m = static_cast<const MLeader *>(l.text);
+        if ((i == SIZE_MAX || i == s || i == p) &&
+            vm::cad::length(m->vertices.back() - m->vertices.front()) >
+                kStackReach * m->text_height + 1e-9)
+            return false;
+        Box span = text(s);
+        span.add(text(p));
+        for (size_t b = 0; b < e.labels.size(); ++b) {
+            if (b == s || b == p || !is_balloon(e.labels[b]))
+                continue;
+            if (i != SIZE_MAX && i != s && i != p && i != b)
+                continue;
+            if (overlaps(span, text(b)))
+                return false;
+        }
+    }
+    return true;
 }
 
 // The text boxes of the elevation as they stand, each with its height, slot and what draws
@@ -888,11 +943,14 @@ private:
             const auto &dim = *static_cast<const Dimension *>(l.text);
             if (!where_given(dim))
                 return no(1);
-            if (!nearest_own(b, dim, m_dims))
+            if (!nearest_own(b, dim, {}, m_dims))
                 return no(2);
         } else {
-            for (const vm::cad::Circle *c : m_openings)  // a diameter stands on its own opening
-                if (distance_to(c->center, b) < c->radius + kTextClear - 1e-9)
+            // No text stands on an opening (a diameter stands on its own): its box, grazing
+            // aside, keeps off every circle's disc.
+            const Box g = graze_box(t, h);
+            for (const vm::cad::Circle *c : m_openings)
+                if (distance_to(c->center, g) < c->radius - 1e-9)
                     return no(3);
         }
         if (astray(m_e, m_named, i, b, m_now) != Astray::No)
@@ -910,6 +968,8 @@ private:
                 if (vm::cad::segment_crosses(s.a, s.b, g))
                     return no(6);
         }
+        if (is_balloon(l) && !stacks_keep(m_e, i))
+            return no(9);
         if (is_balloon(l))
             for (size_t k = 0; k < m_e.labels.size(); ++k) {
                 // Leaders cross no other leader.
@@ -988,7 +1048,7 @@ private:
         for (int k = 1; !found && k * kStep <= kMaxSlide; ++k) {
             const double s = k * kStep;
             for (const Slide &sl : slides) {
-                if (ok(sl.dir * s)) {
+                if (s <= sl.ahead && ok(sl.dir * s)) {
                     found = sl.dir * s;
                     break;
                 }
@@ -1248,7 +1308,7 @@ std::optional<Misfit> sheet_misfit(const Block &ms, const Elevation &e, const Sh
     }
     // Each dimension's text nearer its own span than any other's.
     for (size_t k = 0; k < dims.size(); ++k)
-        if (!nearest_own(dim_texts[k].box, *dims[k], dims))
+        if (!nearest_own(dim_texts[k].box, *dims[k], vm::cad::place_of(places, *dims[k]), dims))
             return unreadable(dim_texts[k].slot, dim_texts[k].slot);
     // No mark on what it names.
     for (const Label &l : e.labels) {
@@ -1273,6 +1333,11 @@ std::optional<Misfit> sheet_misfit(const Block &ms, const Elevation &e, const Sh
             const auto &d = *static_cast<const Dimension *>(x);
             vm::cad::strokes_of(vm::cad::layout_dimension(d, vm::cad::place_of(places, d)), own);
         }
+        if (qEnvironmentVariableIsSet("VM_DEBUG_FIT2") && is_dimension(x))  // DEBUG-FIT
+            fprintf(stderr, "dim %s box %g %g %g %g h %g hit %d\n",
+                    qPrintable(static_cast<const Dimension *>(x)->DimensionText()), t.box.x0,
+                    t.box.y0, t.box.x1, t.box.y1, t.height,
+                    int(scene.crossing(t.box, t.height, x, own).value_or(0)));
         if (const auto hit = scene.crossing(t.box, t.height, x, own))
             return unreadable(t.slot, *hit, Misfit::Kind::Crossed);
     }
@@ -1289,7 +1354,16 @@ std::optional<Misfit> sheet_misfit(const Block &ms, const Elevation &e, const Sh
             if (at != texts.end())
                 return unreadable(at->slot, at->slot, Misfit::Kind::Astray);
         }
-    // Balloon leaders cross no other.
+    // Stacks keep together; balloon leaders cross no other.
+    if (!stacks_keep(e))
+        for (const Label &l : e.labels)
+            if (l.role == Label::Role::StackedBalloon) {
+                const auto it = std::find_if(texts.begin(), texts.end(), [&](const SheetText &t) {
+                    return items[t.slot].get() == l.text;
+                });
+                if (it != texts.end())
+                    return unreadable(it->slot, it->slot, Misfit::Kind::Astray);
+            }
     for (size_t a = 0; a < leaders.size(); ++a) {
         const auto sa =
             Scene::leader_strokes(*static_cast<const MLeader *>(items[leaders[a]].get()));

@@ -258,14 +258,34 @@ def centre(box):
     return ((box[0] + box[2]) / 2, (box[1] + box[3]) / 2)
 
 
+def drawn_line(own, block):
+    """The dimension line as its block draws it: the longest line of the block on the line of
+    the span (drawn on under a text that stands beyond an extension line), else the span."""
+    (ax, ay), (bx, by) = own
+    n = math.hypot(bx - ax, by - ay)
+    best, longest = own, n
+    if n == 0:
+        return own
+    for g in block:
+        if g.dxftype() != "LINE":
+            continue
+        p, q = (g.dxf.start[0], g.dxf.start[1]), (g.dxf.end[0], g.dxf.end[1])
+        off = [abs((x - ax) * (by - ay) - (y - ay) * (bx - ax)) / n for x, y in (p, q)]
+        length = math.hypot(q[0] - p[0], q[1] - p[1])
+        if max(off) <= 1e-6 * max(1.0, n) and length > longest:
+            best, longest = (p, q), length
+    return best
+
+
 def far_from_span(dims):
-    """dims: (label, text box, span). The texts nearer to another span than to their own."""
+    """dims: (label, text box, span, drawn line). The texts nearer to another span than to
+    their own dimension line as drawn."""
     found = []
-    boxes = [(min(a[0], b[0]), min(a[1], b[1]), max(a[0], b[0]), max(a[1], b[1])) for _, _, (a, b) in dims]
-    for i, (label, box, own) in enumerate(dims):
+    boxes = [(min(a[0], b[0]), min(a[1], b[1]), max(a[0], b[0]), max(a[1], b[1])) for _, _, (a, b), _ in dims]
+    for i, (label, box, _, own) in enumerate(dims):
         c = centre(box)
         d = to_segment(c, own)
-        for j, (other, _, seg) in enumerate(dims):
+        for j, (other, _, seg, _) in enumerate(dims):
             if j == i:
                 continue
             bx = boxes[j]
@@ -990,7 +1010,7 @@ def check_doc(doc):
                 elif g.dxftype() == "SOLID":
                     parts.append(extents(g))
             if shown_box:
-                dims.append(("DIMENSION " + shown, shown_box, span(e)))
+                dims.append(("DIMENSION " + shown, shown_box, span(e), drawn_line(span(e), block)))
             # The true length: the measured length times the factor of the title block.
             read = dimension(e)
             true = "%.0f" % (read["measurement"] * factor)
