@@ -375,6 +375,8 @@ QString opening_name(const Tab1Params &p, long long number)
 
 }  // namespace
 
+double outline_gap(const Entity &a, const Entity &b) { return entity_gap(a, b); }
+
 Clearances vessel_clearances(const Tab1Params &p)
 {
     Clearances c;

@@ -11,6 +11,7 @@
 #include <QString>
 #include <vector>
 
+#include "cad/entities.h"
 #include "tab1_condition_diagram/tab1_params.h"
 
 namespace vm::tab1 {
@@ -60,6 +61,9 @@ struct Clearances {
 // Parts farther out than this (in millimetres) are not measured: no column the sheets hold is
 // that large, and the sheet rule refuses it.
 inline constexpr double kFarOut = 1e9;
+
+// The gap between two drawn lines or arcs (0 where they meet or cross).
+double outline_gap(const vm::cad::Entity &a, const vm::cad::Entity &b);
 
 // The clearances of a column that passed the input check's other tests (opening trays whole
 // numbers between 2 and NP, the feed tray between 2 and NP, every flange in the table).

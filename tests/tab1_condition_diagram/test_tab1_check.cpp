@@ -218,7 +218,7 @@ private slots:
     void reportBody();
     void formCheck_data();
     void formCheck();
-    void probe();
+    void helpListsEveryLine();
 };
 
 void TestTab1Check::initTestCase() { vm_test::fix_clock(); }
@@ -590,15 +590,38 @@ void TestTab1Check::formCheck()
     QCOMPARE(ui->lineEdit_HD->text(), in.HD);
 }
 
-void TestTab1Check::probe()
+// Help page 3.4 lists every line of the check: each message, without its page tag, is one
+// of the page's message cells, a part in italics standing for any text.
+void TestTab1Check::helpListsEveryLine()
 {
-    const QString env = qEnvironmentVariable("PROBE");
-    if (env.isEmpty())
-        return;
-    CheckInput in = good_input();
-    for (const QString &c : env.split(' ', Qt::SkipEmptyParts))
-        apply(in, c);
-    qInfo("%s", qPrintable(run_checks(in).problems.messages().join('\n')));
+    QFile page(QStringLiteral(VELMORA_SOURCE_DIR "/assets/files/Velmora HELP/HELPContent/"
+                                                 "3板式塔工艺条件图/3.4数据检查信息.html"));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(page.readAll());
+    static const QRegularExpression cell(QStringLiteral("<td class=\"msg\">(.*?)</td>"));
+    static const QRegularExpression italic(QStringLiteral("<i>.*?</i>"));
+    std::vector<QRegularExpression> shown;
+    for (auto it = cell.globalMatch(html); it.hasNext();)
+        for (const QString &line : it.next().captured(1).split(QStringLiteral("<br>"))) {
+            QString pattern;
+            qsizetype at = 0;
+            for (auto i = italic.globalMatch(line); i.hasNext();) {
+                const auto m = i.next();
+                pattern += QRegularExpression::escape(line.mid(at, m.capturedStart() - at)) +
+                           QStringLiteral(".*?");
+                at = m.capturedEnd();
+            }
+            pattern += QRegularExpression::escape(line.mid(at));
+            shown.emplace_back(QRegularExpression::anchoredPattern(pattern));
+        }
+    QVERIFY(shown.size() > 80);
+    for (const QString &message : messages()) {
+        const QString text = message.mid(message.indexOf(QStringLiteral("】")) + 1);
+        QVERIFY2(
+            std::any_of(shown.begin(), shown.end(),
+                        [&](const QRegularExpression &re) { return re.match(text).hasMatch(); }),
+            qPrintable(text));
+    }
 }
 
 QTEST_MAIN(TestTab1Check)
