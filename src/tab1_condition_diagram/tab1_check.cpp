@@ -98,13 +98,19 @@ Tab1Params clearance_params(const CheckInput &in)
     return p;
 }
 
-bool is_main_nozzle(const QString &mark) { return mark.size() == 2 && mark[0] == u'N'; }
+// A nozzle's mark: "N1" … "N5", "T1", "T2", "L1"; the main nozzles are the N ones.
+bool is_nozzle(const QString &name)
+{
+    return name.size() == 2 && (name[0] == u'N' || name[0] == u'T' || name[0] == u'L') &&
+           name[1].isDigit();
+}
+bool is_main_nozzle(const QString &mark) { return is_nozzle(mark) && mark[0] == u'N'; }
 
 // What moves a nozzle or a part away: the spaces it stands in, then the main nozzles' sizes.
 // The outlet N1 stays where the skirt puts it; the bottom space moves the shell's nozzles off it.
 QString nozzle_advice(const QString &a, const QString &b)
 {
-    const bool two_nozzles = !b.endsWith(QStringLiteral("切线")) && b.size() == 2;
+    const bool two_nozzles = is_nozzle(b);
     QStringList spaces, sizes;
     for (const QString &m : {a, b}) {
         QString space;

@@ -3,6 +3,8 @@
 // sheet, davit, wall, pan and skirt options). Each column the form's check passes is either
 // refused by the sheet check, with a text that is true, or drawn and read back by the
 // independent reader (tab1_sheet_check.py), which must find nothing a draftsman would refuse.
+// A column the check refuses for two nozzles on one another or an opening across a tray or a
+// tangent line is drawn all the same, and the reader must find the clash the refusal names.
 // SWEEP=<n> columns (default below), SWEEP_SEED=<s>; KEEP=1 keeps the drawings with a
 // picture of each and columns.txt, which names the column of each file. A column is named
 // by its seed and index and printed as the changes of tab1_columns.h, so a failing one can
@@ -404,7 +406,7 @@ bool clashing(const vm::Problems &problems, Clashing &c)
     return !c.lines.isEmpty();
 }
 
-void draw_anyway(Clashing &c, const QString &folder)
+void draw_anyway(Clashing &c, const QString &folder, bool picture)
 {
     try {
         const double H = working_values(c.p).H_TOTAL;
@@ -416,7 +418,7 @@ void draw_anyway(Clashing &c, const QString &folder)
             c.p.sheet_size = QStringLiteral("A1");
             factor = 100;
         }
-        c.drawing = draw(c.p, folder + "/clash-" + num(c.column.index) + ".dxf", false, factor);
+        c.drawing = draw(c.p, folder + "/clash-" + num(c.column.index) + ".dxf", picture, factor);
     } catch (const std::exception &e) {
         c.drawing.cause = QString::fromUtf8(e.what());
     }
@@ -491,7 +493,7 @@ void TestTab1Sweep::initTestCase()
                 if (i < outcomes.size())
                     settle(outcomes[i], tmpl, folder, pictures);
                 else
-                    draw_anyway(clashes[i - outcomes.size()], folder);
+                    draw_anyway(clashes[i - outcomes.size()], folder, pictures);
         });
     for (std::thread &t : pool)
         t.join();
@@ -508,6 +510,9 @@ void TestTab1Sweep::initTestCase()
                        (on_it ? QFileInfo(o.drawing->path).fileName() : QStringLiteral("-")) +
                        (o.refusal ? " refused: " + *o.refusal : QString());
     }
+    for (const Clashing &c : clashes)
+        listing << c.column.text(seed) + " -> " + QFileInfo(c.drawing.path).fileName() +
+                       " refused by the form's check: " + c.lines.join(' ');
     if (pictures) {
         QFile f(dir.filePath(QStringLiteral("columns.txt")));
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Text));
