@@ -17,7 +17,8 @@ what a draftsman would refuse on each sheet:
 - "nozzle_overlaps": pairs of nozzles on one side of the column whose outlines (pipe stub and
   flange) come nearer than the clearance (10 mm at full size), with the gap at full size;
 - "openings_across": openings (circles on the axis) nearer than the clearance to a tray (its
-  deck, weirs, recessed pan or downcomer apron) or a tangent line, with the gap at full size;
+  deck, weirs, recessed pan or downcomer apron) or a tangent line, one entry for each part
+  an opening meets, nearest first, with the gap at full size;
 The sheet's own texts are those standing where a text of the sheet block (the template's
 "c1", "c2" or "c3" with its notes, found by its border) stands once the block is laid on the
 drawing's border; every other text belongs to the elevation.
@@ -429,13 +430,13 @@ def openings_across(elevation, factor):
         near = [("tangent", l) for l in tangents] + [(t, l) for t, ls in trays for l in ls
                                                         if min(l[0][1], l[1][1]) < cy + r + limit
                                                         and max(l[0][1], l[1][1]) > cy - r - limit]
-        best = None
+        met = {}  # what the opening meets, and how near it comes
         for what, l in near:
             gap = to_segment((cx, cy), l) - r
-            if gap < limit and (best is None or gap < best[1]):
-                best = (what, gap)
-        if best:
-            out.append({"opening": mark, "meets": best[0], "gap": round(best[1] * factor, 3)})
+            if gap < limit and gap < met.get(what, INF):
+                met[what] = gap
+        for what, gap in sorted(met.items(), key=lambda x: x[1]):
+            out.append({"opening": mark, "meets": what, "gap": round(gap * factor, 3)})
     return out
 
 
