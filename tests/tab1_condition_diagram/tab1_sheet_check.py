@@ -42,6 +42,11 @@ The column is found from the geometry: the inner wall from the side nozzles' cen
 N4 by its flange across the axis above the top head, the tangent lines as the two highest
 outline lines across the inner diameter, a tray by its deck (or recess) line from an inner
 wall inwards, lines of inserted tray blocks included.
+- "nozzle_overlaps": pairs of nozzles on one side of the column whose outlines (pipe stub and
+  flange) come nearer than the clearance (10 mm at full size), with the gap at full size;
+- "openings_across": openings (circles on the axis) nearer than the clearance to a tray (its
+  deck, weirs, recessed pan or downcomer apron) or a tangent line, one entry for each part
+  an opening meets, nearest first, with the gap at full size;
 The sheet's own texts are those standing where a text of the sheet block (the template's
 "c1", "c2" or "c3" with its notes, found by its border) stands once the block is laid on the
 drawing's border; every other text belongs to the elevation.
@@ -49,6 +54,11 @@ Text boxes: the height of a line, and per character at least the advance of the 
 renderer font (in text heights: CJK and symbols 1.37, capitals 1.11, small letters 0.85,
 digits 0.76, a blank 0.31, other signs 0.5); placed by the attachment point and rotated.
 Dimensions are read as tests/cad/ezdxf_check.py reads them.
+Nozzles and trays are found by what follows their outline in the drawing's order: a nozzle's
+lines and arcs (on "设备轮廓线") end at its mark ("N1" … "N5", "T1", "T2", "L1"), which its
+centre line (on "中心线", from 150 inside the wall to 300 outside) follows; a tray's lines, or
+its inserted block ("奇数板", "偶数板"), end at its number. The tangent lines are where the
+heads' straight flanges, from the ends of their half-ellipses, meet the shell.
 Usage: tab1_sheet_check.py [-j workers] drawing.dxf…
        tab1_sheet_check.py --self-test drawing.dxf…  (per drawing, the planted faults missed,
        and the plants that must pass but were found)"""
@@ -855,6 +865,185 @@ def name_parts(texts, column):
                if t.part == "塔体尺寸"]
     if heights:
         max(heights, key=lambda x: x[0])[1].part = "总高尺寸"
+PART_CLEARANCE = 10.0  # full-size millimetres every part keeps from another (tab1_clearances.h)
+OUTLINE = "设备轮廓线"
+NOZZLE_MARKS = ("N1", "N2", "N3", "N4", "N5", "T1", "T2", "L1")
+
+
+def seg_seg(a, b, c, d):
+    def cross(o, p, q):
+        return (p[0] - o[0]) * (q[1] - o[1]) - (p[1] - o[1]) * (q[0] - o[0])
+    d1, d2, d3, d4 = cross(a, b, c), cross(a, b, d), cross(c, d, a), cross(c, d, b)
+    if ((d1 < 0 < d2) or (d2 < 0 < d1)) and ((d3 < 0 < d4) or (d4 < 0 < d3)):
+        return 0.0
+    return min(to_segment(a, (c, d)), to_segment(b, (c, d)), to_segment(c, (a, b)), to_segment(d, (a, b)))
+
+
+def arc_points(arc, steps=64):
+    cx, cy, r, a0, sweep = arc
+    return [(cx + r * math.cos(a0 + sweep * i / steps), cy + r * math.sin(a0 + sweep * i / steps))
+            for i in range(steps + 1)]
+
+
+def to_arc(p, arc):
+    cx, cy, r, a0, sweep = arc
+    d = math.hypot(p[0] - cx, p[1] - cy)
+    if d > 0 and (math.atan2(p[1] - cy, p[0] - cx) - a0) % (2 * math.pi) <= sweep:
+        return abs(d - r)
+    ends = arc_points(arc, 1)
+    return min(math.hypot(p[0] - e[0], p[1] - e[1]) for e in ends)
+
+
+def shape_gap(x, y):
+    """Gap between two pieces: ("L", a, b) lines or ("A", cx, cy, r, start, sweep) arcs."""
+    if x[0] == "L" and y[0] == "L":
+        return seg_seg(x[1], x[2], y[1], y[2])
+    if x[0] == "A" and y[0] == "L":
+        x, y = y, x
+    if y[0] == "A":
+        arc = y[1:]
+        if x[0] == "L":
+            pts = arc_points(arc, 256)
+            g = min(to_segment(p, (x[1], x[2])) for p in pts)
+            return min(g, to_arc(x[1], arc), to_arc(x[2], arc))
+        return min(min(to_arc(p, arc) for p in arc_points(x[1:])), min(to_arc(p, x[1:]) for p in arc_points(arc)))
+    return INF
+
+
+INF = float("inf")
+
+
+def piece(e):
+    t = e.dxftype()
+    if t == "LINE":
+        return ("L", (e.dxf.start[0], e.dxf.start[1]), (e.dxf.end[0], e.dxf.end[1]))
+    if t == "ARC":
+        a0 = math.radians(e.dxf.start_angle)
+        sweep = (math.radians(e.dxf.end_angle) - a0) % (2 * math.pi)
+        return ("A", e.dxf.center[0], e.dxf.center[1], e.dxf.radius, a0, sweep)
+    return None
+
+
+def outline_runs(elevation, ends):
+    """(text, run, index) for each MTEXT for which ends(text) holds: the run of outline lines,
+    arcs and inserts right before it, in the drawing's order."""
+    out = []
+    run = []
+    for i, e in enumerate(elevation):
+        t = e.dxftype()
+        if t in ("LINE", "ARC", "INSERT") and e.dxf.layer == OUTLINE or t == "INSERT":
+            run.append(e)
+            continue
+        if t == "MTEXT" and ends(e.plain_text().strip()):
+            out.append((e.plain_text().strip(), run, i))
+        run = []
+    return out
+
+
+def nozzle_shapes(elevation):
+    """{mark: (side, pieces)} of the side nozzles: the run before each mark, beyond the wall
+    its centre line names."""
+    found = {}
+    for mark, run, i in outline_runs(elevation, lambda t: t in NOZZLE_MARKS):
+        centre = next((e for e in elevation[i + 1:i + 2] if e.dxftype() == "LINE" and e.dxf.layer == "中心线"), None)
+        if centre is None or abs(centre.dxf.start[1] - centre.dxf.end[1]) > 1e-9:
+            continue  # N4 stands on the axis and has none
+        x0, x1 = centre.dxf.start[0], centre.dxf.end[0]
+        right = x1 > x0
+        wall = x0 + (x1 - x0) / 3.0  # 150 of its 450 lie inside the wall
+        pieces = []
+        for e in run:
+            p = piece(e)
+            if p is None:
+                continue
+            xs = [p[1][0], p[2][0]] if p[0] == "L" else [x for x, _ in arc_points(p[1:], 8)]
+            if (min(xs) >= wall - 1e-9) if right else (max(xs) <= wall + 1e-9):
+                pieces.append(p)
+        found[mark] = ("right" if right else "left", pieces)
+    return found
+
+
+def nozzle_overlaps(elevation, factor):
+    """Pairs of nozzles on one side nearer than the clearance."""
+    if not factor:
+        return []
+    limit = PART_CLEARANCE / factor - 1e-6
+    shapes = nozzle_shapes(elevation)
+    marks = [m for m in NOZZLE_MARKS if m in shapes]
+    out = []
+    for i, a in enumerate(marks):
+        for b in marks[i + 1:]:
+            (sa, pa), (sb, pb) = shapes[a], shapes[b]
+            if sa != sb or not pa or not pb:
+                continue
+            gap = min(shape_gap(x, y) for x in pa for y in pb)
+            if gap < limit:
+                out.append({"nozzles": [a, b], "gap": round(gap * factor, 3)})
+    return out
+
+
+def tray_lines(run):
+    lines = []
+    for e in run:
+        for g in (e.virtual_entities() if e.dxftype() == "INSERT" else [e]):
+            if g.dxftype() == "LINE":
+                lines.append(((g.dxf.start[0], g.dxf.start[1]), (g.dxf.end[0], g.dxf.end[1])))
+    return lines
+
+
+def tangent_lines(elevation):
+    """The horizontal outline lines across the axis where the heads' straight flanges end: at
+    the lower end of the upright lines from the upper half-ellipses' ends, the upper end of
+    those from the lower ones'."""
+    ellipses = [e for e in elevation if e.dxftype() == "ELLIPSE" and e.dxf.layer == OUTLINE]
+    lines = [e for e in elevation if e.dxftype() == "LINE" and e.dxf.layer == OUTLINE]
+    if not ellipses:
+        return []
+    levels = set()
+    for el in ellipses:
+        c = el.dxf.center
+        for end in (el.start_point, el.end_point):
+            for l in lines:
+                s, t = l.dxf.start, l.dxf.end
+                if abs(s[0] - t[0]) > 1e-9 or abs(s[0] - end[0]) > 1e-6:
+                    continue
+                for p, q in ((s, t), (t, s)):
+                    if abs(p[1] - end[1]) < 1e-6 and abs(q[1] - c[1]) > 1e-9:
+                        levels.add(round(q[1], 6))
+    out = []
+    for l in lines:
+        s, t = l.dxf.start, l.dxf.end
+        if abs(s[1] - t[1]) < 1e-9 and round(s[1], 6) in levels and min(s[0], t[0]) < 0 < max(s[0], t[0]):
+            out.append(((s[0], s[1]), (t[0], t[1])))
+    return out
+
+
+def openings_across(elevation, factor):
+    """Openings nearer than the clearance to a tray or a tangent line."""
+    if not factor:
+        return []
+    limit = PART_CLEARANCE / factor - 1e-6
+    trays = [(text, tray_lines(run)) for text, run, _ in outline_runs(elevation, lambda t: t.isdigit())]
+    tangents = tangent_lines(elevation)
+    out = []
+    for i, e in enumerate(elevation):
+        if e.dxftype() != "CIRCLE" or e.dxf.layer != OUTLINE:
+            continue
+        cx, cy, r = e.dxf.center[0], e.dxf.center[1], e.dxf.radius
+        if abs(cx) > 1e-6:
+            continue
+        mark = next((m.plain_text().strip() for m in elevation[i + 1:] if m.dxftype() == "MTEXT"), "?")
+        near = [("tangent", l) for l in tangents] + [(t, l) for t, ls in trays for l in ls
+                                                        if min(l[0][1], l[1][1]) < cy + r + limit
+                                                        and max(l[0][1], l[1][1]) > cy - r - limit]
+        met = {}  # what the opening meets, and how near it comes
+        for what, l in near:
+            gap = to_segment((cx, cy), l) - r
+            if gap < limit and gap < met.get(what, INF):
+                met[what] = gap
+        for what, gap in sorted(met.items(), key=lambda x: x[1]):
+            out.append({"opening": mark, "meets": what, "gap": round(gap * factor, 3)})
+    return out
 
 
 def check(path):
@@ -1058,6 +1247,8 @@ def check_doc(doc):
     report["far_rows"] = far_rows(dim_texts, doc)
     name_parts(texts, column)
     report["near"] = near_pairs(texts)
+    report["nozzle_overlaps"] = nozzle_overlaps(elevation, factor)
+    report["openings_across"] = openings_across(elevation, factor)
     return report
 
 
@@ -1603,6 +1794,90 @@ def self_test(path):
     planted("two marks 0.5 mm apart stand nearer than the clearance", marks_close,
             lambda r, pair: any(set(n[:2]) == pair for n in r["near"]))
 
+    def factor_of(doc):
+        for e in doc.modelspace():
+            if e.dxftype() in ("TEXT", "MTEXT"):
+                m = re.fullmatch(r"1:(\d+)", e.plain_text().strip())
+                if m:
+                    return int(m.group(1))
+        raise ValueError("no factor")
+
+    def nozzle_run(doc, mark):
+        runs = outline_runs(list(doc.modelspace()), lambda t: t == mark)
+        if not runs:
+            raise ValueError("no nozzle " + mark)
+        return runs[0][1]
+
+    def move_run(ch, run, dy):
+        for e in run:
+            if e.dxftype() == "LINE":
+                ch.set(e, "start", (e.dxf.start[0], e.dxf.start[1] + dy, 0))
+                ch.set(e, "end", (e.dxf.end[0], e.dxf.end[1] + dy, 0))
+            elif e.dxftype() == "ARC":
+                ch.set(e, "center", (e.dxf.center[0], e.dxf.center[1] + dy, 0))
+
+    def t2_to_gap(fraction):
+        """Moves T2 toward N3 until their outlines stand `fraction` of the clearance apart."""
+        def change(doc, ch):
+            f = factor_of(doc)
+            shapes = nozzle_shapes(list(doc.modelspace()))
+            gap = min(shape_gap(x, y) for x in shapes["N3"][1] for y in shapes["T2"][1])
+            move_run(ch, nozzle_run(doc, "T2"), -(gap - fraction * PART_CLEARANCE / f))
+            return None
+        return change
+
+    def pair_found(r, _):
+        return any(o["nozzles"] == ["N3", "T2"] for o in r["nozzle_overlaps"])
+
+    planted("T2 on N3", t2_to_gap(-2.0), pair_found)
+    planted("T2 nearer N3 than the clearance", t2_to_gap(0.5), pair_found)
+    planted("T2 just beyond the clearance from N3 is clear", t2_to_gap(1.5), lambda r, _: not pair_found(r, _))
+
+    def opening(doc, mark):
+        ms = list(doc.modelspace())
+        for i, e in enumerate(ms):
+            if e.dxftype() == "CIRCLE" and abs(e.dxf.center[0]) < 1e-6:
+                m = next((x.plain_text().strip() for x in ms[i + 1:] if x.dxftype() == "MTEXT"), None)
+                if m == mark:
+                    return e
+        raise ValueError("no opening " + mark)
+
+    def nearest_tray(doc, circle):
+        c = (circle.dxf.center[0], circle.dxf.center[1])
+        best = None
+        for text, run, _ in outline_runs(list(doc.modelspace()), lambda t: t.isdigit()):
+            for l in tray_lines(run):
+                d = to_segment(c, l)
+                if best is None or d < best[1]:
+                    best = (text, d)
+        return best
+
+    def opening_to_gap(fraction):
+        """Grows M2 until it stands `fraction` of the clearance from its nearest tray."""
+        def change(doc, ch):
+            f = factor_of(doc)
+            circle = opening(doc, "M2")
+            tray, d = nearest_tray(doc, circle)
+            ch.set(circle, "radius", d - fraction * PART_CLEARANCE / f)
+            return tray
+        return change
+
+    def meets(r, tray):
+        return any(o["opening"] == "M2" and o["meets"] == tray for o in r["openings_across"])
+
+    planted("M2 across a tray", opening_to_gap(-1.0), meets)
+    planted("M2 nearer a tray than the clearance", opening_to_gap(0.5), meets)
+    planted("M2 just beyond the clearance from the trays is clear", opening_to_gap(1.5),
+            lambda r, tray: not any(o["opening"] == "M2" for o in r["openings_across"]))
+
+    def m1_across(doc, ch):
+        circle = opening(doc, "M1")
+        top = max(l[0][1] for l in tangent_lines(list(doc.modelspace())))
+        ch.set(circle, "center", (0.0, top - 0.5 * circle.dxf.radius, 0))
+        return None
+
+    planted("M1 across the top tangent line", m1_across,
+            lambda r, _: any(o["opening"] == "M1" and o["meets"] == "tangent" for o in r["openings_across"]))
     if check_doc(doc) != base:
         missed.append("the plants left the drawing changed")
     return missed

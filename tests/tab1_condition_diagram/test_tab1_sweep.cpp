@@ -14,7 +14,9 @@
 // the counts printed, also written into the starting folder (summary-ordinary.txt for the
 // second sample). A column is named by its sample, seed and
 // index and printed as the changes of tab1_columns.h, so a failing one can be written into
-// test_tab1_sheet's table.
+// test_tab1_sheet's table. A column the check refuses for two nozzles on one another or an
+// opening across a tray or a tangent line is drawn all the same, and the reader must find the
+// clash the refusal names.
 #include <QtTest>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -35,6 +37,7 @@
 #include "cad/cad.h"
 #include "core/textnum.h"
 #include "support/python.h"
+#include "tab1_condition_diagram/tab1_clearances.h"
 #include "tab1_condition_diagram/tab1_columns.h"
 #include "tab1_condition_diagram/tab1_drawing.h"
 #include "tab1_condition_diagram/tab1_flange_table.h"
@@ -53,9 +56,10 @@ constexpr quint64 kDefaultSeed = 7, kDefaultOrdinarySeed = 11;
 const char *const kReader = "tests/tab1_condition_diagram/tab1_sheet_check.py";
 // Findings of the reader that refuse a drawing.
 const char *const kFindings[] = {
-    "audit",         "outside",           "over_tables",     "overlaps", "far_from_span",
-    "small_texts",   "small_sheet_texts", "wrong_values",    "crossed",  "nozzle_marks",
-    "opening_marks", "tray_numbers",      "balloon_leaders", "far_rows"};
+    "audit",           "outside",      "over_tables",       "overlaps",
+    "far_from_span",   "small_texts",  "small_sheet_texts", "wrong_values",
+    "crossed",         "nozzle_marks", "opening_marks",     "tray_numbers",
+    "balloon_leaders", "far_rows",     "nozzle_overlaps",   "openings_across"};
 
 // splitmix64: the same columns on every machine and library.
 struct Prng {
@@ -96,8 +100,8 @@ struct Swept {
     }
 };
 
-// The options both samples draw alike: davit, walls, pans.
-void fittings(Prng &r, QStringList &ch)
+// The options both samples draw alike: davit, walls, pans; true for recessed pans.
+bool fittings(Prng &r, QStringList &ch)
 {
     const int davit = r.in(0, 9);
     if (davit >= 7) {  // another row of the table than the automatic one
@@ -111,10 +115,76 @@ void fittings(Prng &r, QStringList &ch)
         ch << QStringLiteral("no_walls");
     else
         ch << "walls=" + num(QList<int>{6, 8, 10, 12, 16}[r.in(0, 4)]);
-    if (r.chance(25))
+    const bool blocks = r.chance(25), recessed = !blocks && r.chance(40);
+    if (blocks)
         ch << QStringLiteral("blocks");
-    else if (r.chance(40))
+    else if (recessed)
         ch << QStringLiteral("recessed");
+    return recessed;
+}
+
+// Drawn after the column's other values, so that they stay as they were. Half the columns
+// keep DN 50 plate flanges of PN 2.5; the others take another flange and main nozzles up to
+// D/4 (one in ten as large as the form takes). Most columns then get the top and bottom
+// spaces, the spacing over a recessed pan and the skirt their parts need (the clearance rule
+// of tab1_clearances.h, worked out here from the flange table); the others are left as drawn,
+// so that the check's refusals of parts on one another are tried too.
+struct Drawn {
+    int DR, HR, HF, HD, HW, Ha;
+};
+void nozzles_and_spaces(Prng &r, Swept &c, const Drawn &was, bool feed_opening, bool recessed)
+{
+    const int DR = was.DR, HR = was.HR;
+    QStringList &ch = c.changes;
+    QString type = QStringLiteral("PL"), pn = QStringLiteral("2.5");
+    std::array<double, 5> dn{50, 50, 50, 50, 50};
+    if (r.chance(50)) {
+        type = r.chance(50) ? QStringLiteral("PL") : QStringLiteral("SO");
+        const QStringList pns = falan_PN_db().pns(type);
+        pn = pns[r.in(0, int(pns.size()) - 1)];
+        ch << "flanges=" + type + '/' + pn + '/' + (r.chance(50) ? "FF" : "RF");
+        const std::vector<double> dns = falan_PN_db().dns(type, pn);
+        for (int n = 0; n < 5; ++n) {
+            // N1 within half the diameter, N4 within the diameter, as the check has them.
+            const double most = n == 0 ? c.D / 2.0 : (n == 3 ? c.D : 2.0 * c.D);
+            const double limit = r.chance(90) ? c.D / 4.0 : most;
+            std::vector<double> fit;
+            for (double d : dns)
+                if (const PipeSize *pipe = pipe_size(d);
+                    pipe && d <= limit && vm::to_float(pipe->outside_diameter) < most)
+                    fit.push_back(d);
+            if (fit.empty())
+                continue;
+            dn[size_t(n)] = fit[size_t(r.in(0, int(fit.size()) - 1))];
+            ch << QStringLiteral("N%1=").arg(n + 1) + num(qint64(dn[size_t(n)]));
+        }
+    }
+    const auto flange = [&](double d) { return falan_PN_db().row(type, pn, d).at(0); };
+    const double rr = DR / 2.0, gap = kClearance;
+    const auto up = [](double v, int step) { return step * int(std::ceil(v / step)); };
+    // N3 at HD/2 and T2 (DN 10) at HD/4; the top manhole at HD/2 over tray 1.
+    const double HD = std::max(4 * (flange(dn[2]) / 2 + flange(10) / 2 + gap),
+                               2 * (rr + gap + (recessed ? 55 : 0)));
+    if (r.chance(85) && was.HD < HD)
+        ch << "HD=" + num(up(HD, 100));
+    // T1 (DN 10) at HB/4 and L1 (DN 25) at HB/2; N5 and the bottom opening at HB/2.
+    const double pipe5 = vm::to_float(pipe_size(dn[4])->outside_diameter);
+    const double HW =
+        std::max({4 * (flange(10) / 2 + flange(25) / 2 + gap), 2 * (rr + gap), pipe5 + 2 * gap});
+    if (r.chance(85) && was.HW < HW)
+        ch << "HW=" + num(up(HW, 100));
+    // An opening over a recessed pan stands half its spacing above the tray, the deck 55 up.
+    const int least_HR = up(2 * (rr + gap + 55), 50);
+    if (recessed && HR < least_HR && least_HR <= 2000 && r.chance(85)) {
+        ch << "HR=" + num(least_HR);  // sets the feed spacing too: put it back
+        ch << "HF=" + num(feed_opening ? std::max(least_HR, was.HF) : was.HF);
+    }
+    // The outlet's flange above the anchor bolt seat (320 high at most here, M48).
+    const double R = c.D / 2.0;
+    const double outlet = 40 + 0.5 * R + R + 16 + flange(dn[0]) / 2;
+    const int Ha = up(outlet + 320 + 2 * gap + 50, 100);
+    if (r.chance(85) && was.Ha < Ha)
+        ch << "Ha=" + num(Ha);
 }
 
 // Column k of a seed: its own stream, so a larger sample keeps the smaller one's columns.
@@ -181,13 +251,17 @@ Swept sample(quint64 seed, int k, int NP)
     put("HT2", HT2);
     put("DR", DR);
     put("HR", HR);
-    put("HF", 50 * r.in(least_HF / 50, 12));
-    put("HD", 100 * r.in(4, 20));
-    put("HW", 100 * r.in(4, 25));
-    put("Ha", 100 * r.in(10 + c.D / 200, 60));  // a skirt that holds its fittings, mostly
+    const int HF = 50 * r.in(least_HF / 50, 12);
+    put("HF", HF);
+    const int HD = 100 * r.in(4, 20), HW = 100 * r.in(4, 25);
+    const int Ha = 100 * r.in(10 + c.D / 200, 60);  // a skirt that holds its fittings, mostly
+    put("HD", HD);
+    put("HW", HW);
+    put("Ha", Ha);
     put("feed", NF);
     ch << (automatic ? QStringLiteral("openings=auto") : "openings=" + openings.join(','));
-    fittings(r, ch);
+    const bool recessed = fittings(r, ch);
+    nozzles_and_spaces(r, c, {DR, HR, HF, HD, HW, Ha}, feed_opening, recessed);
     return c;
 }
 
@@ -289,7 +363,7 @@ struct Drawing {
 // A refusal that says the texts of one or two parts cannot be told apart on a sheet from a
 // factor on: the column drawn there at that factor, where they must stand nearer than the
 // layout's clearance.
-struct Clash {
+struct NearClash {
     QString what;              // the parts as the refusal names them
     QList<QStringList> parts;  // per part, the names the reader gives its texts
     Drawing drawing;
@@ -303,7 +377,7 @@ struct Outcome {
     std::optional<QString> refusal;  // the sheet check's text
     QString kind;                    // what the refusal gives as its cause
     std::optional<Drawing> drawing;  // drawn, or drawn on the larger sheet the refusal names
-    std::optional<Clash> clash;
+    std::optional<NearClash> clash;
     QStringList untrue;              // what the refusal says that is not so
     std::optional<Drawing> smaller;  // the drawn column at the next smaller factor
 };
@@ -340,14 +414,14 @@ QStringList reader_names(const QString &part)
 }
 
 // "…<part>[与<part>]在<sheet>图纸上按1:<f>[至1:100]均无法清楚标注（文字重叠）…"
-std::optional<Clash> clash_of(const QString &refusal)
+std::optional<NearClash> clash_of(const QString &refusal)
 {
     static const QRegularExpression said(QStringLiteral(
         "(?:^|；)([^；]*?)在(A[123])图纸上按1:(\\d+)(?:至1:100)?均无法清楚标注（文字重叠）"));
     const auto m = said.match(refusal);
     if (!m.hasMatch())
         return std::nullopt;
-    Clash c;
+    NearClash c;
     c.what = m.captured(1);
     for (const QString &part : c.what.split(QStringLiteral("与")))
         c.parts << reader_names(part);
@@ -431,6 +505,64 @@ void settle(Outcome &o, const QByteArray &tmpl, const QString &folder, bool pict
         o.error = QString::fromUtf8(e.what());
     } catch (...) {
         o.error = QStringLiteral("unknown exception");
+    }
+}
+
+// A column the form's check refuses for parts on one another, drawn all the same (the
+// drawing runs no check) at its band's factor, and what the refusal says the reader finds.
+struct Clashing {
+    Swept column;
+    Tab1Params p;
+    QStringList lines;                                  // the refusal's lines of these kinds
+    std::vector<std::pair<QString, QString>> nozzles;   // marks, in the reader's order
+    std::vector<std::pair<QString, QString>> openings;  // mark, tray number or "tangent"
+    Drawing drawing;
+};
+
+// The pairs the check's lines name: "接管N3与T2…相互重叠", "人孔M2与第3块塔板…相交",
+// "人孔M1越过上切线".
+bool clashing(const vm::Problems &problems, Clashing &c)
+{
+    static const QRegularExpression pair(
+        QStringLiteral("^【主要接管】接管([NTL]\\d)与([NTL]\\d)(的法兰)?相互重叠"));
+    static const QRegularExpression tray(
+        QStringLiteral("^【主要尺寸】[人手]孔(M\\d+)与第(\\d+)块塔板"));
+    static const QRegularExpression tangent(
+        QStringLiteral("^【主要尺寸】[人手]孔(M\\d+)越过[上下]切线"));
+    static const QStringList order{"N1", "N2", "N3", "N4", "N5", "T1", "T2", "L1"};
+    for (const QString &line : problems) {
+        if (const auto m = pair.match(line); m.hasMatch()) {
+            QString a = m.captured(1), b = m.captured(2);
+            if (order.indexOf(a) > order.indexOf(b))
+                std::swap(a, b);
+            c.nozzles.emplace_back(a, b);
+        } else if (const auto t = tray.match(line); t.hasMatch()) {
+            c.openings.emplace_back(t.captured(1), t.captured(2));
+        } else if (const auto g = tangent.match(line); g.hasMatch()) {
+            c.openings.emplace_back(g.captured(1), QStringLiteral("tangent"));
+        } else {
+            continue;
+        }
+        c.lines << line;
+    }
+    return !c.lines.isEmpty();
+}
+
+void draw_anyway(Clashing &c, const QString &folder, bool picture)
+{
+    try {
+        const double H = working_values(c.p).H_TOTAL;
+        std::optional<int> factor;
+        try {
+            factor = choose_scfactor(c.p.sheet_size, H);
+        } catch (const std::exception &) {
+            // Too tall for its sheet: on A1 at 1:100, what is off the sheet does not matter here.
+            c.p.sheet_size = QStringLiteral("A1");
+            factor = 100;
+        }
+        c.drawing = draw(c.p, folder + "/clash-" + num(c.column.index) + ".dxf", picture, factor);
+    } catch (const std::exception &e) {
+        c.drawing.cause = QString::fromUtf8(e.what());
     }
 }
 
@@ -532,6 +664,7 @@ private slots:
     void drawings_are_legible();
     void smaller_factors_do_not_fit();
     void overlap_refusals_name_near_texts();
+    void refused_clashes_are_drawn();
     void cleanupTestCase();
 
 private:
@@ -544,8 +677,9 @@ private:
     QString kind;  // the sample: empty for the first, "ordinary"
     quint64 seed = kDefaultSeed;
     std::vector<Outcome> outcomes;
-    QJsonObject reports;  // the reader's, by path
-    QStringList summary;  // what the sweep counted, kept beside the drawings
+    QJsonObject reports;            // the reader's, by path
+    QStringList summary;            // what the sweep counted, kept beside the drawings
+    std::vector<Clashing> clashes;  // refused for parts on one another, drawn anyway
 };
 
 void TestTab1Sweep::note(const QString &line)
@@ -582,8 +716,11 @@ void TestTab1Sweep::initTestCase()
         o.p = o.column.params();
         if (QTest::currentTestFailed())
             return;
-        if (!run_checks(form_of(o.p)).ok()) {
+        if (const CheckResult check = run_checks(form_of(o.p)); !check.ok()) {
             ++rejected;
+            Clashing c{o.column, o.p, {}, {}, {}, {}};
+            if (clashing(check.problems, c))
+                clashes.push_back(std::move(c));
             continue;
         }
         outcomes.push_back(std::move(o));
@@ -592,7 +729,12 @@ void TestTab1Sweep::initTestCase()
     const QByteArray tmpl = condition_template();
     const QString folder = dir.path();
     const bool pictures = !dir.autoRemove();
-    in_parallel(outcomes.size(), [&](size_t i) { settle(outcomes[i], tmpl, folder, pictures); });
+    in_parallel(outcomes.size() + clashes.size(), [&](size_t i) {
+        if (i < outcomes.size())
+            settle(outcomes[i], tmpl, folder, pictures);
+        else
+            draw_anyway(clashes[i - outcomes.size()], folder, pictures);
+    });
 
     int drawn = 0, elsewhere = 0;
     std::map<QString, int> refused;
@@ -609,6 +751,9 @@ void TestTab1Sweep::initTestCase()
                        (on_it ? QFileInfo(o.drawing->path).fileName() : QStringLiteral("-")) +
                        (o.refusal ? " refused: " + *o.refusal : QString());
     }
+    for (const Clashing &c : clashes)
+        listing << c.column.text(seed) + " -> " + QFileInfo(c.drawing.path).fileName() +
+                       " refused by the form's check: " + c.lines.join(' ');
     if (pictures) {
         QFile f(dir.filePath(QStringLiteral("columns.txt")));
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Text));
@@ -621,14 +766,16 @@ void TestTab1Sweep::initTestCase()
     QStringList bands;
     for (const auto &[f, c] : factors)
         bands << QStringLiteral("1:%1 %2").arg(f).arg(c);
-    note(QStringLiteral("%1sample, seed %2: %3 columns generated, %4 refused by the form's "
-                        "check, %5 drawn, %6 refused by the sheet check (%7); drawn columns "
-                        "by their band's first factor: %8")
-             .arg(kind.isEmpty() ? QString() : kind + ' ', num(qint64(seed)), num(n), num(rejected),
-                  num(drawn),
-                  num(std::accumulate(refused.begin(), refused.end(), 0,
-                                      [](int a, const auto &k) { return a + k.second; })),
-                  kinds.join(", "), bands.join(", ")));
+    note(
+        QStringLiteral(
+            "%1sample, seed %2: %3 columns generated, %4 refused by the form's "
+            "check (%9 of them for parts on one another, drawn all the same), %5 drawn, %6 refused by the sheet check (%7); drawn columns "
+            "by their band's first factor: %8")
+            .arg(kind.isEmpty() ? QString() : kind + ' ', num(qint64(seed)), num(n), num(rejected),
+                 num(drawn),
+                 num(std::accumulate(refused.begin(), refused.end(), 0,
+                                     [](int a, const auto &k) { return a + k.second; })),
+                 kinds.join(", "), bands.join(", "), num(qint64(clashes.size()))));
 }
 
 // A refusal says what is so: the height exceeds the limit it states, the larger sheet it
@@ -841,7 +988,7 @@ void TestTab1Sweep::overlap_refusals_name_near_texts()
         if (!o.clash)
             continue;
         ++named;
-        const Clash &c = *o.clash;
+        const NearClash &c = *o.clash;
         const QString what =
             o.column.text(seed) + QStringLiteral(" refused \"%1\"").arg(*o.refusal);
         if (!c.drawing.drawn) {
@@ -887,6 +1034,64 @@ void TestTab1Sweep::cleanupTestCase()
         if (f.open(QIODevice::WriteOnly | QIODevice::Text))
             f.write((summary.join('\n') + '\n').toUtf8());
     }
+}
+
+// Each refusal for two nozzles on one another or an opening across a tray or a tangent
+// line is true: the column drawn all the same shows that clash to the reader.
+void TestTab1Sweep::refused_clashes_are_drawn()
+{
+    QStringList paths;
+    for (const Clashing &c : clashes)
+        if (c.drawing.drawn)
+            paths << c.drawing.path;
+    QJsonObject all;
+    if (!paths.isEmpty()) {
+        const vm_test::PythonRun run = vm_test::run_python(
+            QStringLiteral("tests/tab1_condition_diagram/tab1_sheet_check.py"), paths, -1);
+        QVERIFY2(run.ok, qPrintable(run.error));
+        all = QJsonDocument::fromJson(run.out).object();
+    }
+    int untrue = 0, nozzle_pairs = 0, openings = 0;
+    for (const Clashing &c : clashes) {
+        const QString what = c.column.text(seed) + " refused \"" + c.lines.join(' ') + '"';
+        if (!c.drawing.drawn) {
+            qWarning("%s: not drawn: %s", qPrintable(what), qPrintable(c.drawing.cause));
+            ++untrue;
+            continue;
+        }
+        const QJsonObject r = all.value(c.drawing.path).toObject();
+        QStringList missing;
+        for (const auto &[a, b] : c.nozzles) {
+            ++nozzle_pairs;
+            const QJsonArray found = r.value("nozzle_overlaps").toArray();
+            if (!std::any_of(found.begin(), found.end(), [&](const QJsonValue &v) {
+                    const QJsonArray n = v.toObject().value("nozzles").toArray();
+                    return n.size() == 2 && n[0].toString() == a && n[1].toString() == b;
+                }))
+                missing << a + '/' + b;
+        }
+        for (const auto &[mark, meets] : c.openings) {
+            ++openings;
+            const QJsonArray found = r.value("openings_across").toArray();
+            if (!std::any_of(found.begin(), found.end(), [&](const QJsonValue &v) {
+                    const QJsonObject o = v.toObject();
+                    return o.value("opening").toString() == mark &&
+                           o.value("meets").toString() == meets;
+                }))
+                missing << mark + '/' + meets;
+        }
+        if (missing.isEmpty())
+            continue;
+        ++untrue;
+        qWarning("%s: the reader finds no %s in %s (it finds %s %s)", qPrintable(what),
+                 qPrintable(missing.join(", ")), qPrintable(QFileInfo(c.drawing.path).fileName()),
+                 qPrintable(compact(r.value("nozzle_overlaps"))),
+                 qPrintable(compact(r.value("openings_across"))));
+    }
+    qInfo("%d refusals for parts on one another drawn: %d nozzle pairs and %d openings named, each "
+          "found by the reader unless listed above",
+          int(clashes.size()), nozzle_pairs, openings);
+    QVERIFY2(untrue == 0, qPrintable(num(untrue) + " refusals are not shown by their drawings"));
 }
 
 QTEST_MAIN(TestTab1Sweep)
