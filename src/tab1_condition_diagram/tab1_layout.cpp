@@ -1231,7 +1231,7 @@ std::optional<Misfit> sheet_misfit(const Block &ms, const Elevation &e, const Sh
     const auto outside = [&](size_t slot) {
         return Misfit{Misfit::Kind::Outside, e.part_of(slot)};
     };
-    const auto unreadable = [&](size_t a, size_t b, Misfit::Kind k = Misfit::Kind::Unreadable) {
+    const auto unreadable = [&](size_t a, size_t b, Misfit::Kind k) {
         return Misfit{k, both(e.part_of(a), e.part_of(b))};
     };
     std::vector<SheetText> texts;
@@ -1250,7 +1250,7 @@ std::optional<Misfit> sheet_misfit(const Block &ms, const Elevation &e, const Sh
         const Box b = dim || x->kind() == Kind::MLeader ? a.bbox() : x->bbox();
         if (dim) {
             if (vm::cad::place_of(places, *dim).clash)
-                return unreadable(i, i);
+                return unreadable(i, i, Misfit::Kind::Clash);
             texts.push_back({text_of(a), i, dim->TextHeight()});
             dims.push_back(dim);
             dim_texts.push_back(texts.back());
@@ -1304,12 +1304,12 @@ std::optional<Misfit> sheet_misfit(const Block &ms, const Elevation &e, const Sh
         const Box g = grown(by_x[i].box, near);
         for (size_t j = i + 1; j < by_x.size() && by_x[j].box.x0 < g.x1; ++j)
             if (overlaps(g, by_x[j].box))
-                return unreadable(by_x[i].slot, by_x[j].slot);
+                return unreadable(by_x[i].slot, by_x[j].slot, Misfit::Kind::Overlap);
     }
     // Each dimension's text nearer its own span than any other's.
     for (size_t k = 0; k < dims.size(); ++k)
         if (!nearest_own(dim_texts[k].box, *dims[k], vm::cad::place_of(places, *dims[k]), dims))
-            return unreadable(dim_texts[k].slot, dim_texts[k].slot);
+            return unreadable(dim_texts[k].slot, dim_texts[k].slot, Misfit::Kind::Span);
     // No mark on what it names.
     for (const Label &l : e.labels) {
         const Box keep_off = avoid_box(ms, l);
@@ -1321,7 +1321,7 @@ std::optional<Misfit> sheet_misfit(const Block &ms, const Elevation &e, const Sh
         if (overlaps(b, keep_off))
             for (size_t i = e.first; i < items.size(); ++i)
                 if (items[i].get() == l.text)
-                    return unreadable(i, l.avoid_first);
+                    return unreadable(i, l.avoid_first, Misfit::Kind::OnPart);
     }
     // No text crossed by a line but its own.
     Scene scene(ms, e);
@@ -1373,7 +1373,7 @@ std::optional<Misfit> sheet_misfit(const Block &ms, const Elevation &e, const Sh
             for (const Segment &p : sa)
                 for (const Segment &q : sb)
                     if (segments_meet(p, q))
-                        return unreadable(leaders[a], leaders[b], Misfit::Kind::Crossed);
+                        return unreadable(leaders[a], leaders[b], Misfit::Kind::Leaders);
         }
     }
     return std::nullopt;

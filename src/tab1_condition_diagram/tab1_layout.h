@@ -32,14 +32,18 @@ SheetRoom sheet_room(const vm::cad::Block &model_space, const Elevation &e);
 // every text found a clear place.
 bool arrange_labels(vm::cad::Block &model_space, const Elevation &e, const SheetRoom &room);
 // What keeps the elevation off its sheet: a part outside the border or over the tables, or
-// texts that cannot be read (two standing on one another, a dimension's text nearer another
-// dimension's span than its own, a mark on what it names). `what` names the part or parts.
+// texts that cannot be read (the kinds below). `what` names the part or parts.
 struct Misfit {
-    // Outside the border or over the tables; texts nearer than the clearance (or a text that
-    // finds no place, or a dimension's text nearer another span); a text crossed by a line
-    // not its own (a leader through a text, two leaders crossing); a mark away from what it
-    // names.
-    enum class Kind { Outside, Unreadable, Crossed, Astray };
+    enum class Kind {
+        Outside,  // a part outside the border or over the tables
+        Overlap,  // two texts nearer than the clearance
+        Clash,    // a dimension's text with no clear place on its line
+        Span,     // a dimension's text nearer another dimension's span than its own line
+        OnPart,   // a mark on what it names
+        Crossed,  // a text crossed by a line not its own (a leader through a text)
+        Leaders,  // two balloon leaders crossing
+        Astray,   // a mark away from what it names (a balloon away from its stack)
+    };
     Kind kind;
     QString what;
 };

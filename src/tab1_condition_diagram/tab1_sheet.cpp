@@ -162,7 +162,7 @@ std::optional<Misfit> misfit_at(const QByteArray &template_dxf, const Tab1Params
 struct Trials {
     int first = 0;
     std::optional<int> fitting;
-    std::optional<Misfit> last;
+    std::optional<Misfit> at_first;  // what keeps it off at the first factor tried
 };
 
 Trials try_factors(const QByteArray &template_dxf, const Tab1Params &p, const WorkingValues &w)
@@ -172,22 +172,47 @@ Trials try_factors(const QByteArray &template_dxf, const Tab1Params &p, const Wo
     for (int f : scfactor_list()) {
         if (f < t.first)
             continue;
-        t.last = misfit_at(template_dxf, p, w, f);
+        const std::optional<Misfit> m = misfit_at(template_dxf, p, w, f);
         if (qEnvironmentVariableIsSet("VM_DEBUG_FIT"))  // DEBUG-FIT
             fprintf(stderr, "factor %d: %s\n", f,
-                    t.last ? qPrintable(QString::number(int(t.last->kind)) + " " + t.last->what)
-                           : "fits");
-        if (!t.last) {
+                    m ? qPrintable(QString::number(int(m->kind)) + " " + m->what) : "fits");
+        if (!m) {
             t.fitting = f;
             break;
         }
+        if (!t.at_first)
+            t.at_first = m;
     }
     return t;
 }
 
-// The refusal of a drawing that does not fit at any factor for want of room.
+// Why texts cannot be read, as a refusal says it.
+QString cause_of(Misfit::Kind k)
+{
+    switch (k) {
+    case Misfit::Kind::Outside:
+    case Misfit::Kind::Overlap:
+        break;
+    case Misfit::Kind::Clash:
+        return QStringLiteral("尺寸文字无处安放");
+    case Misfit::Kind::Span:
+        return QStringLiteral("尺寸文字离其尺寸线过远");
+    case Misfit::Kind::OnPart:
+        return QStringLiteral("标记压在所指部件上");
+    case Misfit::Kind::Crossed:
+        return QStringLiteral("文字压线");
+    case Misfit::Kind::Leaders:
+        return QStringLiteral("件号引线交叉");
+    case Misfit::Kind::Astray:
+        return QStringLiteral("标记离所指部件过远");
+    }
+    return QStringLiteral("文字重叠");
+}
+
+// The refusal of a drawing that does not fit at any factor for want of room: what keeps it
+// off at the first factor tried, the larger sheet that draws it, else what would help.
 QString misfit_refusal(const QString &sheet, int first, const Misfit &m,
-                       const std::optional<QString> &larger)
+                       const std::optional<QString> &larger, const std::optional<QString> &help)
 {
     const QString what = m.what.isEmpty() ? QStringLiteral("图形") : m.what;
     const QString factors = first >= scfactor_list().back()
@@ -196,12 +221,13 @@ QString misfit_refusal(const QString &sheet, int first, const Misfit &m,
     QString why =
         m.kind == Misfit::Kind::Outside
             ? QStringLiteral("%1超出%2图纸的绘图区域（%3均放不下）").arg(what, sheet, factors)
-            : QStringLiteral("%1在%2图纸上%3均无法清楚标注（文字重叠）").arg(what, sheet, factors);
+            : QStringLiteral("%1在%2图纸上%3均无法清楚标注（%4）")
+                  .arg(what, sheet, factors, cause_of(m.kind));
     if (larger)
         return why + QStringLiteral("，请改用%1图纸").arg(*larger);
-    if (m.kind == Misfit::Kind::Outside)
-        return why + QStringLiteral("，请核对%1的尺寸").arg(what);
-    return why + QStringLiteral("，请加大板间距或减少塔板数、检修孔数");
+    if (help)
+        return why + QStringLiteral("，请") + *help;
+    return why + QStringLiteral("，请核对%1的尺寸").arg(what);
 }
 
 Tab1Params on_sheet(const Tab1Params &p, const QString &sheet)
@@ -213,8 +239,73 @@ Tab1Params on_sheet(const Tab1Params &p, const QString &sheet)
 
 }  // namespace
 
-SheetChoice choose_sheet(const QByteArray &template_dxf, const Tab1Params &p,
-                         const WorkingValues &w)
+namespace {
+
+SheetChoice choose(const QByteArray &template_dxf, const Tab1Params &p, const WorkingValues &w,
+                   bool advise);
+
+// A change of the column's sizes a refusal may advise, with the parts it gives room to.
+struct Remedy {
+    const char16_t *advice;
+    void (*apply)(Tab1Params &);
+    std::initializer_list<const char16_t *> parts;  // what a refusal names (a part's start)
+};
+
+const Remedy kRemedies[] = {
+    {u"加大塔顶空间HD",
+     [](Tab1Params &p) { p.HD += 500; },
+     {u"接管N3", u"接管T2", u"接管N4", u"件号5", u"件号8", u"件号9", u"件号10", u"件号11",
+      u"件号12", u"吊柱", u"人孔M1", u"手孔M1"}},
+    {u"加大塔底空间HB",
+     [](Tab1Params &p) { p.HW += 500; },
+     {u"接管N5", u"接管L1", u"接管T1", u"件号6", u"件号7"}},
+    {u"加大裙座高度H2",
+     [](Tab1Params &p) { p.Ha += 500; },
+     {u"裙座", u"接管N1", u"引出管", u"塔釜出料管", u"件号1", u"件号2", u"件号3", u"件号4",
+      u"件号15", u"件号16", u"基础环", u"地脚螺栓座", u"排液口", u"塔径尺寸"}},
+    {u"加大板间距",
+     [](Tab1Params &p) {
+         p.HT1 += 100;
+         p.HT2 += 100;
+         p.HR += 100;
+         p.HF += 100;
+     },
+     {u"塔板间距尺寸", u"第", u"接管N2", u"件号13", u"件号14"}},
+};
+
+// What change of sizes lets the column be drawn on its sheet: the remedies for the parts
+// named first, each tried on the column; none when none does.
+std::optional<QString> remedy(const QByteArray &template_dxf, const Tab1Params &p,
+                              const QString &what)
+{
+    const auto names = [&](const Remedy &r) {
+        return std::any_of(r.parts.begin(), r.parts.end(), [&](const char16_t *part) {
+            const QString name = QString::fromUtf16(part);
+            return what.startsWith(name) || what.contains(QStringLiteral("与") + name);
+        });
+    };
+    std::vector<const Remedy *> order;
+    for (const Remedy &r : kRemedies)
+        if (names(r))
+            order.push_back(&r);
+    for (const Remedy &r : kRemedies)
+        if (!names(r))
+            order.push_back(&r);
+    for (const Remedy *r : order) {
+        Tab1Params changed = p;
+        r->apply(changed);
+        try {
+            if (choose(template_dxf, changed, working_values(changed), false).SCfactor)
+                return QString::fromUtf16(r->advice);
+        } catch (...) {
+            // a change the drawing cannot take helps nothing
+        }
+    }
+    return std::nullopt;
+}
+
+SheetChoice choose(const QByteArray &template_dxf, const Tab1Params &p, const WorkingValues &w,
+                   bool advise)
 {
     SheetChoice c;
     if (auto too_tall = scale_refusal(p.sheet_size, w.H_TOTAL)) {
@@ -224,7 +315,7 @@ SheetChoice choose_sheet(const QByteArray &template_dxf, const Tab1Params &p,
         for (const QString &s : larger_than(p.sheet_size)) {
             if (scale_refusal(s, w.H_TOTAL))
                 continue;
-            unfit = choose_sheet(template_dxf, on_sheet(p, s), w).refusal;
+            unfit = choose(template_dxf, on_sheet(p, s), w, advise).refusal;
             if (!unfit) {
                 c.refusal = sheet_refusal(p.sheet_size, w.H_TOTAL, s);
                 return c;
@@ -239,11 +330,25 @@ SheetChoice choose_sheet(const QByteArray &template_dxf, const Tab1Params &p,
         c.SCfactor = t.fitting;
         return c;
     }
+    if (!advise) {
+        c.refusal = QString();
+        return c;
+    }
     const std::optional<QString> larger = first_larger(p.sheet_size, [&](const QString &s) {
-        return choose_sheet(template_dxf, on_sheet(p, s), w).SCfactor.has_value();
+        return choose(template_dxf, on_sheet(p, s), w, false).SCfactor.has_value();
     });
-    c.refusal = misfit_refusal(p.sheet_size, t.first, *t.last, larger);
+    const Misfit &m = *t.at_first;
+    c.refusal = misfit_refusal(p.sheet_size, t.first, m, larger,
+                               larger ? std::nullopt : remedy(template_dxf, p, m.what));
     return c;
+}
+
+}  // namespace
+
+SheetChoice choose_sheet(const QByteArray &template_dxf, const Tab1Params &p,
+                         const WorkingValues &w)
+{
+    return choose(template_dxf, p, w, true);
 }
 
 std::optional<int> fitting_scfactor(const QByteArray &template_dxf, const Tab1Params &p,
