@@ -1,8 +1,10 @@
 """Reads saved condition diagrams with ezdxf and reports, as one JSON object keyed by path,
 what a draftsman would refuse on each sheet:
-- "outside": entities of the elevation not inside the border (the heavy frame);
+- "outside": entities of the elevation not inside the border (the heavy frame) by the
+  clearance the layout keeps (1 mm);
 - "over_tables": entities of the elevation that run into the tables, notes or title block
-  (everything the sheet holds inside its border, as one box);
+  (everything the sheet holds inside its border, as one box) or come nearer than that
+  clearance;
 - "overlaps": pairs of texts of the elevation whose boxes overlap (its multiline texts, the
   balloons' texts as the leaders carry them, the dimensions' texts as their geometry blocks
   show them), with the centre of the first;
@@ -33,10 +35,10 @@ what a draftsman would refuse on each sheet:
 - "far_rows": texts of chains (dimensions sharing a dimension line) more than three rows (a
   text height and the style's gap each) from their line, unless a line of their own
   dimension's block joins them to their span.
-Not findings: "near", the pairs of texts nearer than the layout's clearance of 1 mm, with
-the part of the column each belongs to as the refusals name them (接管N2, 件号7, 第12块塔板,
-M5 for an opening's mark and diameter, 塔板间距尺寸, 塔体尺寸, 塔径尺寸, 总高尺寸, 吊柱),
-and "tables", the box of the tables as drawn.
+- "near": the pairs of texts nearer than the layout's clearance of 1 mm, with the part of
+  the column each belongs to as the refusals name them (接管N2, 件号7, 第12块塔板, M5 for an
+  opening's mark and diameter, 塔板间距尺寸, 塔体尺寸, 塔径尺寸, 总高尺寸, 吊柱).
+Not a finding: "tables", the box of the tables as drawn.
 The column is found from the geometry: the inner wall from the side nozzles' centre lines
 (150 into the column, 300 out: top down on the right T2, N3, N2, L1, T1, N1, on the left N5),
 N4 by its flange across the axis above the top head, the tangent lines as the two highest
@@ -1105,6 +1107,10 @@ def check_doc(doc):
             if height < LEAST_HEIGHT - 1e-6:
                 report["small_sheet_texts"].append({"text": describe(e), "height": height})
     tables = union(table_boxes)
+    # The elevation keeps the layout's clearance inside the border and off the tables.
+    free = [border[0] + CLEARANCE, border[1] + CLEARANCE, border[2] - CLEARANCE, border[3] - CLEARANCE]
+    near_tables = [tables[0] - CLEARANCE, tables[1] - CLEARANCE, tables[2] + CLEARANCE,
+                   tables[3] + CLEARANCE] if tables else None
     report["tables"] = [round(x, 3) for x in tables] if tables else None
 
     # The texts leaders carry: balloons (numbers) and marks joined to what they name.
@@ -1216,12 +1222,12 @@ def check_doc(doc):
         for a, b in segments:
             parts.append([min(a[0], b[0]), min(a[1], b[1]), max(a[0], b[0]), max(a[1], b[1])])
         for box in parts:
-            if box and not inside(box, border):
+            if box and not inside(box, free):
                 report["outside"].append(describe(e))
                 break
         if tables:
-            hits = any(segment_meets(a, b, tables) for a, b in segments) or any(
-                box and overlap(box, tables) for box in parts if box is not None and t not in ("LINE", "LEADER"))
+            hits = any(segment_meets(a, b, near_tables) for a, b in segments) or any(
+                box and overlap(box, near_tables) for box in parts if box is not None and t not in ("LINE", "LEADER"))
             if hits:
                 report["over_tables"].append(describe(e))
     report["texts"] = len(texts)
@@ -1434,7 +1440,9 @@ def self_test(path):
             return "MTEXT " + m.plain_text()
         return change
 
-    planted("a mark 0.5 mm left of the tables as drawn", beside_tables(-0.5), lambda r, t: t not in r["over_tables"])
+    planted("a mark 1.5 mm left of the tables as drawn", beside_tables(-1.5), lambda r, t: t not in r["over_tables"])
+    planted("a mark 0.5 mm left of the tables as drawn, nearer than the clearance", beside_tables(-0.5),
+            lambda r, t: t in r["over_tables"])
     planted("a mark 0.5 mm into the tables as drawn", beside_tables(0.5), lambda r, t: t in r["over_tables"])
 
     def wrong_value(doc, ch):

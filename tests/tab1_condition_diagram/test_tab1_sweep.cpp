@@ -55,11 +55,23 @@ constexpr int kDefaultSample = 200, kDefaultOrdinary = 300;
 constexpr quint64 kDefaultSeed = 7, kDefaultOrdinarySeed = 11;
 const char *const kReader = "tests/tab1_condition_diagram/tab1_sheet_check.py";
 // Findings of the reader that refuse a drawing.
-const char *const kFindings[] = {
-    "audit",           "outside",      "over_tables",       "overlaps",
-    "far_from_span",   "small_texts",  "small_sheet_texts", "wrong_values",
-    "crossed",         "nozzle_marks", "opening_marks",     "tray_numbers",
-    "balloon_leaders", "far_rows",     "nozzle_overlaps",   "openings_across"};
+const char *const kFindings[] = {"audit",
+                                 "outside",
+                                 "over_tables",
+                                 "overlaps",
+                                 "far_from_span",
+                                 "small_texts",
+                                 "small_sheet_texts",
+                                 "wrong_values",
+                                 "crossed",
+                                 "nozzle_marks",
+                                 "opening_marks",
+                                 "tray_numbers",
+                                 "balloon_leaders",
+                                 "far_rows",
+                                 "nozzle_overlaps",
+                                 "openings_across",
+                                 "near"};
 
 // splitmix64: the same columns on every machine and library.
 struct Prng {
