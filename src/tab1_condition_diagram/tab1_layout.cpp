@@ -89,29 +89,54 @@ bool is_dimension(const Entity *e)
     return e->kind() == Kind::DimAligned || e->kind() == Kind::DimRotated;
 }
 
-// The box of a mark (a multiline text) taken wide enough for any font a reader may draw it
-// in: per character at least the advance of our font, and of a capital 1.11, a small letter
-// 0.85, a digit 0.76, a blank 0.31, another sign 0.5, a wide character 1.37 text heights.
+// The advance of a line of text taken wide enough for any font a reader may draw it in: per
+// character at least the advance of our font, and of a capital 1.11, a small letter 0.85, a
+// digit 0.76, a blank 0.31, another sign 0.5, a wide character 1.37 text heights.
+double wide_advance(const QString &line, double height)
+{
+    double w = 0;
+    for (QChar c : line) {
+        const double a = c.unicode() >= 0x7F ? 1.37
+                         : c.isUpper()       ? 1.11
+                         : c.isLower()       ? 0.85
+                         : c.isDigit()       ? 0.76
+                         : c == u' '         ? 0.31
+                                             : 0.5;
+        w += std::max(a * height, vm::cad::text_width_estimate(QString(c), height));
+    }
+    return w;
+}
+
+// The box of a mark (a multiline text) that wide.
 Box mark_box(const MText &t)
 {
     const QStringList lines = vm::cad::mtext_plain_lines(t.TextString());
     double ours = 0, wide = 0;
     for (const QString &line : lines) {
-        double w = 0;
-        for (QChar c : line) {
-            const double a = c.unicode() >= 0x7F ? 1.37
-                             : c.isUpper()       ? 1.11
-                             : c.isLower()       ? 0.85
-                             : c.isDigit()       ? 0.76
-                             : c == u' '         ? 0.31
-                                                 : 0.5;
-            w += std::max(a * t.height, vm::cad::text_width_estimate(QString(c), t.height));
-        }
-        wide = std::max(wide, w);
+        wide = std::max(wide, wide_advance(line, t.height));
         ours = std::max(ours, vm::cad::text_width_estimate(line, t.height));
     }
     return vm::cad::text_box(lines, t.insertion, t.height, t.rotation, t.attachment,
                              ours > 0 ? wide / ours : 1.0);
+}
+
+// The box of any entity, a text's that wide (a single-line text widened on both sides).
+Box wide_box(const Entity &x)
+{
+    if (x.kind() == Kind::MText)
+        return mark_box(static_cast<const MText &>(x));
+    Box b = x.bbox();
+    if (x.kind() == Kind::Text && !b.empty()) {
+        const auto &t = static_cast<const vm::cad::Text &>(x);
+        const QString line = vm::cad::text_plain(t.TextString());
+        const double more = wide_advance(line, t.height) -
+                            vm::cad::text_width_estimate(line, t.height, t.width_factor);
+        if (more > 0) {
+            b.x0 -= more;
+            b.x1 += more;
+        }
+    }
+    return b;
 }
 
 // The box of a label's text where it stands now; a balloon's with its landing, so that no
@@ -252,7 +277,7 @@ SheetRoom sheet_room(const Block &ms, const Elevation &e)
         const Entity *x = items[i].get();
         if (x->erased() || is_border(x))
             continue;
-        const Box b = x->bbox();
+        const Box b = wide_box(*x);
         if (!b.empty() && inside(b, room.border))
             room.tables.add(b);
     }
@@ -1247,7 +1272,7 @@ std::optional<Misfit> sheet_misfit(const Block &ms, const Elevation &e, const Sh
                                  : (x->kind() == Kind::MLeader
                                         ? vm::cad::layout_mleader(*static_cast<const MLeader *>(x))
                                         : Annotation());
-        const Box b = dim || x->kind() == Kind::MLeader ? a.bbox() : x->bbox();
+        const Box b = dim || x->kind() == Kind::MLeader ? a.bbox() : wide_box(*x);
         if (dim) {
             if (vm::cad::place_of(places, *dim).clash)
                 return unreadable(i, i, Misfit::Kind::Clash);
