@@ -8,8 +8,9 @@ draftsman would refuse on each sheet:
   their radius);
 - "overlaps": two texts whose boxes overlap;
 - "outside": entities of the tray outside the border or on the title block;
-- "far_from_span": dimension texts on their dimension line that stand nearer another
-  dimension's span than their own (a text moved off its line with a leader is exempt);
+- "far_from_span": dimension texts on their line that stand nearer another dimension's span
+  than their own, and texts moved off their line with a leader (which names what they
+  measure) that come within a text height of another dimension's span;
 - "wrong_values": dimensions whose text is not the true length, the measured length times
   the factor of the title block's "1:<factor>";
 - "audit": the audit's errors;
@@ -263,6 +264,10 @@ def text_moved_with_leader(e):
                for i, (c, v) in enumerate(tags))
 
 
+def g_height(block):
+    return next((g.dxf.char_height for g in block if g.dxftype() == "MTEXT"), 0.0)
+
+
 def describe(e):
     t = e.dxftype()
     if t in ("MTEXT", "TEXT"):
@@ -321,7 +326,7 @@ def check_doc(doc):
     circles = [e for e in msp if e.dxftype() == "CIRCLE"]
     tray_circle = circles[0] if circles else None
     holes = circles[1:]
-    dims = []  # (label, text box, span) of texts on their dimension line
+    dims = []  # (label, text box, span)
     tray_parts = []  # (label, box or segment) of the tray, for the border and the title block
     for e in msp:
         t, owner = e.dxftype(), e.dxf.handle
@@ -363,10 +368,9 @@ def check_doc(doc):
                                                                    max(a[0], b[0]), max(a[1], b[1])]))
             if shown_box:
                 tray_parts.append(("DIMENSION " + shown, shown_box))
-                if text_moved_with_leader(e):
-                    report["leaders"] += 1
-                else:
-                    dims.append(("DIMENSION " + shown, shown_box, span(e)))
+                moved = text_moved_with_leader(e)
+                report["leaders"] += moved
+                dims.append(("DIMENSION " + shown, shown_box, span(e), moved, g_height(block)))
             read = dimension(e)
             true = "%.0f" % (read["measurement"] * factor)
             if not (shown == read["text"] == read["shown"] == true):
@@ -419,11 +423,17 @@ def check_doc(doc):
         elif overlap(box, title):
             report["outside"].append(label + " (on the title block)")
 
-    boxes = [(min(a[0], b[0]), min(a[1], b[1]), max(a[0], b[0]), max(a[1], b[1])) for _, _, (a, b) in dims]
-    for i, (label, box, own) in enumerate(dims):
+    boxes = [(min(a[0], b[0]), min(a[1], b[1]), max(a[0], b[0]), max(a[1], b[1])) for _, _, (a, b), _, _ in dims]
+    for i, (label, box, own, moved, height) in enumerate(dims):
         c = centre(box)
+        if moved:
+            near = [other for j, (other, _, seg, _, _) in enumerate(dims)
+                    if j != i and segment_meets(seg[0], seg[1], grown(box, height))]
+            if near:
+                report["far_from_span"].append({"text": label, "at": rounded(c), "by the line of": near[0]})
+            continue
         d = to_segment(c, own)
-        for j, (other, _, seg) in enumerate(dims):
+        for j, (other, _, seg, _, _) in enumerate(dims):
             bx = boxes[j]
             if j == i or max(bx[0] - c[0], 0.0, c[0] - bx[2]) > d or max(bx[1] - c[1], 0.0, c[1] - bx[3]) > d:
                 continue

@@ -6,7 +6,8 @@
 // its holes must be those the hole layout gives for the tray (laid out on their own, through
 // the same pattern code, into a drawing of their own) and, for the default sample, those that
 // were drawn before the texts were arranged (tab2_sweep_holes.txt: count and digest per tray).
-// SWEEP=<n> trays (default below), SWEEP_SEED=<s>; KEEP=1 keeps the drawings with a picture
+// The four trays first looked at come first, always. SWEEP=<n> trays besides (default below),
+// SWEEP_SEED=<s>; KEEP=1 keeps the drawings with a picture
 // of each and trays.txt, which names the tray of each file; RECORD=<file> writes the holes of
 // the sample as the reference file holds them.
 #include <QtTest>
@@ -34,7 +35,7 @@ using namespace vm::tab2;
 
 namespace {
 
-constexpr int kDefaultSample = 96;
+constexpr int kDefaultSample = 120;
 constexpr quint64 kDefaultSeed = 5;
 // Holes of one tray are kept to about this many, by a wider pitch: the reader's time goes
 // with the holes.
@@ -72,11 +73,14 @@ struct Tray {
     bool isosceles() const { return layout == kLayoutIsosceles; }
     QString text(quint64 seed) const
     {
+        const QString name =
+            index < 0
+                ? QStringLiteral("[named]")
+                : QStringLiteral("[SWEEP_SEED=%1 #%2]").arg(whole(qint64(seed)), whole(index));
         QString s =
-            QStringLiteral("[SWEEP_SEED=%1 #%2] %3 D=%4 %5 %6 %7 Wd=%8 Wc=%9 Ws=%10 Ws'=%11 d0=%12")
-                .arg(whole(qint64(seed)), whole(index), sheet, whole(D), pieces, layout, cat,
-                     typed(Wd), typed(Wc))
-                .arg(typed(Ws), typed(Ws2), typed(d0));
+            QStringLiteral("%1 %2 D=%3 %4 %5 %6 Wd=%7 Wc=%8 Ws=%9 Ws'=%10 d0=%11")
+                .arg(name, sheet, whole(D), pieces, layout, cat, typed(Wd), typed(Wc), typed(Ws))
+                .arg(typed(Ws2), typed(d0));
         return s + (isosceles() ? QStringLiteral(" t'=%1 h'=%2").arg(typed(t1), typed(h1))
                                 : QStringLiteral(" t=%1").arg(typed(t)));
     }
@@ -129,8 +133,37 @@ const QString kSheets[] = {QStringLiteral("A1"), QStringLiteral("A2"), QStringLi
                            QStringLiteral("A4")};
 const QString kLayouts[] = {kLayoutInLine, kLayoutStaggered, kLayoutIsosceles};
 
+// The four trays first looked at: D 1000–4000, one piece and divided, A4 to A1.
+std::vector<Tray> named_trays()
+{
+    const auto tray = [](QString sheet, int D, QString pieces, QString layout, QString cat,
+                         double Wd, double Wc, double Ws, double d0, double t, double t1,
+                         double h1) {
+        Tray c;
+        c.index = -1;
+        c.sheet = sheet;
+        c.D = D;
+        c.pieces = pieces;
+        c.layout = layout;
+        c.cat = cat;
+        c.Wd = Wd;
+        c.Wc = Wc;
+        c.Ws = c.Ws2 = Ws;
+        c.d0 = d0;
+        c.t = t;
+        c.t1 = t1;
+        c.h1 = h1;
+        return c;
+    };
+    return {tray("A4", 1000, kOnePiece, kLayoutInLine, "A", 120, 50, 70, 5, 15, 0, 0),
+            tray("A3", 2400, "3", kLayoutStaggered, "B", 300, 60, 80, 6, 18, 0, 0),
+            tray("A2", 3000, "4", kLayoutIsosceles, "A", 400, 70, 100, 8, 0, 25, 20),
+            tray("A1", 4000, "5", kLayoutInLine, "A", 560, 75, 100, 8, 25, 0, 0)};
+}
+
 // Tray k of a seed: its own stream, so a larger sample keeps the smaller one's trays. Every
-// sheet, arrangement and kind (one piece or divided) comes round every 24 trays.
+// sheet, arrangement and kind (one piece or divided) comes round every 24 trays. One in five
+// has zone widths from the far ends of what the form's check lets through.
 Tray sample(quint64 seed, int k)
 {
     Prng r{seed * 0x100000001B3ull ^ quint64(k) * 0xD1B54A32D192ED03ull};
@@ -150,12 +183,18 @@ Tray sample(quint64 seed, int k)
     }
     c.cat = r.chance(50) ? QStringLiteral("A") : QStringLiteral("B");
     const double R = c.D / 2.0;
-    // Weir length 0.5–0.85 of the diameter: the downcomer width it gives, in whole millimetres.
-    const double lw = R * r.in(50, 85) / 50.0;
+    const bool far = r.chance(20);
+    // Weir length 0.55–0.85 of the diameter (0.3–0.97 at the far ends): the downcomer width
+    // it gives, in whole millimetres.
+    const double lw = R * (far ? r.in(30, 97) : r.in(55, 85)) / 50.0;
     c.Wd = std::round(R - std::sqrt(R * R - lw * lw / 4));
-    c.Wc = 5 * r.in(5, c.D >= 1500 ? 20 : 12);
-    c.Ws = 5 * r.in(8, c.D >= 1500 ? 30 : 20);
-    c.Ws2 = r.chance(70) ? c.Ws : 5 * r.in(8, c.D >= 1500 ? 30 : 20);
+    const bool large = c.D >= 1500;
+    c.Wc = far ? r.in(2, large ? 200 : 80) : 5 * r.in(5, large ? 20 : 12);
+    const auto calming = [&] {
+        return far ? r.in(2, large ? 300 : 120) : 5 * r.in(8, large ? 30 : 20);
+    };
+    c.Ws = calming();
+    c.Ws2 = r.chance(far ? 40 : 70) ? c.Ws : calming();
     static const double diameters[] = {3, 4, 5, 6, 8, 10, 12};
     c.d0 = diameters[r.in(0, 6)];
     const double perforated = 0.75 * 3.14159 * (R - c.Wc) * (R - c.Wc);
@@ -289,15 +328,20 @@ void TestTab2Sweep::initTestCase()
         QVERIFY2(vm::is_int(s) && vm::to_int(s) >= 0, "SWEEP_SEED=<whole number>");
         seed = quint64(vm::to_int(s));
     }
-    int rejected = 0;
-    for (int k = 0; k < sample_size; ++k) {
+    std::vector<Tray> trays = named_trays();
+    for (int k = 0; k < sample_size; ++k)
+        trays.push_back(sample(seed, k));
+    int rejected = 0, named = 0;
+    for (const Tray &c : trays) {
         Outcome o;
-        o.tray = sample(seed, k);
-        if (!check_tab2(o.tray.inputs()).empty()) {
+        o.tray = c;
+        if (!check_tab2(c.inputs()).empty()) {
+            QVERIFY2(c.index >= 0, qPrintable(c.text(seed) + " is refused by the form's check"));
             ++rejected;
             continue;
         }
-        o.path = dir.filePath(whole(k) + ".dxf");
+        o.path = dir.filePath(c.index < 0 ? "named-" + whole(named++) + ".dxf"
+                                          : whole(c.index) + ".dxf");
         outcomes.push_back(std::move(o));
     }
 
@@ -326,19 +370,21 @@ void TestTab2Sweep::initTestCase()
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Text));
         f.write((listing.join('\n') + '\n').toUtf8());
     }
-    qInfo("seed %s: %d trays generated, %d refused by the form's check, %d drawn",
-          qPrintable(whole(qint64(seed))), sample_size, rejected, drawn);
+    qInfo("seed %s: %d named trays and %d generated, %d refused by the form's check, %d drawn",
+          qPrintable(whole(qint64(seed))), named, sample_size, rejected, drawn);
 }
 
 // The reader finds each kind of fault planted into a drawn sheet of each size (the one with
-// the fewest holes, to be quick), so that clean drawings cannot pass because it went blind.
+// the fewest holes, to be quick, but holes enough to plant among), so that clean drawings
+// cannot pass because it went blind.
 void TestTab2Sweep::reader_sees_planted_faults()
 {
     QStringList paths;
     for (const QString &sheet : kSheets) {
         const Outcome *least = nullptr;
         for (const Outcome &o : outcomes)
-            if (o.drawn && o.tray.sheet == sheet && (!least || o.answered < least->answered))
+            if (o.drawn && o.tray.sheet == sheet && o.answered >= 100 &&
+                (!least || o.answered < least->answered))
                 least = &o;
         if (least)
             paths << least->path;
@@ -365,10 +411,10 @@ void TestTab2Sweep::drawings_read_and_keep_their_holes()
     QVERIFY2(run.ok, qPrintable(run.error));
     const QJsonObject all = QJsonDocument::fromJson(run.out).object();
 
-    // The holes of the default sample as they were drawn before the texts were arranged.
+    // The holes of the named trays and the default sample as they were drawn before the
+    // texts were arranged.
     std::map<QString, std::pair<long long, QByteArray>> reference;
-    const bool defaults = seed == kDefaultSeed;
-    if (defaults) {
+    {
         QFile f(kReference);
         QVERIFY2(f.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(kReference));
         for (const QByteArray &line : f.readAll().split('\n')) {
@@ -449,7 +495,7 @@ void TestTab2Sweep::drawings_read_and_keep_their_holes()
           int(paths.size()), failing, qPrintable(summary), qPrintable(scale), leaders,
           qPrintable(vm::float_text(least_text)), compared);
     QVERIFY2(failing == 0, qPrintable(whole(failing) + " drawings have findings (listed above)"));
-    if (defaults && sample_size == kDefaultSample)
+    if (seed == kDefaultSeed && sample_size == kDefaultSample)
         QCOMPARE(compared, int(paths.size()));
 }
 
