@@ -826,6 +826,8 @@ TextPlaces chain_places(const std::vector<const Dimension *> &block_dims)
     places.reserve(block_dims.size());
     std::vector<double> widths;
     for (const Dimension *d : block_dims) {
+        if (d->text_with_leader)  // it stands where its leader takes it
+            continue;
         Item it;
         it.dim = d;
         it.key = line_key(*d);
@@ -896,12 +898,12 @@ TextPlace ChainPlaces::of(const Dimension &dim)
     return b ? place_of(of(*b), dim) : TextPlace{};
 }
 
-bool text_stays(const Dimension &dim) { return !frame_of(dim).outside; }
+bool text_stays(const Dimension &dim) { return dim.text_with_leader || !frame_of(dim).outside; }
 
 Annotation layout_dimension(const Dimension &dim)
 {
     TextPlace p;
-    if (const Block *b = dim.owner(); b && frame_of(dim).outside)
+    if (const Block *b = dim.owner(); b && !text_stays(dim))
         p = place_of(places_in(*b), dim);
     return layout_dimension(dim, p);
 }
@@ -929,6 +931,23 @@ Annotation layout_dimension(const Dimension &dim, TextPlace place)
         lo = -2 * f.asz;
         hi = f.span + 2 * f.asz;
     }
+    a.text = f.text;
+    a.text_height = f.txt;
+    a.text_rotation = f.ang;
+    a.attachment = 5;
+    if (dim.text_with_leader) {
+        // The leader leaves the middle of the dimension line and comes into the side of the
+        // text that faces it, a text height's landing level with the text's middle.
+        a.lines.push_back({f.q1 + f.w * lo, f.q1 + f.w * hi});
+        a.text_at = *dim.text_with_leader;
+        const Point from = f.q1 + f.w * (f.span / 2);
+        const double side = dot(from - a.text_at, f.tdir) < 0 ? -1.0 : 1.0;
+        const Point end = a.text_at + f.tdir * (side * (f.text_w / 2 + f.gap));
+        const Point elbow = end + f.tdir * (side * f.txt);
+        a.lines.push_back({from, elbow});
+        a.lines.push_back({elbow, end});
+        return a;
+    }
     // A text outside stands on the dimension line, drawn on under it; a text in a row further
     // out has the line to itself.
     const double c = f.centre(place);
@@ -937,11 +956,6 @@ Annotation layout_dimension(const Dimension &dim, TextPlace place)
         hi = std::max(hi, c + f.text_w / 2);
     }
     a.lines.push_back({f.q1 + f.w * lo, f.q1 + f.w * hi});
-
-    a.text = f.text;
-    a.text_height = f.txt;
-    a.text_rotation = f.ang;
-    a.attachment = 5;
     a.text_at = f.q1 + f.w * c + f.up * text_offset(f, place);
     return a;
 }
