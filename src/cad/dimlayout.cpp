@@ -826,7 +826,7 @@ TextPlaces chain_places(const std::vector<const Dimension *> &block_dims)
     places.reserve(block_dims.size());
     std::vector<double> widths;
     for (const Dimension *d : block_dims) {
-        if (d->text_with_leader)  // it stands where its leader takes it
+        if (d->text_moved_to)  // it stands where it was moved
             continue;
         Item it;
         it.dim = d;
@@ -898,7 +898,7 @@ TextPlace ChainPlaces::of(const Dimension &dim)
     return b ? place_of(of(*b), dim) : TextPlace{};
 }
 
-bool text_stays(const Dimension &dim) { return dim.text_with_leader || !frame_of(dim).outside; }
+bool text_stays(const Dimension &dim) { return dim.text_moved_to || !frame_of(dim).outside; }
 
 Annotation layout_dimension(const Dimension &dim)
 {
@@ -935,17 +935,9 @@ Annotation layout_dimension(const Dimension &dim, TextPlace place)
     a.text_height = f.txt;
     a.text_rotation = f.ang;
     a.attachment = 5;
-    if (dim.text_with_leader) {
-        // The leader leaves the middle of the dimension line and comes into the side of the
-        // text that faces it, a text height's landing level with the text's middle.
+    if (dim.text_moved_to) {  // the dimension line keeps to its arrows
         a.lines.push_back({f.q1 + f.w * lo, f.q1 + f.w * hi});
-        a.text_at = *dim.text_with_leader;
-        const Point from = f.q1 + f.w * (f.span / 2);
-        const double side = dot(from - a.text_at, f.tdir) < 0 ? -1.0 : 1.0;
-        const Point end = a.text_at + f.tdir * (side * (f.text_w / 2 + f.gap));
-        const Point elbow = end + f.tdir * (side * f.txt);
-        a.lines.push_back({from, elbow});
-        a.lines.push_back({elbow, end});
+        a.text_at = *dim.text_moved_to;
         return a;
     }
     // A text outside stands on the dimension line, drawn on under it; a text in a row further

@@ -47,9 +47,8 @@ struct Annotation {
 // the dimension line and those points). When none is clear, the near end on the side the
 // previous text did not take, marked as a clash.
 //
-// A text moved off its line with a leader (Dimension::text_with_leader) stands where it was
-// put, the leader from the middle of the dimension line into its near side; the chain rule
-// leaves it out.
+// A text moved off its line (Dimension::text_moved_to) stands where it was put, its
+// dimension line kept to its arrows; the chain rule leaves it out.
 struct TextPlace {
     bool far_side = false;   // on the other side of the dimension line
     bool other_end = false;  // beside the farther extension line
@@ -81,7 +80,7 @@ private:
     std::unordered_map<const Block *, TextPlaces> m_places;
 };
 // Whether the dimension's text stands between its extension lines (or where it was put clear
-// outside them, or off the line with a leader): the chain rule leaves such a text where its
+// outside them, or moved off the line): the chain rule leaves such a text where its
 // dimension puts it.
 bool text_stays(const Dimension &dim);
 Annotation layout_mleader(const MLeader &leader);

@@ -204,12 +204,11 @@ Dim dim_of(Dimension &d)
     m.asz = d.ArrowheadSize();
     m.home = d.line_point;
     // With the text off the line the layout holds only what stays: the extension lines, the
-    // dimension line, the arrows, and the leader's two lines last.
-    const auto kept = d.text_with_leader;
-    d.text_with_leader = m.q1 + m.w * (m.span / 2);
+    // dimension line and the arrows.
+    const auto kept = d.text_moved_to;
+    d.text_moved_to = m.q1 + m.w * (m.span / 2);
     Annotation bare = vm::cad::layout_dimension(d, {});
-    d.text_with_leader = kept;
-    bare.lines.resize(bare.lines.size() - 2);
+    d.text_moved_to = kept;
     m.fixed_line = bare.lines.back();
     bare.text.clear();
     add_edges(m.fixed, bare);
@@ -262,7 +261,12 @@ public:
         for (const Dim &m : m_dims)
             all = all && reads(m, true);
         // Saved, read back or drawn, the chain rule leaves every text where it was put.
-        return all && vm::cad::chain_places(m_ms).empty();
+        all = all && vm::cad::chain_places(m_ms).empty();
+        // A leader is two lines of the drawing, so that every reader shows it.
+        for (const Dim &m : m_dims)
+            for (const Segment &s : leader(m))
+                m_ms.AddLine(s[0], s[1])->Layer(m.d->Layer());
+        return all;
     }
 
 private:
@@ -274,7 +278,7 @@ private:
 
     void on_line(Dim &m, double s)
     {
-        m.d->text_with_leader.reset();
+        m.d->text_moved_to.reset();
         m.d->line_point = m.q1 + m.w * s;
         layout(m);
     }
@@ -282,7 +286,7 @@ private:
     void with_leader(Dim &m, const Point &at)
     {
         m.d->line_point = m.home;
-        m.d->text_with_leader = at;
+        m.d->text_moved_to = at;
         layout(m);
     }
 
@@ -290,7 +294,7 @@ private:
     std::vector<Segment> run_on(const Dim &m) const
     {
         std::vector<Segment> out;
-        if (m.d->text_with_leader)
+        if (m.d->text_moved_to)
             return out;
         const auto at = [&](const Point &p) { return vm::cad::dot(p - m.q1, m.w); };
         const Segment &now = m.a.lines.back();
@@ -304,12 +308,18 @@ private:
         return out;
     }
 
-    std::vector<Segment> leader(const Dim &m) const
+    // The leader of a text moved off its line: from the middle of the dimension line into the
+    // side of the text that faces it, a text height's landing level with the text's middle.
+    static std::vector<Segment> leader(const Dim &m)
     {
-        if (!m.d->text_with_leader)
+        if (!m.d->text_moved_to)
             return {};
-        const auto &l = m.a.lines;
-        return {l[l.size() - 2], l[l.size() - 1]};
+        const Point from = m.q1 + m.w * (m.span / 2), at = m.a.text_at;
+        const Point along(std::cos(m.a.text_rotation), std::sin(m.a.text_rotation));
+        const double side = vm::cad::dot(from - at, along) < 0 ? -1.0 : 1.0;
+        const Point end = at + along * (side * (m.text_w / 2 + m.gap));
+        const Point elbow = end + along * (side * m.d->TextHeight());
+        return {{from, elbow}, {elbow, end}};
     }
 
     bool crossed(const Box &b, const std::vector<Segment> &lines) const
@@ -328,7 +338,7 @@ private:
             overlaps(t, grown(m_sheet.title, kSheetClear)))
             return false;
         const double h = m.d->TextHeight();
-        const Box air = grown(t, (m.d->text_with_leader ? kLeaderAir : kLineAir) * h);
+        const Box air = grown(t, (m.d->text_moved_to ? kLeaderAir : kLineAir) * h);
         if (crossed(air, m_lines) || holes_meet(m_zones, air) ||
             std::any_of(m_curves.begin(), m_curves.end(),
                         [&](const Curve &k) { return curve_meets(k, air); }))
@@ -341,7 +351,7 @@ private:
             if (!inside(s[0], m_sheet.border) || !inside(s[1], m_sheet.border) ||
                 vm::cad::segment_crosses(s[0], s[1], m_sheet.title) || holes_meet(m_zones, s))
                 return false;
-        if (m.d->text_with_leader) {
+        if (m.d->text_moved_to) {
             // Off its line it keeps off the line too, and its leader off the text itself.
             if (crossed(air, m.fixed) || crossed(grown(t, -1e-9), leader(m)))
                 return false;
@@ -362,7 +372,7 @@ private:
                 crossed(grown(o.text, kLineAir * o.d->TextHeight()), added))
                 return false;
         }
-        if (m.d->text_with_leader) {
+        if (m.d->text_moved_to) {
             // Its leader names it: it stands outside the tray with the leader's landing, or
             // in the tray a text height off the other texts; and a text height off every
             // other dimension line, so that it does not read as that one's.
@@ -465,7 +475,7 @@ private:
         return at;
     }
 
-    const Block &m_ms;
+    Block &m_ms;
     const TraySheet m_sheet;
     const TrayZones m_zones;
     std::vector<Segment> m_lines;
@@ -482,6 +492,8 @@ double tb_legible_text_height(const QString &sheetsize)
 
 void tb_follow_text_height(vm::cad::DimStyle &style, double sheet_height, double text_height)
 {
+    // Readers that take a dimension's text height from its style alone show the same.
+    style.text_height = text_height;
     if (!(sheet_height > 0) || !(text_height > sheet_height))
         return;
     const double ratio = text_height / sheet_height;

@@ -21,8 +21,8 @@ inline constexpr double kLeastTextHeight = 2.5;
 // The dimensions' text height on the sheet: the sheet's own (tb_choose_text_height), raised
 // to kLeastTextHeight where that is less.
 double tb_legible_text_height(const QString &sheetsize);
-// The style's text gap and arrows grow with its texts: in the ratio text_height bears to the
-// sheet's own height, when that is more than 1.
+// The dimension style takes the texts' height, and its text gap and arrows grow with them:
+// in the ratio text_height bears to the sheet's own height, when that is more than 1.
 void tb_follow_text_height(vm::cad::DimStyle &style, double sheet_height, double text_height);
 
 // The sheet as the reduced tray meets it: the border (the heavy frame) and the box of the
@@ -43,7 +43,8 @@ TrayZones tray_zones(double D, double Wc, double Wd, double Ws1, double Ws2, int
 // Moves the texts of the dimensions of the reduced outline, one after the other in the order
 // they were drawn, each keeping its place when that reads, else taking the nearest place
 // that does: along its own span, then beyond an extension line on its dimension line
-// extended, then off the line with a short leader. A place reads when the text stays inside
+// extended, then off the line with a short leader (two lines of the drawing, from the middle
+// of the dimension line into the text's near side). A place reads when the text stays inside
 // the border and off the title block, no line, arc or circle but its dimension's own comes
 // near it, it keeps off the hole field and the texts placed before it, what it adds (the
 // dimension line run on under it, its leader) crosses no other text and keeps off the holes,

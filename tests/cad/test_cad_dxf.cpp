@@ -13,7 +13,7 @@ private slots:
     void roundTrip();
     void independentReader();
     void shownValueWritten();
-    void textWithLeaderReadBack();
+    void movedTextReadBack();
     void failedSaveKeepsOldFile();
     void damagedFiles_data();
     void damagedFiles();
@@ -168,24 +168,24 @@ void TestCadDxf::shownValueWritten()
     app->Quit();
 }
 
-// A text moved off its line with a leader is written as the CAD application's moved text
-// (DIMTMOVE 1) at its place, and read back there, not on its line.
-void TestCadDxf::textWithLeaderReadBack()
+// A text moved off its line is written as the CAD application's moved text (DIMTMOVE 2, no
+// leader of its own) at its place, and read back there, not on its line.
+void TestCadDxf::movedTextReadBack()
 {
     auto app = Application::attach_or_start();
     auto doc = app->Documents().Add();
     sample::add_layers(*doc);
     Block &ms = doc->ModelSpace();
     DimAligned *moved = ms.AddDimAligned({0, 0}, {4.5, 0}, {2.25, -5});
-    moved->text_with_leader = Point(-12.5, -20.25);
+    moved->text_moved_to = Point(-12.5, -20.25);
     ms.AddDimAligned({0, 10}, {4.5, 10}, {2.25, 15});
-    const QString path = m_dir.filePath(QStringLiteral("leader.dxf"));
+    const QString path = m_dir.filePath(QStringLiteral("moved.dxf"));
     doc->SaveAs(path);
     QString err;
     const QJsonArray dims = sample::ezdxf_read(path, &err).value("dimensions").toArray();
     QVERIFY2(dims.size() == 2, qPrintable(err));
     const QJsonObject d0 = dims[0].toObject(), d1 = dims[1].toObject();
-    QCOMPARE(d0.value("dimtmove").toInt(), 1);
+    QCOMPARE(d0.value("dimtmove").toInt(), 2);
     QCOMPARE(d1.value("dimtmove").toInt(), 0);
     QCOMPARE(d0.value("text_midpoint").toArray(), (QJsonArray{-12.5, -20.25}));
     QCOMPARE(d0.value("block_texts").toArray().at(0).toObject().value("at").toArray(),
@@ -193,8 +193,8 @@ void TestCadDxf::textWithLeaderReadBack()
     auto back = app->Documents().Open(path);
     const auto *b0 = static_cast<const Dimension *>(back->ModelSpace().Item(0));
     const auto *b1 = static_cast<const Dimension *>(back->ModelSpace().Item(1));
-    QVERIFY(b0->text_with_leader && *b0->text_with_leader == Point(-12.5, -20.25));
-    QVERIFY(!b1->text_with_leader);
+    QVERIFY(b0->text_moved_to && *b0->text_moved_to == Point(-12.5, -20.25));
+    QVERIFY(!b1->text_moved_to);
     QCOMPARE(layout_dimension(*b0).text_at, Point(-12.5, -20.25));
     QCOMPARE(layout_dimension(*b1).text_at,
              layout_dimension(*static_cast<Dimension *>(ms.Item(1))).text_at);

@@ -26,8 +26,8 @@ private slots:
     void dimensionMeasuresWithStyleFactor();
     void dimensionTextPlace_data();
     void dimensionTextPlace();
-    void dimensionTextWithLeader_data();
-    void dimensionTextWithLeader();
+    void dimensionTextMoved_data();
+    void dimensionTextMoved();
     void dimensionChain_data();
     void dimensionChain();
     void dimensionChainNeighbours_data();
@@ -548,24 +548,21 @@ void TestCadModel::dimensionTextPlace()
     QVERIFY(std::min(l0, l1) <= t.lo + 1e-9 && std::max(l0, l1) >= t.hi - 1e-9);
 }
 
-void TestCadModel::dimensionTextWithLeader_data()
+void TestCadModel::dimensionTextMoved_data()
 {
-    QTest::addColumn<Point>("at");  // the text's middle
-    QTest::addColumn<int>("side");  // the side of the text the leader comes into: -1 left, 1 right
+    QTest::addColumn<Point>("at");    // the text's middle
     QTest::addColumn<bool>("chain");  // a dimension beside it on its line, whose rule moves texts
     // A span of 4.5 (the 450 does not fit) from (0, 0) to (4.5, 0), its line at y -5.
-    QTest::newRow("below left") << Point(-12, -20) << 1 << false;
-    QTest::newRow("below right") << Point(15, -20) << -1 << false;
-    QTest::newRow("above, on the far side of the points") << Point(-8, 10) << 1 << false;
-    QTest::newRow("in a chain") << Point(-12, -20) << 1 << true;
+    QTest::newRow("below left") << Point(-12, -20) << false;
+    QTest::newRow("above, on the far side of the points") << Point(-8, 10) << false;
+    QTest::newRow("in a chain") << Point(-12, -20) << true;
 }
 
-// A text moved off its line stands where it was put, the leader from the middle of the
-// dimension line into the side that faces it, and the chain rule leaves it there.
-void TestCadModel::dimensionTextWithLeader()
+// A text moved off its line stands where it was put, its dimension line kept to its arrows,
+// and the chain rule leaves it there.
+void TestCadModel::dimensionTextMoved()
 {
     QFETCH(Point, at);
-    QFETCH(int, side);
     QFETCH(bool, chain);
     auto doc = fresh();
     const DimStyle &st = sheet_style(*doc);
@@ -575,24 +572,17 @@ void TestCadModel::dimensionTextWithLeader()
         ms.AddDimAligned(Point(4.5, 0), Point(9, 0), Point(6.75, -5));
         QVERIFY(chain_places(ms).count(d));  // on its line the rule moves it
     }
-    d->text_with_leader = at;
+    d->text_moved_to = at;
     const Annotation a = layout_dimension(*d);
     QCOMPARE(a.text_at, at);
     QCOMPARE(a.text_rotation, 0.0);
     QVERIFY(!chain_places(ms).count(d));
     QVERIFY(text_stays(*d));
-    // Extension lines, the dimension line within its arrows (outside here), then the leader.
-    QCOMPARE(a.lines.size(), size_t(5));
+    // Extension lines and the dimension line, within its arrows (outside here).
+    QCOMPARE(a.lines.size(), size_t(3));
     const auto &line = a.lines[2];
     QCOMPARE(std::min(line[0].x, line[1].x), -2 * st.arrow_size);
     QCOMPARE(std::max(line[0].x, line[1].x), 4.5 + 2 * st.arrow_size);
-    const auto &to_elbow = a.lines[3], &landing = a.lines[4];
-    QCOMPARE(to_elbow[0], Point(2.25, -5));
-    QCOMPARE(to_elbow[1], landing[0]);
-    const Box t = text_box_of(a);
-    QVERIFY(std::fabs(landing[1].x - (side > 0 ? t.x1 + st.text_gap : t.x0 - st.text_gap)) < 1e-9);
-    QVERIFY(std::fabs(landing[1].y - at.y) < 1e-9 && std::fabs(landing[0].y - at.y) < 1e-9);
-    QVERIFY(std::fabs(std::fabs(landing[1].x - landing[0].x) - st.text_height) < 1e-9);
     // Reduced with the drawing, it keeps its place on it.
     d->ScaleEntity(Point(0, 0), 0.5);
     QCOMPARE(layout_dimension(*d).text_at, at * 0.5);

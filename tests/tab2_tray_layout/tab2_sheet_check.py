@@ -2,8 +2,8 @@
 draftsman would refuse on each sheet:
 - "small_texts": texts under 2.5 mm on the sheet (the drawing is saved in sheet millimetres);
 - "crossed": texts crossed by a line, an arc or a circle that is not their own (a dimension's
-  lines, its leader among them, are its text's own), judged on the text's box shrunk by 12 %
-  of its height on each side;
+  lines are its text's own; a leader, a line of the drawing, is not), judged on the text's
+  box shrunk by 12 % of its height on each side;
 - "over_holes": texts whose box meets the hole field (the convex hull of the holes, grown by
   their radius);
 - "overlaps": two texts whose boxes overlap;
@@ -16,7 +16,8 @@ draftsman would refuse on each sheet:
 - "audit": the audit's errors;
 and what it read: "factor", "holes" (the circles after the tray's own, in the order drawn),
 "hole_digest" (SHA-256 of "x y r" per hole, each number as Python writes it), "tray_radius",
-"dimensions", "leaders" (dimension texts moved with a leader), "texts", "least_text".
+"dimensions", "leaders" (dimension texts moved off their line, their leaders lines of the
+drawing), "texts", "least_text".
 The title block is what stands on the layer of the frame (lines) and of the sheet's texts,
 inside the border; everything else is the tray.
 Text boxes: the height of a line, and per character at least the advance of the program's
@@ -255,12 +256,13 @@ def centre(box):
     return ((box[0] + box[2]) / 2, (box[1] + box[3]) / 2)
 
 
-def text_moved_with_leader(e):
-    """DIMTMOVE 1 among the dimension's own style overrides."""
+def text_moved(e):
+    """DIMTMOVE 2 (the text moved off its line; its leader is drawn beside) among the
+    dimension's own style overrides."""
     if not e.has_xdata("ACAD"):
         return False
     tags = [(t.code, t.value) for t in e.get_xdata("ACAD")]
-    return any(c == 1070 and v == 279 and i + 1 < len(tags) and tags[i + 1][1] == 1
+    return any(c == 1070 and v == 279 and i + 1 < len(tags) and tags[i + 1][1] == 2
                for i, (c, v) in enumerate(tags))
 
 
@@ -368,7 +370,7 @@ def check_doc(doc):
                                                                    max(a[0], b[0]), max(a[1], b[1])]))
             if shown_box:
                 tray_parts.append(("DIMENSION " + shown, shown_box))
-                moved = text_moved_with_leader(e)
+                moved = text_moved(e)
                 report["leaders"] += moved
                 dims.append(("DIMENSION " + shown, shown_box, span(e), moved, g_height(block)))
             read = dimension(e)

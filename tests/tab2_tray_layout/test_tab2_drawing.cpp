@@ -111,7 +111,7 @@ QStringList remedies(Block &ms, const std::vector<Point> &home)
         const Point u = d->direction();
         const double a = vm::cad::dot(d->ext1, u), b = vm::cad::dot(d->ext2, u);
         const double at = vm::cad::dot(d->line_point, u);
-        if (d->text_with_leader)
+        if (d->text_moved_to)
             out << "leader";
         else if (vm::cad::distance(d->line_point, home[i]) < 1e-9)
             out << "kept";
@@ -672,7 +672,7 @@ private slots:
         tb_follow_text_height(style, tb_choose_text_height(sheet), height);
         QCOMPARE(style.text_gap, gap);
         QCOMPARE(style.arrow_size, arrow);
-        QCOMPARE(style.text_height, 3.5);
+        QCOMPARE(style.text_height, height);
     }
 
     // The border and the title block where the frame lands: A4 (297 × 210, the tables at 0.75)
@@ -976,12 +976,31 @@ private slots:
         QVERIFY(tb_arrange_texts(ms, tray_sheet(*doc, sheet, factor), zones));
         QCOMPARE(remedies(ms, home), where);
         QVERIFY(vm::cad::chain_places(ms).empty());
+        // A text off its line has its leader, two lines of the drawing: from the middle of
+        // its (horizontal) dimension line, into the text's near side a gap off it.
+        std::vector<Point> ends;
+        for (Entity *e : ms)
+            if (e->kind() == Kind::Line)
+                for (const Point &p :
+                     {static_cast<vm::cad::Line *>(e)->start, static_cast<vm::cad::Line *>(e)->end})
+                    ends.push_back(p);
+        const auto line_ends_at = [&](const Point &p) {
+            return std::any_of(ends.begin(), ends.end(),
+                               [&](const Point &q) { return vm::cad::distance(p, q) < 1e-9; });
+        };
         for (Entity *e : ms)
             if (e->kind() == Kind::DimAligned) {
                 const auto *d = static_cast<const vm::cad::Dimension *>(e);
                 QVERIFY(d->TextHeight() >= 2.5);
-                if (d->text_with_leader)
-                    QCOMPARE(vm::cad::length(*d->text_with_leader) > zones.tray, leader_outside);
+                if (!d->text_moved_to)
+                    continue;
+                QCOMPARE(vm::cad::length(*d->text_moved_to) > zones.tray, leader_outside);
+                const vm::cad::Annotation a = vm::cad::layout_dimension(*d);
+                const vm::cad::Box t = vm::cad::text_box({a.text}, a.text_at, a.text_height, 0, 5);
+                const double gap = d->style->text_gap;
+                QVERIFY(line_ends_at(Point((d->ext1.x + d->ext2.x) / 2, d->line_point.y)));
+                QVERIFY(line_ends_at(Point(t.x1 + gap, a.text_at.y)) ||
+                        line_ends_at(Point(t.x0 - gap, a.text_at.y)));
             }
         doc->Close(false);
     }
