@@ -492,8 +492,6 @@ double tb_legible_text_height(const QString &sheetsize)
 
 void tb_follow_text_height(vm::cad::DimStyle &style, double sheet_height, double text_height)
 {
-    // Readers that take a dimension's text height from its style alone show the same.
-    style.text_height = text_height;
     if (!(sheet_height > 0) || !(text_height > sheet_height))
         return;
     const double ratio = text_height / sheet_height;

@@ -21,8 +21,8 @@ inline constexpr double kLeastTextHeight = 2.5;
 // The dimensions' text height on the sheet: the sheet's own (tb_choose_text_height), raised
 // to kLeastTextHeight where that is less.
 double tb_legible_text_height(const QString &sheetsize);
-// The dimension style takes the texts' height, and its text gap and arrows grow with them:
-// in the ratio text_height bears to the sheet's own height, when that is more than 1.
+// The style's text gap and arrows grow with its texts: in the ratio text_height bears to the
+// sheet's own height, when that is more than 1.
 void tb_follow_text_height(vm::cad::DimStyle &style, double sheet_height, double text_height);
 
 // The sheet as the reduced tray meets it: the border (the heavy frame) and the box of the
