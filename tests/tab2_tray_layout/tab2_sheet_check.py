@@ -266,7 +266,7 @@ def text_moved(e):
                for i, (c, v) in enumerate(tags))
 
 
-def g_height(block):
+def text_height_of(block):
     return next((g.dxf.char_height for g in block if g.dxftype() == "MTEXT"), 0.0)
 
 
@@ -372,7 +372,7 @@ def check_doc(doc):
                 tray_parts.append(("DIMENSION " + shown, shown_box))
                 moved = text_moved(e)
                 report["leaders"] += moved
-                dims.append(("DIMENSION " + shown, shown_box, span(e), moved, g_height(block)))
+                dims.append(("DIMENSION " + shown, shown_box, span(e), moved, text_height_of(block)))
             read = dimension(e)
             true = "%.0f" % (read["measurement"] * factor)
             if not (shown == read["text"] == read["shown"] == true):
@@ -553,6 +553,20 @@ def self_test(path):
     planted("a dimension text on another's span", beside_another,
             lambda r, at: any(abs(f["at"][0] - at[0]) < 1e-3 and abs(f["at"][1] - at[1]) < 1e-3
                               for f in r["far_from_span"]))
+
+    def moved_by_another(doc):
+        (a, text), (b, _) = dim_texts(doc)[:2]
+        tags = [(t.code, t.value) for t in a.get_xdata("ACAD")] if a.has_xdata("ACAD") else \
+            [(1000, "DSTYLE"), (1002, "{"), (1002, "}")]
+        a.set_xdata("ACAD", tags[:-1] + [(1070, 279), (1070, 2)] + tags[-1:])
+        (p, q) = span(b)
+        mid = ((p[0] + q[0]) / 2, (p[1] + q[1]) / 2)
+        move_to(text, (mid[0] - text.dxf.char_height, mid[1]))
+        return "DIMENSION " + text.plain_text()
+
+    planted("a text moved off its line, by another's", moved_by_another,
+            lambda r, t: r["leaders"] >= 1 and any(f["text"] == t and "by the line of" in f
+                                                   for f in r["far_from_span"]))
 
     def off_the_border(doc):
         m = dim_texts(doc)[0][1]
