@@ -827,6 +827,8 @@ TextPlaces chain_places(const std::vector<const Dimension *> &block_dims)
     places.reserve(block_dims.size());
     std::vector<double> widths;
     for (const Dimension *d : block_dims) {
+        if (d->text_moved_to)  // it stands where it was moved
+            continue;
         Item it;
         it.dim = d;
         it.key = line_key(*d);
@@ -897,12 +899,12 @@ TextPlace ChainPlaces::of(const Dimension &dim)
     return b ? place_of(of(*b), dim) : TextPlace{};
 }
 
-bool text_stays(const Dimension &dim) { return !frame_of(dim).outside; }
+bool text_stays(const Dimension &dim) { return dim.text_moved_to || !frame_of(dim).outside; }
 
 Annotation layout_dimension(const Dimension &dim)
 {
     TextPlace p;
-    if (const Block *b = dim.owner(); b && frame_of(dim).outside)
+    if (const Block *b = dim.owner(); b && !text_stays(dim))
         p = place_of(places_in(*b), dim);
     return layout_dimension(dim, p);
 }
@@ -930,6 +932,15 @@ Annotation layout_dimension(const Dimension &dim, TextPlace place)
         lo = -2 * f.asz;
         hi = f.span + 2 * f.asz;
     }
+    a.text = f.text;
+    a.text_height = f.txt;
+    a.text_rotation = f.ang;
+    a.attachment = 5;
+    if (dim.text_moved_to) {  // the dimension line keeps to its arrows
+        a.lines.push_back({f.q1 + f.w * lo, f.q1 + f.w * hi});
+        a.text_at = *dim.text_moved_to;
+        return a;
+    }
     // A text outside stands on the dimension line, drawn on under it; a text in a row further
     // out has the line to itself.
     const double c = f.centre(place);
@@ -938,11 +949,6 @@ Annotation layout_dimension(const Dimension &dim, TextPlace place)
         hi = std::max(hi, c + f.text_w / 2);
     }
     a.lines.push_back({f.q1 + f.w * lo, f.q1 + f.w * hi});
-
-    a.text = f.text;
-    a.text_height = f.txt;
-    a.text_rotation = f.ang;
-    a.attachment = 5;
     a.text_at = f.q1 + f.w * c + f.up * text_offset(f, place);
     return a;
 }

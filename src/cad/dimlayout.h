@@ -46,6 +46,9 @@ struct Annotation {
 // next row on its own side, and so on (rows on the side of the measured points keep between
 // the dimension line and those points). When none is clear, the near end on the side the
 // previous text did not take, marked as a clash.
+//
+// A text moved off its line (Dimension::text_moved_to) stands where it was put, its
+// dimension line kept to its arrows; the chain rule leaves it out.
 struct TextPlace {
     bool far_side = false;   // on the other side of the dimension line
     bool other_end = false;  // beside the farther extension line
@@ -77,7 +80,8 @@ private:
     std::unordered_map<const Block *, TextPlaces> m_places;
 };
 // Whether the dimension's text stands between its extension lines (or where it was put clear
-// outside them): the chain rule leaves such a text where its dimension puts it.
+// outside them, or moved off the line): the chain rule leaves such a text where its
+// dimension puts it.
 bool text_stays(const Dimension &dim);
 Annotation layout_mleader(const MLeader &leader);
 

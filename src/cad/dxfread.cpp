@@ -1367,12 +1367,15 @@ private:
         const QString ov = text_of(r, 1);
         d->text_override = ov == QLatin1String("<>") || ov == d->DimensionText() ? QString() : ov;
         // Style overrides in the ACAD extended data.
-        bool acad = false;
+        bool acad = false, moved = false;
         int pending = -1;
         for (const Tok &t : r.groups) {
             if (t.code == 1001)
                 acad = t.trimmed() == "ACAD";
-            else if (acad && t.code == 1070)
+            else if (acad && t.code == 1070 && pending == 279) {  // DIMTMOVE's value
+                moved = integer(t) == 2;
+                pending = -1;
+            } else if (acad && t.code == 1070)
                 pending = integer(t);
             else if (acad && t.code == 1040) {
                 if (pending == 140)
@@ -1382,6 +1385,10 @@ private:
                 pending = -1;
             }
         }
+        // A text moved off its line (without the application's leader) stands at the text
+        // position itself.
+        if (moved && has(r, 11))
+            d->text_moved_to = mid;
         return d;
     }
 

@@ -709,6 +709,7 @@ Box Dimension::bbox() const { return layout_dimension(*this).bbox(); }
 bool Dimension::finite() const
 {
     return ext1.finite() && ext2.finite() && line_point.finite() &&
+           (!text_moved_to || text_moved_to->finite()) &&
            all_finite({text_height_override, arrow_size_override,
                        dot(ext2 - ext1, direction()) * (style ? style->linear_factor : 1.0)});
 }
@@ -718,6 +719,8 @@ void Dimension::transform(const Affine &t)
     ext1 = t.map(ext1);
     ext2 = t.map(ext2);
     line_point = t.map(line_point);
+    if (text_moved_to)
+        text_moved_to = t.map(*text_moved_to);
 }
 
 void Dimension::scale_self(const Point &b, double f)
@@ -725,6 +728,8 @@ void Dimension::scale_self(const Point &b, double f)
     ext1 = scaled(ext1, b, f);
     ext2 = scaled(ext2, b, f);
     line_point = scaled(line_point, b, f);
+    if (text_moved_to)
+        text_moved_to = scaled(*text_moved_to, b, f);
 }
 
 Point DimAligned::direction() const

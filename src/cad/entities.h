@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "cad/errors.h"
@@ -400,6 +401,11 @@ public:
     void transform(const Affine &t) override;
     bool finite() const override;
     Point ext1, ext2, line_point;
+    // A text moved off its dimension line, as a draftsman moves one that has no room there
+    // (the CAD application's text movement "move text, no leader"): its middle stands here,
+    // and whoever moves it draws the leader that names it. None: the text stands on the
+    // dimension line where line_point puts it.
+    std::optional<Point> text_moved_to;
     DimStyle *style;
     QString text_override;
     double text_height_override = -1.0;  // < 0: the style's
