@@ -657,14 +657,6 @@ private:
     vm::cad::TextPlaces m_places;
 };
 
-// The distance between two boxes (0 when they meet).
-double box_distance(const Box &a, const Box &b)
-{
-    const double dx = std::max({a.x0 - b.x1, 0.0, b.x0 - a.x1});
-    const double dy = std::max({a.y0 - b.y1, 0.0, b.y0 - a.y1});
-    return std::hypot(dx, dy);
-}
-
 // The distance from a box to a circle's line.
 double circle_distance(const Box &b, const vm::cad::Circle &c)
 {
@@ -681,18 +673,44 @@ double circle_distance(const Box &b, const vm::cad::Circle &c)
 
 // What a mark names, for the test that it stands beside it: its nozzle (the nozzle's box)
 // or its opening; a tray number's own space.
+// The distance between a segment and a box (0 when they meet).
+double segment_box_distance(const Segment &s, const Box &b)
+{
+    if (vm::cad::segment_crosses(s.a, s.b, b) || distance_to(s.a, b) == 0 ||
+        distance_to(s.b, b) == 0)
+        return 0;
+    double d = std::min(distance_to(s.a, b), distance_to(s.b, b));
+    for (const Point &c :
+         {Point(b.x0, b.y0), Point(b.x1, b.y0), Point(b.x0, b.y1), Point(b.x1, b.y1)})
+        d = std::min(d, to_segment(c, s.a, s.b));
+    return d;
+}
+
+struct Nozzle {
+    size_t label;                  // its mark's label
+    Box box;                       // its outline's box
+    std::vector<Segment> strokes;  // its outline: pipe stub and flange
+};
 struct Named {
-    std::vector<std::pair<size_t, Box>> nozzles;  // label index, the nozzle's outline box
+    std::vector<Nozzle> nozzles;
     std::vector<const vm::cad::Circle *> openings;
 };
 
 Named named_of(const Block &ms, const Elevation &e)
 {
     Named n;
+    vm::cad::ChainPlaces none;
     for (size_t i = 0; i < e.labels.size(); ++i) {
         const Label &l = e.labels[i];
-        if (l.role == Label::Role::NozzleMark)
-            n.nozzles.push_back({i, avoid_box(ms, l)});
+        if (l.role == Label::Role::NozzleMark) {
+            Nozzle z{i, avoid_box(ms, l), {}};
+            const auto &items = ms.entries();
+            for (size_t k = l.avoid_first; k < l.avoid_end && k < items.size(); ++k)
+                if (!items[k]->erased() && items[k].get() != l.text &&
+                    items[k]->kind() != Kind::MText)
+                    vm::cad::strokes_of(*items[k], kChord, none, z.strokes);
+            n.nozzles.push_back(std::move(z));
+        }
         if (l.role == Label::Role::OpeningMark && l.opening)
             n.openings.push_back(l.opening);
     }
@@ -711,21 +729,34 @@ Astray astray(const Elevation &e, const Named &named, size_t i, const Box &b,
     switch (l.role) {
     case Label::Role::NozzleMark: {
         const auto own = std::find_if(named.nozzles.begin(), named.nozzles.end(),
-                                      [i](const auto &n) { return n.first == i; });
-        if (own == named.nozzles.end() || own->second.empty())
+                                      [i](const Nozzle &n) { return n.label == i; });
+        if (own == named.nozzles.end() || own->strokes.empty())
             return Astray::No;
-        const double d = box_distance(b, own->second);
-        for (const auto &[k, box] : named.nozzles) {
-            if (k == i || box.empty())
+        // Nearer its own outline than any other: by the gap between the mark and the
+        // outline, at equal gaps by the mark's middle.
+        const Point middle = b.center();
+        const auto reach = [&](const Nozzle &n) {
+            double gap = INFINITY, mid = INFINITY;
+            for (const Segment &s : n.strokes) {
+                gap = std::min(gap, segment_box_distance(s, b));
+                mid = std::min(mid, to_segment(middle, s.a, s.b));
+            }
+            return std::pair{std::round(gap * 1e9) / 1e9, mid};
+        };
+        const auto mine = reach(*own);
+        for (const Nozzle &n : named.nozzles) {
+            const size_t k = n.label;
+            if (k == i || n.strokes.empty())
                 continue;
-            if (box_distance(b, box) <= d)
+            if (reach(n) <= mine)
                 return Astray::Nozzle;
             // Marks of one side in the order of their nozzles.
             const Label &o = e.labels[k];
             if (o.along.x != l.along.x || o.along.y != l.along.y || now[k].empty())
                 continue;
+            const Box &box = n.box;
             const Point dir = vm::cad::perp(l.along);
-            const double nozzles = vm::cad::dot(own->second.center() - box.center(), dir);
+            const double nozzles = vm::cad::dot(own->box.center() - box.center(), dir);
             const double marks = vm::cad::dot(b.center() - now[k].center(), dir);
             if (nozzles * marks < 0)
                 return Astray::Order;
