@@ -21,6 +21,7 @@
 #include "cad/dxf.h"
 #include "cad/textcodes.h"
 #include "core/logging.h"
+#include "core/textnum.h"
 
 namespace vm::cad {
 
@@ -865,6 +866,24 @@ private:
                 break;
             }
         }
+        const std::pair<double, const char *> sizes[] = {
+            {s.text_height, "a text height"},
+            {s.arrow_size, "an arrow size"},
+            {s.text_gap, "a text gap"},
+            {s.ext_offset, "an extension line offset"},
+            {s.ext_extend, "an extension line extension"}};
+        for (const auto &[size, what] : sizes)
+            if (!(std::fabs(size) * s.scale <= kLargestDimensionSize))
+                m_lx.fail(
+                    r.line,
+                    QStringLiteral("the dimension style \"%1\" has %2 of %3%4, "
+                                   "larger than a dimension can be drawn (at most "
+                                   "%5)")
+                        .arg(visible(s.name), QLatin1String(what), vm::float_text(size),
+                             s.scale == 1
+                                 ? QString()
+                                 : QStringLiteral(" at a scale of %1").arg(vm::float_text(s.scale)),
+                             vm::float_text(kLargestDimensionSize)));
     }
 
     // ---- BLOCKS
@@ -1426,10 +1445,18 @@ private:
             else if (acad && t.code == 1070)
                 pending = integer(t);
             else if (acad && t.code == 1040) {
+                const double v = num(t);
+                if ((pending == 140 || pending == 41) && !(std::fabs(v) <= kLargestDimensionSize))
+                    m_lx.fail(t.line,
+                              QStringLiteral("a DIMENSION has a%1 of %2, larger than a "
+                                             "dimension can be drawn (at most %3)")
+                                  .arg(pending == 140 ? QStringLiteral(" text height")
+                                                      : QStringLiteral("n arrow size"),
+                                       vm::float_text(v), vm::float_text(kLargestDimensionSize)));
                 if (pending == 140)
-                    d->text_height_override = num(t);
+                    d->text_height_override = v;
                 if (pending == 41)
-                    d->arrow_size_override = num(t);
+                    d->arrow_size_override = v;
                 pending = -1;
             }
         }

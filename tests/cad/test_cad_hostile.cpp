@@ -133,6 +133,8 @@ private slots:
     void textCodes();
     void lineEndsRefused_data();
     void lineEndsRefused();
+    void dimensionSizesBounded_data();
+    void dimensionSizesBounded();
 
 private:
     QTemporaryDir m_dir;
@@ -1107,6 +1109,29 @@ void TestCadHostile::transformsStayFinite_data()
                           "size that is not a finite number; it is left as it was");
     QTest::newRow("exploded, still finite")
         << "insert of a near line" << Point() << 0.0 << QString();
+    // Sizes a drawing keeps only when positive (a reader skips or changes the entity).
+    const QString vanishes =
+        QStringLiteral("scaled by 1e-200, the %1 would have a %2 of 0; it is left as it was");
+    QTest::newRow("a circle's radius to 0")
+        << "tiny circle" << Point() << 1e-200 << vanishes.arg("CIRCLE", "radius");
+    QTest::newRow("an arc's radius to 0")
+        << "tiny arc" << Point() << 1e-200 << vanishes.arg("ARC", "radius");
+    QTest::newRow("an ellipse's axis to 0")
+        << "tiny ellipse" << Point() << 1e-200 << vanishes.arg("ELLIPSE", "major axis");
+    QTest::newRow("a text's height to 0")
+        << "tiny text" << Point() << 1e-200 << vanishes.arg("TEXT", "height");
+    QTest::newRow("a multiline text's height to 0")
+        << "tiny mtext" << Point() << 1e-200 << vanishes.arg("MTEXT", "height");
+    QTest::newRow("a multileader's text height to 0")
+        << "tiny leader" << Point() << 1e-200 << vanishes.arg("LEADER", "text height");
+    QTest::newRow("a block reference's scale to 0")
+        << "tiny insert" << Point() << 1e-200 << vanishes.arg("INSERT", "scale");
+    QTest::newRow("a tiny circle, still positive")
+        << "tiny circle" << Point() << 1e-100 << QString();
+    QTest::newRow("exploded to an ellipse of ratio 0")
+        << "insert squeezing an ellipse" << Point() << 0.0
+        << QStringLiteral("exploded, the INSERT of \"E\" would give a ELLIPSE with a ratio of 0; "
+                          "it is left as it was");
 }
 
 // A transform that would take a number of an entity past the double range is refused, and
@@ -1144,6 +1169,23 @@ void TestCadHostile::transformsStayFinite()
         e = ms.InsertBlock({0, 0}, QStringLiteral("B"), 1e300, 1, 1, 0);
     else if (make == u"insert of a far line" || make == u"insert of a near line")
         e = ms.InsertBlock({0, 0}, QStringLiteral("B"), 1e10, 1e10, 1, 0);
+    else if (make == u"insert squeezing an ellipse") {
+        doc->Blocks().Add({0, 0}, QStringLiteral("E")).AddEllipse({0, 0}, {1, 0}, 1e-300);
+        e = ms.InsertBlock({0, 0}, QStringLiteral("E"), 1, 1e-30, 1, 0);
+    } else if (make == u"tiny circle")
+        e = ms.AddCircle({0, 0}, 1e-200);
+    else if (make == u"tiny arc")
+        e = ms.AddArc({0, 0}, 1e-200, 0, 1);
+    else if (make == u"tiny ellipse")
+        e = ms.AddEllipse({0, 0}, {1e-200, 0}, 0.5);
+    else if (make == u"tiny text")
+        e = ms.AddText(QStringLiteral("t"), {0, 0}, 1e-200);
+    else if (make == u"tiny mtext")
+        (e = ms.AddMText({0, 0}, 0, QStringLiteral("m")))->Height(1e-200);
+    else if (make == u"tiny leader")
+        (e = ms.AddMLeader({0, 0, 0, 5, 5, 0}))->TextHeight(1e-200);
+    else if (make == u"tiny insert")
+        e = ms.InsertBlock({0, 0}, QStringLiteral("B"), 1e-200, 1, 1, 0);
     else if (make == u"dimension")
         e = ms.AddDimAligned({-0.6e308, 0}, {0.6e308, 0}, {0, -5});
     else if (make == u"leader")
@@ -1457,6 +1499,72 @@ void TestCadHostile::textCodes()
     QFETCH(QString, content);
     QFETCH(QString, lines);
     QCOMPARE(mtext_plain_lines(content).join(QLatin1Char('|')), lines);
+}
+
+void TestCadHostile::dimensionSizesBounded_data()
+{
+    QTest::addColumn<QByteArray>("style");     // groups of the dimension style
+    QTest::addColumn<QByteArray>("override");  // the dimension's ACAD extended data
+    QTest::addColumn<QString>("says");         // empty: read and saved
+    const QByteArray acad = "1001\nACAD\n1000\nDSTYLE\n1002\n{\n1070\n%1\n1040\n%2\n1002\n}\n";
+    QTest::newRow("a text height of 1e308")
+        << QByteArray("140\n1e308\n") << QByteArray()
+        << QStringLiteral("(line 9): the dimension style \"BIG\" has a text height of 1e+308, "
+                          "larger than a dimension can be drawn (at most 1e+100)");
+    QTest::newRow("a text height of 1e300 at a scale of 1e10")
+        << QByteArray("140\n1e300\n40\n1e10\n") << QByteArray()
+        << QStringLiteral("(line 9): the dimension style \"BIG\" has a text height of 1e+300 at a "
+                          "scale of 10000000000.0, larger than a dimension can be drawn (at most "
+                          "1e+100)");
+    QTest::newRow("an arrow of -1e308")
+        << QByteArray("41\n-1e308\n") << QByteArray()
+        << QStringLiteral("(line 9): the dimension style \"BIG\" has an arrow size of -1e+308, "
+                          "larger than a dimension can be drawn (at most 1e+100)");
+    QTest::newRow("a text gap of 1e200")
+        << QByteArray("147\n1e200\n") << QByteArray()
+        << QStringLiteral("(line 9): the dimension style \"BIG\" has a text gap of 1e+200, larger "
+                          "than a dimension can be drawn (at most 1e+100)");
+    QTest::newRow("a dimension's own text height of 1e308")
+        << QByteArray() << QByteArray(acad).replace("%1", "140").replace("%2", "1e308")
+        << QStringLiteral("a DIMENSION has a text height of 1e+308, larger than a dimension can "
+                          "be drawn (at most 1e+100)");
+    QTest::newRow("a dimension's own arrow of 1e308")
+        << QByteArray() << QByteArray(acad).replace("%1", "41").replace("%2", "1e308")
+        << QStringLiteral("a DIMENSION has an arrow size of 1e+308, larger than a dimension can "
+                          "be drawn (at most 1e+100)");
+    QTest::newRow("every size at the largest")
+        << QByteArray("140\n1e100\n41\n1e100\n147\n1e100\n42\n1e100\n44\n1e100\n") << QByteArray()
+        << QString();
+}
+
+// A dimension whose sizes could never be drawn as finite numbers is refused when it is read,
+// not opened to be refused by every save; up to the largest size it is read and saved.
+void TestCadHostile::dimensionSizesBounded()
+{
+    QFETCH(QByteArray, style);
+    QFETCH(QByteArray, override);
+    QFETCH(QString, says);
+    Dxf x;
+    x.begin("TABLES").g(0, "TABLE").g(2, "DIMSTYLE");
+    x.d += "0\nDIMSTYLE\n2\nBIG\n271\n3\n" + style;
+    x.g(0, "ENDTAB").end();
+    x.begin("ENTITIES").g(0, "DIMENSION").g(8, "0").g(3, "BIG").g(70, "1").g(10, "0").g(20, "5");
+    x.g(13, "0").g(23, "0").g(14, "12345.678").g(24, "0");
+    x.d += override;
+    x.end();
+    const QByteArray file = x.eof();
+    const QString error = read_error(file);
+    if (!says.isEmpty()) {
+        QVERIFY2(error.contains(QStringLiteral("damaged")) && error.endsWith(says),
+                 qPrintable(error));
+        return;
+    }
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    auto doc = read(file);
+    QBuffer saved;
+    saved.open(QIODevice::WriteOnly);
+    write_dxf(*doc, saved);
+    QCOMPARE(read(saved.data())->model_space().Count(), 1);
 }
 
 QTEST_MAIN(TestCadHostile)
