@@ -133,6 +133,8 @@ public:
         if (m_bom)
             m_p += 3;
         m_begin = m_p;
+        m_lf = next_of('\n', m_p);
+        m_cr = next_of('\r', m_p);
     }
 
     bool next(Tok &t)
@@ -162,8 +164,6 @@ public:
         const char *ve = line_end(v);
         m_p = after(ve);  // past the end when the last line has no line end
         ++m_line;
-        if (m_mixed.isEmpty() && (s == e || v == ve))
-            note_mixed_line_ends(s == e ? s : v, at + (s != e));
         t.value = View(v, size_t(ve - v));
         t.line = at;
         t.code = plain ? n : code(s, e, at);
@@ -200,31 +200,32 @@ public:
         throw CadError(QStringLiteral("the drawing \"%1\" is damaged (line %2): %3%4")
                            .arg(m_path)
                            .arg(line)
-                           .arg(why, m_mixed));
+                           .arg(why, mixed_line_ends()));
     }
     qint64 line_no() const { return m_line; }
     bool bom() const { return m_bom; }
 
 private:
+    const char *next_of(char c, const char *p) const
+    {
+        const char *at = static_cast<const char *>(std::memchr(p, c, size_t(m_end - p)));
+        return at ? at : m_end;
+    }
     // The end of the line from p: its first CR or LF, or the end of the file. The next of
     // each is kept, so that a file of one kind is searched for the other only once.
     const char *line_end(const char *p)
     {
-        if (!m_lf || m_lf < p) {
-            m_lf = static_cast<const char *>(std::memchr(p, '\n', size_t(m_end - p)));
-            if (!m_lf)
-                m_lf = m_end;
-        }
-        if (!m_cr || m_cr < p) {
-            m_cr = static_cast<const char *>(std::memchr(p, '\r', size_t(m_end - p)));
-            if (!m_cr)
-                m_cr = m_end;
-        }
+        if (m_lf < p)
+            m_lf = next_of('\n', p);
+        if (m_cr < p)
+            m_cr = next_of('\r', p);
         return std::min(m_lf, m_cr);
     }
     // The start of the line after the one ending at e (CR LF is one line end).
     const char *after(const char *e) const
     {
+        if (e < m_end && *e == '\n')
+            return e + 1;
         return e + (e + 1 < m_end && e[0] == '\r' && e[1] == '\n' ? 2 : 1);
     }
 
@@ -237,41 +238,50 @@ private:
             fail(at, QStringLiteral("a group code was expected, found \"%1\"").arg(shown(c)));
         return n;
     }
-    // An empty line from s (line `line`) whose line ends and those before it mix kinds
-    // (LF CR, CR CR LF) is kept to be named in any refusal from there on: two line ends where
-    // the writer meant one are the likely cause of a value out of place.
-    void note_mixed_line_ends(const char *s, qint64 line)
+    // The first empty line read so far whose line ends mix kinds (LF CR, CR CR LF), named
+    // for a refusal: two line ends where the writer meant one are the likely cause of a value
+    // out of place. Looked for only when a refusal is made.
+    QString mixed_line_ends() const
     {
-        const char *b = s, *f = s;
-        while (b > m_begin && s - b < 8 && (b[-1] == '\n' || b[-1] == '\r'))
-            --b;
-        while (f < m_end && f - s < 8 && (*f == '\n' || *f == '\r'))
-            ++f;
-        const View run(b, size_t(f - b));
-        const bool lf = run.find_first_not_of('\n') == View::npos,
-                   cr = run.find_first_not_of('\r') == View::npos;
-        bool crlf = run.size() % 2 == 0;
-        for (size_t i = 0; crlf && i < run.size(); i += 2)
-            crlf = run[i] == '\r' && run[i + 1] == '\n';
-        if (lf || cr || crlf)
-            return;
-        QStringList names;
-        for (const char c : run)
-            names << (c == '\n' ? QStringLiteral("LF") : QStringLiteral("CR"));
-        m_mixed = QStringLiteral("; line %1 is empty because the line ends %2 there are more "
-                                 "than one (a line ends in LF, CR LF or CR alone)")
-                      .arg(line)
-                      .arg(names.join(QLatin1Char(' ')));
+        qint64 line = 1;
+        const char *stop = std::min(m_p, m_end);
+        for (const char *p = m_begin; p < stop;) {
+            if (*p != '\n' && *p != '\r') {
+                ++p;
+                continue;
+            }
+            const char *f = p;
+            while (f < m_end && (*f == '\n' || *f == '\r'))
+                ++f;
+            const View run(p, size_t(f - p));
+            const bool lf = run.find_first_not_of('\n') == View::npos,
+                       cr = run.find_first_not_of('\r') == View::npos;
+            bool crlf = run.size() % 2 == 0;
+            for (size_t i = 0; crlf && i < run.size(); i += 2)
+                crlf = run[i] == '\r' && run[i + 1] == '\n';
+            if (!lf && !cr && !crlf) {
+                QStringList names;
+                for (const char c : run.substr(0, 8))
+                    names << (c == '\n' ? QStringLiteral("LF") : QStringLiteral("CR"));
+                return QStringLiteral("; line %1 is empty because the line ends %2 there are "
+                                      "more than one (a line ends in LF, CR LF or CR alone)")
+                    .arg(line + 1)
+                    .arg(names.join(QLatin1Char(' ')));
+            }
+            for (const char *q = p; q < f; q = after(q))
+                ++line;
+            p = f;
+        }
+        return {};
     }
 
     const char *m_p, *m_end, *m_begin = nullptr;
-    const char *m_lf = nullptr, *m_cr = nullptr;  // the next of each from where it was looked for
+    const char *m_lf, *m_cr;  // the next of each from where it was last looked for
     QString m_path;
     bool m_bom;
     qint64 m_line = 0;
     Tok m_back;
     bool m_has_back = false;
-    QString m_mixed;  // the first mixed line ends read so far, as a refusal names them
 };
 
 // One entity or table record: its groups in file order. Kept and reused by the reader, so
