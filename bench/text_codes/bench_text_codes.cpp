@@ -1,11 +1,12 @@
 // Benchmark of texts full of formatting codes, as a hostile sender may make them: one
 // multiline text of N stacking codes "\S" none of which is closed by its ";", the same as a
 // dimension's text override, N paragraph breaks "\P", N escapes "\U+" cut short, N font
-// codes "\f" without their ";" and N special characters "%%c". Each drawing is made with
-// the layer and saved, then opened, measured (its extents), saved again and drawn (a
-// 1000×1000 PNG), each round in a process of its own (forked), so that its peak memory is
-// its own. Printed per drawing: its size, the median of each step and of their total over
-// the rounds, the peak memory of a round.
+// codes "\f" without their ";", N special characters "%%c" and N escapes "\M+5B4CF" (a
+// character of a code page, decoded when the file is read). Each drawing is made with the
+// layer and saved, then opened, measured (its extents), saved again and drawn (a 1000×1000
+// PNG), each round in a process of its own (forked), so that its peak memory is its own.
+// Printed per drawing: its size, the median of each step and of their total over the
+// rounds, the peak memory of a round.
 // Usage: bench_text_codes [-n codes] [-r rounds]   (default 300000, 3)
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -39,9 +40,13 @@ struct Shape {
 };
 
 const Shape kShapes[] = {
-    {"MTEXT, \\S without ;", "\\S", false}, {"dimension text, \\S without ;", "\\S", true},
-    {"MTEXT, \\P", "\\P", false},           {"MTEXT, \\U+ cut short", "\\U+", false},
-    {"MTEXT, \\f without ;", "\\f", false}, {"MTEXT, %%c", "%%c", false},
+    {"MTEXT, \\S without ;", "\\S", false},
+    {"dimension text, \\S without ;", "\\S", true},
+    {"MTEXT, \\P", "\\P", false},
+    {"MTEXT, \\U+ cut short", "\\U+", false},
+    {"MTEXT, \\f without ;", "\\f", false},
+    {"MTEXT, %%c", "%%c", false},
+    {"MTEXT, \\M+ escapes", "\\M+5B4CF", false},
 };
 
 void out(const QString &s)

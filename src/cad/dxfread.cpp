@@ -399,34 +399,39 @@ private:
     // Shift_JIS would swap 0x1A, 0x1C and 0x7F).
     QString decoded(View raw) const
     {
-        const QByteArrayView bytes(raw.data(), qsizetype(raw.size()));
+        return decoded(*m_decoder, *m_nulls, m_controls,
+                       QByteArrayView(raw.data(), qsizetype(raw.size())));
+    }
+    static QString decoded(QStringDecoder &decoder, QStringDecoder &nulls,
+                           const QHash<char16_t, char16_t> &controls, QByteArrayView bytes)
+    {
         // A line end is no trail byte in any code page read here: it flushes a pending lead
         // byte.
         const QByteArrayView end("\n", 1);
-        m_decoder->resetState();
-        QString s = m_decoder->decode(bytes);
-        s += m_decoder->decode(end);
+        decoder.resetState();
+        QString s = decoder.decode(bytes);
+        s += decoder.decode(end);
         s.chop(1);
         const bool marked =
             s.contains(QChar(0x1A)) || s.contains(QChar(QChar::ReplacementCharacter));
-        QString nulls;
+        QString z;
         if (marked) {
-            m_nulls->resetState();
-            nulls = m_nulls->decode(bytes);
-            nulls += m_nulls->decode(end);
-            nulls.chop(1);
+            nulls.resetState();
+            z = nulls.decode(bytes);
+            z += nulls.decode(end);
+            z.chop(1);
         }
-        if (!marked && m_controls.isEmpty())
+        if (!marked && controls.isEmpty())
             return s;
-        if (marked && nulls.size() != s.size()) {
+        if (marked && z.size() != s.size()) {
             s.replace(QChar(0x1A), QChar(QChar::ReplacementCharacter));  // not seen
             return s;
         }
         for (qsizetype i = 0; i < s.size(); ++i) {
-            if (marked && s[i] != nulls[i])
+            if (marked && s[i] != z[i])
                 s[i] = QChar(QChar::ReplacementCharacter);
-            else if (!m_controls.isEmpty())
-                s[i] = QChar(m_controls.value(s[i].unicode(), s[i].unicode()));
+            else if (!controls.isEmpty())
+                s[i] = QChar(controls.value(s[i].unicode(), s[i].unicode()));
         }
         return s;
     }
@@ -459,13 +464,18 @@ private:
                 continue;
             }
             unsigned b = 0;
-            static const char *kPages[] = {nullptr, "Shift_JIS", "Big5", "EUC-KR", "EUC-KR", "GBK"};
             if (const int n = multibyte_escape_at(s, i, &b)) {
-                QByteArray bytes;
-                bytes.append(char(b >> 8)).append(char(b & 0xff));
-                QStringDecoder dec(kPages[n]);
-                if (dec.isValid()) {
-                    out += dec.decode(bytes);
+                // The page's decoders are made once for the drawing.
+                static const char *kPages[] = {nullptr,       "Shift_JIS", "Big5",
+                                               "windows-949", "EUC-KR",    "GBK"};
+                auto &[dec, nulls] = m_escape_pages[n];
+                if (!dec) {
+                    dec.emplace(kPages[n]);
+                    nulls.emplace(kPages[n], QStringDecoder::Flag::ConvertInvalidToNull);
+                }
+                if (dec->isValid() && nulls->isValid()) {
+                    const char two[] = {char(b >> 8), char(b & 0xff)};
+                    out += decoded(*dec, *nulls, {}, QByteArrayView(two, 2));
                     i += kMultibyteEscapeSize - 1;
                     continue;
                 }
@@ -1483,6 +1493,9 @@ private:
     mutable std::optional<QStringDecoder> m_decoder;
     mutable std::optional<QStringDecoder> m_nulls;  // the same page, invalid input as U+0000
     QHash<char16_t, char16_t> m_controls;           // what the page gives → the control byte
+    // The decoders of the pages "\M+n" escapes name, as made.
+    mutable std::pair<std::optional<QStringDecoder>, std::optional<QStringDecoder>>
+        m_escape_pages[6];
     View m_clayer, m_dimstyle;
     QHash<QByteArray, QString> m_style_by_handle;
     QHash<DimStyle *, QByteArray> m_dimstyle_text;

@@ -1419,10 +1419,11 @@ void TestCadHostile::namesReadExactly_data()
         << true;
     // ezdxf keeps these as written.
     QTest::newRow("code-page escapes")
-        << QByteArrayList{"\\M+5B4CF", "a\\M+5b4cf", "b\\m+5B4CF", "\\M+0B4CF", "\\M+5 B4C"}
-        << QStringList{QStringLiteral("聪"), QStringLiteral("a\\M+5b4cf"),
+        << QByteArrayList{"\\M+5B4CF", "a\\M+5b4cf", "b\\m+5B4CF",
+                          "\\M+0B4CF", "\\M+5 B4C",  "c\\M+18120"}
+        << QStringList{QStringLiteral("聪"),         QStringLiteral("a\\M+5b4cf"),
                        QStringLiteral("b\\m+5B4CF"), QStringLiteral("\\M+0B4CF"),
-                       QStringLiteral("\\M+5 B4C")}
+                       QStringLiteral("\\M+5 B4C"),  QStringLiteral("c\uFFFD ")}
         << false;
 }
 
