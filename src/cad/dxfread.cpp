@@ -1348,6 +1348,16 @@ private:
                 m->text_height = val(r, 40, 4.0) > 0 ? val(r, 40, 4.0) : 4.0;
                 m->landing_gap = 0;
             }
+            // Like a dimension's, its sizes past the largest could be opened, never saved.
+            const std::pair<double, const char *> sizes[] = {{m->text_height, "a text height"},
+                                                             {m->arrow_size, "an arrow size"},
+                                                             {m->landing_gap, "a landing gap"}};
+            for (const auto &[size, what] : sizes)
+                if (!(std::fabs(size) <= kLargestDimensionSize))
+                    m_lx.fail(r.line, QStringLiteral("a LEADER has %1 of %2, larger than a leader "
+                                                     "can be drawn (at most %3)")
+                                          .arg(QLatin1String(what), vm::float_text(size),
+                                               vm::float_text(kLargestDimensionSize)));
             for (const Tok &t : r.groups)
                 if (t.code == 340)
                     p.annotation = t.trimmed();

@@ -773,6 +773,9 @@ void MLeader::TextHeight(double h)
     check_alive();
     if (!finite_positive(h))
         throw CadError(QStringLiteral("the text height must be a positive number"));
+    if (h > kLargestDimensionSize)
+        throw CadError(QStringLiteral("the text height must be at most %1")
+                           .arg(vm::float_text(kLargestDimensionSize)));
     text_height = h;
 }
 
@@ -783,6 +786,9 @@ void MLeader::ArrowheadSize(double s)
     check_alive();
     if (!finite_positive(s))
         throw CadError(QStringLiteral("the arrow size must be a positive number"));
+    if (s > kLargestDimensionSize)
+        throw CadError(QStringLiteral("the arrow size must be at most %1")
+                           .arg(vm::float_text(kLargestDimensionSize)));
     arrow_size = s;
 }
 

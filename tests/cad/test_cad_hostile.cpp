@@ -135,6 +135,8 @@ private slots:
     void lineEndsRefused();
     void dimensionSizesBounded_data();
     void dimensionSizesBounded();
+    void leaderSizesBounded_data();
+    void leaderSizesBounded();
 
 private:
     QTemporaryDir m_dir;
@@ -1552,6 +1554,48 @@ void TestCadHostile::dimensionSizesBounded()
     x.begin("ENTITIES").g(0, "DIMENSION").g(8, "0").g(3, "BIG").g(70, "1").g(10, "0").g(20, "5");
     x.g(13, "0").g(23, "0").g(14, "12345.678").g(24, "0");
     x.d += override;
+    x.end();
+    const QByteArray file = x.eof();
+    const QString error = read_error(file);
+    if (!says.isEmpty()) {
+        QVERIFY2(error.contains(QStringLiteral("damaged")) && error.endsWith(says),
+                 qPrintable(error));
+        return;
+    }
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    auto doc = read(file);
+    QBuffer saved;
+    saved.open(QIODevice::WriteOnly);
+    write_dxf(*doc, saved);
+    QCOMPARE(read(saved.data())->model_space().Count(), 1);
+}
+
+void TestCadHostile::leaderSizesBounded_data()
+{
+    QTest::addColumn<QByteArray>("sizes");  // text height, arrow size, landing gap
+    QTest::addColumn<QString>("says");      // empty: read and saved
+    QTest::newRow("a text height of 1.7e308")
+        << QByteArray("1.7e308 0 0")
+        << QStringLiteral("a LEADER has a text height of 1.7e+308, larger than a leader can be "
+                          "drawn (at most 1e+100)");
+    QTest::newRow("an arrow of 1e200")
+        << QByteArray("2.5 1e200 0")
+        << QStringLiteral("a LEADER has an arrow size of 1e+200, larger than a leader can be "
+                          "drawn (at most 1e+100)");
+    QTest::newRow("every size at the largest") << QByteArray("1e100 1e100 1e100") << QString();
+}
+
+// Our own multileaders carry their sizes: sizes no leader can be drawn with are refused when
+// read, as a dimension's are.
+void TestCadHostile::leaderSizesBounded()
+{
+    QFETCH(QByteArray, sizes);
+    QFETCH(QString, says);
+    Dxf x;
+    x.begin("ENTITIES").g(0, "LEADER").g(8, "0").g(10, "0").g(20, "0").g(10, "5").g(20, "5");
+    x.g(10, "9").g(20, "5").g(1001, "VELMORA");
+    for (const QByteArray &v : sizes.split(' '))
+        x.g(1040, v);
     x.end();
     const QByteArray file = x.eof();
     const QString error = read_error(file);
