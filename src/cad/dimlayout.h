@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cad/geom.h"
+#include "cad/textcodes.h"
 
 namespace vm::cad {
 
@@ -84,17 +85,5 @@ private:
 // dimension puts it.
 bool text_stays(const Dimension &dim);
 Annotation layout_mleader(const MLeader &leader);
-
-// Advance of a text line in drawing units, as the renderer's font draws it (full width for
-// CJK and most symbols, narrower for Latin).
-double text_width_estimate(const QString &line, double height, double width_factor = 1.0);
-// The plain lines of a multiline text's content: paragraph breaks, braces and the
-// common formatting codes are taken out.
-QStringList mtext_plain_lines(const QString &content);
-// Special characters of single-line texts (%%c, %%d, %%p, %%%).
-QString text_plain(const QString &content);
-// The box of a text of that size placed by its attachment (1..9) at `at`, rotated.
-Box text_box(const QStringList &lines, const Point &at, double height, double rotation,
-             int attachment, double width_factor = 1.0);
 
 }  // namespace vm::cad
