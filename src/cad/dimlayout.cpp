@@ -604,7 +604,11 @@ void place_outside(Group &g, const SpanIndex &spans, WorldTexts *world, TextPlac
         }
         TextPlace p{!previous_far, false};
         p.clash = true;
+        if (!f.moved)
+            p = {};  // whoever put it there answers for it
         for (const TextPlace &t : tries) {
+            if (!f.moved)
+                break;
             const LineBox b = g.box(it, t);
             if (!finite(b) || !in_room(it, t))
                 continue;
