@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -299,13 +300,53 @@ DimFrame frame_of(const Dimension &dim)
 }
 
 // Distance of the text's middle from the dimension line, towards up; rows step outward by a
-// text height and a gap.
+// text height and a gap. A lifted row begins a gap's half past the ends of the extension lines.
 double text_offset(const DimFrame &f, const TextPlace &p)
 {
-    const double o = f.gap + f.txt / 2, row = p.row * (f.txt + f.gap);
+    double o = f.gap + f.txt / 2;
+    if (p.lifted)
+        o = std::max(o, f.exe + f.gap / 2 + f.txt / 2);
+    const double row = p.row * (f.txt + f.gap);
     if (!p.far_side)
-        return f.above ? o + row : row;
+        return f.above || p.lifted ? o + row : row;
     return f.above ? -o - row : o + row;
+}
+
+// The part of a text's height by which its box is shrunk on each side when lines are looked
+// for in it: a line that only grazes its edge does not strike it through.
+constexpr double kGraze = 0.12;
+
+// The extension lines and arrows a dimension draws wherever its text stands, and the stretch
+// [lo, hi] of its dimension line (along w from q1) before it runs on under a text outside.
+void fixed_geometry(const Dimension &dim, const DimFrame &f, Annotation &a, double &lo, double &hi)
+{
+    for (const auto &[p, q] : {std::pair{dim.ext1, f.q1}, std::pair{dim.ext2, f.q2}}) {
+        const Point v = q - p;
+        const double l = length(v);
+        if (l < 1e-9)
+            continue;
+        const Point d = v * (1.0 / l);
+        a.lines.push_back({p + d * std::min(f.exo, l), q + d * f.exe});
+    }
+    lo = 0;
+    hi = f.span;
+    if (f.inside_arrows) {
+        a.arrows.push_back(arrow(f.q1, f.w, f.asz));
+        a.arrows.push_back(arrow(f.q2, f.w * -1.0, f.asz));
+    } else {
+        a.arrows.push_back(arrow(f.q1, f.w * -1.0, f.asz));
+        a.arrows.push_back(arrow(f.q2, f.w, f.asz));
+        lo = -2 * f.asz;
+        hi = f.span + 2 * f.asz;
+    }
+}
+
+// The leader of a text at p whose middle stands at c along the line and off it by off: from
+// its span to the middle of the text's edge that faces the line, shifted along as p says.
+std::array<Point, 2> leader_of(const DimFrame &f, const TextPlace &p, double c, double off)
+{
+    const double edge = off - (off > 0 ? 1 : -1) * f.txt / 2;
+    return {f.q1 + f.w * p.leader_to, f.q1 + f.w * (c + p.leader_from) + f.up * edge};
 }
 
 bool is_dimension(const Entity &e)
@@ -362,11 +403,43 @@ public:
             return;
         }
         for (long long i = c.i0; i <= c.i1; ++i)
-            for (long long j = c.j0; j <= c.j1; ++j) {
-                uint32_t &head = slot(key(i, j));
-                m_nodes.push_back({id, head});
-                head = uint32_t(m_nodes.size() - 1);
-            }
+            for (long long j = c.j0; j <= c.j1; ++j)
+                link(i, j, id);
+    }
+
+    // A segment, in the cells it passes through: column by column across its wider extent,
+    // the cells it covers in each (widened by a rounding error, so none is missed).
+    void add_segment(const Point &a, const Point &b, uint32_t id)
+    {
+        m_all.push_back(id);
+        double u0 = a.x / m_cell, v0 = a.y / m_cell, u1 = b.x / m_cell, v1 = b.y / m_cell;
+        const auto ok = [](double v) { return v >= -1e15 && v <= 1e15; };
+        if (!(ok(u0) && ok(v0) && ok(u1) && ok(v1)) ||
+            std::fabs(u1 - u0) + std::fabs(v1 - v0) > kMaxSegmentCells) {
+            m_large.push_back(id);
+            return;
+        }
+        const bool steep = std::fabs(v1 - v0) > std::fabs(u1 - u0);
+        if (steep) {
+            std::swap(u0, v0);
+            std::swap(u1, v1);
+        }
+        if (u0 > u1) {
+            std::swap(u0, u1);
+            std::swap(v0, v1);
+        }
+        const double slope = u1 > u0 ? (v1 - v0) / (u1 - u0) : 0.0;
+        const double e =
+            1e-9 * std::max({1.0, std::fabs(u0), std::fabs(u1), std::fabs(v0), std::fabs(v1)});
+        for (auto col = (long long)std::floor(u0 - e); col <= (long long)std::floor(u1 + e);
+             ++col) {
+            const double s = std::clamp(double(col), u0, u1),
+                         t = std::clamp(double(col + 1), u0, u1);
+            const double va = v0 + slope * (s - u0), vb = v0 + slope * (t - u0);
+            for (auto row = (long long)std::floor(std::min(va, vb) - e);
+                 row <= (long long)std::floor(std::max(va, vb) + e); ++row)
+                steep ? link(row, col, id) : link(col, row, id);
+        }
     }
 
     // Whether hit(id) holds for a box that may meet q (each box may be asked more than once).
@@ -403,6 +476,13 @@ private:
         uint32_t head = kNone;  // kNone: the slot is free
     };
     static constexpr long long kMaxCells = 16;
+    static constexpr double kMaxSegmentCells = 512;
+    void link(long long i, long long j, uint32_t id)
+    {
+        uint32_t &head = slot(key(i, j));
+        m_nodes.push_back({id, head});
+        head = uint32_t(m_nodes.size() - 1);
+    }
     static unsigned long long key(long long i, long long j)
     {
         return (unsigned long long)i * 0x9E3779B97F4A7C15ULL ^ (unsigned long long)j;
@@ -613,6 +693,235 @@ private:
     BoxGrid m_grid;
 };
 
+// The lines of a dimension that are its text's own: its extension lines, its dimension line,
+// arrows and leader (by their places in the line index) and what lies on them.
+struct OwnLines {
+    Point q1, w;                            // its dimension line
+    std::vector<std::array<Point, 2>> ext;  // its extension lines as drawn
+    std::vector<uint32_t> ids;
+};
+
+// Tolerance of a point lying on a line, for numbers of about this size.
+double on_line_tolerance(const Point &a, const Point &b)
+{
+    return 1e-9 * std::max({1.0, std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y)});
+}
+
+// Whether the segment a–b crosses the box (in the frame along, across) with the parts of it
+// that lie on one of the own lines taken away.
+bool foreign_part_crosses(const Point &a, const Point &b, const OwnLines &own, const LineBox &box,
+                          const Point &along)
+{
+    const double tol = on_line_tolerance(a, b);
+    if (std::fabs(cross(a - own.q1, own.w)) <= tol && std::fabs(cross(b - own.q1, own.w)) <= tol)
+        return false;  // on its dimension line
+    Point pieces[8][2];
+    int n = 1;
+    pieces[0][0] = a;
+    pieces[0][1] = b;
+    for (const auto &[p, q] : own.ext) {
+        const Point d = q - p;
+        const double l = length(d);
+        if (!(l > 0))
+            continue;
+        const Point u = d * (1.0 / l);
+        int m = 0;
+        Point out[8][2];
+        for (int k = 0; k < n; ++k) {
+            const Point &s = pieces[k][0], &e = pieces[k][1];
+            if (std::fabs(cross(s - p, u)) > tol || std::fabs(cross(e - p, u)) > tol) {
+                out[m][0] = s;
+                out[m++][1] = e;
+                continue;
+            }
+            // On the line of this extension line: what reaches past either of its ends.
+            const double ts = dot(s - p, u), te = dot(e - p, u);
+            if (!(std::fabs(te - ts) > 0))
+                continue;
+            const auto at = [&](double t) { return s + (e - s) * ((t - ts) / (te - ts)); };
+            const double lo = std::min(ts, te), hi = std::max(ts, te);
+            if (lo < -tol && m < 8) {
+                out[m][0] = at(lo);
+                out[m++][1] = at(std::min(hi, 0.0));
+            }
+            if (hi > l + tol && m < 8) {
+                out[m][0] = at(std::max(lo, l));
+                out[m++][1] = at(hi);
+            }
+        }
+        n = m;
+        for (int k = 0; k < n; ++k) {
+            pieces[k][0] = out[k][0];
+            pieces[k][1] = out[k][1];
+        }
+    }
+    const Point across = perp(along);
+    Box frame;
+    frame.x0 = box.a0;
+    frame.x1 = box.a1;
+    frame.y0 = box.p0;
+    frame.y1 = box.p1;
+    for (int k = 0; k < n; ++k)
+        if (segment_crosses(Point(dot(pieces[k][0], along), dot(pieces[k][0], across)),
+                            Point(dot(pieces[k][1], along), dot(pieces[k][1], across)), frame))
+            return true;
+    return false;
+}
+
+// The lines the block's dimensions draw, each once (copies of a line are one line): their
+// extension lines, dimension lines and arrows from the start, a leader or a dimension line
+// run on under its text as each text is placed.
+class LineIndex {
+public:
+    explicit LineIndex(double cell) : m_grid(cell) {}
+
+    // The place of the line in the index (of the line it copies, when it does).
+    uint32_t add(const Point &a, const Point &b, bool leader = false)
+    {
+        return add_shape({a, b, b, leader ? Shape::Leader : Shape::Line});
+    }
+    uint32_t add_arrow(const std::array<Point, 3> &t)
+    {
+        return add_shape({t[0], t[1], t[2], Shape::Arrow});
+    }
+
+    // Whether a line that is not one of own passes through the box (in the frame along,
+    // across).
+    bool crosses(const LineBox &b, const Point &along, const OwnLines &own) const
+    {
+        return m_grid.any(world_box(b, along), [&](uint32_t id) {
+            if (std::find(own.ids.begin(), own.ids.end(), id) != own.ids.end())
+                return false;
+            const Shape &s = m_shapes[id];
+            if (s.kind != Shape::Arrow)
+                return foreign_part_crosses(s.a, s.b, own, b, along);
+            if (foreign_part_crosses(s.a, s.b, own, b, along) ||
+                foreign_part_crosses(s.b, s.c, own, b, along) ||
+                foreign_part_crosses(s.c, s.a, own, b, along))
+                return true;
+            // A box inside the arrow.
+            const Point m = along * ((b.a0 + b.a1) / 2) + perp(along) * ((b.p0 + b.p1) / 2);
+            const double d1 = cross(s.b - s.a, m - s.a), d2 = cross(s.c - s.b, m - s.b),
+                         d3 = cross(s.a - s.c, m - s.c);
+            return (d1 > 0 && d2 > 0 && d3 > 0) || (d1 < 0 && d2 < 0 && d3 < 0);
+        });
+    }
+
+    // Whether a–b crosses a leader already drawn.
+    bool crosses_leader(const Point &a, const Point &b) const
+    {
+        Box q;
+        q.add(a);
+        q.add(b);
+        return m_grid.any(q, [&](uint32_t id) {
+            const Shape &s = m_shapes[id];
+            if (s.kind != Shape::Leader)
+                return false;
+            const double d1 = cross(b - a, s.a - a), d2 = cross(b - a, s.b - a),
+                         d3 = cross(s.b - s.a, a - s.a), d4 = cross(s.b - s.a, b - s.a);
+            return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) &&
+                   ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
+        });
+    }
+
+private:
+    struct Shape {
+        Point a, b, c;
+        enum Kind : uint8_t { Line, Arrow, Leader } kind;
+    };
+    struct Key {
+        double v[6];
+        uint8_t kind;
+        bool operator==(const Key &o) const
+        {
+            return kind == o.kind && std::equal(std::begin(v), std::end(v), std::begin(o.v));
+        }
+    };
+    struct KeyHash {
+        size_t operator()(const Key &k) const
+        {
+            uint64_t h = k.kind;
+            for (double d : k.v) {
+                uint64_t bits = 0;
+                d = d == 0 ? 0.0 : d;  // -0 and 0 alike
+                std::memcpy(&bits, &d, sizeof bits);
+                h = (h ^ bits) * 0x100000001B3ULL;
+                h ^= h >> 29;
+            }
+            return size_t(h);
+        }
+    };
+    uint32_t add_shape(const Shape &s)
+    {
+        Key k{{s.a.x, s.a.y, s.b.x, s.b.y, s.c.x, s.c.y}, s.kind};
+        if (s.kind != Shape::Arrow && (s.b.x < s.a.x || (s.b.x == s.a.x && s.b.y < s.a.y)))
+            k = Key{{s.b.x, s.b.y, s.a.x, s.a.y, s.a.x, s.a.y}, s.kind};
+        const auto [it, fresh] = m_seen.emplace(k, uint32_t(m_shapes.size()));
+        if (!fresh)
+            return it->second;
+        const auto id = uint32_t(m_shapes.size());
+        m_shapes.push_back(s);
+        if (s.kind == Shape::Arrow) {
+            Box box;
+            box.add(s.a);
+            box.add(s.b);
+            box.add(s.c);
+            m_grid.add(box, id);
+        } else {
+            m_grid.add_segment(s.a, s.b, id);
+        }
+        return id;
+    }
+    std::vector<Shape> m_shapes;
+    std::unordered_map<Key, uint32_t, KeyHash> m_seen;
+    BoxGrid m_grid;
+};
+
+// Every text placed so far, in the frame of its lines: the texts a new line (a leader, a
+// dimension line run on under its text) would strike through, judged on their boxes shrunk by
+// the grazing margin or, where a line may keep clear of them all, as they are drawn.
+class TextIndex {
+public:
+    explicit TextIndex(double cell) : m_grid(cell) {}
+    void add(const LineBox &b, double txt, const Point &along, const void *owner)
+    {
+        if (!(b.a0 < b.a1 && b.p0 < b.p1))
+            return;
+        m_texts.push_back({b, kGraze * txt, along, owner});
+        m_grid.add(world_box(b, along), uint32_t(m_texts.size() - 1));
+    }
+    bool crossed_by(const Point &a, const Point &b, const void *self, bool shrunk = true) const
+    {
+        Box q;
+        q.add(a);
+        q.add(b);
+        return m_grid.any(q, [&](uint32_t id) {
+            const Text &t = m_texts[id];
+            if (t.owner == self)
+                return false;
+            const Point across = perp(t.along);
+            const double m = shrunk ? t.graze : 0.0;
+            Box frame;
+            frame.x0 = t.box.a0 + m;
+            frame.x1 = t.box.a1 - m;
+            frame.y0 = t.box.p0 + m;
+            frame.y1 = t.box.p1 - m;
+            return !frame.empty() && segment_crosses(Point(dot(a, t.along), dot(a, across)),
+                                                     Point(dot(b, t.along), dot(b, across)), frame);
+        });
+    }
+
+private:
+    struct Text {
+        LineBox box;
+        double graze;
+        Point along;
+        const void *owner;
+    };
+    std::vector<Text> m_texts;
+    BoxGrid m_grid;
+};
+
 // One dimension as the chain rule sees it.
 struct Item {
     const Dimension *dim = nullptr;
@@ -621,6 +930,8 @@ struct Item {
     uint32_t span = 0;  // in the span index
     double a_lo = 0, a_hi = 0, mid = 0;
     int line = -1;
+    double lo = 0, hi = 0;  // its dimension line before it runs on under a text
+    OwnLines own;
 };
 
 // The dimensions of one direction (their lines are parallel), in the frame of their lines.
@@ -687,8 +998,18 @@ struct Group {
     }
 };
 
+// What the texts of the block share while they are placed: the texts of every direction (for
+// those of the others, as boxes of the drawing), the texts in their own frames (for the lines
+// that new places draw) and the lines of every dimension.
+struct Placing {
+    std::optional<WorldTexts> world;
+    TextIndex texts;
+    LineIndex lines;
+    explicit Placing(double cell) : texts(cell), lines(cell) {}
+};
+
 // The texts that stay, of one direction: placed in its frame and in the drawing.
-void place_fixed(Group &g, WorldTexts *world)
+void place_fixed(Group &g, Placing &pl)
 {
     for (Item *it : g.items) {
         const double e1 = dot(it->f.q1, g.along), e2 = dot(it->f.q2, g.along);
@@ -716,16 +1037,34 @@ void place_fixed(Group &g, WorldTexts *world)
                 g.outside.push_back(it);
         } else if (const LineBox b = g.box(*it, {}); finite(b)) {
             g.placed.add(b);
-            if (world)
-                world->add(world_box(b, g.along), g.id);
+            if (pl.world)
+                pl.world->add(world_box(b, g.along), g.id);
+            pl.texts.add(b, it->f.txt, g.along, it);
         }
     }
 }
 
+// The stretches of its dimension line that a text at p draws on under it, beyond what the
+// dimension draws anyway (a text outside, in the first row).
+int run_on(const Item &it, const TextPlace &p, std::array<Point, 2> out[2])
+{
+    const DimFrame &f = it.f;
+    if (!f.outside || p.row != 0)
+        return 0;
+    const double c = f.centre(p), lo = c - f.text_w / 2, hi = c + f.text_w / 2;
+    int n = 0;
+    if (lo < it.lo)
+        out[n++] = {f.q1 + f.w * lo, f.q1 + f.w * it.lo};
+    if (hi > it.hi)
+        out[n++] = {f.q1 + f.w * it.hi, f.q1 + f.w * hi};
+    return n;
+}
+
 // The chain rule for the texts outside, of one direction.
-void place_outside(Group &g, const SpanIndex &spans, WorldTexts *world, TextPlaces &places)
+void place_outside(Group &g, const SpanIndex &spans, Placing &pl, TextPlaces &places)
 {
     const Point along = g.along, across = g.across;
+    WorldTexts *world = pl.world ? &*pl.world : nullptr;
     // Whether the text's middle lies nearer its own span than any other dimension's.
     const auto nearest_own = [&](const Item &it, const LineBox &b) {
         const double pa = (b.a0 + b.a1) / 2, pq = (b.p0 + b.p1) / 2;
@@ -743,6 +1082,62 @@ void place_outside(Group &g, const SpanIndex &spans, WorldTexts *world, TextPlac
             return true;
         return std::fabs(o) + f.txt / 2 <= f.room;
     };
+    // A row may begin past the ends of the extension lines where they end: on a side without
+    // the measured points.
+    const auto may_lift = [&](const Item &it, const TextPlace &p) {
+        const DimFrame &f = it.f;
+        if (p.lifted || !(f.exe + f.gap / 2 > f.gap))
+            return false;
+        return f.object_side == 0 || (text_offset(f, p) > 0 ? 1 : -1) != f.object_side;
+    };
+    const auto clear_of_lines = [&](const Item &it, const LineBox &b) {
+        const double m = kGraze * it.f.txt;
+        const LineBox s{b.a0 + m, b.a1 - m, b.p0 + m, b.p1 - m};
+        return !(s.a0 < s.a1 && s.p0 < s.p1) || !pl.lines.crosses(s, along, it.own);
+    };
+    // Whether the text can stand at t.
+    const auto clear = [&](const Item &it, const TextPlace &t) {
+        const DimFrame &f = it.f;
+        const LineBox b = g.box(it, t);
+        if (!finite(b) || !in_room(it, t))
+            return false;
+        // Beside an extension line inside a chain a text stands over the next span: the
+        // likeliest reason to pass a place over, so asked first. A text put outside on
+        // purpose stays there however far it is.
+        // Over another span of its own line it is nearer that span, whichever side.
+        const bool far_test = f.moved && !t.in_span;
+        if (far_test &&
+            (g.lines[size_t(it.line)].inside_other((b.a0 + b.a1) / 2, &it) || !nearest_own(it, b)))
+            return false;
+        if (g.placed.meets(b, f.gap) || (world && world->meets(world_box(b, along), f.gap, g.id)) ||
+            spans.crosses(b, along, it.key))
+            return false;
+        std::array<Point, 2> more[2];
+        const int n = run_on(it, t, more);
+        for (int k = 0; k < n; ++k)
+            if (pl.texts.crossed_by(more[k][0], more[k][1], &it))
+                return false;
+        if (f.moved && !far_test && !nearest_own(it, b))
+            return false;
+        return clear_of_lines(it, b);
+    };
+    const auto place = [&](Item &it, const TextPlace &p) {
+        const LineBox b = g.box(it, p);
+        g.placed.add(b);
+        if (world)
+            world->add(world_box(b, along), g.id);
+        pl.texts.add(b, it.f.txt, along, &it);
+        std::array<Point, 2> more[2];
+        const int n = run_on(it, p, more);
+        for (int k = 0; k < n; ++k)
+            it.own.ids.push_back(pl.lines.add(more[k][0], more[k][1]));
+        if (p.leader) {
+            const auto l = leader_of(it.f, p, it.f.centre(p), text_offset(it.f, p));
+            it.own.ids.push_back(pl.lines.add(l[0], l[1], true));
+        }
+        if (p.far_side || p.other_end || p.in_span || p.row || p.clash || p.lifted || p.leader)
+            places[it.dim] = p;
+    };
 
     // Line by line; on each, from the end the texts read towards, by the middle of each
     // dimension (not of its text: a drawing read back places its texts the same way).
@@ -752,12 +1147,14 @@ void place_outside(Group &g, const SpanIndex &spans, WorldTexts *world, TextPlac
         const bool forward = dot(x->f.tdir, along) > 0;
         return forward ? x->mid > y->mid : x->mid < y->mid;
     });
-    constexpr int kRows = 8;
+    constexpr int kRows = 3, kLeaderRows = 3;
     std::vector<TextPlace> tries;
+    // Texts with no place in the rows, with the side each stands on if it finds no leader.
+    std::vector<std::pair<Item *, bool>> unplaced;
     bool previous_far = true;
     int previous_line = -1;
     for (Item *item : g.outside) {
-        const Item &it = *item;
+        Item &it = *item;
         const DimFrame &f = it.f;
         if (it.line != previous_line)
             previous_far = true;
@@ -773,36 +1170,87 @@ void place_outside(Group &g, const SpanIndex &spans, WorldTexts *world, TextPlac
             tries.push_back({false, false, f.moved, r});
             tries.push_back({true, false, f.moved, r});
         }
-        TextPlace p{!previous_far, false};
-        p.clash = true;
+        std::optional<TextPlace> found;
         for (const TextPlace &t : tries) {
-            const LineBox b = g.box(it, t);
-            if (!finite(b) || !in_room(it, t))
-                continue;
-            // Beside an extension line inside a chain a text stands over the next span: the
-            // likeliest reason to pass a place over, so asked first. A text put outside on
-            // purpose stays there however far it is.
-            // Over another span of its own line it is nearer that span, whichever side.
-            const bool far_test = f.moved && !t.in_span;
-            if (far_test && (g.lines[size_t(it.line)].inside_other((b.a0 + b.a1) / 2, &it) ||
-                             !nearest_own(it, b)))
-                continue;
-            if (g.placed.meets(b, f.gap) ||
-                (world && world->meets(world_box(b, along), f.gap, g.id)) ||
-                spans.crosses(b, along, it.key))
-                continue;
-            if (f.moved && !far_test && !nearest_own(it, b))
-                continue;
-            p = t;
-            break;
+            if (clear(it, t)) {
+                found = t;
+                break;
+            }
+            // Struck through by other extension lines, or beside a text whose row begins past
+            // their ends: past them, if they end there.
+            if (may_lift(it, t)) {
+                TextPlace lifted = t;
+                lifted.lifted = true;
+                if (clear(it, lifted)) {
+                    found = lifted;
+                    break;
+                }
+            }
         }
-        const LineBox b = g.box(it, p);
-        g.placed.add(b);
-        if (world)
-            world->add(world_box(b, along), g.id);
-        if (p.far_side || p.other_end || p.in_span || p.row || p.clash)
-            places[it.dim] = p;
-        previous_far = p.far_side;
+        if (found) {
+            place(it, *found);
+            previous_far = found->far_side;
+        } else {
+            unplaced.push_back({&it, !previous_far});
+            previous_far = !previous_far;
+        }
+    }
+
+    // The texts with no place in the rows, once every other text of the direction stands:
+    // further out, over their own spans, each joined to its span by a leader that crosses no
+    // other text and no other leader. The leader leaves the middle of the text's edge, or
+    // nearer either end, and meets the span at its middle, or nearer either end: the most
+    // upright first.
+    std::vector<std::pair<double, double>> ends;  // from the text's middle, on the span
+    for (const auto &[item, far] : unplaced) {
+        Item &it = *item;
+        const DimFrame &f = it.f;
+        const double c = f.centre({false, false, f.moved, 0});
+        const double w = f.text_w, m = std::min(f.span / 4, f.asz);
+        ends.clear();
+        for (const double from : {0.0, -w / 4, w / 4, -0.4 * w, 0.4 * w})
+            for (const double to : {f.span / 2, std::clamp(c, m, f.span - m), f.span / 4,
+                                    3 * f.span / 4, m, f.span - m})
+                ends.push_back({from, to});
+        std::sort(ends.begin(), ends.end(), [&](const auto &x, const auto &y) {
+            const double sx = std::fabs(c + x.first - x.second),
+                         sy = std::fabs(c + y.first - y.second);
+            return sx != sy ? sx < sy : x < y;
+        });
+        ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+        std::optional<TextPlace> found;
+        // Clear of the other texts as they are drawn, else of their shrunk boxes.
+        for (int pass = 0; pass < 2 && !found; ++pass)
+            for (int r = kRows; r < kRows + kLeaderRows && !found; ++r)
+                for (const int side : {0, 1, 2, 3}) {
+                    TextPlace t{side % 2 == 1, false, f.moved, r};
+                    t.leader = true;
+                    if (side >= 2) {
+                        if (!may_lift(it, t))
+                            continue;
+                        t.lifted = true;
+                    }
+                    if (!clear(it, t))
+                        continue;
+                    for (const auto &[from, to] : ends) {
+                        t.leader_from = from;
+                        t.leader_to = to;
+                        const auto l = leader_of(f, t, c, text_offset(f, t));
+                        if (!pl.texts.crossed_by(l[0], l[1], &it, pass == 1) &&
+                            !pl.lines.crosses_leader(l[0], l[1])) {
+                            found = t;
+                            break;
+                        }
+                    }
+                    if (found)
+                        break;
+                }
+        if (!found) {
+            TextPlace p{far, false};
+            p.clash = true;
+            found = p;
+        }
+        place(it, *found);
     }
 }
 
@@ -847,9 +1295,28 @@ TextPlaces chain_places(const std::vector<const Dimension *> &block_dims)
     std::nth_element(widths.begin(), widths.begin() + long(widths.size() / 2), widths.end());
     const double cell = widths.empty() ? 1.0 : widths[widths.size() / 2];
     SpanIndex spans(cell);
+    Placing pl(cell);
     for (size_t i = 0; i < items.size(); ++i) {
-        items[i].span = uint32_t(i);
-        spans.add(items[i].f.q1, items[i].f.q2, items[i].key);
+        Item &it = items[i];
+        it.span = uint32_t(i);
+        spans.add(it.f.q1, it.f.q2, it.key);
+        // The lines it draws wherever its text goes.
+        Annotation a;
+        fixed_geometry(*it.dim, it.f, a, it.lo, it.hi);
+        it.own.q1 = it.f.q1;
+        it.own.w = it.f.w;
+        for (const auto &l : a.lines) {
+            if (!l[0].finite() || !l[1].finite())
+                continue;
+            it.own.ext.push_back(l);
+            it.own.ids.push_back(pl.lines.add(l[0], l[1]));
+        }
+        const Point lo = it.f.q1 + it.f.w * it.lo, hi = it.f.q1 + it.f.w * it.hi;
+        if (lo.finite() && hi.finite())
+            it.own.ids.push_back(pl.lines.add(lo, hi));
+        for (const auto &t : a.arrows)
+            if (t[0].finite() && t[1].finite() && t[2].finite())
+                it.own.ids.push_back(pl.lines.add_arrow(t));
     }
     // Directions one after the other, the texts that stay first in all of them.
     std::vector<Item *> order;
@@ -864,13 +1331,12 @@ TextPlaces chain_places(const std::vector<const Dimension *> &block_dims)
         groups.back()->items.push_back(it);
     }
     // Texts of other directions, when there are any.
-    std::optional<WorldTexts> world;
     if (groups.size() > 1)
-        world.emplace(cell);
+        pl.world.emplace(cell);
     for (auto &g : groups)
-        place_fixed(*g, world ? &*world : nullptr);
+        place_fixed(*g, pl);
     for (auto &g : groups)
-        place_outside(*g, spans, world ? &*world : nullptr, places);
+        place_outside(*g, spans, pl, places);
     return places;
 }
 
@@ -910,28 +1376,13 @@ Annotation layout_dimension(const Dimension &dim, TextPlace place)
 {
     const DimFrame f = frame_of(dim);
     Annotation a;
-    for (const auto &[p, q] : {std::pair{dim.ext1, f.q1}, std::pair{dim.ext2, f.q2}}) {
-        const Point v = q - p;
-        const double l = length(v);
-        if (l < 1e-9)
-            continue;
-        const Point d = v * (1.0 / l);
-        a.lines.push_back({p + d * std::min(f.exo, l), q + d * f.exe});
-    }
-
-    double lo = 0, hi = f.span;
-    if (f.inside_arrows) {
-        a.arrows.push_back(arrow(f.q1, f.w, f.asz));
-        a.arrows.push_back(arrow(f.q2, f.w * -1.0, f.asz));
-    } else {
-        a.arrows.push_back(arrow(f.q1, f.w * -1.0, f.asz));
-        a.arrows.push_back(arrow(f.q2, f.w, f.asz));
-        lo = -2 * f.asz;
-        hi = f.span + 2 * f.asz;
-    }
+    double lo = 0, hi = 0;
+    fixed_geometry(dim, f, a, lo, hi);
     // A text outside stands on the dimension line, drawn on under it; a text in a row further
     // out has the line to itself.
-    const double c = f.centre(place);
+    const double c = f.centre(place), off = text_offset(f, place);
+    if (place.leader)
+        a.lines.push_back(leader_of(f, place, c, off));
     if (f.outside && place.row == 0) {
         lo = std::min(lo, c - f.text_w / 2);
         hi = std::max(hi, c + f.text_w / 2);
@@ -942,7 +1393,7 @@ Annotation layout_dimension(const Dimension &dim, TextPlace place)
     a.text_height = f.txt;
     a.text_rotation = f.ang;
     a.attachment = 5;
-    a.text_at = f.q1 + f.w * c + f.up * text_offset(f, place);
+    a.text_at = f.q1 + f.w * c + f.up * off;
     return a;
 }
 
