@@ -10,6 +10,7 @@
 #include "tab1_condition_diagram/tab1_derived.h"
 #include "tab1_condition_diagram/tab1_elevation.h"
 #include "tab1_condition_diagram/tab1_params.h"
+#include "tab1_condition_diagram/tab1_tube_table.h"
 
 namespace tab1_test {
 
@@ -123,7 +124,23 @@ inline void apply(Tab1Params &p, const QString &change)
         p.N_FEED = int(x);
     else if (key == "N2_DO")  // the feed nozzle's outside diameter
         p.main_tube_flange.N2.DO = x;
-    else
+    else if (key.size() == 2 && key[0] == 'N' && key[1] >= '1' && key[1] <= '5') {
+        // "N<k>=<DN>": nozzle k of that DN, its pipe from the form's table, PN 2.5 plate, FF.
+        const vm::tab1::PipeSize *pipe = vm::tab1::pipe_size(x);
+        if (!pipe)
+            QFAIL(qPrintable("no pipe of DN " + v));
+        else {
+            FlangedNozzle *tubes[] = {&p.main_tube_flange.N1, &p.main_tube_flange.N2,
+                                      &p.main_tube_flange.N3, &p.main_tube_flange.N4,
+                                      &p.main_tube_flange.N5};
+            *tubes[key[1].unicode() - '1'] = {x,
+                                              vm::to_float(pipe->outside_diameter),
+                                              vm::to_float(pipe->wall_thickness),
+                                              "2.5",
+                                              "PL",
+                                              "FF"};
+        }
+    } else
         QFAIL(qPrintable("unknown change " + change));
 }
 
