@@ -48,10 +48,11 @@ struct Annotation {
 // span, staggered in rows outward, at most three a side: its own side, the far side, the next
 // row on its own side, and so on (rows on the side of the measured points keep between the
 // dimension line and those points). A row crossed by other extension lines may begin past
-// their ends instead (lifted). A text with no such place is joined to its own span by a
-// leader from a place further out, the leader crossing no other text and no other leader;
-// when there is none either, it stands at the near end on the side the previous text did not
-// take, marked as a clash.
+// their ends instead (lifted). The first such place that no other line strikes through at
+// all is taken, else the first where only lines lying on its own do. A text with no such
+// place is joined to its own span by a leader from a place further out, the leader crossing
+// no other text and no other leader; when there is none either, it stands at the near end
+// on the side the previous text did not take, marked as a clash.
 struct TextPlace {
     bool far_side = false;   // on the other side of the dimension line
     bool other_end = false;  // beside the farther extension line
@@ -59,6 +60,8 @@ struct TextPlace {
     int row = 0;             // rows outward from the dimension line, 0 the nearest
     bool clash = false;      // no clear place was found: it stands where it falls
     bool lifted = false;     // the row begins past the ends of the extension lines
+    bool on_lines = false;   // struck through by other lines lying on its own: no place
+                             // was clear of them
     bool leader = false;     // joined to its span by a leader (a line of its dimension)
     double leader_from = 0;  // where the leader meets the text's edge, along from its middle
     double leader_to = 0;    // where it meets the span, along from the first extension line
