@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -127,13 +128,53 @@ DimFrame frame_of(const Dimension &dim)
 }
 
 // Distance of the text's middle from the dimension line, towards up; rows step outward by a
-// text height and a gap.
+// text height and a gap. A lifted row begins a gap's half past the ends of the extension lines.
 double text_offset(const DimFrame &f, const TextPlace &p)
 {
-    const double o = f.gap + f.txt / 2, row = p.row * (f.txt + f.gap);
+    double o = f.gap + f.txt / 2;
+    if (p.lifted)
+        o = std::max(o, f.exe + f.gap / 2 + f.txt / 2);
+    const double row = p.row * (f.txt + f.gap);
     if (!p.far_side)
-        return f.above ? o + row : row;
+        return f.above || p.lifted ? o + row : row;
     return f.above ? -o - row : o + row;
+}
+
+// The part of a text's height by which its box is shrunk on each side when lines are looked
+// for in it: a line that only grazes its edge does not strike it through.
+constexpr double kGraze = 0.12;
+
+// The extension lines and arrows a dimension draws wherever its text stands, and the stretch
+// [lo, hi] of its dimension line (along w from q1) before it runs on under a text outside.
+void fixed_geometry(const Dimension &dim, const DimFrame &f, Annotation &a, double &lo, double &hi)
+{
+    for (const auto &[p, q] : {std::pair{dim.ext1, f.q1}, std::pair{dim.ext2, f.q2}}) {
+        const Point v = q - p;
+        const double l = length(v);
+        if (l < 1e-9)
+            continue;
+        const Point d = v * (1.0 / l);
+        a.lines.push_back({p + d * std::min(f.exo, l), q + d * f.exe});
+    }
+    lo = 0;
+    hi = f.span;
+    if (f.inside_arrows) {
+        a.arrows.push_back(arrow(f.q1, f.w, f.asz));
+        a.arrows.push_back(arrow(f.q2, f.w * -1.0, f.asz));
+    } else {
+        a.arrows.push_back(arrow(f.q1, f.w * -1.0, f.asz));
+        a.arrows.push_back(arrow(f.q2, f.w, f.asz));
+        lo = -2 * f.asz;
+        hi = f.span + 2 * f.asz;
+    }
+}
+
+// The leader of a text at p whose middle stands at c along the line and off it by off: from
+// its span to the middle of the text's edge that faces the line, shifted along as p says.
+std::array<Point, 2> leader_of(const DimFrame &f, const TextPlace &p, double c, double off)
+{
+    const double edge = off - (off > 0 ? 1 : -1) * f.txt / 2;
+    return {f.q1 + f.w * p.leader_to, f.q1 + f.w * (c + p.leader_from) + f.up * edge};
 }
 
 bool is_dimension(const Entity &e)
@@ -174,169 +215,336 @@ bool finite(const LineBox &b)
     return std::isfinite(b.a0) && std::isfinite(b.a1) && std::isfinite(b.p0) && std::isfinite(b.p1);
 }
 
-// Boxes found by where they lie: a grid of cells of about one typical text, and the few boxes
-// that span many cells kept apart, so that one very large box does not make every search
-// walk all the others.
+// The work one text's search for a place may take: cells and candidates looked at. Past it
+// every question is answered "not clear", so the text is a clash whatever the drawing holds:
+// a text for which so much looking finds no place is not one a reader would find either.
+struct Work {
+    long long left = 0;
+    // Whether n more steps go past what was left.
+    bool spend(long long n = 1)
+    {
+        left -= n;
+        return left < 0;
+    }
+};
+
+// Boxes and segments found by where they lie: grids of square cells, the finest about one
+// typical text, each coarser one eight times the last. A box goes into the finest grid whose
+// cells it spans at most five of a side, a segment into the finest it crosses at most a few
+// hundred cells of, each in the cells it passes through; so a very large box or a long line
+// costs a search what a small one does. A search larger than the cells a grid holds looks at
+// those cells instead. Additions can be taken back, latest first.
 class BoxGrid {
 public:
     explicit BoxGrid(double cell) : m_cell(cell > 0 && std::isfinite(cell) ? cell : 1.0) {}
 
     void add(const Box &b, uint32_t id)
     {
-        m_all.push_back(id);
-        Cells c;
-        if (!cells(b, c)) {
-            m_large.push_back(id);
+        Level *l = level_for(std::max(b.x1 - b.x0, b.y1 - b.y0) / kBoxCells, reach(b));
+        if (!l) {
+            m_far.push_back(id);
             return;
         }
-        for (long long i = c.i0; i <= c.i1; ++i)
-            for (long long j = c.j0; j <= c.j1; ++j) {
-                uint32_t &head = slot(key(i, j));
-                m_nodes.push_back({id, head});
-                head = uint32_t(m_nodes.size() - 1);
-            }
+        const Range r = range(*l, b);
+        for (long long i = r.i0; i <= r.i1; ++i)
+            for (long long j = r.j0; j <= r.j1; ++j)
+                link(*l, i, j, id);
     }
 
-    // Whether hit(id) holds for a box that may meet q (each box may be asked more than once).
-    template <class F> bool any(const Box &q, F &&hit) const
+    // A segment, in the cells it passes through: column by column across its wider extent,
+    // the cells it covers in each (widened by a rounding error, so none is missed).
+    void add_segment(const Point &a, const Point &b, uint32_t id)
     {
-        for (uint32_t id : m_large)
-            if (hit(id))
-                return true;
-        Cells c;
-        if (!cells(q, c)) {
-            for (uint32_t id : m_all)
-                if (hit(id))
-                    return true;
-            return false;
+        Box box;
+        box.add(a);
+        box.add(b);
+        Level *l =
+            level_for(std::max(box.x1 - box.x0, box.y1 - box.y0) / kSegmentCells, reach(box));
+        if (!l) {
+            m_far.push_back(id);
+            return;
         }
-        for (long long i = c.i0; i <= c.i1; ++i)
-            for (long long j = c.j0; j <= c.j1; ++j)
-                for (uint32_t n = find(key(i, j)); n != kNone; n = m_nodes[n].next)
-                    if (hit(m_nodes[n].id))
+        double u0 = a.x / l->cell, v0 = a.y / l->cell, u1 = b.x / l->cell, v1 = b.y / l->cell;
+        const bool steep = std::fabs(v1 - v0) > std::fabs(u1 - u0);
+        if (steep) {
+            std::swap(u0, v0);
+            std::swap(u1, v1);
+        }
+        if (u0 > u1) {
+            std::swap(u0, u1);
+            std::swap(v0, v1);
+        }
+        const double slope = u1 > u0 ? (v1 - v0) / (u1 - u0) : 0.0;
+        const double e =
+            1e-13 * std::max({1.0, std::fabs(u0), std::fabs(u1), std::fabs(v0), std::fabs(v1)});
+        for (auto col = (long long)std::floor(u0 - e); col <= (long long)std::floor(u1 + e);
+             ++col) {
+            const double s = std::clamp(double(col), u0, u1),
+                         t = std::clamp(double(col + 1), u0, u1);
+            const double va = v0 + slope * (s - u0), vb = v0 + slope * (t - u0);
+            for (auto row = (long long)std::floor(std::min(va, vb) - e);
+                 row <= (long long)std::floor(std::max(va, vb) + e); ++row)
+                steep ? link(*l, row, col, id) : link(*l, col, row, id);
+        }
+    }
+
+    // Whether hit(id) holds for an entry that may meet q (an entry may be asked more than
+    // once); true as well once the work is spent.
+    template <class F> bool any(const Box &q, Work &work, F &&hit) const
+    {
+        for (uint32_t id : m_far)
+            if (work.spend() || hit(id))
+                return true;
+        for (const Level &l : m_levels) {
+            if (l.used == 0)
+                continue;
+            const Range r = range(l, q);
+            const double cells =
+                (double(r.i1) - double(r.i0) + 1) * (double(r.j1) - double(r.j0) + 1);
+            if (cells <= double(l.table.size())) {
+                for (long long i = r.i0; i <= r.i1; ++i)
+                    for (long long j = r.j0; j <= r.j1; ++j) {
+                        if (work.spend())
+                            return true;
+                        for (uint32_t n = find(l, i, j); n != kNone; n = l.nodes[n].next)
+                            if (work.spend() || hit(l.nodes[n].id))
+                                return true;
+                    }
+                continue;
+            }
+            if (work.spend((long long)l.table.size()))
+                return true;
+            for (const Slot &s : l.table) {
+                if (s.head == kNone || s.i < r.i0 || s.i > r.i1 || s.j < r.j0 || s.j > r.j1)
+                    continue;
+                for (uint32_t n = s.head; n != kNone; n = l.nodes[n].next)
+                    if (work.spend() || hit(l.nodes[n].id))
                         return true;
+            }
+        }
         return false;
+    }
+
+    struct Mark {
+        size_t levels = 0, far = 0;
+        std::vector<size_t> nodes;
+    };
+    Mark mark() const
+    {
+        Mark m{m_levels.size(), m_far.size(), {}};
+        for (const Level &l : m_levels)
+            m.nodes.push_back(l.nodes.size());
+        return m;
+    }
+    // Takes back what was added since the mark.
+    void rollback(const Mark &m)
+    {
+        m_levels.resize(m.levels);
+        m_far.resize(m.far);
+        for (size_t k = 0; k < m.levels; ++k) {
+            Level &l = m_levels[k];
+            while (l.nodes.size() > m.nodes[k]) {
+                const Node &n = l.nodes.back();
+                l.table[n.slot].head = n.next;
+                l.nodes.pop_back();
+            }
+        }
     }
 
 private:
     static constexpr uint32_t kNone = UINT32_MAX;
-    struct Cells {
-        long long i0, i1, j0, j1;
-    };
+    // Cells a box spans a side, cells a segment crosses, cells from the origin, at most.
+    static constexpr double kBoxCells = 4, kSegmentCells = 256, kLimit = 1e12;
     struct Node {
-        uint32_t id, next;
+        uint32_t id, next, slot;
     };
     struct Slot {
-        unsigned long long key = 0;
-        uint32_t head = kNone;  // kNone: the slot is free
+        long long i = 0, j = 0;
+        uint32_t head = kNone;
+        bool used = false;  // a cell has had entries (it keeps its place when they go)
     };
-    static constexpr long long kMaxCells = 16;
-    static unsigned long long key(long long i, long long j)
+    struct Level {
+        int k = 0;
+        double cell = 1;
+        std::vector<Slot> table;
+        std::vector<Node> nodes;
+        size_t used = 0;
+    };
+    struct Range {
+        long long i0, i1, j0, j1;
+    };
+    static double reach(const Box &b)
     {
-        return (unsigned long long)i * 0x9E3779B97F4A7C15ULL ^ (unsigned long long)j;
+        return std::max({std::fabs(b.x0), std::fabs(b.x1), std::fabs(b.y0), std::fabs(b.y1)});
     }
-    static size_t mix(unsigned long long k)
+    // The finest grid whose cells are at least unit and hold coordinates as far as reach.
+    Level *level_for(double unit, double far)
     {
+        if (!std::isfinite(unit) || !std::isfinite(far))
+            return nullptr;
+        int k = 0;
+        if (unit > m_cell)
+            k = int(std::ceil(std::log2(unit / m_cell) / 3));
+        if (far > kLimit * m_cell)
+            k = std::max(k, int(std::ceil(std::log2(far / (kLimit * m_cell)) / 3)));
+        while (std::ldexp(m_cell, 3 * k) < unit || far > kLimit * std::ldexp(m_cell, 3 * k))
+            ++k;
+        for (Level &l : m_levels)
+            if (l.k == k)
+                return &l;
+        Level l;
+        l.k = k;
+        l.cell = std::ldexp(m_cell, 3 * k);
+        if (!(l.cell > 0) || !std::isfinite(l.cell))
+            return nullptr;
+        m_levels.push_back(std::move(l));
+        return &m_levels.back();
+    }
+    static Range range(const Level &l, const Box &b)
+    {
+        const auto cell = [&](double v) {
+            const double c = std::floor(v / l.cell);
+            return (long long)(c != c ? 0 : std::clamp(c, -kLimit, kLimit));
+        };
+        return {cell(b.x0), cell(b.x1), cell(b.y0), cell(b.y1)};
+    }
+    static size_t mix(long long i, long long j)
+    {
+        unsigned long long k =
+            (unsigned long long)i * 0x9E3779B97F4A7C15ULL ^ (unsigned long long)j;
         k ^= k >> 31;
         k *= 0xBF58476D1CE4E5B9ULL;
         k ^= k >> 29;
         return size_t(k);
     }
     // The first node of a cell, kNone when it holds none.
-    uint32_t find(unsigned long long k) const
+    static uint32_t find(const Level &l, long long i, long long j)
     {
-        if (m_slots.empty())
+        if (l.table.empty())
             return kNone;
-        const size_t mask = m_slots.size() - 1;
-        for (size_t i = mix(k) & mask;; i = (i + 1) & mask) {
-            const Slot &s = m_slots[i];
-            if (s.head == kNone)
+        const size_t mask = l.table.size() - 1;
+        for (size_t s = mix(i, j) & mask;; s = (s + 1) & mask) {
+            const Slot &x = l.table[s];
+            if (!x.used)
                 return kNone;
-            if (s.key == k)
-                return s.head;
+            if (x.i == i && x.j == j)
+                return x.head;
         }
     }
-    // The head of a cell's list, made when the cell is new (open addressing, half full at most).
-    uint32_t &slot(unsigned long long k)
+    // Open addressing, half full at most.
+    void link(Level &l, long long i, long long j, uint32_t id)
     {
-        if (2 * (m_used + 1) > m_slots.size())
-            grow();
-        const size_t mask = m_slots.size() - 1;
-        for (size_t i = mix(k) & mask;; i = (i + 1) & mask) {
-            Slot &s = m_slots[i];
-            if (s.head == kNone) {
-                s.key = k;
-                ++m_used;
-                return s.head;
+        if (2 * (l.used + 1) > l.table.size())
+            grow(l);
+        const size_t mask = l.table.size() - 1;
+        size_t s = mix(i, j) & mask;
+        for (;; s = (s + 1) & mask) {
+            Slot &x = l.table[s];
+            if (!x.used) {
+                x = {i, j, kNone, true};
+                ++l.used;
+                break;
             }
-            if (s.key == k)
-                return s.head;
+            if (x.i == i && x.j == j)
+                break;
         }
+        l.nodes.push_back({id, l.table[s].head, uint32_t(s)});
+        l.table[s].head = uint32_t(l.nodes.size() - 1);
     }
-    void grow()
+    // Twice the slots; cells without entries are left behind.
+    void grow(Level &l)
     {
-        std::vector<Slot> old = std::move(m_slots);
-        m_slots.assign(std::max<size_t>(64, old.size() * 2), Slot{});
-        const size_t mask = m_slots.size() - 1;
-        for (const Slot &s : old) {
-            if (s.head == kNone)
+        std::vector<Slot> old = std::move(l.table);
+        l.table.assign(std::max<size_t>(64, old.size() * 2), Slot{});
+        l.used = 0;
+        const size_t mask = l.table.size() - 1;
+        for (const Slot &x : old) {
+            if (x.head == kNone)
                 continue;
-            size_t i = mix(s.key) & mask;
-            while (m_slots[i].head != kNone)
-                i = (i + 1) & mask;
-            m_slots[i] = s;
+            size_t s = mix(x.i, x.j) & mask;
+            while (l.table[s].used)
+                s = (s + 1) & mask;
+            l.table[s] = x;
+            ++l.used;
+            for (uint32_t n = x.head; n != kNone; n = l.nodes[n].next)
+                l.nodes[n].slot = uint32_t(s);
         }
-    }
-    bool cells(const Box &b, Cells &c) const
-    {
-        const double i0 = std::floor(b.x0 / m_cell), i1 = std::floor(b.x1 / m_cell),
-                     j0 = std::floor(b.y0 / m_cell), j1 = std::floor(b.y1 / m_cell);
-        const auto ok = [](double v) { return v >= -1e15 && v <= 1e15; };
-        if (!(ok(i0) && ok(i1) && ok(j0) && ok(j1) && i1 - i0 <= kMaxCells && j1 - j0 <= kMaxCells))
-            return false;
-        c = {(long long)i0, (long long)i1, (long long)j0, (long long)j1};
-        return true;
     }
     double m_cell;
-    std::vector<uint32_t> m_all, m_large;
-    std::vector<Node> m_nodes;
-    std::vector<Slot> m_slots;
-    size_t m_used = 0;
+    std::vector<Level> m_levels;
+    std::vector<uint32_t> m_far;
 };
+
+// Entries kept in a list and found by where they lie, with what was added since a mark
+// taken back on asking.
+template <class T> class Indexed {
+public:
+    explicit Indexed(double cell) : m_grid(cell) {}
+    uint32_t add(const T &t, const Box &where)
+    {
+        m_items.push_back(t);
+        m_grid.add(where, uint32_t(m_items.size() - 1));
+        return uint32_t(m_items.size() - 1);
+    }
+    uint32_t add_segment(const T &t, const Point &a, const Point &b)
+    {
+        m_items.push_back(t);
+        m_grid.add_segment(a, b, uint32_t(m_items.size() - 1));
+        return uint32_t(m_items.size() - 1);
+    }
+    template <class F> bool any(const Box &q, Work &work, F &&hit) const
+    {
+        return m_grid.any(q, work, [&](uint32_t id) { return hit(id, m_items[id]); });
+    }
+    T &operator[](uint32_t id) { return m_items[id]; }
+    size_t size() const { return m_items.size(); }
+    struct Mark {
+        size_t n;
+        BoxGrid::Mark grid;
+    };
+    Mark mark() const { return {m_items.size(), m_grid.mark()}; }
+    void rollback(const Mark &m)
+    {
+        m_items.resize(m.n);
+        m_grid.rollback(m.grid);
+    }
+
+private:
+    std::vector<T> m_items;
+    BoxGrid m_grid;
+};
+
+Box as_box(const LineBox &b)
+{
+    Box r;
+    r.x0 = b.a0;
+    r.x1 = b.a1;
+    r.y0 = b.p0;
+    r.y1 = b.p1;
+    return r;
+}
 
 // The texts of one direction placed so far, in the frame of its lines.
 class PlacedTexts {
 public:
-    explicit PlacedTexts(double cell) : m_grid(cell) {}
-    void add(const LineBox &b)
-    {
-        m_boxes.push_back(b);
-        m_grid.add(as_box(b), uint32_t(m_boxes.size() - 1));
-    }
+    explicit PlacedTexts(double cell) : m_boxes(cell) {}
+    void add(const LineBox &b) { m_boxes.add(b, as_box(b)); }
     // Whether a placed box comes nearer than gap to q (boxes exactly gap apart, as rows are,
     // do not, whatever the rounding of their frame).
-    bool meets(const LineBox &q, double gap) const
+    bool meets(const LineBox &q, double gap, Work &work) const
     {
         gap *= 1 - 1e-6;
         const LineBox g{q.a0 - gap, q.a1 + gap, q.p0 - gap, q.p1 + gap};
-        return m_grid.any(as_box(g), [&](uint32_t id) {
-            const LineBox &b = m_boxes[id];
+        return m_boxes.any(as_box(g), work, [&](uint32_t, const LineBox &b) {
             return b.a1 > g.a0 && b.a0 < g.a1 && b.p1 > g.p0 && b.p0 < g.p1;
         });
     }
+    using Mark = Indexed<LineBox>::Mark;
+    Mark mark() const { return m_boxes.mark(); }
+    void rollback(const Mark &m) { m_boxes.rollback(m); }
 
 private:
-    static Box as_box(const LineBox &b)
-    {
-        Box r;
-        r.x0 = b.a0;
-        r.x1 = b.a1;
-        r.y0 = b.p0;
-        r.y1 = b.p1;
-        return r;
-    }
-    std::vector<LineBox> m_boxes;
-    BoxGrid m_grid;
+    Indexed<LineBox> m_boxes;
 };
 
 // The corners of a box given in the frame of parallel lines, as a box of the drawing.
@@ -350,52 +558,43 @@ Box world_box(const LineBox &b, const Point &along)
     return q;
 }
 
-// The spans of a block's dimensions (each dimension line between its extension lines).
+// The spans of a block's dimensions (each dimension line between its extension lines), a
+// long one by the cells it passes through.
 class SpanIndex {
 public:
     struct Span {
         Point a, b;
         LineKey line;
     };
-    explicit SpanIndex(double cell) : m_grid(cell) {}
+    explicit SpanIndex(double cell) : m_spans(cell) {}
 
     void add(const Point &a, const Point &b, const LineKey &line)
     {
-        const auto id = uint32_t(m_spans.size());
-        m_spans.push_back({a, b, line});
-        Box box;
-        box.add(a);
-        box.add(b);
-        m_grid.add(box, id);
+        m_spans.add_segment({a, b, line}, a, b);
     }
 
     // Whether a span other than span `self` comes within d of p.
-    bool within(const Point &p, double d, uint32_t self) const
+    bool within(const Point &p, double d, uint32_t self, Work &work) const
     {
         Box q;
         q.add(Point(p.x - d, p.y - d));
         q.add(Point(p.x + d, p.y + d));
         const double d2 = d * d;
-        return m_grid.any(
-            q, [&](uint32_t id) { return id != self && distance2_to(p, m_spans[id]) <= d2; });
+        return m_spans.any(q, work, [&](uint32_t id, const Span &s) {
+            return id != self && distance2_to(p, s) <= d2;
+        });
     }
 
     // Whether a span not on the given line passes through the box, given in the frame of
     // its parallel lines (along, across).
-    bool crosses(const LineBox &b, const Point &along, const LineKey &own) const
+    bool crosses(const LineBox &b, const Point &along, const LineKey &own, Work &work) const
     {
         const Point across = perp(along);
-        return m_grid.any(world_box(b, along), [&](uint32_t id) {
-            const Span &s = m_spans[id];
+        return m_spans.any(world_box(b, along), work, [&](uint32_t, const Span &s) {
             if (same_angle(s.line.angle, own.angle) && same_offset(s.line.offset, own.offset))
                 return false;
-            Box frame;
-            frame.x0 = b.a0;
-            frame.x1 = b.a1;
-            frame.y0 = b.p0;
-            frame.y1 = b.p1;
             return segment_crosses(Point(dot(s.a, along), dot(s.a, across)),
-                                   Point(dot(s.b, along), dot(s.b, across)), frame);
+                                   Point(dot(s.b, along), dot(s.b, across)), as_box(b));
         });
     }
 
@@ -408,21 +607,16 @@ private:
         const Point d = p - (s.a + v * t);
         return dot(d, d);
     }
-    std::vector<Span> m_spans;
-    BoxGrid m_grid;
+    Indexed<Span> m_spans;
 };
 
 // The texts placed so far in every direction, as boxes of the drawing, each with the
 // direction it belongs to: a text of one direction keeps clear of those of the others.
 class WorldTexts {
 public:
-    explicit WorldTexts(double cell) : m_grid(cell) {}
-    void add(const Box &b, int group)
-    {
-        m_boxes.push_back({b, group});
-        m_grid.add(b, uint32_t(m_boxes.size() - 1));
-    }
-    bool meets(const Box &q, double gap, int group) const
+    explicit WorldTexts(double cell) : m_boxes(cell) {}
+    void add(const Box &b, int group) { m_boxes.add({b, group}, b); }
+    bool meets(const Box &q, double gap, int group, Work &work) const
     {
         gap *= 1 - 1e-6;
         Box g = q;
@@ -430,15 +624,270 @@ public:
         g.y0 -= gap;
         g.x1 += gap;
         g.y1 += gap;
-        return m_grid.any(g, [&](uint32_t id) {
-            const auto &[b, k] = m_boxes[id];
+        return m_boxes.any(g, work, [&](uint32_t, const std::pair<Box, int> &e) {
+            const auto &[b, k] = e;
             return k != group && b.x1 > g.x0 && b.x0 < g.x1 && b.y1 > g.y0 && b.y0 < g.y1;
         });
     }
+    using Mark = Indexed<std::pair<Box, int>>::Mark;
+    Mark mark() const { return m_boxes.mark(); }
+    void rollback(const Mark &m) { m_boxes.rollback(m); }
 
 private:
-    std::vector<std::pair<Box, int>> m_boxes;
-    BoxGrid m_grid;
+    Indexed<std::pair<Box, int>> m_boxes;
+};
+
+// The lines of a dimension that are its text's own: its extension lines, its dimension line,
+// arrows and leader (by their places in the line index) and what lies on them.
+struct OwnLines {
+    Point q1, w;                            // its dimension line
+    std::vector<std::array<Point, 2>> ext;  // its extension lines as drawn
+    std::vector<uint32_t> ids;
+};
+
+// Tolerance of a point lying on a line, for numbers of about this size.
+double on_line_tolerance(const Point &a, const Point &b)
+{
+    return 1e-9 * std::max({1.0, std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y)});
+}
+
+// Whether the segment a–b crosses the box (in the frame along, across), with the parts of it
+// that lie on one of the own lines taken away when `lying_on` says so.
+bool foreign_part_crosses(const Point &a, const Point &b, const OwnLines &own, const LineBox &box,
+                          const Point &along, bool lying_on)
+{
+    const double tol = on_line_tolerance(a, b);
+    if (lying_on && std::fabs(cross(a - own.q1, own.w)) <= tol &&
+        std::fabs(cross(b - own.q1, own.w)) <= tol)
+        return false;  // on its dimension line
+    Point pieces[8][2];
+    int n = 1;
+    pieces[0][0] = a;
+    pieces[0][1] = b;
+    for (const auto &[p, q] : own.ext) {
+        if (!lying_on)
+            break;
+        const Point d = q - p;
+        const double l = length(d);
+        if (!(l > 0))
+            continue;
+        const Point u = d * (1.0 / l);
+        int m = 0;
+        Point out[8][2];
+        for (int k = 0; k < n; ++k) {
+            const Point &s = pieces[k][0], &e = pieces[k][1];
+            if (std::fabs(cross(s - p, u)) > tol || std::fabs(cross(e - p, u)) > tol) {
+                out[m][0] = s;
+                out[m++][1] = e;
+                continue;
+            }
+            // On the line of this extension line: what reaches past either of its ends.
+            const double ts = dot(s - p, u), te = dot(e - p, u);
+            if (!(std::fabs(te - ts) > 0))
+                continue;
+            const auto at = [&](double t) { return s + (e - s) * ((t - ts) / (te - ts)); };
+            const double lo = std::min(ts, te), hi = std::max(ts, te);
+            if (lo < -tol && m < 8) {
+                out[m][0] = at(lo);
+                out[m++][1] = at(std::min(hi, 0.0));
+            }
+            if (hi > l + tol && m < 8) {
+                out[m][0] = at(std::max(lo, l));
+                out[m++][1] = at(hi);
+            }
+        }
+        n = m;
+        for (int k = 0; k < n; ++k) {
+            pieces[k][0] = out[k][0];
+            pieces[k][1] = out[k][1];
+        }
+    }
+    const Point across = perp(along);
+    Box frame;
+    frame.x0 = box.a0;
+    frame.x1 = box.a1;
+    frame.y0 = box.p0;
+    frame.y1 = box.p1;
+    for (int k = 0; k < n; ++k)
+        if (segment_crosses(Point(dot(pieces[k][0], along), dot(pieces[k][0], across)),
+                            Point(dot(pieces[k][1], along), dot(pieces[k][1], across)), frame))
+            return true;
+    return false;
+}
+
+// The lines the block's dimensions draw, each once (copies of a line are one line, with the
+// number of dimensions drawing it): their extension lines, dimension lines and arrows from
+// the start, a leader or a dimension line run on under its text as each text is placed.
+class LineIndex {
+    struct Shape {
+        Point a, b, c;
+        enum Kind : uint8_t { Line, Arrow, Leader } kind;
+        uint32_t owners = 1;  // the dimensions that draw it
+    };
+
+public:
+    explicit LineIndex(double cell) : m_shapes(cell) {}
+
+    // The place of the line in the index (of the line it copies, when it does).
+    uint32_t add(const Point &a, const Point &b, bool leader = false)
+    {
+        return add_shape({a, b, b, leader ? Shape::Leader : Shape::Line});
+    }
+    uint32_t add_arrow(const std::array<Point, 3> &t)
+    {
+        return add_shape({t[0], t[1], t[2], Shape::Arrow});
+    }
+
+    // Whether a line that is not one of own passes through the box (in the frame along,
+    // across); with lying_on, a line lying on one of the own lines counts as own there.
+    bool crosses(const LineBox &b, const Point &along, const OwnLines &own, bool lying_on,
+                 Work &work) const
+    {
+        return m_shapes.any(world_box(b, along), work, [&](uint32_t id, const Shape &s) {
+            // Its own, unless another dimension draws the same line.
+            if ((lying_on || s.owners == 1) &&
+                std::find(own.ids.begin(), own.ids.end(), id) != own.ids.end())
+                return false;
+            if (s.kind != Shape::Arrow)
+                return foreign_part_crosses(s.a, s.b, own, b, along, lying_on);
+            if (foreign_part_crosses(s.a, s.b, own, b, along, lying_on) ||
+                foreign_part_crosses(s.b, s.c, own, b, along, lying_on) ||
+                foreign_part_crosses(s.c, s.a, own, b, along, lying_on))
+                return true;
+            // A box inside the arrow.
+            const Point m = along * ((b.a0 + b.a1) / 2) + perp(along) * ((b.p0 + b.p1) / 2);
+            const double d1 = cross(s.b - s.a, m - s.a), d2 = cross(s.c - s.b, m - s.b),
+                         d3 = cross(s.a - s.c, m - s.c);
+            return (d1 > 0 && d2 > 0 && d3 > 0) || (d1 < 0 && d2 < 0 && d3 < 0);
+        });
+    }
+
+    // Whether a–b crosses a leader already drawn.
+    bool crosses_leader(const Point &a, const Point &b, Work &work) const
+    {
+        Box q;
+        q.add(a);
+        q.add(b);
+        return m_shapes.any(q, work, [&](uint32_t, const Shape &s) {
+            if (s.kind != Shape::Leader)
+                return false;
+            const double d1 = cross(b - a, s.a - a), d2 = cross(b - a, s.b - a),
+                         d3 = cross(s.b - s.a, a - s.a), d4 = cross(s.b - s.a, b - s.a);
+            return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) &&
+                   ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
+        });
+    }
+
+    struct Mark {
+        Indexed<Shape>::Mark shapes;
+        size_t log;
+    };
+    Mark mark() const { return {m_shapes.mark(), m_log.size()}; }
+    // Takes back what was added since the mark.
+    void rollback(const Mark &m)
+    {
+        for (size_t k = m_log.size(); k-- > m.log;)
+            if (m_log[k] < m.shapes.n)
+                --m_shapes[m_log[k]].owners;
+        m_log.resize(m.log);
+        for (uint32_t id = uint32_t(m_shapes.size()); id-- > m.shapes.n;)
+            m_seen.erase(key_of(m_shapes[id]));
+        m_shapes.rollback(m.shapes);
+    }
+
+private:
+    struct Key {
+        double v[6];
+        uint8_t kind;
+        bool operator==(const Key &o) const
+        {
+            return kind == o.kind && std::equal(std::begin(v), std::end(v), std::begin(o.v));
+        }
+    };
+    struct KeyHash {
+        size_t operator()(const Key &k) const
+        {
+            uint64_t h = k.kind;
+            for (double d : k.v) {
+                uint64_t bits = 0;
+                d = d == 0 ? 0.0 : d;  // -0 and 0 alike
+                std::memcpy(&bits, &d, sizeof bits);
+                h = (h ^ bits) * 0x100000001B3ULL;
+                h ^= h >> 29;
+            }
+            return size_t(h);
+        }
+    };
+    static Key key_of(const Shape &s)
+    {
+        if (s.kind != Shape::Arrow && (s.b.x < s.a.x || (s.b.x == s.a.x && s.b.y < s.a.y)))
+            return {{s.b.x, s.b.y, s.a.x, s.a.y, s.a.x, s.a.y}, s.kind};
+        return {{s.a.x, s.a.y, s.b.x, s.b.y, s.c.x, s.c.y}, s.kind};
+    }
+    uint32_t add_shape(const Shape &s)
+    {
+        const auto [it, fresh] = m_seen.emplace(key_of(s), uint32_t(m_shapes.size()));
+        m_log.push_back(it->second);
+        if (!fresh) {
+            ++m_shapes[it->second].owners;
+            return it->second;
+        }
+        if (s.kind != Shape::Arrow)
+            return m_shapes.add_segment(s, s.a, s.b);
+        Box box;
+        box.add(s.a);
+        box.add(s.b);
+        box.add(s.c);
+        return m_shapes.add(s, box);
+    }
+    Indexed<Shape> m_shapes;
+    std::unordered_map<Key, uint32_t, KeyHash> m_seen;
+    std::vector<uint32_t> m_log;  // every line added, in order
+};
+
+// Every text placed so far, in the frame of its lines: the texts a new line (a leader, a
+// dimension line run on under its text) would strike through, judged on their boxes shrunk by
+// the grazing margin or, where a line may keep clear of them all, as they are drawn.
+class TextIndex {
+public:
+    explicit TextIndex(double cell) : m_texts(cell) {}
+    void add(const LineBox &b, double txt, const Point &along, const void *owner)
+    {
+        if (b.a0 < b.a1 && b.p0 < b.p1)
+            m_texts.add({b, kGraze * txt, along, owner}, world_box(b, along));
+    }
+    bool crossed_by(const Point &a, const Point &b, const void *self, Work &work,
+                    bool shrunk = true) const
+    {
+        Box q;
+        q.add(a);
+        q.add(b);
+        return m_texts.any(q, work, [&](uint32_t, const Text &t) {
+            if (t.owner == self)
+                return false;
+            const Point across = perp(t.along);
+            const double m = shrunk ? t.graze : 0.0;
+            Box frame;
+            frame.x0 = t.box.a0 + m;
+            frame.x1 = t.box.a1 - m;
+            frame.y0 = t.box.p0 + m;
+            frame.y1 = t.box.p1 - m;
+            return !frame.empty() && segment_crosses(Point(dot(a, t.along), dot(a, across)),
+                                                     Point(dot(b, t.along), dot(b, across)), frame);
+        });
+    }
+    struct Text {
+        LineBox box;
+        double graze;
+        Point along;
+        const void *owner;
+    };
+    using Mark = Indexed<Text>::Mark;
+    Mark mark() const { return m_texts.mark(); }
+    void rollback(const Mark &m) { m_texts.rollback(m); }
+
+private:
+    Indexed<Text> m_texts;
 };
 
 // One dimension as the chain rule sees it.
@@ -449,6 +898,8 @@ struct Item {
     uint32_t span = 0;  // in the span index
     double a_lo = 0, a_hi = 0, mid = 0;
     int line = -1;
+    double lo = 0, hi = 0;  // its dimension line before it runs on under a text
+    OwnLines own;
 };
 
 // The dimensions of one direction (their lines are parallel), in the frame of their lines.
@@ -515,8 +966,23 @@ struct Group {
     }
 };
 
+// What the texts of the block share while they are placed: the texts of every direction (for
+// those of the others, as boxes of the drawing), the texts in their own frames (for the lines
+// that new places draw) and the lines of every dimension.
+struct Placing {
+    std::optional<WorldTexts> world;
+    TextIndex texts;
+    LineIndex lines;
+    Work work;  // of the text being placed
+    explicit Placing(double cell) : texts(cell), lines(cell) {}
+};
+
+// The cells and candidates one text's search may look at: about a hundred times what a text
+// in a crowded chain of a real drawing takes.
+constexpr long long kWorkPerText = 1 << 15;
+
 // The texts that stay, of one direction: placed in its frame and in the drawing.
-void place_fixed(Group &g, WorldTexts *world)
+void place_fixed(Group &g, Placing &pl)
 {
     for (Item *it : g.items) {
         const double e1 = dot(it->f.q1, g.along), e2 = dot(it->f.q2, g.along);
@@ -544,22 +1010,42 @@ void place_fixed(Group &g, WorldTexts *world)
                 g.outside.push_back(it);
         } else if (const LineBox b = g.box(*it, {}); finite(b)) {
             g.placed.add(b);
-            if (world)
-                world->add(world_box(b, g.along), g.id);
+            if (pl.world)
+                pl.world->add(world_box(b, g.along), g.id);
+            pl.texts.add(b, it->f.txt, g.along, it);
         }
     }
 }
 
-// The chain rule for the texts outside, of one direction.
-void place_outside(Group &g, const SpanIndex &spans, WorldTexts *world, TextPlaces &places)
+// The stretches of its dimension line that a text at p draws on under it, beyond what the
+// dimension draws anyway (a text outside, in the first row).
+int run_on(const Item &it, const TextPlace &p, std::array<Point, 2> out[2])
 {
+    const DimFrame &f = it.f;
+    if (!f.outside || p.row != 0)
+        return 0;
+    const double c = f.centre(p), lo = c - f.text_w / 2, hi = c + f.text_w / 2;
+    int n = 0;
+    if (lo < it.lo)
+        out[n++] = {f.q1 + f.w * lo, f.q1 + f.w * it.lo};
+    if (hi > it.hi)
+        out[n++] = {f.q1 + f.w * it.hi, f.q1 + f.w * hi};
+    return n;
+}
+
+// The chain rule for the texts outside, of one direction.
+void place_outside(Group &g, const SpanIndex &spans, Placing &pl, TextPlaces &places)
+{
+    constexpr int kRows = 3;  // a side, beside the dimension line
     const Point along = g.along, across = g.across;
+    WorldTexts *world = pl.world ? &*pl.world : nullptr;
+    Work &work = pl.work;
     // Whether the text's middle lies nearer its own span than any other dimension's.
     const auto nearest_own = [&](const Item &it, const LineBox &b) {
         const double pa = (b.a0 + b.a1) / 2, pq = (b.p0 + b.p1) / 2;
         const double own =
             std::hypot(std::max({it.a_lo - pa, 0.0, pa - it.a_hi}), pq - dot(it.f.q1, across));
-        return !spans.within(along * pa + across * pq, own * (1 + 1e-9), it.span);
+        return !spans.within(along * pa + across * pq, own * (1 + 1e-9), it.span, work);
     };
     // Rows on the side of the measured points stay between them and the dimension line.
     const auto in_room = [&](const Item &it, const TextPlace &p) {
@@ -571,6 +1057,71 @@ void place_outside(Group &g, const SpanIndex &spans, WorldTexts *world, TextPlac
             return true;
         return std::fabs(o) + f.txt / 2 <= f.room;
     };
+    // Without a leader a text keeps within three rows of the line, a lifted row too.
+    const auto within_rows = [&](const Item &it, const TextPlace &p) {
+        const DimFrame &f = it.f;
+        return std::fabs(text_offset(f, p)) + f.txt / 2 <= kRows * (f.txt + f.gap) * (1 + 1e-9);
+    };
+    // A row may begin past the ends of the extension lines where they end: on a side without
+    // the measured points.
+    const auto may_lift = [&](const Item &it, const TextPlace &p) {
+        const DimFrame &f = it.f;
+        if (p.lifted || !(f.exe + f.gap / 2 > f.gap))
+            return false;
+        return f.object_side == 0 || (text_offset(f, p) > 0 ? 1 : -1) != f.object_side;
+    };
+    const auto clear_of_lines = [&](const Item &it, const LineBox &b, bool lying_on) {
+        const double m = kGraze * it.f.txt;
+        const LineBox s{b.a0 + m, b.a1 - m, b.p0 + m, b.p1 - m};
+        return !(s.a0 < s.a1 && s.p0 < s.p1) || !pl.lines.crosses(s, along, it.own, lying_on, work);
+    };
+    // Whether the text can stand at t; `clean`: struck by no line of another dimension at
+    // all, not even one lying on its own.
+    const auto clear = [&](const Item &it, const TextPlace &t, bool clean) {
+        const DimFrame &f = it.f;
+        const LineBox b = g.box(it, t);
+        if (!finite(b) || !in_room(it, t) || !(t.leader || within_rows(it, t)))
+            return false;
+        // Beside an extension line inside a chain a text stands over the next span: the
+        // likeliest reason to pass a place over, so asked first. A text put outside on
+        // purpose stays there however far it is.
+        // Over another span of its own line it is nearer that span, whichever side.
+        const bool far_test = f.moved && !t.in_span;
+        if (far_test &&
+            (g.lines[size_t(it.line)].inside_other((b.a0 + b.a1) / 2, &it) || !nearest_own(it, b)))
+            return false;
+        if (g.placed.meets(b, f.gap, work) ||
+            (world && world->meets(world_box(b, along), f.gap, g.id, work)) ||
+            spans.crosses(b, along, it.key, work))
+            return false;
+        std::array<Point, 2> more[2];
+        const int n = run_on(it, t, more);
+        for (int k = 0; k < n; ++k)
+            if (pl.texts.crossed_by(more[k][0], more[k][1], &it, work))
+                return false;
+        if (f.moved && !far_test && !nearest_own(it, b))
+            return false;
+        return clear_of_lines(it, b, !clean);
+    };
+    const auto place = [&](Item &it, TextPlace p) {
+        const LineBox b = g.box(it, p);
+        p.on_lines = !p.clash && !clear_of_lines(it, b, false);
+        g.placed.add(b);
+        if (world)
+            world->add(world_box(b, along), g.id);
+        pl.texts.add(b, it.f.txt, along, &it);
+        std::array<Point, 2> more[2];
+        const int n = run_on(it, p, more);
+        for (int k = 0; k < n; ++k)
+            it.own.ids.push_back(pl.lines.add(more[k][0], more[k][1]));
+        if (p.leader) {
+            const auto l = leader_of(it.f, p, it.f.centre(p), text_offset(it.f, p));
+            it.own.ids.push_back(pl.lines.add(l[0], l[1], true));
+        }
+        if (p.far_side || p.other_end || p.in_span || p.row || p.clash || p.lifted || p.on_lines ||
+            p.leader)
+            places[it.dim] = p;
+    };
 
     // Line by line; on each, from the end the texts read towards, by the middle of each
     // dimension (not of its text: a drawing read back places its texts the same way).
@@ -580,62 +1131,151 @@ void place_outside(Group &g, const SpanIndex &spans, WorldTexts *world, TextPlac
         const bool forward = dot(x->f.tdir, along) > 0;
         return forward ? x->mid > y->mid : x->mid < y->mid;
     });
-    constexpr int kRows = 8;
     std::vector<TextPlace> tries;
-    bool previous_far = true;
-    int previous_line = -1;
-    for (Item *item : g.outside) {
-        const Item &it = *item;
-        const DimFrame &f = it.f;
-        if (it.line != previous_line)
-            previous_far = true;
-        previous_line = it.line;
-        tries.clear();
-        tries.push_back({false, false});
-        // A text put clear outside its extension lines on purpose stays where it was put.
-        if (f.moved) {
+    // Texts with no place in the rows, with the side each stands on if it finds no leader.
+    std::vector<std::pair<Item *, bool>> unplaced;
+    // The texts of one line, [from, to) of the sorted ones; `clean`: each at the first place
+    // no other line strikes through (a neighbour's extension line drawn over its own reads as
+    // a line through the text all the same), else at the first where only lines lying on its
+    // own do. Whether every text found a place.
+    const auto place_line = [&](size_t from, size_t to, bool clean) {
+        bool previous_far = true, all = true;
+        for (size_t k = from; k < to; ++k) {
+            Item &it = *g.outside[k];
+            const DimFrame &f = it.f;
+            if (!f.moved) {
+                // A text put clear outside its extension lines on purpose stays where it was
+                // put: whoever put it there answers for it.
+                place(it, TextPlace{});
+                previous_far = false;
+                continue;
+            }
+            work.left = kWorkPerText;
+            tries.clear();
+            tries.push_back({false, false});
             tries.push_back({true, false});
-            tries.push_back({false, true});
-            tries.push_back({true, true});
-            for (int r = 0; r < kRows; ++r) {
-                tries.push_back({false, false, true, r});
-                tries.push_back({true, false, true, r});
+            if (f.moved) {
+                tries.push_back({false, true});
+                tries.push_back({true, true});
+            }
+            for (int r = f.moved ? 0 : 1; r < kRows; ++r) {
+                tries.push_back({false, false, f.moved, r});
+                tries.push_back({true, false, f.moved, r});
+            }
+            std::optional<TextPlace> found;
+            for (int pass = clean ? 0 : 1; pass < 2 && !found && work.left >= 0; ++pass)
+                for (const TextPlace &t : tries) {
+                    if (clear(it, t, pass == 0)) {
+                        found = t;
+                        break;
+                    }
+                    // Struck through by other extension lines, or beside a text whose row
+                    // begins past their ends: past them, if they end there.
+                    TextPlace lifted = t;
+                    lifted.lifted = true;
+                    if (may_lift(it, t) && clear(it, lifted, pass == 0)) {
+                        found = lifted;
+                        break;
+                    }
+                }
+            if (found) {
+                place(it, *found);
+                previous_far = found->far_side;
+            } else {
+                unplaced.push_back({&it, !previous_far});
+                previous_far = !previous_far;
+                all = false;
             }
         }
-        TextPlace p{!previous_far, false};
-        p.clash = true;
-        if (!f.moved)
-            p = {};  // whoever put it there answers for it
-        for (const TextPlace &t : tries) {
-            if (!f.moved)
-                break;
-            const LineBox b = g.box(it, t);
-            if (!finite(b) || !in_room(it, t))
-                continue;
-            // Beside an extension line inside a chain a text stands over the next span: the
-            // likeliest reason to pass a place over, so asked first. A text put outside on
-            // purpose stays there however far it is.
-            // Over another span of its own line it is nearer that span, whichever side.
-            const bool far_test = f.moved && !t.in_span;
-            if (far_test && (g.lines[size_t(it.line)].inside_other((b.a0 + b.a1) / 2, &it) ||
-                             !nearest_own(it, b)))
-                continue;
-            if (g.placed.meets(b, f.gap) ||
-                (world && world->meets(world_box(b, along), f.gap, g.id)) ||
-                spans.crosses(b, along, it.key))
-                continue;
-            if (f.moved && !far_test && !nearest_own(it, b))
-                continue;
-            p = t;
-            break;
-        }
-        const LineBox b = g.box(it, p);
-        g.placed.add(b);
+        return all;
+    };
+    for (size_t from = 0, to = 0; from < g.outside.size(); from = to) {
+        while (to < g.outside.size() && g.outside[to]->line == g.outside[from]->line)
+            ++to;
+        // Clean places where they leave every text of the line a place, else the rule's
+        // places alone.
+        const auto placed = g.placed.mark();
+        const auto texts = pl.texts.mark();
+        const auto lines = pl.lines.mark();
+        std::optional<WorldTexts::Mark> in_world;
         if (world)
-            world->add(world_box(b, along), g.id);
-        if (p.far_side || p.other_end || p.in_span || p.row || p.clash)
-            places[it.dim] = p;
-        previous_far = p.far_side;
+            in_world = world->mark();
+        const size_t left = unplaced.size();
+        std::vector<size_t> own(to - from);
+        for (size_t k = from; k < to; ++k)
+            own[k - from] = g.outside[k]->own.ids.size();
+        if (place_line(from, to, true))
+            continue;
+        g.placed.rollback(placed);
+        pl.texts.rollback(texts);
+        pl.lines.rollback(lines);
+        if (world)
+            world->rollback(*in_world);
+        unplaced.resize(left);
+        for (size_t k = from; k < to; ++k) {
+            g.outside[k]->own.ids.resize(own[k - from]);
+            places.erase(g.outside[k]->dim);
+        }
+        place_line(from, to, false);
+    }
+
+    // The texts with no place in the rows, once every other text of the direction stands:
+    // further out, over their own spans, each joined to its span by a leader that crosses no
+    // other text and no other leader. The leader leaves the middle of the text's edge, or
+    // nearer either end, and meets the span at its middle, or nearer either end: the most
+    // upright first.
+    constexpr int kLeaderRows = 3;
+    std::vector<std::pair<double, double>> ends;  // from the text's middle, on the span
+    for (const auto &[item, far] : unplaced) {
+        Item &it = *item;
+        const DimFrame &f = it.f;
+        work.left = kWorkPerText;
+        const double c = f.centre({false, false, f.moved, 0});
+        const double w = f.text_w, m = std::min(f.span / 4, f.asz);
+        ends.clear();
+        for (const double from : {0.0, -w / 4, w / 4, -0.4 * w, 0.4 * w})
+            for (const double to : {f.span / 2, std::clamp(c, m, f.span - m), f.span / 4,
+                                    3 * f.span / 4, m, f.span - m})
+                ends.push_back({from, to});
+        std::sort(ends.begin(), ends.end(), [&](const auto &x, const auto &y) {
+            const double sx = std::fabs(c + x.first - x.second),
+                         sy = std::fabs(c + y.first - y.second);
+            return sx != sy ? sx < sy : x < y;
+        });
+        ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+        std::optional<TextPlace> found;
+        // Clear of the other texts as they are drawn, else of their shrunk boxes.
+        for (int pass = 0; pass < 2 && !found && work.left >= 0; ++pass)
+            for (int r = kRows; r < kRows + kLeaderRows && !found; ++r)
+                for (const int side : {0, 1, 2, 3}) {
+                    TextPlace t{side % 2 == 1, false, f.moved, r};
+                    t.leader = true;
+                    if (side >= 2) {
+                        if (!may_lift(it, t))
+                            continue;
+                        t.lifted = true;
+                    }
+                    if (!clear(it, t, false))
+                        continue;
+                    for (const auto &[from, to] : ends) {
+                        t.leader_from = from;
+                        t.leader_to = to;
+                        const auto l = leader_of(f, t, c, text_offset(f, t));
+                        if (!pl.texts.crossed_by(l[0], l[1], &it, work, pass == 1) &&
+                            !pl.lines.crosses_leader(l[0], l[1], work)) {
+                            found = t;
+                            break;
+                        }
+                    }
+                    if (found)
+                        break;
+                }
+        if (!found) {
+            TextPlace p{far, false};
+            p.clash = true;
+            found = p;
+        }
+        place(it, *found);
     }
 }
 
@@ -682,9 +1322,28 @@ TextPlaces chain_places(const std::vector<const Dimension *> &block_dims)
     std::nth_element(widths.begin(), widths.begin() + long(widths.size() / 2), widths.end());
     const double cell = widths.empty() ? 1.0 : widths[widths.size() / 2];
     SpanIndex spans(cell);
+    Placing pl(cell);
     for (size_t i = 0; i < items.size(); ++i) {
-        items[i].span = uint32_t(i);
-        spans.add(items[i].f.q1, items[i].f.q2, items[i].key);
+        Item &it = items[i];
+        it.span = uint32_t(i);
+        spans.add(it.f.q1, it.f.q2, it.key);
+        // The lines it draws wherever its text goes.
+        Annotation a;
+        fixed_geometry(*it.dim, it.f, a, it.lo, it.hi);
+        it.own.q1 = it.f.q1;
+        it.own.w = it.f.w;
+        for (const auto &l : a.lines) {
+            if (!l[0].finite() || !l[1].finite())
+                continue;
+            it.own.ext.push_back(l);
+            it.own.ids.push_back(pl.lines.add(l[0], l[1]));
+        }
+        const Point lo = it.f.q1 + it.f.w * it.lo, hi = it.f.q1 + it.f.w * it.hi;
+        if (lo.finite() && hi.finite())
+            it.own.ids.push_back(pl.lines.add(lo, hi));
+        for (const auto &t : a.arrows)
+            if (t[0].finite() && t[1].finite() && t[2].finite())
+                it.own.ids.push_back(pl.lines.add_arrow(t));
     }
     // Directions one after the other, the texts that stay first in all of them.
     std::vector<Item *> order;
@@ -699,13 +1358,12 @@ TextPlaces chain_places(const std::vector<const Dimension *> &block_dims)
         groups.back()->items.push_back(it);
     }
     // Texts of other directions, when there are any.
-    std::optional<WorldTexts> world;
     if (groups.size() > 1)
-        world.emplace(cell);
+        pl.world.emplace(cell);
     for (auto &g : groups)
-        place_fixed(*g, world ? &*world : nullptr);
+        place_fixed(*g, pl);
     for (auto &g : groups)
-        place_outside(*g, spans, world ? &*world : nullptr, places);
+        place_outside(*g, spans, pl, places);
     return places;
 }
 
@@ -745,43 +1403,33 @@ Annotation layout_dimension(const Dimension &dim, TextPlace place)
 {
     const DimFrame f = frame_of(dim);
     Annotation a;
-    for (const auto &[p, q] : {std::pair{dim.ext1, f.q1}, std::pair{dim.ext2, f.q2}}) {
-        const Point v = q - p;
-        const double l = length(v);
-        if (l < 1e-9)
-            continue;
-        const Point d = v * (1.0 / l);
-        a.lines.push_back({p + d * std::min(f.exo, l), q + d * f.exe});
-    }
-
-    double lo = 0, hi = f.span;
-    if (f.inside_arrows) {
-        a.arrows.push_back(arrow(f.q1, f.w, f.asz));
-        a.arrows.push_back(arrow(f.q2, f.w * -1.0, f.asz));
-    } else {
-        a.arrows.push_back(arrow(f.q1, f.w * -1.0, f.asz));
-        a.arrows.push_back(arrow(f.q2, f.w, f.asz));
-        lo = -2 * f.asz;
-        hi = f.span + 2 * f.asz;
-    }
-    a.text = f.text;
-    a.text_height = f.txt;
-    a.text_rotation = f.ang;
-    a.attachment = 5;
+    double lo = 0, hi = 0;
+    fixed_geometry(dim, f, a, lo, hi);
     if (dim.text_moved_to) {  // the dimension line keeps to its arrows
         a.lines.push_back({f.q1 + f.w * lo, f.q1 + f.w * hi});
+        a.text = f.text;
+        a.text_height = f.txt;
+        a.text_rotation = f.ang;
+        a.attachment = 5;
         a.text_at = *dim.text_moved_to;
         return a;
     }
     // A text outside stands on the dimension line, drawn on under it; a text in a row further
     // out has the line to itself.
-    const double c = f.centre(place);
+    const double c = f.centre(place), off = text_offset(f, place);
+    if (place.leader)
+        a.lines.push_back(leader_of(f, place, c, off));
     if (f.outside && place.row == 0) {
         lo = std::min(lo, c - f.text_w / 2);
         hi = std::max(hi, c + f.text_w / 2);
     }
     a.lines.push_back({f.q1 + f.w * lo, f.q1 + f.w * hi});
-    a.text_at = f.q1 + f.w * c + f.up * text_offset(f, place);
+
+    a.text = f.text;
+    a.text_height = f.txt;
+    a.text_rotation = f.ang;
+    a.attachment = 5;
+    a.text_at = f.q1 + f.w * c + f.up * off;
     return a;
 }
 

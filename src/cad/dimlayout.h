@@ -37,16 +37,23 @@ struct Annotation {
 //
 // Chains: the dimensions of one block must not print their texts over one another, and each
 // text must read as its own dimension's: nearer to its own span (the dimension line between
-// its extension lines) than to any other dimension's span. Texts between their extension
-// lines stay. The texts outside are taken line by line (parallel dimension lines side by
-// side), on each line one dimension after the other from the end the texts read towards;
-// each takes the first of these places that is clear of the texts already placed, crosses
-// no other dimension line and stays nearest its own span: its own side of the dimension
-// line, the far side, then (a text moved out only) the same two beside its other extension
-// line; then over its own span, staggered in rows outward: its own side, the far side, the
-// next row on its own side, and so on (rows on the side of the measured points keep between
-// the dimension line and those points). When none is clear, the near end on the side the
-// previous text did not take, marked as a clash.
+// its extension lines) than to any other dimension's span, and crossed by no line of another
+// dimension (its extension lines, dimension line, arrows, leader; a line lying on one of the
+// text's own, as a neighbour's extension line drawn where its own is, counts as its own; a
+// line that only grazes the text's edge passes). Texts between their extension lines stay.
+// The texts outside are taken line by line (parallel dimension lines side by side), on each
+// line one dimension after the other from the end the texts read towards; each takes the
+// first of these places that is clear of the texts already placed, crosses no other dimension
+// line and stays nearest its own span: its own side of the dimension line, the far side, then
+// (a text moved out only) the same two beside its other extension line; then over its own
+// span, staggered in rows outward, at most three a side: its own side, the far side, the next
+// row on its own side, and so on (rows on the side of the measured points keep between the
+// dimension line and those points). A row crossed by other extension lines may begin past
+// their ends instead (lifted). The first such place that no other line strikes through at
+// all is taken, else the first where only lines lying on its own do. A text with no such
+// place is joined to its own span by a leader from a place further out, the leader crossing
+// no other text and no other leader; when there is none either, it stands at the near end
+// on the side the previous text did not take, marked as a clash.
 //
 // A text moved off its line (Dimension::text_moved_to) stands where it was put, its
 // dimension line kept to its arrows; the chain rule leaves it out.
@@ -56,6 +63,12 @@ struct TextPlace {
     bool in_span = false;    // over its own span, in a row of the stagger
     int row = 0;             // rows outward from the dimension line, 0 the nearest
     bool clash = false;      // no clear place was found: it stands where it falls
+    bool lifted = false;     // the row begins past the ends of the extension lines
+    bool on_lines = false;   // struck through by other lines lying on its own: no place
+                             // was clear of them
+    bool leader = false;     // joined to its span by a leader (a line of its dimension)
+    double leader_from = 0;  // where the leader meets the text's edge, along from its middle
+    double leader_to = 0;    // where it meets the span, along from the first extension line
 };
 using TextPlaces = std::unordered_map<const Dimension *, TextPlace>;
 

@@ -518,27 +518,6 @@ bool segments_meet(const Segment &p, const Segment &q)
     return t > 0 && t < 1 && u > 0 && u < 1;
 }
 
-// Whether the segment lies on one of the lines (collinear and overlapping): a line drawn on
-// top of one of a text's own lines reads as its own.
-bool on_own_line(const Segment &s, const std::vector<Segment> &own)
-{
-    for (const Segment &o : own) {
-        const Point v = o.b - o.a;
-        const double l = vm::cad::length(v);
-        if (l <= 0)
-            continue;
-        const double tol = 1e-6 * std::max(1.0, l);
-        if (std::fabs(vm::cad::cross(v, s.a - o.a)) / l > tol ||
-            std::fabs(vm::cad::cross(v, s.b - o.a)) / l > tol)
-            continue;
-        const Point u = v * (1.0 / l);
-        const double a = vm::cad::dot(s.a - o.a, u), b = vm::cad::dot(s.b - o.a, u);
-        if (std::max(a, b) > -tol && std::min(a, b) < l + tol)
-            return true;
-    }
-    return false;
-}
-
 // The drawing as its texts read it: every stroke of the elevation, found by where it lies:
 // the fixed ones (outlines, centre lines, inserted trays) once, the dimensions' at the
 // places their chains give them, the balloons' leaders where they stand now.
@@ -595,20 +574,18 @@ public:
     }
 
     // The slot of a stroke that crosses the text's box (grazing aside), skipping the strokes
-    // of `own` (its dimension or leader) and any lying on `own_lines`; none when clear.
-    std::optional<size_t> crossing(const Box &text, double height, const Entity *own,
-                                   const std::vector<Segment> &own_lines = {}) const
+    // of `own` (its dimension or leader); none when clear. A line of another dimension drawn
+    // on one of the text's own lines crosses it all the same: a reader cannot tell it apart.
+    std::optional<size_t> crossing(const Box &text, double height, const Entity *own) const
     {
         if (text.empty())
             return std::nullopt;
         const Box b = graze_box(text, height);
         const auto &items = m_ms.entries();
-        const auto not_own = [&](uint32_t slot) { return items[slot].get() != own; };
-        uint32_t hit = m_fixed.crossing(b, [&](uint32_t slot) { return !not_own(slot); });
-        if (hit != UINT32_MAX)
-            return hit;
-        // Dimensions: a line on one of the text's own lines is its own.
-        hit = dims_crossing(b, own, own_lines);
+        const auto is_own = [&](uint32_t slot) { return items[slot].get() == own; };
+        uint32_t hit = m_fixed.crossing(b, is_own);
+        if (hit == UINT32_MAX)
+            hit = m_dims.crossing(b, is_own);
         if (hit != UINT32_MAX)
             return hit;
         for (const auto &[slot, s] : m_leaders) {
@@ -622,34 +599,6 @@ public:
     }
 
 private:
-    uint32_t dims_crossing(const Box &b, const Entity *own,
-                           const std::vector<Segment> &own_lines) const
-    {
-        const auto &items = m_ms.entries();
-        uint32_t hit = UINT32_MAX;
-        // The grid answers the first crossing it meets; go on past those that are the
-        // text's own.
-        std::vector<uint32_t> seen;
-        for (;;) {
-            hit = m_dims.crossing(b, [&](uint32_t slot) {
-                return items[slot].get() == own ||
-                       std::find(seen.begin(), seen.end(), slot) != seen.end();
-            });
-            if (hit == UINT32_MAX || own_lines.empty())
-                return hit;
-            // Whether every crossing stroke of that dimension lies on an own line.
-            const auto &d = *static_cast<const Dimension *>(items[hit].get());
-            std::vector<Segment> s;
-            vm::cad::strokes_of(vm::cad::layout_dimension(d, vm::cad::place_of(m_places, d)), s);
-            bool real = false;
-            for (const Segment &g : s)
-                if (vm::cad::segment_crosses(g.a, g.b, b) && !on_own_line(g, own_lines))
-                    real = true;
-            if (real)
-                return hit;
-            seen.push_back(hit);
-        }
-    }
     const Block &m_ms;
     const Elevation &m_e;
     StrokeGrid m_fixed, m_dims;
@@ -1013,8 +962,7 @@ private:
             return no(4);
         // No line crosses it but its own, and its own lines cross no other text.
         const std::vector<Segment> mine = own_strokes(l);
-        if (m_scene.crossing(t, h, l.text,
-                             l.role == Label::Role::Dimension ? mine : std::vector<Segment>{}))
+        if (m_scene.crossing(t, h, l.text))
             return no(5);
         for (const Placed &o : m_taken) {
             if (o.slot == own_slot)
@@ -1384,17 +1332,7 @@ std::optional<Misfit> sheet_misfit(const Block &ms, const Elevation &e, const Sh
     scene.refresh(places);
     for (const SheetText &t : texts) {
         const Entity *x = items[t.slot].get();
-        std::vector<Segment> own;
-        if (is_dimension(x)) {
-            const auto &d = *static_cast<const Dimension *>(x);
-            vm::cad::strokes_of(vm::cad::layout_dimension(d, vm::cad::place_of(places, d)), own);
-        }
-        if (qEnvironmentVariableIsSet("VM_DEBUG_FIT2") && is_dimension(x))  // DEBUG-FIT
-            fprintf(stderr, "dim %s box %g %g %g %g h %g hit %d\n",
-                    qPrintable(static_cast<const Dimension *>(x)->DimensionText()), t.box.x0,
-                    t.box.y0, t.box.x1, t.box.y1, t.height,
-                    int(scene.crossing(t.box, t.height, x, own).value_or(0)));
-        if (const auto hit = scene.crossing(t.box, t.height, x, own))
+        if (const auto hit = scene.crossing(t.box, t.height, x))
             return unreadable(t.slot, *hit, Misfit::Kind::Crossed);
     }
     // Every mark beside what it names.

@@ -476,6 +476,108 @@ bool overlap(const Box &a, const Box &b)
     return a.x0 < b.x1 - e && b.x0 < a.x1 - e && a.y0 < b.y1 - e && b.y0 < a.y1 - e;
 }
 
+// A laid-out text in its own frame: its middle, its direction, and its half sizes shrunk by
+// 12 % of its height (a line that only grazes its edge does not strike it).
+struct Struck {
+    Point at, u;
+    double hw, hh;
+};
+
+Struck struck_box(const Annotation &a)
+{
+    const double w = text_width_estimate(a.text, a.text_height), m = 0.12 * a.text_height;
+    return {a.text_at, Point(std::cos(a.text_rotation), std::sin(a.text_rotation)), w / 2 - m,
+            a.text_height / 2 - m};
+}
+
+// The part of the segment p–q inside the text's box, as parameters along it; false when
+// there is none.
+bool inside_part(const Struck &s, const Point &p, const Point &q, double *t0, double *t1)
+{
+    const Point n = perp(s.u);
+    const Point a(dot(p - s.at, s.u), dot(p - s.at, n)), b(dot(q - s.at, s.u), dot(q - s.at, n));
+    double lo = 0, hi = 1;
+    const double d[2] = {b.x - a.x, b.y - a.y}, o[2] = {a.x, a.y}, h[2] = {s.hw, s.hh};
+    for (int k = 0; k < 2; ++k) {
+        if (std::fabs(d[k]) < 1e-15) {
+            if (std::fabs(o[k]) >= h[k])
+                return false;
+            continue;
+        }
+        double e0 = (-h[k] - o[k]) / d[k], e1 = (h[k] - o[k]) / d[k];
+        if (e0 > e1)
+            std::swap(e0, e1);
+        lo = std::max(lo, e0);
+        hi = std::min(hi, e1);
+    }
+    *t0 = lo;
+    *t1 = hi;
+    return lo < hi;
+}
+
+// Whether the stretch a–b lies on the segment p–q.
+bool lies_on(const Point &a, const Point &b, const Point &p, const Point &q)
+{
+    const Point v = q - p;
+    const double l = length(v), e = 1e-6;
+    if (l < e)
+        return false;
+    const Point u = v * (1 / l);
+    for (const Point &x : {a, b}) {
+        const double t = dot(x - p, u);
+        if (std::fabs(cross(x - p, u)) > e || t < -e || t > l + e)
+            return false;
+    }
+    return true;
+}
+
+// Where the chain rule's texts fail a reader: a text it places struck through by a line of
+// another dimension (extension lines, dimension line, arrows, leader) that does not lie on
+// one of the text's own; a text further out than three rows without a leader; a leader
+// through another text. Empty when none.
+QString chain_faults(const std::vector<Dimension *> &dims, const TextPlaces &places)
+{
+    std::vector<Annotation> laid;
+    for (const Dimension *d : dims)
+        laid.push_back(layout_dimension(*d, place_of(places, *d)));
+    const auto name = [&](size_t k) { return QStringLiteral("%1 (#%2)").arg(laid[k].text).arg(k); };
+    for (size_t i = 0; i < dims.size(); ++i) {
+        const TextPlace p = place_of(places, *dims[i]);
+        if (p.row > 2 && !p.leader)
+            return name(i) + QStringLiteral(" in row %1 without a leader").arg(p.row);
+        if (text_stays(*dims[i]))
+            continue;
+        const Struck s = struck_box(laid[i]);
+        for (size_t j = 0; j < dims.size(); ++j) {
+            if (j == i)
+                continue;
+            std::vector<std::array<Point, 2>> lines = laid[j].lines;
+            for (const auto &t : laid[j].arrows)
+                for (int k = 0; k < 3; ++k)
+                    lines.push_back({t[size_t(k)], t[size_t((k + 1) % 3)]});
+            for (const auto &l : lines) {
+                double t0 = 0, t1 = 0;
+                if (!inside_part(s, l[0], l[1], &t0, &t1))
+                    continue;
+                const Point a = l[0] + (l[1] - l[0]) * t0, b = l[0] + (l[1] - l[0]) * t1;
+                if (std::none_of(laid[i].lines.begin(), laid[i].lines.end(),
+                                 [&](const auto &own) { return lies_on(a, b, own[0], own[1]); }))
+                    return name(i) + QStringLiteral(" struck by a line of ") + name(j);
+            }
+        }
+        if (p.leader) {
+            const auto &leader = laid[i].lines[laid[i].lines.size() - 2];
+            for (size_t j = 0; j < dims.size(); ++j) {
+                double t0 = 0, t1 = 0;
+                if (j != i && inside_part(struck_box(laid[j]), leader[0], leader[1], &t0, &t1))
+                    return QStringLiteral("the leader of ") + name(i) +
+                           QStringLiteral(" through ") + name(j);
+            }
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 void TestCadModel::dimensionTextPlace_data()
@@ -593,18 +695,36 @@ void TestCadModel::dimensionChain_data()
     QTest::addColumn<QList<double>>("spans");  // sheet millimetres, one after the other
     QTest::addColumn<bool>("vertical");
     QTest::addColumn<bool>("reversed");  // each measured against the chain's direction
+    QTest::addColumn<double>("room");    // from the measured points to the dimension line
+    QTest::addColumn<int>("leaders");    // texts joined to their spans by a leader
     // 450 at 1:100, as tab 1's tray spacings at 1:80–1:100 (the texts are wider than that).
-    QTest::newRow("tray spacings") << QList<double>(12, 4.5) << true << false;
-    QTest::newRow("measured upwards") << QList<double>(12, 4.5) << true << true;
-    QTest::newRow("horizontal") << QList<double>(9, 4.5) << false << false;
+    QTest::newRow("tray spacings") << QList<double>(12, 4.5) << true << false << 10.0 << 0;
+    QTest::newRow("measured upwards") << QList<double>(12, 4.5) << true << true << 10.0 << 0;
+    QTest::newRow("horizontal") << QList<double>(9, 4.5) << false << false << 10.0 << 0;
     QTest::newRow("between dimensions that fit")
-        << QList<double>{20, 3.25, 12, 4.5, 4.5, 8, 4.5, 4.5, 4.5, 8, 4.5, 15, 30} << true << false;
+        << QList<double>{20, 3.25, 12, 4.5, 4.5, 8, 4.5, 4.5, 4.5, 8, 4.5, 15, 30} << true << false
+        << 10.0 << 0;
     QTest::newRow("mixed spacings")
-        << QList<double>{8, 4.5, 8, 4.5, 4.5, 8, 8, 4.5} << true << false;
-    // 400 and 300 at 1:100: the texts need three rows, 250 four.
-    QTest::newRow("three rows") << QList<double>(20, 4.0) << true << false;
-    QTest::newRow("three rows, tight") << QList<double>(20, 3.0) << true << true;
-    QTest::newRow("four rows") << QList<double>(16, 2.5) << false << false;
+        << QList<double>{8, 4.5, 8, 4.5, 4.5, 8, 8, 4.5} << true << false << 10.0 << 0;
+    // 400 and 300 at 1:100: the texts take three places a spacing, 250 four (two rows a side).
+    QTest::newRow("three rows") << QList<double>(20, 4.0) << true << false << 10.0 << 0;
+    QTest::newRow("three rows, tight") << QList<double>(20, 3.0) << true << true << 10.0 << 0;
+    QTest::newRow("four rows") << QList<double>(16, 2.5) << false << false << 10.0 << 0;
+    // 300 at 1:100 down a column: each "300" (8 long) reaches over its neighbours' spans but
+    // not to their far extension lines, so the rows next to the line are clear of them.
+    QTest::newRow("300 at 1:100") << QList<double>(40, 3.0) << true << false << 10.0 << 0;
+    // Spacings of 200 at 1:100: a text next to the line is struck through by both
+    // neighbours' far extension lines; past their ends they leave it clear.
+    QTest::newRow("past the extension lines")
+        << QList<double>{12, 2.0, 12, 2.0, 2.0, 12, 12} << true << false << 10.0 << 0;
+    // Four spacings of 200 between wide ones that fit: the far extension lines of the
+    // neighbours keep every text off the measured points' side, the two rows past the ends
+    // of the lines (within three rows of the line) hold two of them, the other two are joined
+    // to their spacings by leaders.
+    QTest::newRow("a fourth row") << QList<double>{14, 14, 2, 2, 2, 2, 14, 14} << false << false
+                                  << 10.0 << 2;
+    QTest::newRow("a fourth row, vertical")
+        << QList<double>{14, 14, 2, 2, 2, 2, 14, 14} << true << true << 10.0 << 2;
 }
 
 void TestCadModel::dimensionChain()
@@ -612,6 +732,8 @@ void TestCadModel::dimensionChain()
     QFETCH(QList<double>, spans);
     QFETCH(bool, vertical);
     QFETCH(bool, reversed);
+    QFETCH(double, room);
+    QFETCH(int, leaders);
     auto doc = fresh();
     const DimStyle &st = sheet_style(*doc);
     Block &ms = doc->ModelSpace();
@@ -625,7 +747,7 @@ void TestCadModel::dimensionChain()
         Point a = at(pos, 0), b = at(pos + s, 0);
         if (reversed)
             std::swap(a, b);
-        dims.push_back(ms.AddDimAligned(a, b, at(pos + s / 2, 10)));
+        dims.push_back(ms.AddDimAligned(a, b, at(pos + s / 2, room)));
         pos += s;
     }
     std::vector<Box> boxes;
@@ -659,8 +781,15 @@ void TestCadModel::dimensionChain()
             QVERIFY2(!overlap(boxes[i], boxes[j]),
                      qPrintable(QStringLiteral("texts %1 and %2").arg(i).arg(j)));
     const TextPlaces places = chain_places(ms);
-    for (Dimension *d : dims)
+    int joined = 0;
+    for (Dimension *d : dims) {
         QVERIFY(!place_of(places, *d).clash);
+        joined += place_of(places, *d).leader;
+    }
+
+    QCOMPARE(joined, leaders);
+    const QString fault = chain_faults(dims, places);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
     // The saved drawing, read back, places its texts where they were.
     const QString path = m_dir.filePath(QStringLiteral("%1.dxf").arg(QTest::currentDataTag()));
     doc->SaveAs(path);
@@ -688,11 +817,16 @@ void TestCadModel::dimensionChainNeighbours_data()
     QTest::addColumn<double>("beside");   // where the parallel line stands (0: none)
     QTest::addColumn<double>("room");     // from the measured points to the chain's line
     QTest::addColumn<bool>("across");     // horizontal dimensions reaching into the chain
-    QTest::newRow("a line 3.5 beside, far side shut") << 4.5 << 3.5 << 10.0 << false;
-    QTest::newRow("a line 14 beside") << 3.0 << 14.0 << 10.0 << false;
-    QTest::newRow("room for one row") << 4.0 << 20.0 << 6.0 << false;
-    QTest::newRow("horizontal texts reaching in") << 4.5 << 0.0 << 10.0 << true;
-    QTest::newRow("all of it") << 3.0 << 7.0 << 10.0 << true;
+    QTest::addColumn<bool>("ends");       // the parallel one measures the chain's two ends
+    QTest::newRow("a line 3.5 beside, far side shut") << 4.5 << 3.5 << 10.0 << false << false;
+    QTest::newRow("a line 14 beside") << 3.0 << 14.0 << 10.0 << false << false;
+    QTest::newRow("room for one row") << 4.0 << 20.0 << 6.0 << false << false;
+    QTest::newRow("horizontal texts reaching in") << 4.5 << 0.0 << 10.0 << true << false;
+    QTest::newRow("all of it") << 3.0 << 7.0 << 10.0 << true << false;
+    // As tab 1's overall height beside its tray spacings: its extension lines start where the
+    // chain's end ones do and run on past the chain's line, through the rows there.
+    QTest::newRow("a long one over the chain's ends") << 4.5 << 9.0 << 10.0 << false << true;
+    QTest::newRow("a long one over the ends, tight") << 3.0 << 12.0 << 10.0 << false << true;
 }
 
 void TestCadModel::dimensionChainNeighbours()
@@ -701,6 +835,7 @@ void TestCadModel::dimensionChainNeighbours()
     QFETCH(double, beside);
     QFETCH(double, room);
     QFETCH(bool, across);
+    QFETCH(bool, ends);
     auto doc = fresh();
     const DimStyle &st = sheet_style(*doc);
     Block &ms = doc->ModelSpace();
@@ -714,8 +849,10 @@ void TestCadModel::dimensionChainNeighbours()
     }
     dims = chain;
     if (beside > 0)  // its text at the top, above the chain, as the overall height's
-        dims.push_back(
-            ms.AddDimAligned(Point(-room, 20), Point(-room, -n * spacing), Point(beside, 12)));
+        dims.push_back(ms.AddDimAligned(Point(-room, ends ? 0 : 20), Point(-room, -n * spacing),
+                                        Point(beside, ends ? -n * spacing / 2 : 12)));
+    if (ends)  // the chain goes on above with a spacing its text just fits, next to the first
+        dims.push_back(ms.AddDimAligned(Point(-room, 13), Point(-room, 0), Point(0, 6.5)));
     if (across)
         for (int k = 0; k < 3; ++k) {
             // A diameter of 200 whose text does not fit and goes beside it, towards the chain.
@@ -763,6 +900,8 @@ void TestCadModel::dimensionChainNeighbours()
                          qPrintable(QStringLiteral("%1 over %2").arg(i).arg(j)));
         }
     }
+    const QString fault = chain_faults(dims, places);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
     // Rows on the side of the measured points keep between them and the line.
     for (Dimension *d : chain) {
         const Box t = text_box_of(layout_dimension(*d, place_of(places, *d)));

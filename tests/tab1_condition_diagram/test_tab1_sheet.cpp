@@ -192,13 +192,13 @@ void TestTab1Sheet::factor_data()
     // Its height fits A1 at 1:100 (65550 of 65680); its texts do not.
     QTest::newRow("height fits, texts do not")
         << "A1" << 500 << 200 << L{"HT=300", "DR=250", "HR=300", "openings=every2"} << 100 << 0
-        << "手孔M102、M103与件号1在A1图纸上按1:100均无法清楚标注（文字重叠），请加大板间距或减少塔板数、检修孔数";
+        << "手孔M2在A1图纸上按1:100均无法清楚标注（文字重叠），请加大板间距或减少塔板数、检修孔数";
     QTest::newRow("a nozzle past the border")
         << "A1" << 1200 << 20 << L{"N2_DO=100000"} << 25 << 0
         << "接管N2超出A1图纸的绘图区域（按1:25至1:100均放不下），请核对接管N2的尺寸";
     QTest::newRow("tray spacings, a larger sheet holds them")
-        << "A3" << 1000 << 120 << L{"HT=100"} << 90 << 0
-        << "塔板间距尺寸在A3图纸上按1:90至1:100均无法清楚标注（文字重叠），请改用A1图纸";
+        << "A3" << 1000 << 120 << L{"HT=120"} << 100 << 0
+        << "塔板间距尺寸在A3图纸上按1:100均无法清楚标注（文字重叠），请改用A1图纸";
     QTest::newRow("tray spacings, no sheet holds them")
         << "A1" << 1000 << 200 << L{"HT1=100", "HT2=400", "HR=600", "feed=100"} << 100 << 0
         << "塔板间距尺寸在A1图纸上按1:100均无法清楚标注（文字重叠），请加大板间距或减少塔板数、检修孔数";
