@@ -38,7 +38,14 @@ constexpr double kMinLeader = 3;
 // text still reads.
 constexpr double kGraze = 0.12;
 
-Box graze_box(const Box &b, double height) { return vm::cad::shrunk(b, kGraze * height); }
+// The arrangement keeps this much short of what grazing allows, so that a reader's rounding
+// does not find a line through a text it placed at the limit.
+constexpr double kGrazeMargin = 0.05;
+
+Box graze_box(const Box &b, double height, double margin = 0)
+{
+    return vm::cad::shrunk(b, std::max(0.0, kGraze * height - margin));
+}
 
 Box grown(const Box &b, double d)
 {
@@ -331,7 +338,8 @@ ChainQuality chain_quality(const std::vector<const Dimension *> &chain, const Te
     ChainQuality q;
     for (const Dimension *d : chain) {
         const TextPlace p = vm::cad::place_of(places, *d);
-        q.clashes += p.clash;
+        // A text struck through by a line lying on its own does not read either.
+        q.clashes += p.clash || p.on_lines;
         q.inner_rows += !p.far_side && p.row > 0;
     }
     return q;
@@ -354,11 +362,13 @@ void clear_chain(Block &ms, const Elevation &e)
     const double side = o >= c ? 1 : -1;
     const double gap = e.chain->style ? e.chain->style->text_gap * e.chain->style->scale : 1;
     const double txt = e.chain->TextHeight();
+    // Rows that begin past the ends of the extension lines stand this much further out.
+    const double lift = e.chain->style ? e.chain->style->ext_extend * e.chain->style->scale : 0;
     const Point kept = overall.line_point;
     Point chosen = kept;
-    for (int row = 0; row < 4; ++row) {
+    for (int row = 0; row < 6; ++row) {
         // Beyond the row's texts, and far enough that their middles stay nearer the chain.
-        const double reach = 2 * (gap + txt / 2 + row * (txt + gap)) + gap;
+        const double reach = 2 * (gap + txt / 2 + (row / 2) * (txt + gap) + (row % 2) * lift) + gap;
         if (side * (c + side * reach - o) <= 0)
             continue;
         overall.line_point = kept + n * (c + side * reach - o);
@@ -576,11 +586,12 @@ public:
     // The slot of a stroke that crosses the text's box (grazing aside), skipping the strokes
     // of `own` (its dimension or leader); none when clear. A line of another dimension drawn
     // on one of the text's own lines crosses it all the same: a reader cannot tell it apart.
-    std::optional<size_t> crossing(const Box &text, double height, const Entity *own) const
+    std::optional<size_t> crossing(const Box &text, double height, const Entity *own,
+                                   double margin = 0) const
     {
         if (text.empty())
             return std::nullopt;
-        const Box b = graze_box(text, height);
+        const Box b = graze_box(text, height, margin);
         const auto &items = m_ms.entries();
         const auto is_own = [&](uint32_t slot) { return items[slot].get() == own; };
         uint32_t hit = m_fixed.crossing(b, is_own);
@@ -953,7 +964,7 @@ private:
         } else {
             // No text stands on an opening (a diameter stands on its own): its box, grazing
             // aside, keeps off every circle's disc.
-            const Box g = graze_box(t, h);
+            const Box g = graze_box(t, h, kGrazeMargin);
             for (const vm::cad::Circle *c : m_openings)
                 if (distance_to(c->center, g) < c->radius - 1e-9)
                     return no(3);
@@ -962,12 +973,12 @@ private:
             return no(4);
         // No line crosses it but its own, and its own lines cross no other text.
         const std::vector<Segment> mine = own_strokes(l);
-        if (m_scene.crossing(t, h, l.text))
+        if (m_scene.crossing(t, h, l.text, kGrazeMargin))
             return no(5);
         for (const Placed &o : m_taken) {
             if (o.slot == own_slot)
                 continue;
-            const Box g = graze_box(o.box, o.height);
+            const Box g = graze_box(o.box, o.height, kGrazeMargin);
             for (const Segment &s : mine)
                 if (vm::cad::segment_crosses(s.a, s.b, g))
                     return no(6);

@@ -588,9 +588,10 @@ class Column:
             return segs
 
         def side(name, y, k):
-            # The flange: lines across the nozzle's axis, centred on it, within 300 of the wall.
+            # The flange: lines across the nozzle's axis, centred on it, within 300 of the wall,
+            # shorter than any flange of the table (the wall's outer line may be centred there).
             flange = [(a, b) for a, b in lines if abs(a[0] - b[0]) < TOL and abs((a[1] + b[1]) / 2 - y) < TOL
-                      and abs(a[1] - b[1]) > TOL and R + TOL < k * a[0] < R + 300 * s]
+                      and TOL < abs(a[1] - b[1]) < 4000 * s and R + TOL < k * a[0] < R + 300 * s]
             if not flange:
                 self.problems.append("no flange on the centre line of " + name)
                 return
