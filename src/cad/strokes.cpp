@@ -1,6 +1,7 @@
 #include "cad/strokes.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "cad/document.h"
@@ -37,8 +38,31 @@ void put(const Point &a, const Point &b, const Affine *t, std::vector<Segment> &
     out.push_back(t ? Segment{t->map(a), t->map(b)} : Segment{a, b});
 }
 
+// An arc kept as a curve where the placement keeps circles round (no shear, equal scales).
+bool as_curve(const Point &c, double r, double a0, double sweep, const Affine *t,
+              std::vector<Curve> *curves)
+{
+    if (!curves)
+        return false;
+    if (!t) {
+        curves->push_back({c, r, a0, sweep});
+        return true;
+    }
+    const Point ux = t->map_vector(Point(1, 0)), uy = t->map_vector(Point(0, 1));
+    const double sx = length(ux), sy = length(uy);
+    if (sx <= 0 || std::fabs(sx - sy) > 1e-9 * sx || std::fabs(dot(ux, uy)) > 1e-9 * sx * sy)
+        return false;
+    const double turn = std::atan2(ux.y, ux.x);
+    if (t->det() > 0) {
+        curves->push_back({t->map(c), r * sx, a0 + turn, sweep});
+    } else {  // mirrored: the arc runs the other way
+        curves->push_back({t->map(c), r * sx, turn - a0 - sweep, sweep});
+    }
+    return true;
+}
+
 void strokes_in(const Entity &e, double tol, ChainPlaces &places, const Affine *t, int depth,
-                std::vector<Segment> &out)
+                std::vector<Segment> &out, std::vector<Curve> *curves)
 {
     switch (e.kind()) {
     case Kind::Line: {
@@ -48,12 +72,14 @@ void strokes_in(const Entity &e, double tol, ChainPlaces &places, const Affine *
     }
     case Kind::Circle: {
         const auto &c = static_cast<const Circle &>(e);
-        arc(c.center, c.radius, 0, kTwoPi, tol, t, out);
+        if (!as_curve(c.center, c.radius, 0, kTwoPi, t, curves))
+            arc(c.center, c.radius, 0, kTwoPi, tol, t, out);
         break;
     }
     case Kind::Arc: {
         const auto &a = static_cast<const Arc &>(e);
-        arc(a.center, a.radius, a.start_angle, a.TotalAngle(), tol, t, out);
+        if (!as_curve(a.center, a.radius, a.start_angle, a.TotalAngle(), t, curves))
+            arc(a.center, a.radius, a.start_angle, a.TotalAngle(), tol, t, out);
         break;
     }
     case Kind::Ellipse: {
@@ -85,7 +111,9 @@ void strokes_in(const Entity &e, double tol, ChainPlaces &places, const Affine *
             const double r = chord / (2 * std::sin(th / 2));
             const Point dir = (c - a) * (1.0 / chord);
             const Point ctr = (a + c) * 0.5 + perp(dir) * (r * std::cos(th / 2));
-            arc(ctr, std::fabs(r), std::atan2(a.y - ctr.y, a.x - ctr.x), th, tol, t, out);
+            const double a0 = std::atan2(a.y - ctr.y, a.x - ctr.x);
+            if (!as_curve(ctr, std::fabs(r), th >= 0 ? a0 : a0 + th, std::fabs(th), t, curves))
+                arc(ctr, std::fabs(r), a0, th, tol, t, out);
         }
         break;
     }
@@ -117,7 +145,7 @@ void strokes_in(const Entity &e, double tol, ChainPlaces &places, const Affine *
         const double inner = s > 0 ? tol / s : tol;
         for (const Entity *x : *r.block)
             if (!x->erased())
-                strokes_in(*x, inner, places, &here, depth + 1, out);
+                strokes_in(*x, inner, places, &here, depth + 1, out, curves);
         break;
     }
     case Kind::Text:
@@ -128,9 +156,73 @@ void strokes_in(const Entity &e, double tol, ChainPlaces &places, const Affine *
 
 }  // namespace
 
-void strokes_of(const Entity &e, double tol, ChainPlaces &places, std::vector<Segment> &out)
+void strokes_of(const Entity &e, double tol, ChainPlaces &places, std::vector<Segment> &out,
+                std::vector<Curve> *curves)
 {
-    strokes_in(e, tol, places, nullptr, 0, out);
+    strokes_in(e, tol, places, nullptr, 0, out, curves);
+}
+
+namespace {
+
+// Whether the angle lies on the sweep from a0 (anticlockwise).
+bool on_sweep(double angle, double a0, double sweep)
+{
+    if (sweep >= kTwoPi - 1e-12)
+        return true;
+    double d = std::fmod(angle - a0, kTwoPi);
+    if (d < 0)
+        d += kTwoPi;
+    return d <= sweep + 1e-12;
+}
+
+bool strictly_inside(const Point &p, const Box &b)
+{
+    return p.x > b.x0 && p.x < b.x1 && p.y > b.y0 && p.y < b.y1;
+}
+
+}  // namespace
+
+bool curve_crosses(const Curve &c, const Box &b)
+{
+    if (b.empty() || !(c.r > 0))
+        return false;
+    // The nearest and farthest points of the box from the centre bound the circle's reach.
+    const double nx = std::clamp(c.c.x, b.x0, b.x1), ny = std::clamp(c.c.y, b.y0, b.y1);
+    const double near = std::hypot(nx - c.c.x, ny - c.c.y);
+    const double fx = std::max(std::fabs(b.x0 - c.c.x), std::fabs(b.x1 - c.c.x)),
+                 fy = std::max(std::fabs(b.y0 - c.c.y), std::fabs(b.y1 - c.c.y));
+    const double far = std::hypot(fx, fy);
+    if (!(near < c.r && c.r < far))
+        return false;
+    if (c.sweep >= kTwoPi - 1e-12)
+        return true;
+    // An end inside the box, or the arc through one of its edges.
+    const Point e0 = c.c + Point(c.r * std::cos(c.a0), c.r * std::sin(c.a0));
+    const Point e1 = c.c + Point(c.r * std::cos(c.a0 + c.sweep), c.r * std::sin(c.a0 + c.sweep));
+    if (strictly_inside(e0, b) || strictly_inside(e1, b))
+        return true;
+    const auto through = [&](const Point &p) {
+        return on_sweep(std::atan2(p.y - c.c.y, p.x - c.c.x), c.a0, c.sweep);
+    };
+    for (const double x : {b.x0, b.x1}) {
+        const double dx = x - c.c.x, h2 = c.r * c.r - dx * dx;
+        if (h2 <= 0)
+            continue;
+        const double h = std::sqrt(h2);
+        for (const double y : {c.c.y - h, c.c.y + h})
+            if (y > b.y0 && y < b.y1 && through(Point(x, y)))
+                return true;
+    }
+    for (const double y : {b.y0, b.y1}) {
+        const double dy = y - c.c.y, h2 = c.r * c.r - dy * dy;
+        if (h2 <= 0)
+            continue;
+        const double h = std::sqrt(h2);
+        for (const double x : {c.c.x - h, c.c.x + h})
+            if (x > b.x0 && x < b.x1 && through(Point(x, y)))
+                return true;
+    }
+    return false;
 }
 
 void strokes_of(const Annotation &a, std::vector<Segment> &out)
@@ -165,6 +257,18 @@ long long StrokeGrid::cell_of(double v) const
     const double c = std::floor(v / m_cell);
     return c < -1e15 ? -1000000000000000LL
                      : (c > 1e15 ? 1000000000000000LL : static_cast<long long>(c));
+}
+
+void StrokeGrid::index(uint32_t id, const Box &b)
+{
+    const long long i0 = cell_of(b.x0), i1 = cell_of(b.x1), j0 = cell_of(b.y0), j1 = cell_of(b.y1);
+    if ((i1 - i0 + 1) * (j1 - j0 + 1) > 256) {
+        m_long.push_back(id);
+        return;
+    }
+    for (long long i = i0; i <= i1; ++i)
+        for (long long j = j0; j <= j1; ++j)
+            m_cells[key(i, j)].push_back(id);
 }
 
 void StrokeGrid::add(const Segment &s, uint32_t owner)
@@ -205,6 +309,19 @@ void StrokeGrid::add(const Segment &s, uint32_t owner)
     for (long long i = i0; i <= i1; ++i)
         for (long long j = j0; j <= j1; ++j)
             m_cells[key(i, j)].push_back(id);
+}
+
+void StrokeGrid::add(const Curve &c, uint32_t owner)
+{
+    if (!std::isfinite(c.c.x) || !std::isfinite(c.c.y) || !std::isfinite(c.r))
+        return;
+    const auto id = uint32_t(m_items.size());
+    m_items.push_back({{c.c - Point(c.r, c.r), c.c + Point(c.r, c.r)}, owner, int(m_curves.size())});
+    m_curves.push_back(c);
+    Box b;
+    b.add(c.c - Point(c.r, c.r));
+    b.add(c.c + Point(c.r, c.r));
+    index(id, b);
 }
 
 void StrokeGrid::add(const std::vector<Segment> &s, uint32_t owner)

@@ -16,10 +16,19 @@ class Entity;
 struct Segment {
     Point a, b;
 };
+// An arc of a circle (a whole circle when sweep is 2π), from angle a0 anticlockwise.
+struct Curve {
+    Point c;
+    double r, a0, sweep;
+};
 
-// Appends the strokes of e, in the units of its block, to out; curves by chords that stay
-// within tol of them. Texts draw none; a dimension is laid out at the place `places` gives it.
-void strokes_of(const Entity &e, double tol, ChainPlaces &places, std::vector<Segment> &out);
+// Appends the strokes of e, in the units of its block, to out (and its circles and arcs to
+// curves, when given, else by chords); other curves by chords that stay within tol of them.
+// Texts draw none; a dimension is laid out at the place `places` gives it.
+void strokes_of(const Entity &e, double tol, ChainPlaces &places, std::vector<Segment> &out,
+                std::vector<Curve> *curves = nullptr);
+// Whether the arc passes through the inside of the box (along an edge it does not).
+bool curve_crosses(const Curve &c, const Box &box);
 // The strokes of an annotation (a dimension's or a leader's lines and arrowheads).
 void strokes_of(const Annotation &a, std::vector<Segment> &out);
 
@@ -32,6 +41,7 @@ public:
     explicit StrokeGrid(double cell = 5.0);
     void add(const Segment &s, uint32_t owner);
     void add(const std::vector<Segment> &s, uint32_t owner);
+    void add(const Curve &c, uint32_t owner);
     // Whether a segment whose owner `skip(owner)` does not pass over passes through the inside
     // of the box; `hit` learns each such owner when it is given.
     template <class Skip> bool crosses(const Box &box, Skip &&skip) const
@@ -39,7 +49,7 @@ public:
         bool found = false;
         visit(box, [&](uint32_t id) {
             const Item &it = m_items[id];
-            if (!skip(it.owner) && segment_crosses(it.s.a, it.s.b, box)) {
+            if (!skip(it.owner) && item_crosses(it, box)) {
                 found = true;
                 return true;
             }
@@ -53,7 +63,7 @@ public:
         uint32_t owner = UINT32_MAX;
         visit(box, [&](uint32_t id) {
             const Item &it = m_items[id];
-            if (!skip(it.owner) && segment_crosses(it.s.a, it.s.b, box)) {
+            if (!skip(it.owner) && item_crosses(it, box)) {
                 owner = it.owner;
                 return true;
             }
@@ -68,7 +78,14 @@ private:
     struct Item {
         Segment s;
         uint32_t owner;
+        int curve = -1;  // into m_curves: the item is that arc, s its box's corners
     };
+    bool item_crosses(const Item &it, const Box &box) const
+    {
+        return it.curve < 0 ? segment_crosses(it.s.a, it.s.b, box)
+                            : curve_crosses(m_curves[size_t(it.curve)], box);
+    }
+    void index(uint32_t id, const Box &b);
     template <class F> void visit(const Box &box, F &&f) const
     {
         const long long i0 = cell_of(box.x0), i1 = cell_of(box.x1), j0 = cell_of(box.y0),
@@ -96,6 +113,7 @@ private:
     static long long key(long long i, long long j) { return i * 1000003LL ^ j; }
     double m_cell;
     std::vector<Item> m_items;
+    std::vector<Curve> m_curves;
     std::vector<uint32_t> m_long;  // pieces that span too many cells
     std::unordered_map<long long, std::vector<uint32_t>> m_cells;
 };

@@ -504,7 +504,7 @@ using vm::cad::StrokeGrid;
 // An opening's mark stands within this many text heights of its opening.
 constexpr double kMarkReach = 4;
 // Strokes of curves by chords within this (sheet millimetres).
-constexpr double kChord = 0.001;
+constexpr double kChord = 0.005;
 
 bool moves_with_labels(const Entity *x)
 {
@@ -537,14 +537,18 @@ public:
     {
         const auto &items = ms.entries();
         std::vector<Segment> s;
+        std::vector<vm::cad::Curve> curves;
         vm::cad::ChainPlaces none;
         for (size_t i = e.first; i < items.size(); ++i) {
             const Entity *x = items[i].get();
             if (x->erased() || moves_with_labels(x))
                 continue;
             s.clear();
-            vm::cad::strokes_of(*x, kChord, none, s);
+            curves.clear();
+            vm::cad::strokes_of(*x, kChord, none, s, &curves);
             m_fixed.add(s, uint32_t(i));
+            for (const vm::cad::Curve &c : curves)
+                m_fixed.add(c, uint32_t(i));
         }
     }
 
@@ -1056,6 +1060,18 @@ private:
         const double h = text_height(l);
         int why[12] = {0};  // DEBUG-FIT
         const auto ok = [&](const Point &d) { return clear_with_follower(i, base + d, why); };
+        if (const QByteArray probe = qgetenv("VM_DEBUG_PROBE");  // DEBUG-FIT
+            !probe.isEmpty() && l.text->kind() == Kind::MText &&
+            static_cast<MText *>(l.text)->TextString() == QString::fromUtf8(probe)) {
+            int w0[12] = {0};
+            clear_with_follower(i, base, w0);
+            QString w;
+            for (int q = 1; q <= 10; ++q)
+                w += QString(" %1:%2").arg(q).arg(w0[q]);
+            const Box b = box_now(l);
+            fprintf(stderr, "probe %s at (%g,%g)-(%g,%g):%s\n", probe.constData(), b.x0, b.y0, b.x1,
+                    b.y1, qPrintable(w));
+        }
         const std::vector<Slide> slides = slides_of(l);
         std::optional<Point> found;
         if (ok(Point(0, 0)))
