@@ -268,7 +268,17 @@ void StrokeGrid::index(uint32_t id, const Box &b)
     }
     for (long long i = i0; i <= i1; ++i)
         for (long long j = j0; j <= j1; ++j)
-            m_cells[key(i, j)].push_back(id);
+            m_cells.push_back({key(i, j), id});
+    m_sorted = false;
+}
+
+void StrokeGrid::sort() const
+{
+    if (m_sorted)
+        return;
+    std::sort(m_cells.begin(), m_cells.end());
+    m_cells.erase(std::unique(m_cells.begin(), m_cells.end()), m_cells.end());
+    m_sorted = true;
 }
 
 void StrokeGrid::add(const Segment &s, uint32_t owner)
@@ -298,17 +308,17 @@ void StrokeGrid::add(const Segment &s, uint32_t owner)
                     const long long kk = key(ci + di, cj + dj);
                     if (kk == last)
                         continue;
-                    auto &v = m_cells[kk];
-                    if (v.empty() || v.back() != id)
-                        v.push_back(id);
+                    m_cells.push_back({kk, id});
                 }
             last = key(ci, cj);
         }
+        m_sorted = false;
         return;
     }
     for (long long i = i0; i <= i1; ++i)
         for (long long j = j0; j <= j1; ++j)
-            m_cells[key(i, j)].push_back(id);
+            m_cells.push_back({key(i, j), id});
+    m_sorted = false;
 }
 
 void StrokeGrid::add(const Curve &c, uint32_t owner)

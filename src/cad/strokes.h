@@ -3,7 +3,7 @@
 // chords, arrowheads by their edges, inserted blocks by their own entities), and a grid that
 // finds the pieces crossing a box: what a text must keep off to read.
 #include <cstdint>
-#include <unordered_map>
+#include <algorithm>
 #include <vector>
 
 #include "cad/dimlayout.h"
@@ -96,26 +96,35 @@ private:
                     return;
             return;
         }
+        sort();
         for (long long i = i0; i <= i1; ++i)
             for (long long j = j0; j <= j1; ++j) {
-                const auto c = m_cells.find(key(i, j));
-                if (c == m_cells.end())
-                    continue;
-                for (uint32_t id : c->second)
-                    if (f(id))
+                const long long k = key(i, j);
+                auto at = std::lower_bound(m_cells.begin(), m_cells.end(), Cell{k, 0});
+                for (; at != m_cells.end() && at->key == k; ++at)
+                    if (f(at->id))
                         return;
             }
         for (uint32_t id : m_long)
             if (f(id))
                 return;
     }
+    struct Cell {
+        long long key;
+        uint32_t id;
+        bool operator<(const Cell &o) const { return key != o.key ? key < o.key : id < o.id; }
+        bool operator==(const Cell &o) const { return key == o.key && id == o.id; }
+    };
+    // The cells in order of their keys, made once after the last addition.
+    void sort() const;
     long long cell_of(double v) const;
     static long long key(long long i, long long j) { return i * 1000003LL ^ j; }
     double m_cell;
     std::vector<Item> m_items;
     std::vector<Curve> m_curves;
     std::vector<uint32_t> m_long;  // pieces that span too many cells
-    std::unordered_map<long long, std::vector<uint32_t>> m_cells;
+    mutable std::vector<Cell> m_cells;
+    mutable bool m_sorted = true;
 };
 
 }  // namespace vm::cad

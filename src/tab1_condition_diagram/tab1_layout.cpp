@@ -402,30 +402,43 @@ double to_segment(const Point &p, const Point &a, const Point &b)
 
 // Whether the middle of the box lies nearer the dimension line of `own` as drawn at `place`
 // (on under a text beyond an extension line) than the span of any other dimension.
-bool nearest_own(const Box &text, const Dimension &own, const vm::cad::TextPlace &place,
+bool nearest_own(const Box &text, const Dimension &own, const Annotation &drawn,
                  const std::vector<const Dimension *> &dims)
 {
     if (text.empty())
         return true;
     const Point c((text.x0 + text.x1) / 2, (text.y0 + text.y1) / 2);
-    const Annotation drawn = vm::cad::layout_dimension(own, place);
     const auto [a, b] = drawn.lines.empty()
                             ? span_of(own)
                             : std::pair{drawn.lines.back()[0], drawn.lines.back()[1]};
-    const double d = to_segment(c, a, b);
+    // Squared distances: the same order, no roots.
+    const auto d2 = [&c](const Point &p, const Point &q) {
+        const Point v = q - p;
+        const double l2 = vm::cad::dot(v, v);
+        const double t = l2 > 0 ? std::clamp(vm::cad::dot(c - p, v) / l2, 0.0, 1.0) : 0.0;
+        const Point w = c - (p + v * t);
+        return vm::cad::dot(w, w);
+    };
+    const double d = d2(a, b) * (1 + 2e-9);
     for (const Dimension *o : dims) {
         if (o == &own)
             continue;
         const auto [p, q] = span_of(*o);
-        if (to_segment(c, p, q) <= d * (1 + 1e-9)) {
-            if (qEnvironmentVariableIsSet("VM_DEBUG_FIT3"))  // DEBUG-FIT
-                fprintf(stderr, "near: %s at (%g,%g) own %g, %s span (%g,%g)-(%g,%g) %g\n",
-                        qPrintable(own.DimensionText()), c.x, c.y, d,
-                        qPrintable(o->DimensionText()), p.x, p.y, q.x, q.y, to_segment(c, p, q));
+        // Far boxes first: the span's box farther than d cannot be nearer.
+        const double bx = std::max({std::min(p.x, q.x) - c.x, 0.0, c.x - std::max(p.x, q.x)});
+        const double by = std::max({std::min(p.y, q.y) - c.y, 0.0, c.y - std::max(p.y, q.y)});
+        if (bx * bx + by * by > d)
+            continue;
+        if (d2(p, q) <= d)
             return false;
-        }
     }
     return true;
+}
+
+bool nearest_own(const Box &text, const Dimension &own, const vm::cad::TextPlace &place,
+                 const std::vector<const Dimension *> &dims)
+{
+    return nearest_own(text, own, vm::cad::layout_dimension(own, place), dims);
 }
 
 // Vertical dimension lines side by side keep room between them for a text and its gaps on
@@ -460,9 +473,8 @@ void space_dimension_lines(const Elevation &e, const std::vector<const Dimension
 
 // Whether the dimension's text stands where its dimension puts it: between its extension
 // lines, or clear outside them (then its own arrowheads too).
-bool where_given(const Dimension &dim)
+bool where_given(const Dimension &dim, const Annotation &a)
 {
-    const Annotation a = vm::cad::layout_dimension(dim, {});
     const Point u = dim.direction();
     if (std::fabs(vm::cad::dot(a.text_at - dim.line_point, u)) >
         1e-6 * std::max(1.0, dim.TextHeight()))
@@ -804,6 +816,76 @@ struct Placed {
     size_t slot;
 };
 
+// The texts placed so far, found by where they lie; a text taken back leaves a gap.
+class Taken {
+public:
+    void clear()
+    {
+        m_all.clear();
+        m_cells.clear();
+    }
+    void add(const Placed &p)
+    {
+        const auto id = uint32_t(m_all.size());
+        m_all.push_back({p, true});
+        if (p.box.empty())
+            return;
+        visit_cells(p.box, [&](long long k) { m_cells[k].push_back(id); });
+    }
+    void remove(size_t slot)
+    {
+        for (auto &[p, live] : m_all)
+            if (p.slot == slot)
+                live = false;
+    }
+    // Whether f holds for a live text whose box may meet q (each asked once at most).
+    template <class F> bool any(const Box &q, F &&f) const
+    {
+        if (q.empty())
+            return false;
+        if (m_seen.size() < m_all.size())
+            m_seen.resize(m_all.size(), 0);
+        if (++m_stamp == 0) {
+            std::fill(m_seen.begin(), m_seen.end(), 0);
+            m_stamp = 1;
+        }
+        bool hit = false;
+        visit_cells(q, [&](long long k) {
+            if (hit)
+                return;
+            const auto c = m_cells.find(k);
+            if (c == m_cells.end())
+                return;
+            for (uint32_t id : c->second)
+                if (m_seen[id] != m_stamp && m_all[id].second) {
+                    m_seen[id] = m_stamp;
+                    if (f(m_all[id].first)) {
+                        hit = true;
+                        return;
+                    }
+                }
+        });
+        return hit;
+    }
+
+private:
+    static constexpr double kCell = 8;
+    template <class F> static void visit_cells(const Box &b, F &&f)
+    {
+        const auto cell = [](double v) {
+            return (long long)std::floor(std::clamp(v, -1e12, 1e12) / kCell);
+        };
+        const long long i0 = cell(b.x0), i1 = cell(b.x1), j0 = cell(b.y0), j1 = cell(b.y1);
+        for (long long i = i0; i <= std::min(i1, i0 + 64); ++i)
+            for (long long j = j0; j <= std::min(j1, j0 + 64); ++j)
+                f(i * 1000003LL ^ j);
+    }
+    std::vector<std::pair<Placed, bool>> m_all;
+    std::unordered_map<long long, std::vector<uint32_t>> m_cells;
+    mutable std::vector<uint32_t> m_seen;  // the query that last saw each text
+    mutable uint32_t m_stamp = 0;
+};
+
 // Arranges the labels of one elevation: each text where it reads, in drawing order.
 class Arranger {
 public:
@@ -848,14 +930,14 @@ public:
         for (size_t i = 0; i < m_e.labels.size(); ++i) {
             const Label &l = m_e.labels[i];
             if (l.role != Label::Role::Dimension) {
-                m_taken.push_back({label_box(l, m_places), text_height(l), slot(l)});
+                m_taken.add(Placed{label_box(l, m_places), text_height(l), slot(l)});
             } else if (alone_on_line(m_ms, m_e, *static_cast<const Dimension *>(l.text))) {
                 place_or_repair(i, done);
                 done.push_back(i);
             } else
-                m_taken.push_back(
-                    {dimension_text(*static_cast<const Dimension *>(l.text), m_places),
-                     text_height(l), slot(l)});
+                m_taken.add(
+                    Placed{dimension_text(*static_cast<const Dimension *>(l.text), m_places),
+                           text_height(l), slot(l)});
         }
         refresh();
         take_dimensions(true);
@@ -890,7 +972,7 @@ private:
                     return l.role == Label::Role::Dimension && l.text == d;
                 });
             if (!items[s]->erased() && (with_alone || !alone))
-                m_taken.push_back({dimension_text(*d, m_places), d->TextHeight(), s});
+                m_taken.add(Placed{dimension_text(*d, m_places), d->TextHeight(), s});
         }
     }
     // Where a label's text stands now, a balloon's with its landing; the text alone; the
@@ -934,8 +1016,13 @@ private:
         const Label &l = m_e.labels[i];
         const double h = text_height(l);
         const size_t own_slot = slot(l);
-        const Box b = box_now(l);
-        const Box t = text_now(l);
+        // A dimension laid out once for all that follows.
+        const bool is_dim = l.role == Label::Role::Dimension;
+        const Annotation laid = is_dim ? vm::cad::layout_dimension(
+                                             *static_cast<const Dimension *>(l.text), {})
+                                       : Annotation();
+        const Box b = is_dim ? text_of(laid) : box_now(l);
+        const Box t = is_dim ? b : text_now(l);
         const auto no = [why](int k) {
             ++why[k];
             return false;
@@ -959,33 +1046,50 @@ private:
                     return no(1);
             }
         }
+        // The likeliest reason to pass a place over first: a line through it.
+        if (m_scene.crossing(t, h, l.text, kGrazeMargin))
+            return no(5);
+        // Side by side, two texts keep half a text height apart, so that they do not read as
+        // one ("12" beside "M5").
+        Box g = grown(b, kTextClear);
+        const double side_clear = std::max(0.0, h / 2 - kTextClear);
+        g.x0 -= side_clear;
+        g.x1 += side_clear;
+        if (m_taken.any(g,
+                        [&](const Placed &o) { return o.slot != own_slot && overlaps(g, o.box); }))
+            return no(10);
         if (l.role == Label::Role::Dimension) {
             const auto &dim = *static_cast<const Dimension *>(l.text);
-            if (!where_given(dim))
+            if (!where_given(dim, laid))
                 return no(1);
-            if (!nearest_own(b, dim, {}, m_dims))
+            if (!nearest_own(b, dim, laid, m_dims))
                 return no(2);
         } else {
             // No text stands on an opening (a diameter stands on its own): its box, grazing
             // aside, keeps off every circle's disc.
-            const Box g = graze_box(t, h, kGrazeMargin);
+            const Box gt = graze_box(t, h, kGrazeMargin);
             for (const vm::cad::Circle *c : m_openings)
-                if (distance_to(c->center, g) < c->radius - 1e-9)
+                if (distance_to(c->center, gt) < c->radius - 1e-9)
                     return no(3);
         }
         if (astray(m_e, m_named, i, b, m_now) != Astray::No)
             return no(4);
-        // No line crosses it but its own, and its own lines cross no other text.
-        const std::vector<Segment> mine = own_strokes(l);
-        if (m_scene.crossing(t, h, l.text, kGrazeMargin))
-            return no(5);
-        for (const Placed &o : m_taken) {
-            if (o.slot == own_slot)
-                continue;
-            const Box g = graze_box(o.box, o.height, kGrazeMargin);
-            for (const Segment &s : mine)
-                if (vm::cad::segment_crosses(s.a, s.b, g))
-                    return no(6);
+        // Its own lines cross no other text.
+        std::vector<Segment> mine;
+        if (is_dim)
+            vm::cad::strokes_of(laid, mine);
+        else
+            mine = own_strokes(l);
+        for (const Segment &sg : mine) {
+            Box sb;
+            sb.add(sg.a);
+            sb.add(sg.b);
+            if (m_taken.any(sb, [&](const Placed &o) {
+                    return o.slot != own_slot &&
+                           vm::cad::segment_crosses(sg.a, sg.b,
+                                                    graze_box(o.box, o.height, kGrazeMargin));
+                }))
+                return no(6);
         }
         if (is_balloon(l) && !stacks_keep(m_e, i))
             return no(9);
@@ -1001,15 +1105,6 @@ private:
                         if (segments_meet(p, q))
                             return no(7);
             }
-        // Side by side, two texts keep half a text height apart, so that they do not read as
-        // one ("12" beside "M5").
-        Box g = grown(b, kTextClear);
-        const double side_clear = std::max(0.0, h / 2 - kTextClear);
-        g.x0 -= side_clear;
-        g.x1 += side_clear;
-        if (std::any_of(m_taken.begin(), m_taken.end(),
-                        [&](const Placed &o) { return o.slot != own_slot && overlaps(g, o.box); }))
-            return no(10);
         return true;
     }
     // A first balloon with a second stacked on it reads only where the second does too, at
@@ -1059,7 +1154,11 @@ private:
         }
         const double h = text_height(l);
         int why[12] = {0};  // DEBUG-FIT
-        const auto ok = [&](const Point &d) { return clear_with_follower(i, base + d, why); };
+        int tries = 0;  // DEBUG-FIT
+        const auto ok = [&](const Point &d) {
+            ++tries;
+            return clear_with_follower(i, base + d, why);
+        };
         if (const QByteArray probe = qgetenv("VM_DEBUG_PROBE");  // DEBUG-FIT
             !probe.isEmpty() && l.text->kind() == Kind::MText &&
             static_cast<MText *>(l.text)->TextString() == QString::fromUtf8(probe)) {
@@ -1113,6 +1212,12 @@ private:
                     qPrintable(w));
         }
         const bool placed = found.has_value();
+        if (qEnvironmentVariableIsSet("VM_DEBUG_TRIES") && tries > 1)  // DEBUG-FIT
+            fprintf(stderr, "tries %d role %d %s\n", tries, int(l.role),
+                    qPrintable(l.text->kind() == Kind::MText
+                                   ? static_cast<MText *>(l.text)->TextString()
+                                   : (is_balloon(l) ? static_cast<MLeader *>(l.text)->text
+                                                    : static_cast<Dimension *>(l.text)->DimensionText())));
         if (!found)
             found = Point(0, 0);
         const Point d = base + *found;
@@ -1121,7 +1226,7 @@ private:
         m_now[i] = box_now(l);
         if (is_balloon(l))
             m_scene.update_leader(*static_cast<const MLeader *>(l.text));
-        m_taken.push_back({m_now[i], h, slot(l)});
+        m_taken.add(Placed{m_now[i], h, slot(l)});
         return placed;
     }
 
@@ -1131,9 +1236,7 @@ private:
         const Label &l = m_e.labels[i];
         anchor(l) = m_origin[i];
         const size_t s = slot(l);
-        m_taken.erase(std::remove_if(m_taken.begin(), m_taken.end(),
-                                     [s](const Placed &p) { return p.slot == s; }),
-                      m_taken.end());
+        m_taken.remove(s);
         m_moved[i] = Point(0, 0);
         m_now[i] = box_now(l);
     }
@@ -1224,7 +1327,7 @@ private:
     std::vector<const vm::cad::Circle *> m_openings;
     std::vector<Box> m_avoid;
     Box m_shell;
-    std::vector<Placed> m_taken;
+    Taken m_taken;
     TextPlaces m_places;
     double m_start_landing_x = 0;
     bool m_all_clear = true;
