@@ -32,6 +32,14 @@ void discard_session()
 bool draw_conditiondiagram(const Tab1Params &p, const QString &save_path, DrawProgress &progress,
                            QString *cause, std::optional<int> chosen)
 {
+    SheetChoice c;
+    c.SCfactor = chosen;
+    return draw_conditiondiagram(p, save_path, progress, cause, c);
+}
+
+bool draw_conditiondiagram(const Tab1Params &p, const QString &save_path, DrawProgress &progress,
+                           QString *cause, const SheetChoice &chosen)
+{
     try {
         progress.drawing_started();
         // The session of this thread: the job's own, nobody else's drawings.
@@ -56,14 +64,13 @@ bool draw_conditiondiagram(const Tab1Params &p, const QString &save_path, DrawPr
         const WorkingValues w = working_values(p);
         // The factor at which the whole drawing fits the sheet and reads, tried on drawings of
         // its own unless the check found it for this set.
-        std::optional<int> fitting = chosen;
-        if (!fitting) {
-            const SheetChoice c = choose_sheet(condition_template(), p, w);
+        SheetChoice c = chosen;
+        if (!c.SCfactor) {
+            c = choose_sheet(condition_template(), p, w);
             if (!c.SCfactor)
                 throw std::runtime_error(c.refusal.value_or(QString()).toStdString());
-            fitting = c.SCfactor;
         }
-        draw_on_sheet(*doc, p, w, *fitting, progress);
+        draw_on_sheet(*doc, p, w, *c.SCfactor, progress, c.arranged.get());
         zoom_extents(*acad, *doc);
         progress.progress(95);
         doc->SaveAs(

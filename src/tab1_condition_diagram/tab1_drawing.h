@@ -8,6 +8,7 @@
 
 #include "tab1_condition_diagram/tab1_elevation.h"
 #include "tab1_condition_diagram/tab1_params.h"
+#include "tab1_condition_diagram/tab1_sheet.h"
 
 namespace vm::tab1 {
 
@@ -18,5 +19,9 @@ namespace vm::tab1 {
 // the drawing finds it itself.
 bool draw_conditiondiagram(const Tab1Params &p, const QString &save_path, DrawProgress &progress,
                            QString *cause = nullptr, std::optional<int> chosen = std::nullopt);
+// The same with the sheet rule's whole choice for this set: its factor, and the arrangement
+// its trial drawing found there, which the drawing takes over.
+bool draw_conditiondiagram(const Tab1Params &p, const QString &save_path, DrawProgress &progress,
+                           QString *cause, const SheetChoice &chosen);
 
 }  // namespace vm::tab1

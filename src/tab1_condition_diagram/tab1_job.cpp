@@ -31,7 +31,7 @@ DrawThread *make_cad_thread(Tab1Form &ui)
     }
     if (choice.refusal)
         throw DrawRefused(*choice.refusal);
-    return new CADThread(std::move(params), ui.conditiondiagram_path, choice.SCfactor);
+    return new CADThread(std::move(params), ui.conditiondiagram_path, std::move(choice));
 }
 
 JobFactory<DrawThread, Tab1Form &> &factory()

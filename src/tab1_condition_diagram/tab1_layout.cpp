@@ -1188,6 +1188,26 @@ private:
                 }
             }
         }
+        // A height's dimension alone on its line may step its line away from the column, a
+        // little at a time, its text sliding along it as before.
+        if (!found && l.role == Label::Role::Dimension) {
+            const auto &dim = *static_cast<const Dimension *>(l.text);
+            const Point u = dim.direction();
+            if (std::fabs(u.x) < 1e-9) {
+                const Point out(dim.line_point.x >= 0 ? 1 : -1, 0);
+                for (int k = 1; !found && k * 0.5 <= 6; ++k)
+                    for (int j = 0; !found && j * kStep <= kMaxSlide; ++j)
+                        for (const double sgn : {1.0, -1.0}) {
+                            const Point d = out * (k * 0.5) + u * (sgn * j * kStep);
+                            if (ok(d)) {
+                                found = d;
+                                break;
+                            }
+                            if (j == 0)
+                                break;
+                        }
+            }
+        }
         // Else anywhere near, the nearest clear place first: a mark or a number around what
         // it names, a balloon's landing turning its leader (a stacked balloon keeps its stack).
         if (!found && l.role != Label::Role::Dimension && l.role != Label::Role::StackedBalloon) {

@@ -120,8 +120,76 @@ QByteArray condition_template()
     return f.readAll();
 }
 
+namespace {
+
+// The points of the entity in that slot an arrangement may move.
+std::vector<Point> *movable(vm::cad::Entity *e, std::vector<Point> &single)
+{
+    switch (e->kind()) {
+    case vm::cad::Kind::DimAligned:
+    case vm::cad::Kind::DimRotated:
+        single = {static_cast<vm::cad::Dimension *>(e)->line_point};
+        return &single;
+    case vm::cad::Kind::MText:
+        single = {static_cast<vm::cad::MText *>(e)->insertion};
+        return &single;
+    case vm::cad::Kind::MLeader:
+        return &static_cast<vm::cad::MLeader *>(e)->vertices;
+    default:
+        return nullptr;
+    }
+}
+
+Arranged arranged_of(const vm::cad::Block &ms, const Elevation &e)
+{
+    Arranged a;
+    const auto &items = ms.entries();
+    for (size_t i = e.first; i < items.size(); ++i) {
+        std::vector<Point> single;
+        const std::vector<Point> *pts = movable(items[i].get(), single);
+        a.points.push_back(pts ? *pts : std::vector<Point>{});
+    }
+    return a;
+}
+
+// Puts the points back where the arrangement left them; false (nothing changed) when the
+// drawing is not the one arranged.
+bool take_over(vm::cad::Block &ms, const Elevation &e, const Arranged &a)
+{
+    const auto &items = ms.entries();
+    if (items.size() < e.first || items.size() - e.first != a.points.size())
+        return false;
+    for (size_t i = e.first; i < items.size(); ++i) {
+        std::vector<Point> single;
+        const std::vector<Point> *pts = movable(items[i].get(), single);
+        if ((pts ? pts->size() : 0) != a.points[i - e.first].size())
+            return false;
+    }
+    for (size_t i = e.first; i < items.size(); ++i) {
+        vm::cad::Entity *x = items[i].get();
+        const std::vector<Point> &to = a.points[i - e.first];
+        switch (x->kind()) {
+        case vm::cad::Kind::DimAligned:
+        case vm::cad::Kind::DimRotated:
+            static_cast<vm::cad::Dimension *>(x)->line_point = to.front();
+            break;
+        case vm::cad::Kind::MText:
+            static_cast<vm::cad::MText *>(x)->insertion = to.front();
+            break;
+        case vm::cad::Kind::MLeader:
+            static_cast<vm::cad::MLeader *>(x)->vertices = to;
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 SheetDrawing draw_on_sheet(Document &doc, const Tab1Params &p, const WorkingValues &w, int SCfactor,
-                           DrawProgress &progress)
+                           DrawProgress &progress, const Arranged *given)
 {
     doc.ActiveDimStyle(doc.DimStyles().Item(QStringLiteral("qz1-") + int_text(SCfactor)));
     vm::cad::Block &ms = doc.ModelSpace();
@@ -132,7 +200,8 @@ SheetDrawing draw_on_sheet(Document &doc, const Tab1Params &p, const WorkingValu
     progress.progress(80);
     cad_scaling(ms, SCfactor, Point(0, 0, 0));
     d.room = sheet_room(ms, d.elevation);
-    arrange_labels(ms, d.elevation, d.room);
+    if (!given || !take_over(ms, d.elevation, *given))
+        arrange_labels(ms, d.elevation, d.room);
     progress.progress(90);
     return d;
 }
@@ -146,15 +215,19 @@ struct NoProgress : DrawProgress {
 };
 
 // Draws the column at that factor into a document of its own and tells what keeps it off
-// the sheet, if anything.
+// the sheet, if anything; else keeps the arrangement in *arranged.
 std::optional<Misfit> misfit_at(const QByteArray &template_dxf, const Tab1Params &p,
-                                const WorkingValues &w, int SCfactor)
+                                const WorkingValues &w, int SCfactor,
+                                std::shared_ptr<const Arranged> *arranged)
 {
     Document doc(nullptr, kConditionTemplate);
     vm::cad::read_dxf_data(doc, template_dxf, kConditionTemplate);
     NoProgress quiet;
     const SheetDrawing d = draw_on_sheet(doc, p, w, SCfactor, quiet);
-    return sheet_misfit(doc.ModelSpace(), d.elevation, d.room);
+    std::optional<Misfit> m = sheet_misfit(doc.ModelSpace(), d.elevation, d.room);
+    if (!m && arranged)
+        *arranged = std::make_shared<const Arranged>(arranged_of(doc.ModelSpace(), d.elevation));
+    return m;
 }
 
 // The factors tried from the one the height gives up to 1:100: the first that fits, else
@@ -162,7 +235,8 @@ std::optional<Misfit> misfit_at(const QByteArray &template_dxf, const Tab1Params
 struct Trials {
     int first = 0;
     std::optional<int> fitting;
-    std::optional<Misfit> at_first;  // what keeps it off at the first factor tried
+    std::shared_ptr<const Arranged> arranged;  // at the fitting factor
+    std::optional<Misfit> at_first;            // what keeps it off at the first factor tried
 };
 
 Trials try_factors(const QByteArray &template_dxf, const Tab1Params &p, const WorkingValues &w)
@@ -172,7 +246,7 @@ Trials try_factors(const QByteArray &template_dxf, const Tab1Params &p, const Wo
     for (int f : scfactor_list()) {
         if (f < t.first)
             continue;
-        const std::optional<Misfit> m = misfit_at(template_dxf, p, w, f);
+        const std::optional<Misfit> m = misfit_at(template_dxf, p, w, f, &t.arranged);
         if (qEnvironmentVariableIsSet("VM_DEBUG_FIT"))  // DEBUG-FIT
             fprintf(stderr, "factor %d: %s\n", f,
                     m ? qPrintable(QString::number(int(m->kind)) + " " + m->what) : "fits");
@@ -328,6 +402,7 @@ SheetChoice choose(const QByteArray &template_dxf, const Tab1Params &p, const Wo
     const Trials t = try_factors(template_dxf, p, w);
     if (t.fitting) {
         c.SCfactor = t.fitting;
+        c.arranged = t.arranged;
         return c;
     }
     if (!advise) {

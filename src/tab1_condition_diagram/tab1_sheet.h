@@ -7,7 +7,9 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "cad/document.h"
 #include "tab1_condition_diagram/tab1_elevation.h"
@@ -52,13 +54,22 @@ struct SheetDrawing {
     Elevation elevation;
     SheetRoom room;
 };
+// Where an arrangement left every point it may move, from the elevation's first slot on: a
+// dimension's text position, a text's insertion, a leader's points. The drawing of the same
+// set at the same factor takes them over instead of arranging again.
+struct Arranged {
+    std::vector<std::vector<vm::cad::Point>> points;  // per slot; empty for what it leaves
+};
+// `given`: the arrangement of a trial drawing of this same set at this factor.
 SheetDrawing draw_on_sheet(vm::cad::Document &doc, const Tab1Params &p, const WorkingValues &w,
-                           int SCfactor, DrawProgress &progress);
+                           int SCfactor, DrawProgress &progress, const Arranged *given = nullptr);
 
-// What the sheet rule decides for a column: the factor it is drawn at, or why it cannot be.
+// What the sheet rule decides for a column: the factor it is drawn at (with the arrangement
+// its trial found there), or why it cannot be.
 struct SheetChoice {
     std::optional<int> SCfactor;
     std::optional<QString> refusal;
+    std::shared_ptr<const Arranged> arranged;
 };
 // From the first factor the column's height allows on its sheet upwards, the first factor at
 // which the drawing fits and reads; else the refusal: its height when the height alone is too

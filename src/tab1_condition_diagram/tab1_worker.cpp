@@ -5,8 +5,9 @@
 
 namespace vm::tab1 {
 
-CADThread::CADThread(Tab1Params p, QString path, std::optional<int> factor)
-    : vm::DrawThread(nullptr), params(std::move(p)), save_path(std::move(path)), SCfactor(factor)
+CADThread::CADThread(Tab1Params p, QString path, SheetChoice c)
+    : vm::DrawThread(nullptr), params(std::move(p)), save_path(std::move(path)),
+      choice(std::move(c)), SCfactor(choice.SCfactor)
 {}
 
 void CADThread::drawing_started() { emit start_signal(); }
@@ -25,7 +26,7 @@ void CADThread::run()
 {
     try {
         QString cause;
-        if (!draw_conditiondiagram(params, save_path, *this, &cause, SCfactor)) {
+        if (!draw_conditiondiagram(params, save_path, *this, &cause, choice)) {
             fail(cause);
             return;
         }

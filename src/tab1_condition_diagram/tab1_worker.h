@@ -7,6 +7,7 @@
 
 #include "tab1_condition_diagram/tab1_drawing.h"
 #include "tab1_condition_diagram/tab1_params.h"
+#include "tab1_condition_diagram/tab1_sheet.h"
 #include "core/worker.h"
 
 namespace vm::tab1 {
@@ -14,12 +15,13 @@ namespace vm::tab1 {
 class CADThread : public vm::DrawThread, private DrawProgress {
     Q_OBJECT
 public:
-    // factor: the one the launch's sheet check found for these params (none: the drawing
+    // choice: what the launch's sheet check found for these params (no factor: the drawing
     // finds it).
-    CADThread(Tab1Params params, QString save_path, std::optional<int> factor = std::nullopt);
+    CADThread(Tab1Params params, QString save_path, SheetChoice choice = {});
 
     const Tab1Params params;
     const QString save_path;
+    const SheetChoice choice;
     const std::optional<int> SCfactor;
 
     // Emits value, value + 1, …, value + secs, pacing one second after each.
