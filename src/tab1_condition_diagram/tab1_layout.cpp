@@ -925,19 +925,23 @@ public:
         refresh();
         for (size_t i = 0; i < m_e.labels.size(); ++i)
             m_now[i] = label_box(m_e.labels[i], m_places);
-        take_dimensions(false);
+        // Every other dimension's text and every nozzle's mark where it stands, so that a
+        // dimension's line drawn on to its text crosses none of them (the other marks, the
+        // numbers and the balloons find their places after the dimensions).
+        take_dimensions(true);
+        for (size_t i = 0; i < m_e.labels.size(); ++i) {
+            const Label &l = m_e.labels[i];
+            if (l.role == Label::Role::NozzleMark)
+                m_taken.add(Placed{label_box(l, m_places), text_height(l), slot(l)});
+        }
         std::vector<size_t> done;
         for (size_t i = 0; i < m_e.labels.size(); ++i) {
             const Label &l = m_e.labels[i];
-            if (l.role != Label::Role::Dimension) {
-                m_taken.add(Placed{label_box(l, m_places), text_height(l), slot(l)});
-            } else if (alone_on_line(m_ms, m_e, *static_cast<const Dimension *>(l.text))) {
+            if (l.role == Label::Role::Dimension &&
+                alone_on_line(m_ms, m_e, *static_cast<const Dimension *>(l.text))) {
                 place_or_repair(i, done);
                 done.push_back(i);
-            } else
-                m_taken.add(
-                    Placed{dimension_text(*static_cast<const Dimension *>(l.text), m_places),
-                           text_height(l), slot(l)});
+            }
         }
         refresh();
         take_dimensions(true);
@@ -1159,6 +1163,21 @@ private:
             ++tries;
             return clear_with_follower(i, base + d, why);
         };
+        if (const QByteArray probe = qgetenv("VM_DEBUG_DIMPROBE");  // DEBUG-FIT
+            !probe.isEmpty() && l.role == Label::Role::Dimension &&
+            static_cast<Dimension *>(l.text)->DimensionText() == QString::fromUtf8(probe)) {
+            const Point u = static_cast<Dimension *>(l.text)->direction();
+            for (int k = -16; k <= 16; ++k) {
+                int w0[12] = {0};
+                const bool good = clear(i, base + u * double(k), w0);
+                QString w;
+                for (int q = 1; q <= 10; ++q)
+                    if (w0[q])
+                        w += QString(" r%1").arg(q);
+                fprintf(stderr, "dimprobe %s d=%d %s%s\n", probe.constData(), k, good ? "ok" : "",
+                        qPrintable(w));
+            }
+        }
         if (const QByteArray probe = qgetenv("VM_DEBUG_PROBE");  // DEBUG-FIT
             !probe.isEmpty() && l.text->kind() == Kind::MText &&
             static_cast<MText *>(l.text)->TextString() == QString::fromUtf8(probe)) {
@@ -1246,6 +1265,7 @@ private:
         m_now[i] = box_now(l);
         if (is_balloon(l))
             m_scene.update_leader(*static_cast<const MLeader *>(l.text));
+        m_taken.remove(slot(l));
         m_taken.add(Placed{m_now[i], h, slot(l)});
         return placed;
     }
