@@ -1103,9 +1103,10 @@ void place_outside(Group &g, const SpanIndex &spans, Placing &pl, TextPlaces &pl
             return false;
         return clear_of_lines(it, b, !clean);
     };
-    const auto place = [&](Item &it, TextPlace p) {
+    // `as_put`: a text left where it was put is not judged here, so never listed.
+    const auto place = [&](Item &it, TextPlace p, bool as_put = false) {
         const LineBox b = g.box(it, p);
-        p.on_lines = !p.clash && !clear_of_lines(it, b, false);
+        p.on_lines = !as_put && !p.clash && !clear_of_lines(it, b, false);
         g.placed.add(b);
         if (world)
             world->add(world_box(b, along), g.id);
@@ -1146,7 +1147,7 @@ void place_outside(Group &g, const SpanIndex &spans, Placing &pl, TextPlaces &pl
             if (!f.moved) {
                 // A text put clear outside its extension lines on purpose stays where it was
                 // put: whoever put it there answers for it.
-                place(it, TextPlace{});
+                place(it, TextPlace{}, true);
                 previous_far = false;
                 continue;
             }

@@ -257,6 +257,14 @@ std::vector<Slide> slides_of(const Label &l)
     return {};
 }
 
+// The distance from a point to the farthest corner of a box.
+double farthest_corner(const Point &p, const Box &b)
+{
+    const double dx = std::max(std::fabs(b.x0 - p.x), std::fabs(b.x1 - p.x));
+    const double dy = std::max(std::fabs(b.y0 - p.y), std::fabs(b.y1 - p.y));
+    return std::hypot(dx, dy);
+}
+
 // The distance from a point to a box (0 inside it).
 double distance_to(const Point &p, const Box &b)
 {
@@ -585,11 +593,12 @@ public:
             }
         }
     }
-    void update_leader(const MLeader &m)
+    // A leader as it stands now, or none while its balloon waits for its place.
+    void update_leader(const MLeader &m, bool hidden = false)
     {
         for (auto &[slot, s] : m_leaders)
             if (m_ms.entries()[slot].get() == &m)
-                s = leader_strokes(m);
+                s = hidden ? std::vector<Segment>{} : leader_strokes(m);
     }
 
     static std::vector<Segment> leader_strokes(const MLeader &m)
@@ -779,7 +788,8 @@ Astray astray(const Elevation &e, const Named &named, size_t i, const Box &b,
 // Whether the balloon texts keep their stacks: no other balloon's number between the two of a
 // stack, and a stacked number within its reach of the first's landing. Asked for the
 // balloons touching label i, or all when i is none.
-bool stacks_keep(const Elevation &e, size_t i = SIZE_MAX)
+bool stacks_keep(const Elevation &e, size_t i = SIZE_MAX,
+                 const std::vector<bool> *hidden = nullptr)
 {
     const auto text = [&](size_t k) {
         return text_of(vm::cad::layout_mleader(*static_cast<const MLeader *>(e.labels[k].text)));
@@ -797,7 +807,7 @@ bool stacks_keep(const Elevation &e, size_t i = SIZE_MAX)
         Box span = text(s);
         span.add(text(p));
         for (size_t b = 0; b < e.labels.size(); ++b) {
-            if (b == s || b == p || !is_balloon(e.labels[b]))
+            if (b == s || b == p || !is_balloon(e.labels[b]) || (hidden && (*hidden)[b]))
                 continue;
             if (i != SIZE_MAX && i != s && i != p && i != b)
                 continue;
@@ -893,7 +903,8 @@ public:
         : m_ms(ms), m_e(e), m_free(grown(room.border, -kSheetClear)),
           m_tables(grown(room.tables, kSheetClear)), m_scene(ms, e), m_named(named_of(ms, e)),
           m_moved(e.labels.size(), Point(0, 0)), m_origin(e.labels.size()), m_now(e.labels.size()),
-          m_follower(e.labels.size(), -1)
+          m_follower(e.labels.size(), -1), m_start(e.labels.size()),
+          m_hidden(e.labels.size(), false)
     {
         const auto &items = ms.entries();
         for (size_t i = e.first; i < items.size(); ++i) {
@@ -934,23 +945,38 @@ public:
             if (l.role == Label::Role::NozzleMark)
                 m_taken.add(Placed{label_box(l, m_places), text_height(l), slot(l)});
         }
-        std::vector<size_t> done;
+        // One that finds no place tries again once the others have theirs: a text that
+        // stood in its way where it started may have moved.
+        std::vector<size_t> done, again;
         for (size_t i = 0; i < m_e.labels.size(); ++i) {
             const Label &l = m_e.labels[i];
             if (l.role == Label::Role::Dimension &&
                 alone_on_line(m_ms, m_e, *static_cast<const Dimension *>(l.text))) {
-                place_or_repair(i, done);
+                const bool clear_so_far = m_all_clear;
+                if (!place_or_repair(i, done)) {
+                    m_all_clear = clear_so_far;
+                    again.push_back(i);
+                }
                 done.push_back(i);
             }
         }
+        for (size_t i : again)
+            place_or_repair(i, done);
         refresh();
         take_dimensions(true);
+        for (size_t i = 0; i < m_e.labels.size(); ++i)
+            if (is_balloon(m_e.labels[i]))
+                m_start[i] = static_cast<MLeader *>(m_e.labels[i].text)->vertices;
         std::vector<size_t> placed = done;
+        std::vector<size_t> lost;  // balloons that found no place of their own
         for (size_t i = 0; i < m_e.labels.size(); ++i)
             if (m_e.labels[i].role != Label::Role::Dimension) {
-                place_or_repair(i, placed);
+                if (!place_or_repair(i, placed) && is_balloon(m_e.labels[i]))
+                    lost.push_back(first_of(i));
                 placed.push_back(i);
             }
+        if (!lost.empty() && !balloon_columns(lost))
+            m_all_clear = false;
         return m_all_clear;
     }
 
@@ -1036,6 +1062,8 @@ private:
         if (!inside(b, m_free) || overlaps(b, m_tables) ||
             overlaps(b, grown(m_avoid[i], kTextClear)))
             return no(1);
+        if (m_inside_only && (b.x0 < m_shell.x0 || b.x1 > m_shell.x1))
+            return no(1);
         if (is_balloon(l)) {
             // The leader, too, must keep off the tables and inside the border, and a landing
             // outside the column stays outside it.
@@ -1071,9 +1099,13 @@ private:
         } else {
             // No text stands on an opening (a diameter stands on its own): its box, grazing
             // aside, keeps off every circle's disc.
+            // A tray number may stand inside an opening that fills its tray space, clear of
+            // the opening's line.
             const Box gt = graze_box(t, h, kGrazeMargin);
+            const bool number = l.role == Label::Role::TrayNumber;
             for (const vm::cad::Circle *c : m_openings)
-                if (distance_to(c->center, gt) < c->radius - 1e-9)
+                if (distance_to(c->center, gt) < c->radius - 1e-9 &&
+                    !(number && farthest_corner(c->center, t) < c->radius - kTextClear))
                     return no(3);
         }
         if (astray(m_e, m_named, i, b, m_now) != Astray::No)
@@ -1089,18 +1121,21 @@ private:
             sb.add(sg.a);
             sb.add(sg.b);
             if (m_taken.any(sb, [&](const Placed &o) {
-                    return o.slot != own_slot &&
+                    const bool c= o.slot != own_slot &&
                            vm::cad::segment_crosses(sg.a, sg.b,
                                                     graze_box(o.box, o.height, kGrazeMargin));
+                    if (c && qEnvironmentVariableIsSet("VM_DEBUG_R6"))  // DEBUG-FIT
+                        fprintf(stderr, "r6 seg (%g,%g)-(%g,%g) box (%g,%g)-(%g,%g) slot %zu\n", sg.a.x, sg.a.y, sg.b.x, sg.b.y, o.box.x0, o.box.y0, o.box.x1, o.box.y1, o.slot);
+                    return c;
                 }))
                 return no(6);
         }
-        if (is_balloon(l) && !stacks_keep(m_e, i))
+        if (is_balloon(l) && !stacks_keep(m_e, i, &m_hidden))
             return no(9);
         if (is_balloon(l))
             for (size_t k = 0; k < m_e.labels.size(); ++k) {
                 // Leaders cross no other leader.
-                if (k == i || !is_balloon(m_e.labels[k]))
+                if (k == i || !is_balloon(m_e.labels[k]) || m_hidden[k])
                     continue;
                 const auto theirs =
                     Scene::leader_strokes(*static_cast<const MLeader *>(m_e.labels[k].text));
@@ -1167,7 +1202,7 @@ private:
             !probe.isEmpty() && l.role == Label::Role::Dimension &&
             static_cast<Dimension *>(l.text)->DimensionText() == QString::fromUtf8(probe)) {
             const Point u = static_cast<Dimension *>(l.text)->direction();
-            for (int k = -16; k <= 16; ++k) {
+            for (int k = -40; k <= 40; ++k) {
                 int w0[12] = {0};
                 const bool good = clear(i, base + u * double(k), w0);
                 QString w;
@@ -1191,54 +1226,91 @@ private:
                     b.y1, qPrintable(w));
         }
         const std::vector<Slide> slides = slides_of(l);
+        // An opening's mark looks for a place inside the shell first, and only then beyond
+        // its wall (where it would read as a nozzle's).
+        m_inside_only = l.role == Label::Role::OpeningMark && !m_shell.empty();
         std::optional<Point> found;
-        if (ok(Point(0, 0)))
-            found = Point(0, 0);
-        for (int k = 1; !found && k * kStep <= kMaxSlide; ++k) {
-            const double s = k * kStep;
-            for (const Slide &sl : slides) {
-                if (s <= sl.ahead && ok(sl.dir * s)) {
-                    found = sl.dir * s;
-                    break;
-                }
-                if (sl.both && s <= sl.back && ok(sl.dir * -s)) {
-                    found = sl.dir * -s;
-                    break;
+        for (int pass = 0; pass < 2 && !found; ++pass) {
+            if (pass == 1 && !m_inside_only)
+                break;
+            m_inside_only = pass == 0 && m_inside_only;
+            if (ok(Point(0, 0)))
+                found = Point(0, 0);
+            for (int k = 1; !found && k * kStep <= kMaxSlide; ++k) {
+                const double s = k * kStep;
+                for (const Slide &sl : slides) {
+                    if (s <= sl.ahead && ok(sl.dir * s)) {
+                        found = sl.dir * s;
+                        break;
+                    }
+                    if (sl.both && s <= sl.back && ok(sl.dir * -s)) {
+                        found = sl.dir * -s;
+                        break;
+                    }
                 }
             }
-        }
-        // A height's dimension alone on its line may step its line away from the column, a
-        // little at a time, its text sliding along it as before.
-        if (!found && l.role == Label::Role::Dimension) {
-            const auto &dim = *static_cast<const Dimension *>(l.text);
-            const Point u = dim.direction();
-            if (std::fabs(u.x) < 1e-9) {
-                const Point out(dim.line_point.x >= 0 ? 1 : -1, 0);
-                for (int k = 1; !found && k * 0.5 <= 6; ++k)
-                    for (int j = 0; !found && j * kStep <= kMaxSlide; ++j)
-                        for (const double sgn : {1.0, -1.0}) {
-                            const Point d = out * (k * 0.5) + u * (sgn * j * kStep);
-                            if (ok(d)) {
-                                found = d;
-                                break;
+            // A height's dimension alone on its line may step its line away from the column, a
+            // little at a time, its text sliding along it as before.
+            if (!found && l.role == Label::Role::Dimension) {
+                const auto &dim = *static_cast<const Dimension *>(l.text);
+                const Point u = dim.direction();
+                if (std::fabs(u.x) < 1e-9) {
+                    const Point out(dim.line_point.x >= 0 ? 1 : -1, 0);
+                    for (int k = 1; !found && k * 0.5 <= 6; ++k)
+                        for (int j = 0; !found && j * kStep <= kMaxSlide; ++j)
+                            for (const double sgn : {1.0, -1.0}) {
+                                const Point d = out * (k * 0.5) + u * (sgn * j * kStep);
+                                if (ok(d)) {
+                                    found = d;
+                                    break;
+                                }
+                                if (j == 0)
+                                    break;
                             }
-                            if (j == 0)
-                                break;
-                        }
+                }
+            }
+            // An opening's diameter that finds no place on its centre line (the column's axis runs
+            // through the middle of it, the wall and what stands beyond close it on both sides)
+            // has its line drawn above the opening, or below it, its text off the axis.
+            if (!found && l.role == Label::Role::Dimension && l.opening) {
+                const auto &dim = *static_cast<const Dimension *>(l.text);
+                const Point u = dim.direction();
+                const Point n = vm::cad::perp(u);
+                const Point up = n.y >= 0 ? n : n * -1.0;
+                const double r = l.opening->radius;
+                const double along = r + 8 * h;
+                const double off = vm::cad::dot(l.opening->center - dim.line_point, up);
+                for (double k = r + kTextClear; !found && k <= r + 4 * h; k += h / 4)
+                    for (const double side : {1.0, -1.0}) {
+                        const Point to = up * (off + side * k);
+                        for (int j = 0; !found && j * 2 * kStep <= along; ++j)
+                            for (const double sgn : {1.0, -1.0}) {
+                                const Point d = to + u * (sgn * j * 2 * kStep);
+                                if (ok(d)) {
+                                    found = d;
+                                    break;
+                                }
+                                if (j == 0)
+                                    break;
+                            }
+                        if (found)
+                            break;
+                    }
+            }
+            // Else anywhere near, the nearest clear place first: a mark or a number around what
+            // it names, a balloon's landing turning its leader (a stacked balloon keeps its stack).
+            if (!found && l.role != Label::Role::Dimension && l.role != Label::Role::StackedBalloon) {
+                const bool balloon = l.role == Label::Role::Balloon;
+                const double step = balloon ? std::max(kStep, h / 2) : std::max(kStep, h / 4);
+                const double reach = balloon ? kMaxSlide / 2 : 8 * h;
+                for (const Point &d : ring(step, reach))
+                    if (ok(d)) {
+                        found = d;
+                        break;
+                    }
             }
         }
-        // Else anywhere near, the nearest clear place first: a mark or a number around what
-        // it names, a balloon's landing turning its leader (a stacked balloon keeps its stack).
-        if (!found && l.role != Label::Role::Dimension && l.role != Label::Role::StackedBalloon) {
-            const bool balloon = l.role == Label::Role::Balloon;
-            const double step = balloon ? std::max(kStep, h / 2) : std::max(kStep, h / 4);
-            const double reach = balloon ? kMaxSlide / 2 : 8 * h;
-            for (const Point &d : ring(step, reach))
-                if (ok(d)) {
-                    found = d;
-                    break;
-                }
-        }
+        m_inside_only = false;
         if (!found && qEnvironmentVariableIsSet("VM_DEBUG_FIT")) {  // DEBUG-FIT
             QString w;
             for (int q = 1; q <= 10; ++q)
@@ -1263,6 +1335,7 @@ private:
         move(l, d);
         m_moved[i] = d;
         m_now[i] = box_now(l);
+        m_hidden[i] = false;
         if (is_balloon(l))
             m_scene.update_leader(*static_cast<const MLeader *>(l.text));
         m_taken.remove(slot(l));
@@ -1284,15 +1357,14 @@ private:
     // Places label i; when it finds no place, the texts placed before it around where it
     // belongs (a mark, a number or a diameter, not a balloon) give way: it is placed first
     // and they after it, or all of them stay as they were.
-    void place_or_repair(size_t i, const std::vector<size_t> &done)
+    // Whether it found a place; a balloon that did not is left to balloon_column.
+    bool place_or_repair(size_t i, const std::vector<size_t> &done)
     {
         if (place(i))
-            return;
+            return true;
         const Label &l = m_e.labels[i];
-        if (is_balloon(l)) {
-            m_all_clear = false;
-            return;
-        }
+        if (is_balloon(l))
+            return false;
         Box region;
         if (!l.within.empty()) {
             const double k = 1.0 / m_e.SCfactor;
@@ -1307,7 +1379,7 @@ private:
                 blockers.push_back(k);
         if (blockers.empty() || blockers.size() > 6) {
             m_all_clear = false;
-            return;
+            return false;
         }
         // What to go back to.
         std::vector<std::pair<size_t, Point>> anchors;
@@ -1327,7 +1399,7 @@ private:
             if (std::any_of(blockers.begin(), blockers.end(),
                             [&](size_t k) { return m_e.labels[k].role == Label::Role::Dimension; }))
                 refresh();
-            return;
+            return true;
         }
         for (const auto &[k, a] : anchors)
             anchor(m_e.labels[k]) = a;
@@ -1337,6 +1409,178 @@ private:
         m_now = now;
         m_origin = origin;
         m_all_clear = false;
+        return false;
+    }
+
+    // A stacked balloon's first balloon; any other its own.
+    size_t first_of(size_t i) const
+    {
+        const Label &l = m_e.labels[i];
+        return l.role == Label::Role::StackedBalloon && l.partner >= 0 ? size_t(l.partner) : i;
+    }
+    // The side of the column a balloon's landing started on.
+    int side_of(size_t i) const
+    {
+        const double mid = m_shell.empty() ? 0 : (m_shell.x0 + m_shell.x1) / 2;
+        return m_start[first_of(i)].back().x >= mid ? 1 : -1;
+    }
+
+    // The lost balloons by side and by height: those of one side within this many text
+    // heights of one another are placed again together with the balloons around them.
+    static constexpr double kColumnReach = 10;
+    bool balloon_columns(std::vector<size_t> lost)
+    {
+        std::sort(lost.begin(), lost.end(), [&](size_t a, size_t b) {
+            return side_of(a) != side_of(b) ? side_of(a) < side_of(b)
+                                            : m_start[a].back().y > m_start[b].back().y;
+        });
+        lost.erase(std::unique(lost.begin(), lost.end()), lost.end());
+        bool all = true;
+        for (size_t k = 0; k < lost.size();) {
+            const size_t i = lost[k];
+            const double reach = kColumnReach * text_height(m_e.labels[i]);
+            double top = m_start[i].back().y, bottom = top;
+            size_t n = k + 1;
+            while (n < lost.size() && side_of(lost[n]) == side_of(i) &&
+                   m_start[lost[n]].back().y > bottom - 2 * reach)
+                bottom = m_start[lost[n++]].back().y;
+            all = balloon_column(side_of(i), top + reach, bottom - reach) && all;
+            k = n;
+        }
+        return all;
+    }
+
+    // The balloons outside the column on one side placed again together, when one of them
+    // found no place of its own: their landings in one column, in the order of their arrows
+    // from the top, each as near its own height as the ones above it let it, so that no two
+    // leaders cross. The column is tried where the landings stand, then at the outermost,
+    // then a little further out; when none holds them all, everything stays as it was.
+    bool balloon_column(int side, double top, double bottom)
+    {
+        std::vector<size_t> firsts;
+        for (size_t i = 0; i < m_e.labels.size(); ++i) {
+            if (m_e.labels[i].role != Label::Role::Balloon || side_of(i) != side)
+                continue;
+            const Point land = m_start[i].back();
+            if ((m_shell.empty() || (side > 0 ? land.x > m_shell.x1 : land.x < m_shell.x0)) &&
+                land.y <= top && land.y >= bottom)
+                firsts.push_back(i);
+        }
+        if (firsts.empty())
+            return false;
+        std::stable_sort(firsts.begin(), firsts.end(), [&](size_t a, size_t b) {
+            return m_start[a].front().y > m_start[b].front().y;
+        });
+        std::vector<size_t> all, upward;
+        for (size_t i : firsts) {
+            all.push_back(i);
+            if (m_follower[i] >= 0)
+                all.push_back(size_t(m_follower[i]));
+        }
+        for (size_t k = firsts.size(); k-- > 0;) {
+            upward.push_back(firsts[k]);
+            if (m_follower[firsts[k]] >= 0)
+                upward.push_back(size_t(m_follower[firsts[k]]));
+        }
+        const auto vertices = [&](size_t i) -> std::vector<Point> & {
+            return static_cast<MLeader *>(m_e.labels[i].text)->vertices;
+        };
+        // What to go back to.
+        std::vector<std::vector<Point>> kept;
+        for (size_t i : all)
+            kept.push_back(vertices(i));
+        const auto taken = m_taken;
+        const auto moved = m_moved;
+        const auto now = m_now;
+        const auto origin = m_origin;
+        // Each back where it started, and out of the way of the others until it is placed.
+        const auto back_to_start = [&] {
+            for (size_t i : all) {
+                vertices(i) = m_start[i];
+                m_taken.remove(slot(m_e.labels[i]));
+                m_moved[i] = Point(0, 0);
+                m_now[i] = box_now(m_e.labels[i]);
+                m_hidden[i] = true;
+                m_scene.update_leader(*static_cast<const MLeader *>(m_e.labels[i].text), true);
+            }
+        };
+        // How far each stack reaches above and below its landing, from where it started.
+        std::vector<double> up, down;
+        double outermost = side > 0 ? -1e300 : 1e300;
+        back_to_start();
+        for (size_t i : firsts) {
+            const double y = m_start[i].back().y;
+            Box b = text_now(m_e.labels[i]);
+            if (m_follower[i] >= 0)
+                b.add(text_now(m_e.labels[size_t(m_follower[i])]));
+            up.push_back(b.y1 - y);
+            down.push_back(y - b.y0);
+            outermost = side > 0 ? std::max(outermost, m_start[i].back().x)
+                                 : std::min(outermost, m_start[i].back().x);
+        }
+        const double h = text_height(m_e.labels[firsts.front()]);
+        const double gap = std::max(2 * kTextClear, h / 2);
+        std::vector<std::optional<double>> columns{std::nullopt, outermost,
+                                                   outermost + side * 2 * h,
+                                                   outermost + side * 4 * h};
+        // From the top each pushed down below the one above it, placed top first; or from the
+        // bottom each pushed up, placed bottom first.
+        for (const auto &column : columns)
+            for (const bool down_first : {true, false}) {
+            back_to_start();
+            const size_t n = firsts.size();
+            std::vector<double> y(n);
+            for (size_t k = 0; k < n; ++k)
+                y[k] = m_start[firsts[k]].back().y;
+            const auto push_down = [&] {
+                for (size_t k = 1; k < n; ++k)
+                    y[k] = std::min(y[k], y[k - 1] - down[k - 1] - gap - up[k]);
+            };
+            const auto push_up = [&] {
+                for (size_t k = n - 1; k-- > 0;)
+                    y[k] = std::max(y[k], y[k + 1] + down[k + 1] + gap + up[k]);
+            };
+            // Kept on the sheet: what runs off its bottom or its top pushed back.
+            if (down_first) {
+                push_down();
+                y[n - 1] = std::max(y[n - 1], m_free.y0 + down[n - 1] + kTextClear);
+                push_up();
+            } else {
+                push_up();
+                y[0] = std::min(y[0], m_free.y1 - up[0] - kTextClear);
+                push_down();
+            }
+            for (size_t k = 0; k < n; ++k) {
+                const size_t i = firsts[k];
+                Point &land = vertices(i).back();
+                const Point to(column ? *column : land.x, y[k]);
+                const Point d = to - land;
+                land = to;
+                if (m_follower[i] >= 0)
+                    for (Point &v : vertices(size_t(m_follower[i])))
+                        v = v + d;
+            }
+            bool ok = true;
+            for (size_t i : down_first ? all : upward)
+                if (!(ok = place(i))) {
+                    if (qEnvironmentVariableIsSet("VM_DEBUG_FIT"))  // DEBUG-FIT
+                        fprintf(stderr, "  column %g %d: %s fails\n", column ? *column : -1.0, int(down_first),
+                                qPrintable(static_cast<MLeader *>(m_e.labels[i].text)->text));
+                    break;
+                }
+            if (ok)
+                return true;
+            }
+        for (size_t k = 0; k < all.size(); ++k) {
+            vertices(all[k]) = kept[k];
+            m_hidden[all[k]] = false;
+            m_scene.update_leader(*static_cast<const MLeader *>(m_e.labels[all[k]].text));
+        }
+        m_taken = taken;
+        m_moved = moved;
+        m_now = now;
+        m_origin = origin;
+        return false;
     }
 
     // Offsets on a grid of that step within that reach, nearest first.
@@ -1362,6 +1606,8 @@ private:
     std::vector<Point> m_moved, m_origin;
     std::vector<Box> m_now;  // where each label's text stands
     std::vector<int> m_follower;
+    std::vector<std::vector<Point>> m_start;  // each balloon's leader before any was placed
+    std::vector<bool> m_hidden;               // a balloon waiting for its place again
     std::unordered_map<const Entity *, size_t> m_slot_of;
     std::vector<const Dimension *> m_dims;
     std::vector<const vm::cad::Circle *> m_openings;
@@ -1370,6 +1616,7 @@ private:
     Taken m_taken;
     TextPlaces m_places;
     double m_start_landing_x = 0;
+    bool m_inside_only = false;  // the label being placed keeps within the shell's width
     bool m_all_clear = true;
 };
 
