@@ -29,179 +29,7 @@ std::array<Point, 3> arrow(const Point &tip, const Point &back_dir, double size)
     const Point n = perp(back_dir) * (size / 6.0);
     return {tip, base + n, base - n};
 }
-
-bool is_wide(QChar c)
-{
-    const ushort u = c.unicode();
-    return (u >= 0x1100 && u <= 0x115F) || (u >= 0x2E80 && u <= 0xA4CF) ||
-           (u >= 0xAC00 && u <= 0xD7A3) || (u >= 0xF900 && u <= 0xFAFF) ||
-           (u >= 0xFE30 && u <= 0xFE4F) || (u >= 0xFF00 && u <= 0xFF60) ||
-           (u >= 0xFFE0 && u <= 0xFFE6) || c.isSurrogate();
-}
 }  // namespace
-
-double text_width_estimate(const QString &line, double height, double width_factor)
-{
-    // Advances in text heights (cap heights) of the font the renderer draws with (Source
-    // Han Sans / Noto Sans CJK), so that a box the layer works out holds what the pictures
-    // show; CAD fonts are narrower.
-    static constexpr float kAscii[95] = {
-        0.31f, 0.44f, 0.65f, 0.76f, 0.76f, 1.26f, 0.93f, 0.38f, 0.46f, 0.46f, 0.64f, 0.76f,
-        0.38f, 0.47f, 0.38f, 0.53f, 0.76f, 0.76f, 0.76f, 0.76f, 0.76f, 0.76f, 0.76f, 0.76f,
-        0.76f, 0.76f, 0.38f, 0.38f, 0.76f, 0.76f, 0.76f, 0.65f, 1.29f, 0.83f, 0.90f, 0.87f,
-        0.94f, 0.80f, 0.75f, 0.94f, 0.99f, 0.40f, 0.73f, 0.88f, 0.74f, 1.11f, 0.99f, 1.01f,
-        0.86f, 1.01f, 0.87f, 0.81f, 0.82f, 0.98f, 0.78f, 1.20f, 0.78f, 0.72f, 0.82f, 0.46f,
-        0.53f, 0.46f, 0.76f, 0.76f, 0.83f, 0.77f, 0.84f, 0.70f, 0.85f, 0.76f, 0.44f, 0.77f,
-        0.83f, 0.38f, 0.38f, 0.75f, 0.39f, 1.26f, 0.83f, 0.83f, 0.85f, 0.85f, 0.53f, 0.64f,
-        0.51f, 0.83f, 0.71f, 1.09f, 0.68f, 0.71f, 0.65f, 0.46f, 0.37f, 0.46f, 0.76f};
-    double w = 0;
-    for (QChar c : line) {
-        if (c.isLowSurrogate())
-            continue;
-        const ushort u = c.unicode();
-        if (u >= 0x20 && u < 0x7F)
-            w += kAscii[u - 0x20];
-        else if (is_wide(c) || u >= 0x2000 || u == 0xB1 || u == 0xD7)
-            w += 1.37;  // CJK, ∅, ±, × …
-        else if (c.isUpper())
-            w += 0.9;
-        else
-            w += 0.8;
-    }
-    return w * height * width_factor;
-}
-
-QString text_plain(const QString &content)
-{
-    if (!content.contains(QLatin1Char('%')))
-        return content;
-    QString s = content;
-    s.replace(QStringLiteral("%%c"), QStringLiteral("\u2205"), Qt::CaseInsensitive);
-    s.replace(QStringLiteral("%%d"), QStringLiteral("\u00B0"), Qt::CaseInsensitive);
-    s.replace(QStringLiteral("%%p"), QStringLiteral("\u00B1"), Qt::CaseInsensitive);
-    s.replace(QStringLiteral("%%%"), QStringLiteral("%"));
-    return s;
-}
-
-QStringList mtext_plain_lines(const QString &content)
-{
-    // Most texts (every dimension's value) hold no code at all.
-    const bool plain = std::none_of(content.begin(), content.end(), [](QChar c) {
-        return c == QLatin1Char('\\') || c == QLatin1Char('{') || c == QLatin1Char('}') ||
-               c == QLatin1Char('\n') || c == QLatin1Char('%');
-    });
-    if (plain)
-        return {content};
-    QString out;
-    out.reserve(content.size());
-    for (qsizetype i = 0; i < content.size(); ++i) {
-        const QChar c = content[i];
-        if (c == QLatin1Char('{') || c == QLatin1Char('}'))
-            continue;
-        if (c == QLatin1Char('\n')) {
-            out += QLatin1Char('\n');
-            continue;
-        }
-        if (c != QLatin1Char('\\') || i + 1 >= content.size()) {
-            out += c;
-            continue;
-        }
-        const QChar k = content[i + 1];
-        switch (k.toLatin1()) {
-        case 'P':
-            out += QLatin1Char('\n');
-            ++i;
-            break;
-        case '~':
-            out += QLatin1Char(' ');
-            ++i;
-            break;
-        case '\\':
-        case '{':
-        case '}':
-            out += k;
-            ++i;
-            break;
-        case 'L':
-        case 'l':
-        case 'O':
-        case 'o':
-        case 'K':
-        case 'k':
-            ++i;
-            break;
-        case 'U': {
-            // \U+XXXX
-            if (i + 6 < content.size() + 0 && content[i + 2] == QLatin1Char('+')) {
-                bool ok = false;
-                const uint cp = content.mid(i + 3, 4).toUInt(&ok, 16);
-                if (ok) {
-                    out += QChar(char16_t(cp));
-                    i += 6;
-                    break;
-                }
-            }
-            out += c;
-            break;
-        }
-        case 'S': {  // stacked text \Sa^b; → a/b
-            const qsizetype end = content.indexOf(QLatin1Char(';'), i + 2);
-            if (end < 0) {
-                ++i;
-                break;
-            }
-            QString st = content.mid(i + 2, end - i - 2);
-            st.replace(QLatin1Char('^'), QLatin1Char('/'))
-                .replace(QLatin1Char('#'), QLatin1Char('/'));
-            out += st;
-            i = end;
-            break;
-        }
-        case 'A':
-        case 'C':
-        case 'c':
-        case 'F':
-        case 'f':
-        case 'H':
-        case 'h':
-        case 'Q':
-        case 'q':
-        case 'T':
-        case 't':
-        case 'W':
-        case 'w':
-        case 'p': {
-            const qsizetype end = content.indexOf(QLatin1Char(';'), i + 2);
-            i = end < 0 ? content.size() : end;
-            break;
-        }
-        default:
-            out += c;
-            break;
-        }
-    }
-    return text_plain(out).split(QLatin1Char('\n'));
-}
-
-Box text_box(const QStringList &lines, const Point &at, double height, double rotation,
-             int attachment, double width_factor)
-{
-    double w = 0;
-    for (const QString &l : lines)
-        w = std::max(w, text_width_estimate(l, height, width_factor));
-    const int n = std::max<int>(1, int(lines.size()));
-    const double h = height + (n - 1) * height * 5.0 / 3.0;
-    const int col = (attachment - 1) % 3, row = (attachment - 1) / 3;
-    const double x0 = -w * col / 2.0;
-    const double ytop = row == 0 ? 0.0 : (row == 1 ? h / 2 : h);
-    const double cs = std::cos(rotation), sn = std::sin(rotation);
-    Box b;
-    const double xs[2] = {x0, x0 + w}, ys[2] = {ytop - h, ytop};
-    for (double x : xs)
-        for (double y : ys)
-            b.add(Point(at.x + x * cs - y * sn, at.y + x * sn + y * cs));
-    return b;
-}
 
 Box Annotation::bbox() const
 {
@@ -1177,7 +1005,18 @@ void place_fixed(Group &g, Placing &pl)
     for (LineSpans &l : g.lines)
         l.finish();
     for (Item *it : g.items) {
-        if (it->f.outside) {
+        if (const auto &at = it->dim->text_moved_to) {
+            // Moved off its line by the drawing: where it was put, for the others to keep off.
+            const double m = dot(*at, g.along), q = dot(*at, g.across);
+            const LineBox b{m - it->f.text_w / 2, m + it->f.text_w / 2, q - it->f.txt / 2,
+                            q + it->f.txt / 2};
+            if (finite(b)) {
+                g.placed.add(b);
+                if (pl.world)
+                    pl.world->add(world_box(b, g.along), g.id);
+                pl.texts.add(b, it->f.txt, g.along, it);
+            }
+        } else if (it->f.outside) {
             if (finite(g.box(*it, {false, false})) && finite(g.box(*it, {true, true})))
                 g.outside.push_back(it);
         } else if (const LineBox b = g.box(*it, {}); finite(b)) {
@@ -1552,12 +1391,12 @@ TextPlace ChainPlaces::of(const Dimension &dim)
     return b ? place_of(of(*b), dim) : TextPlace{};
 }
 
-bool text_stays(const Dimension &dim) { return !frame_of(dim).outside; }
+bool text_stays(const Dimension &dim) { return dim.text_moved_to || !frame_of(dim).outside; }
 
 Annotation layout_dimension(const Dimension &dim)
 {
     TextPlace p;
-    if (const Block *b = dim.owner(); b && frame_of(dim).outside)
+    if (const Block *b = dim.owner(); b && !text_stays(dim))
         p = place_of(places_in(*b), dim);
     return layout_dimension(dim, p);
 }
@@ -1568,6 +1407,15 @@ Annotation layout_dimension(const Dimension &dim, TextPlace place)
     Annotation a;
     double lo = 0, hi = 0;
     fixed_geometry(dim, f, a, lo, hi);
+    a.text = f.text;
+    a.text_height = f.txt;
+    a.text_rotation = f.ang;
+    a.attachment = 5;
+    if (dim.text_moved_to) {  // the dimension line keeps to its arrows
+        a.lines.push_back({f.q1 + f.w * lo, f.q1 + f.w * hi});
+        a.text_at = *dim.text_moved_to;
+        return a;
+    }
     // A text outside stands on the dimension line, drawn on under it; a text in a row further
     // out has the line to itself.
     const double c = f.centre(place), off = text_offset(f, place);
@@ -1578,11 +1426,6 @@ Annotation layout_dimension(const Dimension &dim, TextPlace place)
         hi = std::max(hi, c + f.text_w / 2);
     }
     a.lines.push_back({f.q1 + f.w * lo, f.q1 + f.w * hi});
-
-    a.text = f.text;
-    a.text_height = f.txt;
-    a.text_rotation = f.ang;
-    a.attachment = 5;
     a.text_at = f.q1 + f.w * c + f.up * off;
     return a;
 }

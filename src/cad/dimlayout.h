@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cad/geom.h"
+#include "cad/textcodes.h"
 
 namespace vm::cad {
 
@@ -53,6 +54,10 @@ struct Annotation {
 // place is joined to its own span by a leader from a place further out, the leader crossing
 // no other text and no other leader; when there is none either, it stands at the near end
 // on the side the previous text did not take, marked as a clash.
+//
+// A text moved off its line (Dimension::text_moved_to) stands where it was put, its
+// dimension line kept to its arrows; the chain rule leaves it there, the others keep off it
+// and its lines.
 struct TextPlace {
     bool far_side = false;   // on the other side of the dimension line
     bool other_end = false;  // beside the farther extension line
@@ -90,20 +95,9 @@ private:
     std::unordered_map<const Block *, TextPlaces> m_places;
 };
 // Whether the dimension's text stands between its extension lines (or where it was put clear
-// outside them): the chain rule leaves such a text where its dimension puts it.
+// outside them, or moved off the line): the chain rule leaves such a text where its
+// dimension puts it.
 bool text_stays(const Dimension &dim);
 Annotation layout_mleader(const MLeader &leader);
-
-// Advance of a text line in drawing units, as the renderer's font draws it (full width for
-// CJK and most symbols, narrower for Latin).
-double text_width_estimate(const QString &line, double height, double width_factor = 1.0);
-// The plain lines of a multiline text's content: paragraph breaks, braces and the
-// common formatting codes are taken out.
-QStringList mtext_plain_lines(const QString &content);
-// Special characters of single-line texts (%%c, %%d, %%p, %%%).
-QString text_plain(const QString &content);
-// The box of a text of that size placed by its attachment (1..9) at `at`, rotated.
-Box text_box(const QStringList &lines, const Point &at, double height, double rotation,
-             int attachment, double width_factor = 1.0);
 
 }  // namespace vm::cad

@@ -19,7 +19,9 @@
 #include "cad/blockgraph.h"
 #include "cad/document.h"
 #include "cad/dxf.h"
+#include "cad/textcodes.h"
 #include "core/logging.h"
+#include "core/textnum.h"
 
 namespace vm::cad {
 
@@ -45,12 +47,17 @@ inline QByteArray bytes(View v) { return QByteArray(v.data(), qsizetype(v.size()
 constexpr View kBom = "\xEF\xBB\xBF";
 
 // UTF-8 as it is: fromUtf8 drops a byte-order mark at the start, which is a character of
-// the value there.
+// the value there (and the marks after it stay: a value may start with several).
 QString utf8(View v)
 {
     QString s = QString::fromUtf8(v.data(), qsizetype(v.size()));
-    if (v.substr(0, 3) == kBom && !s.startsWith(QChar(0xFEFF)))
-        s.prepend(QChar(0xFEFF));
+    qsizetype marks = 0, kept = 0;
+    while (v.substr(size_t(3 * marks), 3) == kBom)
+        ++marks;
+    while (kept < s.size() && s[kept] == QChar(0xFEFF))
+        ++kept;
+    if (kept < marks)
+        s.insert(0, QString(marks - kept, QChar(0xFEFF)));
     return s;
 }
 inline QString latin1(View v) { return QString::fromLatin1(v.data(), qsizetype(v.size())); }
@@ -115,19 +122,19 @@ struct Tok {
 
 class Lexer {
 public:
-    // A leading UTF-8 byte-order mark is legal and not part of the first group. A file whose
-    // first line ends in a lone CR has its lines ended by CR, LF or both, as other readers
-    // take them; any other by LF or CR LF.
+    // A leading UTF-8 byte-order mark is legal and not part of the first group. A line ends
+    // in LF, CR LF or a lone CR, whichever each line has, as readers with universal line
+    // ends (ezdxf's) take them; so LF CR or CR CR LF are two line ends with an empty line
+    // between, and a refusal after such an empty line names them.
     Lexer(const QByteArray &data, const QString &path)
         : m_p(data.constData()), m_end(data.constData() + data.size()), m_path(path),
           m_bom(View(data.constData(), size_t(data.size())).substr(0, 3) == kBom)
     {
         if (m_bom)
             m_p += 3;
-        const char *lf = static_cast<const char *>(std::memchr(m_p, '\n', size_t(m_end - m_p)));
-        const char *cr =
-            static_cast<const char *>(std::memchr(m_p, '\r', size_t((lf ? lf : m_end) - m_p)));
-        m_cr = cr && (cr + 1 == m_end || cr[1] != '\n');
+        m_begin = m_p;
+        m_lf = next_of('\n', m_p);
+        m_cr = next_of('\r', m_p);
     }
 
     bool next(Tok &t)
@@ -139,8 +146,6 @@ public:
         }
         if (m_p >= m_end)
             return false;
-        if (m_cr)
-            return next_any_line_end(t);
         const qint64 at = ++m_line;
         // Nearly every group code is a few digits after blanks, read here as they come;
         // anything else is left to the full check.
@@ -151,25 +156,17 @@ public:
         int n = 0;
         while (p < m_end && unsigned(*p - '0') < 10u && p - digits < 9)
             n = n * 10 + (*p++ - '0');
-        const bool plain = p > digits && p < m_end &&
-                           (*p == '\n' || (*p == '\r' && p + 1 < m_end && p[1] == '\n'));
-        const char *e = plain ? p + (*p == '\r')
-                              : static_cast<const char *>(std::memchr(p, '\n', size_t(m_end - p)));
-        if (!e)
-            e = m_end;
-        if (m_end - e <= 1)
+        const bool plain = p > digits && p < m_end && (*p == '\n' || *p == '\r');
+        const char *e = plain ? p : line_end(s);
+        const char *v = after(e);
+        if (v >= m_end)
             fail(at, QStringLiteral("the file is truncated: it ends in the middle of a group"));
-        const char *v = e + 1;
-        const char *ve = static_cast<const char *>(std::memchr(v, '\n', size_t(m_end - v)));
-        if (!ve)
-            ve = m_end;
-        m_p = ve + 1;  // past the end when the last line has no line end
+        const char *ve = line_end(v);
+        m_p = after(ve);  // past the end when the last line has no line end
         ++m_line;
         t.value = View(v, size_t(ve - v));
-        if (!t.value.empty() && t.value.back() == '\r')
-            t.value.remove_suffix(1);
         t.line = at;
-        t.code = plain ? n : code(View(s, size_t(e - s)), at);
+        t.code = plain ? n : code(s, e, at);
         return true;
     }
     void back(const Tok &t)
@@ -200,57 +197,88 @@ public:
     size_t left() const { return m_p < m_end ? size_t(m_end - m_p) : 0; }
     [[noreturn]] void fail(qint64 line, const QString &why) const
     {
-        throw CadError(QStringLiteral("the drawing \"%1\" is damaged (line %2): %3")
+        throw CadError(QStringLiteral("the drawing \"%1\" is damaged (line %2): %3%4")
                            .arg(m_path)
                            .arg(line)
-                           .arg(why));
+                           .arg(why, mixed_line_ends()));
     }
     qint64 line_no() const { return m_line; }
     bool bom() const { return m_bom; }
 
 private:
-    // The end of the line from p: its first CR or LF, or the end of the file.
-    const char *line_end(const char *p) const
+    const char *next_of(char c, const char *p) const
     {
-        while (p < m_end && *p != '\n' && *p != '\r')
-            ++p;
-        return p;
+        const char *at = static_cast<const char *>(std::memchr(p, c, size_t(m_end - p)));
+        return at ? at : m_end;
+    }
+    // The end of the line from p: its first CR or LF, or the end of the file. The next of
+    // each is kept, so that a file of one kind is searched for the other only once.
+    const char *line_end(const char *p)
+    {
+        if (m_lf < p)
+            m_lf = next_of('\n', p);
+        if (m_cr < p)
+            m_cr = next_of('\r', p);
+        return std::min(m_lf, m_cr);
     }
     // The start of the line after the one ending at e (CR LF is one line end).
     const char *after(const char *e) const
     {
+        if (e < m_end && *e == '\n')
+            return e + 1;
         return e + (e + 1 < m_end && e[0] == '\r' && e[1] == '\n' ? 2 : 1);
     }
-    bool next_any_line_end(Tok &t)
-    {
-        const qint64 at = ++m_line;
-        const char *e = line_end(m_p);
-        const char *v = after(e);
-        if (v >= m_end)
-            fail(at, QStringLiteral("the file is truncated: it ends in the middle of a group"));
-        const char *ve = line_end(v);
-        t.code = code(View(m_p, size_t(e - m_p)), at);
-        m_p = after(ve);  // past the end when the last line has no line end
-        ++m_line;
-        t.value = View(v, size_t(ve - v));
-        t.line = at;
-        return true;
-    }
 
-    int code(View raw, qint64 at) const
+    int code(const char *s, const char *e, qint64 at) const
     {
-        const View c = trim(raw);
+        const View c = trim(View(s, size_t(e - s)));
         int n = 0;
         const auto r = std::from_chars(c.data(), c.data() + c.size(), n);
         if (c.empty() || r.ec != std::errc() || r.ptr != c.data() + c.size())
             fail(at, QStringLiteral("a group code was expected, found \"%1\"").arg(shown(c)));
         return n;
     }
+    // The first empty line read so far whose line ends mix kinds (LF CR, CR CR LF), named
+    // for a refusal: two line ends where the writer meant one are the likely cause of a value
+    // out of place. Looked for only when a refusal is made.
+    QString mixed_line_ends() const
+    {
+        qint64 line = 1;
+        const char *stop = std::min(m_p, m_end);
+        for (const char *p = m_begin; p < stop;) {
+            if (*p != '\n' && *p != '\r') {
+                ++p;
+                continue;
+            }
+            const char *f = p;
+            while (f < m_end && (*f == '\n' || *f == '\r'))
+                ++f;
+            const View run(p, size_t(f - p));
+            const bool lf = run.find_first_not_of('\n') == View::npos,
+                       cr = run.find_first_not_of('\r') == View::npos;
+            bool crlf = run.size() % 2 == 0;
+            for (size_t i = 0; crlf && i < run.size(); i += 2)
+                crlf = run[i] == '\r' && run[i + 1] == '\n';
+            if (!lf && !cr && !crlf) {
+                QStringList names;
+                for (const char c : run.substr(0, 8))
+                    names << (c == '\n' ? QStringLiteral("LF") : QStringLiteral("CR"));
+                return QStringLiteral("; line %1 is empty because the line ends %2 there are "
+                                      "more than one (a line ends in LF, CR LF or CR alone)")
+                    .arg(line + 1)
+                    .arg(names.join(QLatin1Char(' ')));
+            }
+            for (const char *q = p; q < f; q = after(q))
+                ++line;
+            p = f;
+        }
+        return {};
+    }
 
-    const char *m_p, *m_end;
+    const char *m_p, *m_end, *m_begin = nullptr;
+    const char *m_lf, *m_cr;  // the next of each from where it was last looked for
     QString m_path;
     bool m_bom;
-    bool m_cr = false;  // lines end in CR, LF or CR LF
     qint64 m_line = 0;
     Tok m_back;
     bool m_has_back = false;
@@ -365,15 +393,46 @@ public:
 private:
     // ---- values
     // Each value is decoded on its own: a character cut at the end of one becomes U+FFFD
-    // there, and the next value starts afresh.
+    // there, and the next value starts afresh. Every invalid sequence is U+FFFD: the
+    // decoders give U+001A for some (by page), so where the value decodes otherwise with
+    // invalid input as U+0000, that is what stands there. Control bytes are themselves (Qt's
+    // Shift_JIS would swap 0x1A, 0x1C and 0x7F).
     QString decoded(View raw) const
     {
-        m_decoder->resetState();
-        QString s = m_decoder->decode(QByteArrayView(raw.data(), qsizetype(raw.size())));
+        return decoded(*m_decoder, *m_nulls, m_controls,
+                       QByteArrayView(raw.data(), qsizetype(raw.size())));
+    }
+    static QString decoded(QStringDecoder &decoder, QStringDecoder &nulls,
+                           const QHash<char16_t, char16_t> &controls, QByteArrayView bytes)
+    {
         // A line end is no trail byte in any code page read here: it flushes a pending lead
-        // byte (as U+FFFD or U+001A, by page), which stands as U+FFFD.
-        if (QString(m_decoder->decode(QByteArrayView("\n", 1))).size() > 1)
-            s += QChar(QChar::ReplacementCharacter);
+        // byte.
+        const QByteArrayView end("\n", 1);
+        decoder.resetState();
+        QString s = decoder.decode(bytes);
+        s += decoder.decode(end);
+        s.chop(1);
+        const bool marked =
+            s.contains(QChar(0x1A)) || s.contains(QChar(QChar::ReplacementCharacter));
+        QString z;
+        if (marked) {
+            nulls.resetState();
+            z = nulls.decode(bytes);
+            z += nulls.decode(end);
+            z.chop(1);
+        }
+        if (!marked && controls.isEmpty())
+            return s;
+        if (marked && z.size() != s.size()) {
+            s.replace(QChar(0x1A), QChar(QChar::ReplacementCharacter));  // not seen
+            return s;
+        }
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            if (marked && s[i] != z[i])
+                s[i] = QChar(QChar::ReplacementCharacter);
+            else if (!controls.isEmpty())
+                s[i] = QChar(controls.value(s[i].unicode(), s[i].unicode()));
+        }
         return s;
     }
     QString str(View raw) const
@@ -392,33 +451,33 @@ private:
     QString unescape(const QString &s) const
     {
         QString out;
+        out.reserve(s.size());
         for (qsizetype i = 0; i < s.size(); ++i) {
-            if (s[i] == QLatin1Char('\\') && i + 6 < s.size() + 0 &&
-                s.mid(i, 3).compare(QLatin1String("\\U+"), Qt::CaseInsensitive) == 0) {
-                bool ok = false;
-                const uint cp = s.mid(i + 3, 4).toUInt(&ok, 16);
-                if (ok) {
-                    out += QChar(char16_t(cp));
-                    i += 6;
-                    continue;
-                }
+            if (s[i] != QLatin1Char('\\')) {
+                out += s[i];
+                continue;
             }
-            if (s[i] == QLatin1Char('\\') && i + 7 < s.size() &&
-                s.mid(i, 3).compare(QLatin1String("\\M+"), Qt::CaseInsensitive) == 0) {
-                bool ok = false;
-                const uint b = s.mid(i + 4, 4).toUInt(&ok, 16);
-                static const char *kPages[] = {nullptr,  "Shift_JIS", "Big5",
-                                               "EUC-KR", "EUC-KR",    "GBK"};
-                const int n = s[i + 3].digitValue();
-                if (ok && n >= 1 && n <= 5) {
-                    QByteArray bytes;
-                    bytes.append(char(b >> 8)).append(char(b & 0xff));
-                    QStringDecoder dec(kPages[n]);
-                    if (dec.isValid()) {
-                        out += dec.decode(bytes);
-                        i += 7;
-                        continue;
-                    }
+            const int unit = unicode_escape_at(s, i);
+            if (unit >= 0) {
+                out += QChar(char16_t(unit));
+                i += kUnicodeEscapeSize - 1;
+                continue;
+            }
+            unsigned b = 0;
+            if (const int n = multibyte_escape_at(s, i, &b)) {
+                // The page's decoders are made once for the drawing.
+                static const char *kPages[] = {nullptr,       "Shift_JIS", "Big5",
+                                               "windows-949", "EUC-KR",    "GBK"};
+                auto &[dec, nulls] = m_escape_pages[n];
+                if (!dec) {
+                    dec.emplace(kPages[n]);
+                    nulls.emplace(kPages[n], QStringDecoder::Flag::ConvertInvalidToNull);
+                }
+                if (dec->isValid() && nulls->isValid()) {
+                    const char two[] = {char(b >> 8), char(b & 0xff)};
+                    out += decoded(*dec, *nulls, {}, QByteArrayView(two, 2));
+                    i += kMultibyteEscapeSize - 1;
+                    continue;
                 }
             }
             out += s[i];
@@ -623,15 +682,28 @@ private:
         if (!m_utf8) {
             static const QHash<QByteArray, const char *> pages = {
                 {"ANSI_936", "GBK"},           {"ANSI_950", "Big5"},
-                {"ANSI_932", "Shift_JIS"},     {"ANSI_949", "EUC-KR"},
+                {"ANSI_932", "Shift_JIS"},     {"ANSI_949", "windows-949"},
                 {"ANSI_1250", "windows-1250"}, {"ANSI_1251", "windows-1251"},
                 {"ANSI_1252", "windows-1252"}, {"ANSI_1253", "windows-1253"},
                 {"ANSI_1254", "windows-1254"}, {"ANSI_1257", "windows-1257"}};
             const char *name = pages.value(m_codepage, nullptr);
             if (name) {
                 m_decoder.emplace(name);
-                if (!m_decoder->isValid())
+                m_nulls.emplace(name, QStringDecoder::Flag::ConvertInvalidToNull);
+                if (!m_decoder->isValid() || !m_nulls->isValid()) {
                     m_decoder.reset();
+                    m_nulls.reset();
+                }
+                // The control bytes the page does not decode as themselves, by what it
+                // gives for them.
+                m_controls.clear();
+                for (int b = 0; m_decoder && b < 0x80; b += b == 0x1F ? 0x7F - 0x1F : 1) {
+                    const char c = char(b);
+                    m_decoder->resetState();
+                    const QString got = m_decoder->decode(QByteArrayView(&c, 1));
+                    if (got.size() == 1 && got[0].unicode() != b)
+                        m_controls.insert(got[0].unicode(), char16_t(b));
+                }
             }
         }
         // Names decode differently from here on.
@@ -814,6 +886,24 @@ private:
                 break;
             }
         }
+        const std::pair<double, const char *> sizes[] = {
+            {s.text_height, "a text height"},
+            {s.arrow_size, "an arrow size"},
+            {s.text_gap, "a text gap"},
+            {s.ext_offset, "an extension line offset"},
+            {s.ext_extend, "an extension line extension"}};
+        for (const auto &[size, what] : sizes)
+            if (!(std::fabs(size) * s.scale <= kLargestDimensionSize))
+                m_lx.fail(
+                    r.line,
+                    QStringLiteral("the dimension style \"%1\" has %2 of %3%4, "
+                                   "larger than a dimension can be drawn (at most "
+                                   "%5)")
+                        .arg(visible(s.name), QLatin1String(what), vm::float_text(size),
+                             s.scale == 1
+                                 ? QString()
+                                 : QStringLiteral(" at a scale of %1").arg(vm::float_text(s.scale)),
+                             vm::float_text(kLargestDimensionSize)));
     }
 
     // ---- BLOCKS
@@ -1258,6 +1348,16 @@ private:
                 m->text_height = val(r, 40, 4.0) > 0 ? val(r, 40, 4.0) : 4.0;
                 m->landing_gap = 0;
             }
+            // Like a dimension's, its sizes past the largest could be opened, never saved.
+            const std::pair<double, const char *> sizes[] = {{m->text_height, "a text height"},
+                                                             {m->arrow_size, "an arrow size"},
+                                                             {m->landing_gap, "a landing gap"}};
+            for (const auto &[size, what] : sizes)
+                if (!(std::fabs(size) <= kLargestDimensionSize))
+                    m_lx.fail(r.line, QStringLiteral("a LEADER has %1 of %2, larger than a leader "
+                                                     "can be drawn (at most %3)")
+                                          .arg(QLatin1String(what), vm::float_text(size),
+                                               vm::float_text(kLargestDimensionSize)));
             for (const Tok &t : r.groups)
                 if (t.code == 340)
                     p.annotation = t.trimmed();
@@ -1367,21 +1467,36 @@ private:
         const QString ov = text_of(r, 1);
         d->text_override = ov == QLatin1String("<>") || ov == d->DimensionText() ? QString() : ov;
         // Style overrides in the ACAD extended data.
-        bool acad = false;
+        bool acad = false, moved = false;
         int pending = -1;
         for (const Tok &t : r.groups) {
             if (t.code == 1001)
                 acad = t.trimmed() == "ACAD";
-            else if (acad && t.code == 1070)
+            else if (acad && t.code == 1070 && pending == 279) {  // DIMTMOVE's value
+                moved = integer(t) == 2;
+                pending = -1;
+            } else if (acad && t.code == 1070)
                 pending = integer(t);
             else if (acad && t.code == 1040) {
+                const double v = num(t);
+                if ((pending == 140 || pending == 41) && !(std::fabs(v) <= kLargestDimensionSize))
+                    m_lx.fail(t.line,
+                              QStringLiteral("a DIMENSION has a%1 of %2, larger than a "
+                                             "dimension can be drawn (at most %3)")
+                                  .arg(pending == 140 ? QStringLiteral(" text height")
+                                                      : QStringLiteral("n arrow size"),
+                                       vm::float_text(v), vm::float_text(kLargestDimensionSize)));
                 if (pending == 140)
-                    d->text_height_override = num(t);
+                    d->text_height_override = v;
                 if (pending == 41)
-                    d->arrow_size_override = num(t);
+                    d->arrow_size_override = v;
                 pending = -1;
             }
         }
+        // A text moved off its line (without the application's leader) stands at the text
+        // position itself.
+        if (moved && has(r, 11))
+            d->text_moved_to = mid;
         return d;
     }
 
@@ -1393,6 +1508,11 @@ private:
     const View *m_entity = nullptr;  // type of the entity being converted, for messages
     QByteArray m_codepage;
     mutable std::optional<QStringDecoder> m_decoder;
+    mutable std::optional<QStringDecoder> m_nulls;  // the same page, invalid input as U+0000
+    QHash<char16_t, char16_t> m_controls;           // what the page gives → the control byte
+    // The decoders of the pages "\M+n" escapes name, as made.
+    mutable std::pair<std::optional<QStringDecoder>, std::optional<QStringDecoder>>
+        m_escape_pages[6];
     View m_clayer, m_dimstyle;
     QHash<QByteArray, QString> m_style_by_handle;
     QHash<DimStyle *, QByteArray> m_dimstyle_text;

@@ -19,6 +19,7 @@
 #include "cad/dimlayout.h"
 #include "cad/document.h"
 #include "cad/dxf.h"
+#include "cad/textcodes.h"
 #include "core/atomic_file.h"
 
 namespace vm::cad {
@@ -197,8 +198,8 @@ public:
     bool failed() const { return m_failed; }
     // A name as the file holds it, so that it reads back as itself and distinct names stay
     // distinct: what a line cannot hold (controls, lone surrogates) and the backslash that
-    // would start a "\U+" or "\M+" escape are written as "\U+XXXX", which DXF readers
-    // decode. Anything else is UTF-8 as it is.
+    // would start a "\U+" or "\M+" escape (by the rule the reader decodes them) are written
+    // as "\U+XXXX", which DXF readers decode. Anything else is UTF-8 as it is.
     static std::string name_text(const QString &s)
     {
         const auto plain = [&](qsizetype i) {
@@ -209,10 +210,9 @@ public:
                 return i + 1 < s.size() && s[i + 1].isLowSurrogate();
             if (QChar::isLowSurrogate(c))
                 return i > 0 && s[i - 1].isHighSurrogate();
-            if (c == u'\\' && i + 2 < s.size() && s[i + 2] == u'+') {
-                const char16_t k = s[i + 1].toUpper().unicode();
-                return k != u'U' && k != u'M';
-            }
+            unsigned bytes = 0;
+            if (c == u'\\')
+                return unicode_escape_at(s, i) < 0 && multibyte_escape_at(s, i, &bytes) == 0;
             return true;
         };
         qsizetype i = 0;
@@ -1100,7 +1100,7 @@ private:
             o.num(50, deg(static_cast<const DimRotated &>(d).rotation));
             o.str(100, "AcDbRotatedDimension");
         }
-        if (d.text_height_override > 0 || d.arrow_size_override > 0) {
+        if (d.text_height_override > 0 || d.arrow_size_override > 0 || d.text_moved_to) {
             o.str(1001, "ACAD");
             o.str(1000, "DSTYLE");
             o.str(1002, "{");
@@ -1111,6 +1111,10 @@ private:
             if (d.arrow_size_override > 0) {
                 o.integer(1070, 41);
                 o.num(1040, d.arrow_size_override);
+            }
+            if (d.text_moved_to) {  // DIMTMOVE 2: the text moved, without a leader
+                o.integer(1070, 279);
+                o.integer(1070, 2);
             }
             o.str(1002, "}");
         }

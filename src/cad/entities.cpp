@@ -221,16 +221,24 @@ void Entity::ScaleEntity(const Point &base, double factor)
         throw CadError(QStringLiteral("the base point is not a finite point"));
     if (!finite_positive(factor))
         throw CadError(QStringLiteral("the scale factor must be a positive number"));
-    if (!scales_finitely(base, factor))
-        throw CadError(QStringLiteral("scaled by %1, the %2 would have a coordinate or size that "
-                                      "is not a finite number; it is left as it was")
-                           .arg(vm::float_text(factor), QLatin1String(dxf_type(*this))));
+    if (const QString fault = scale_fault(base, factor); !fault.isEmpty())
+        throw CadError(QStringLiteral("scaled by %1, the %2 would have %3; it is left as it was")
+                           .arg(vm::float_text(factor), QLatin1String(dxf_type(*this)), fault));
     scale_self(base, factor);
     if (Document *d = document())
         d->touch();
 }
 
 void Entity::scale_self(const Point &base, double f) { transform(Affine::scaling(base, f)); }
+
+QString Entity::unsound() const
+{
+    if (!finite())
+        return QStringLiteral("a coordinate or size that is not a finite number");
+    if (const char *size = vanished())
+        return QStringLiteral("a %1 of 0").arg(QLatin1String(size));
+    return {};
+}
 
 void Entity::Delete()
 {
@@ -392,6 +400,13 @@ void Ellipse::set_parameters(double s, double e)
 bool Ellipse::finite() const
 {
     return center.finite() && major.finite() && all_finite({ratio, start_param, end_param});
+}
+
+const char *Ellipse::vanished() const
+{
+    if (!(length(major) > 0))
+        return "major axis";
+    return ratio > 0 ? nullptr : "ratio";
 }
 
 double Ellipse::sweep() const { return sweep_of(start_param, end_param); }
@@ -678,6 +693,9 @@ void Dimension::TextHeight(double h)
     check_alive();
     if (!finite_positive(h))
         throw CadError(QStringLiteral("the text height must be a positive number"));
+    if (h > kLargestDimensionSize)
+        throw CadError(QStringLiteral("the text height must be at most %1")
+                           .arg(vm::float_text(kLargestDimensionSize)));
     text_height_override = h;
 }
 
@@ -693,6 +711,9 @@ void Dimension::ArrowheadSize(double s)
     check_alive();
     if (!finite_positive(s))
         throw CadError(QStringLiteral("the arrow size must be a positive number"));
+    if (s > kLargestDimensionSize)
+        throw CadError(QStringLiteral("the arrow size must be at most %1")
+                           .arg(vm::float_text(kLargestDimensionSize)));
     arrow_size_override = s;
 }
 
@@ -709,6 +730,7 @@ Box Dimension::bbox() const { return layout_dimension(*this).bbox(); }
 bool Dimension::finite() const
 {
     return ext1.finite() && ext2.finite() && line_point.finite() &&
+           (!text_moved_to || text_moved_to->finite()) &&
            all_finite({text_height_override, arrow_size_override,
                        dot(ext2 - ext1, direction()) * (style ? style->linear_factor : 1.0)});
 }
@@ -718,6 +740,8 @@ void Dimension::transform(const Affine &t)
     ext1 = t.map(ext1);
     ext2 = t.map(ext2);
     line_point = t.map(line_point);
+    if (text_moved_to)
+        text_moved_to = t.map(*text_moved_to);
 }
 
 void Dimension::scale_self(const Point &b, double f)
@@ -725,6 +749,8 @@ void Dimension::scale_self(const Point &b, double f)
     ext1 = scaled(ext1, b, f);
     ext2 = scaled(ext2, b, f);
     line_point = scaled(line_point, b, f);
+    if (text_moved_to)
+        text_moved_to = scaled(*text_moved_to, b, f);
 }
 
 Point DimAligned::direction() const
@@ -752,6 +778,9 @@ void MLeader::TextHeight(double h)
     check_alive();
     if (!finite_positive(h))
         throw CadError(QStringLiteral("the text height must be a positive number"));
+    if (h > kLargestDimensionSize)
+        throw CadError(QStringLiteral("the text height must be at most %1")
+                           .arg(vm::float_text(kLargestDimensionSize)));
     text_height = h;
 }
 
@@ -762,6 +791,9 @@ void MLeader::ArrowheadSize(double s)
     check_alive();
     if (!finite_positive(s))
         throw CadError(QStringLiteral("the arrow size must be a positive number"));
+    if (s > kLargestDimensionSize)
+        throw CadError(QStringLiteral("the arrow size must be at most %1")
+                           .arg(vm::float_text(kLargestDimensionSize)));
     arrow_size = s;
 }
 
@@ -827,11 +859,10 @@ std::vector<Entity *> BlockReference::Explode()
         if (e->erased())
             continue;
         parts.push_back(e->transformed(t));
-        if (!parts.back()->finite())
-            throw CadError(QStringLiteral("exploded, the INSERT of \"%1\" would give a %2 with a "
-                                          "coordinate or size that is not a finite number; it is "
-                                          "left as it was")
-                               .arg(block->Name(), QLatin1String(dxf_type(*parts.back()))));
+        if (const QString fault = parts.back()->unsound(); !fault.isEmpty())
+            throw CadError(QStringLiteral("exploded, the INSERT of \"%1\" would give a %2 with "
+                                          "%3; it is left as it was")
+                               .arg(block->Name(), QLatin1String(dxf_type(*parts.back())), fault));
     }
     std::vector<Entity *> out;
     out.reserve(parts.size());
@@ -843,6 +874,11 @@ std::vector<Entity *> BlockReference::Explode()
 bool BlockReference::finite() const
 {
     return insertion.finite() && all_finite({xscale, yscale, zscale, rotation});
+}
+
+const char *BlockReference::vanished() const
+{
+    return xscale != 0 && yscale != 0 && zscale != 0 ? nullptr : "scale";
 }
 
 Box BlockReference::bbox() const

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "cad/errors.h"
@@ -81,6 +82,12 @@ public:
     virtual void transform(const Affine &t) = 0;
     // Every number of its geometry is finite (a dimension's measurement too).
     virtual bool finite() const = 0;
+    // The size that is 0 where a drawing keeps only positive ones (a radius, a text height,
+    // a scale: a reader skips or changes the entity), or null.
+    virtual const char *vanished() const { return nullptr; }
+    // What keeps it from being saved and read back as it is: "a coordinate or size that is
+    // not a finite number", "a radius of 0"; empty when nothing.
+    QString unsound() const;
 
     Block *owner() const { return m_owner; }
     Document *document() const;
@@ -98,14 +105,14 @@ protected:
     void check_alive() const;
     [[noreturn]] void no_member(const char *member) const;
     virtual void scale_self(const Point &base, double f);
-    // Whether scale_self would leave every number finite, tried on a copy of the kind.
-    virtual bool scales_finitely(const Point &base, double f) const = 0;
-    template <class T> static bool scaled_copy_finite(const T &e, const Point &base, double f)
+    // What scale_self would leave unsound (see unsound), tried on a copy of the kind.
+    virtual QString scale_fault(const Point &base, double f) const = 0;
+    template <class T> static QString scaled_copy_fault(const T &e, const Point &base, double f)
     {
         T copy(e);
         Entity &c = copy;
         c.scale_self(base, f);
-        return c.finite();
+        return c.unsound();
     }
 
 private:
@@ -137,9 +144,9 @@ public:
     Point start, end;
 
 protected:
-    bool scales_finitely(const Point &b, double f) const override
+    QString scale_fault(const Point &b, double f) const override
     {
-        return scaled_copy_finite(*this, b, f);
+        return scaled_copy_fault(*this, b, f);
     }
     void scale_self(const Point &b, double f) override
     {
@@ -157,15 +164,16 @@ public:
     Box bbox() const override;
     std::unique_ptr<Entity> clone() const override { return std::make_unique<Circle>(*this); }
     bool finite() const override;
+    const char *vanished() const override { return radius > 0 ? nullptr : "radius"; }
     std::unique_ptr<Entity> transformed(const Affine &t) const override;
     void transform(const Affine &t) override;
     Point center;
     double radius;
 
 protected:
-    bool scales_finitely(const Point &b, double f) const override
+    QString scale_fault(const Point &b, double f) const override
     {
-        return scaled_copy_finite(*this, b, f);
+        return scaled_copy_fault(*this, b, f);
     }
     void scale_self(const Point &b, double f) override
     {
@@ -189,15 +197,16 @@ public:
     Box bbox() const override;
     std::unique_ptr<Entity> clone() const override { return std::make_unique<Arc>(*this); }
     bool finite() const override;
+    const char *vanished() const override { return radius > 0 ? nullptr : "radius"; }
     std::unique_ptr<Entity> transformed(const Affine &t) const override;
     void transform(const Affine &t) override;
     Point center;
     double radius, start_angle, end_angle;
 
 protected:
-    bool scales_finitely(const Point &b, double f) const override
+    QString scale_fault(const Point &b, double f) const override
     {
-        return scaled_copy_finite(*this, b, f);
+        return scaled_copy_fault(*this, b, f);
     }
     void scale_self(const Point &b, double f) override
     {
@@ -229,15 +238,16 @@ public:
     Box bbox() const override;
     std::unique_ptr<Entity> clone() const override { return std::make_unique<Ellipse>(*this); }
     bool finite() const override;
+    const char *vanished() const override;
     void transform(const Affine &t) override;
     Point center, major;
     double ratio;
     double start_param = 0.0, end_param = kTwoPi;
 
 protected:
-    bool scales_finitely(const Point &b, double f) const override
+    QString scale_fault(const Point &b, double f) const override
     {
-        return scaled_copy_finite(*this, b, f);
+        return scaled_copy_fault(*this, b, f);
     }
     void scale_self(const Point &b, double f) override
     {
@@ -271,9 +281,9 @@ public:
     double constant_width = 0.0;
 
 protected:
-    bool scales_finitely(const Point &b, double f) const override
+    QString scale_fault(const Point &b, double f) const override
     {
-        return scaled_copy_finite(*this, b, f);
+        return scaled_copy_fault(*this, b, f);
     }
     void scale_self(const Point &b, double f) override;
 };
@@ -307,6 +317,7 @@ public:
     Box bbox() const override;
     std::unique_ptr<Entity> clone() const override { return std::make_unique<Text>(*this); }
     bool finite() const override;
+    const char *vanished() const override { return height > 0 ? nullptr : "height"; }
     void transform(const Affine &t) override;
     QString text;
     Point insertion, align_point;
@@ -315,9 +326,9 @@ public:
     QString style = QStringLiteral("Standard");
 
 protected:
-    bool scales_finitely(const Point &b, double f) const override
+    QString scale_fault(const Point &b, double f) const override
     {
-        return scaled_copy_finite(*this, b, f);
+        return scaled_copy_fault(*this, b, f);
     }
     void scale_self(const Point &b, double f) override;
 };
@@ -352,6 +363,7 @@ public:
     Box bbox() const override;
     std::unique_ptr<Entity> clone() const override { return std::make_unique<MText>(*this); }
     bool finite() const override;
+    const char *vanished() const override { return height > 0 ? nullptr : "height"; }
     void transform(const Affine &t) override;
     QString text;
     Point insertion;
@@ -360,9 +372,9 @@ public:
     QString style = QStringLiteral("Standard");
 
 protected:
-    bool scales_finitely(const Point &b, double f) const override
+    QString scale_fault(const Point &b, double f) const override
     {
-        return scaled_copy_finite(*this, b, f);
+        return scaled_copy_fault(*this, b, f);
     }
     void scale_self(const Point &b, double f) override;
 };
@@ -400,6 +412,11 @@ public:
     void transform(const Affine &t) override;
     bool finite() const override;
     Point ext1, ext2, line_point;
+    // A text moved off its dimension line, as a draftsman moves one that has no room there
+    // (the CAD application's text movement "move text, no leader"): its middle stands here,
+    // and whoever moves it draws the leader that names it. None: the text stands on the
+    // dimension line where line_point puts it.
+    std::optional<Point> text_moved_to;
     DimStyle *style;
     QString text_override;
     double text_height_override = -1.0;  // < 0: the style's
@@ -417,9 +434,9 @@ public:
     std::unique_ptr<Entity> clone() const override { return std::make_unique<DimAligned>(*this); }
 
 protected:
-    bool scales_finitely(const Point &b, double f) const override
+    QString scale_fault(const Point &b, double f) const override
     {
-        return scaled_copy_finite(*this, b, f);
+        return scaled_copy_fault(*this, b, f);
     }
 };
 
@@ -437,9 +454,9 @@ public:
     double rotation;
 
 protected:
-    bool scales_finitely(const Point &b, double f) const override
+    QString scale_fault(const Point &b, double f) const override
     {
-        return scaled_copy_finite(*this, b, f);
+        return scaled_copy_fault(*this, b, f);
     }
 };
 
@@ -470,6 +487,7 @@ public:
     Box bbox() const override;
     std::unique_ptr<Entity> clone() const override { return std::make_unique<MLeader>(*this); }
     bool finite() const override;
+    const char *vanished() const override { return text_height > 0 ? nullptr : "text height"; }
     void transform(const Affine &t) override;
     std::vector<Point> vertices;
     QString text;
@@ -478,9 +496,9 @@ public:
     double landing_gap = -1.0;  // < 0: follows the text height
 
 protected:
-    bool scales_finitely(const Point &b, double f) const override
+    QString scale_fault(const Point &b, double f) const override
     {
-        return scaled_copy_finite(*this, b, f);
+        return scaled_copy_fault(*this, b, f);
     }
     void scale_self(const Point &b, double f) override;
 };
@@ -507,15 +525,16 @@ public:
         return std::make_unique<BlockReference>(*this);
     }
     bool finite() const override;
+    const char *vanished() const override;
     void transform(const Affine &t) override;
     Block *block;
     Point insertion;
     double xscale, yscale, zscale, rotation;
 
 protected:
-    bool scales_finitely(const Point &b, double f) const override
+    QString scale_fault(const Point &b, double f) const override
     {
-        return scaled_copy_finite(*this, b, f);
+        return scaled_copy_fault(*this, b, f);
     }
     void scale_self(const Point &b, double f) override;
 };

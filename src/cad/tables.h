@@ -50,6 +50,12 @@ struct TextStyle {
     double width_factor = 1.0;
 };
 
+// The largest size (text height, arrow, gap, extension-line offsets, in drawing units) a
+// dimension or a multileader may have: its text and geometry, worked out from points
+// anywhere in the range, stay finite numbers with room to spare. A drawing asking for more
+// is refused when it is read: it could be opened but never saved.
+constexpr double kLargestDimensionSize = 1e100;
+
 struct DimStyle {
     QString name;
     double text_height = 2.5;             // DIMTXT, sheet millimetres

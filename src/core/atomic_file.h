@@ -1,14 +1,16 @@
 #pragma once
 // Every file the program saves is written completely or not at all: the bytes go to a
-// temporary file beside the target, which replaces the target only when every byte has
-// been written. A failure gives the system's reason ("No space left on device", "File too
+// temporary file beside the target (a short name of its own, so that any name the target
+// may have can be saved), which replaces the target only when every byte has been written
+// and synced. A failure gives the system's reason ("No space left on device", "File too
 // large"), never "Unknown error", and leaves an existing target as it was. Only a regular
-// file is replaced: a FIFO, a device, a socket, a folder or a loop of symbolic links at the
-// target is refused before anything is written, while a symbolic link to a file is saved
-// through (the link stays, the file it leads to gets the bytes).
+// file is replaced: a FIFO, a device, a socket, a folder, a loop of symbolic links or a
+// chain longer than the system follows at the target is refused before anything is
+// written, and so is one swapped in while the file was written; a symbolic link to a file
+// is saved through (the link stays, the file it leads to gets the bytes). A file replaced
+// keeps its permissions and its set-group-ID bit.
 #include <QByteArray>
 #include <QIODevice>
-#include <QSaveFile>
 #include <QString>
 #include <string>
 
@@ -42,9 +44,15 @@ private:
     bool write_through(const char *p, qint64 size);
     void start_writeback(qint64 n);
     void fail_with(int saved_errno);
+    bool sync_and_close();
+    bool replace_target();
+    void close_folder();
 
     QString m_path;
-    QSaveFile m_file;
+    int m_dir = -1;        // the folder of the file the target leads to
+    QByteArray m_name;     // that file's name in it
+    QByteArray m_temp;     // the temporary file's
+    int m_fd = -1;         // the temporary file, while open
     std::string m_buffer;  // writers often write a few bytes at a time
     qint64 m_written = 0;  // bytes handed to the system
     QString m_reason;

@@ -172,6 +172,14 @@ std::optional<PartHead> examine_head(const QByteArray &head, bool complete, cons
             ++marks;
         text.remove(0, marks);
         found.skip = marks;
+        // However many there are, what follows them says whether a declaration does; they
+        // are text outside markup, of three bytes each in UTF-8.
+        if (3 * marks > limits.text_run)
+            fail(QStringLiteral("部件 %1 含有超过 %2 的无标记文本，拒绝读取")
+                     .arg(part, size_text(limits.text_run)));
+        if (!complete && text.size() < 6 &&
+            QStringView(u"<?xml").startsWith(QStringView(text).left(5)))
+            return std::nullopt;
     } else {
         text = QString::fromLatin1(head.constData() + bom, head.size() - bom);
     }
@@ -243,6 +251,8 @@ std::optional<PartHead> examine_head(const QByteArray &head, bool complete, cons
 
 // UTF-16 bytes in one order as UTF-8, piece by piece: a code unit or a surrogate pair cut
 // between two pieces is put together; the head's characters make way for its declaration.
+// A surrogate without its other half, or a byte left over at the end, is damage: the text
+// cannot be read as written (the decoder would let the one through and drop the other).
 class Utf16Text {
 public:
     explicit Utf16Text(const PartHead &head)
@@ -251,14 +261,33 @@ public:
                     QStringConverter::Flag::ConvertInitialBom),
           m_skip(head.skip), m_first(head.declaration)
     {}
-    // `last`: the bytes end here.
+    // `last`: the bytes end here. Nothing once damage was met.
     QByteArray next(QByteArrayView bytes, bool last)
     {
+        if (!m_damage.isEmpty())
+            return {};
+        m_bytes += bytes.size();
+        if (last && m_bytes % 2 != 0) {
+            m_damage = QStringLiteral("以半个字符结尾（多出一个字节）");
+            return {};
+        }
         QString text = m_held + m_decoder(bytes);
         m_held.clear();
         if (!last && !text.isEmpty() && text.back().isHighSurrogate()) {
             m_held = text.back();
             text.chop(1);
+        }
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (!text[i].isSurrogate())
+                continue;
+            if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+                ++i;
+                continue;
+            }
+            m_damage = QStringLiteral("含有不成对的代理项 U+%1")
+                           .arg(uint(text[i].unicode()), 4, 16, QLatin1Char('0'))
+                           .toUpper();
+            return {};
         }
         const qsizetype dropped = std::min(m_skip, text.size());
         m_skip -= dropped;
@@ -266,12 +295,21 @@ public:
         out += QStringView(text).sliced(dropped).toUtf8();
         return out;
     }
+    // Why the text cannot be read, or empty.
+    QString damage(const QString &part) const
+    {
+        return m_damage.isEmpty()
+                   ? QString()
+                   : QStringLiteral("部件 %1 的UTF-16文本%2，工作簿已损坏").arg(part, m_damage);
+    }
 
 private:
     QStringDecoder m_decoder;
     qsizetype m_skip;
     QByteArray m_first;
     QString m_held;
+    qint64 m_bytes = 0;
+    QString m_damage;
 };
 
 // Hands on the inflated bytes of one zip entry, counting them as they come, and stops
@@ -292,7 +330,8 @@ public:
         Attributes,
         Namespaces,
         Depth,
-        Dtd
+        Dtd,
+        Utf16
     };
 
     PartDevice(QuaZipFile &source, const XlsxLimits &limits, Budget &budget, Charge charge,
@@ -306,6 +345,10 @@ public:
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
     Fault fault() const { return m_fault; }
+    QString utf16_damage(const QString &part) const
+    {
+        return m_utf16 ? m_utf16->damage(part) : QString();
+    }
     bool isSequential() const override { return true; }
 
 protected:
@@ -345,12 +388,14 @@ private:
             const qint64 n = m_source.read(m_raw.data(), m_raw.size());
             if (n < 0)
                 return refuse(Fault::Inflate);
-            m_total += n;
-            if (m_total > m_limits.part_bytes)
-                return refuse(Fault::TooBig);
             m_source_done = n == 0;
             m_out = m_utf16->next(QByteArrayView(m_raw.constData(), n), m_source_done);
             m_out_at = 0;
+            if (!m_utf16->damage(QString()).isEmpty())
+                return refuse(Fault::Utf16);
+            m_total += m_out.size();
+            if (m_total > m_limits.part_bytes)
+                return refuse(Fault::TooBig);
             if (m_charge == Charge::AsRead && (m_budget.bytes -= m_out.size()) < 0)
                 return refuse(Fault::ReadBytes);
             if (!scan(m_out.constData(), m_out.constData() + m_out.size()))
@@ -594,7 +639,7 @@ public:
                 fail(QStringLiteral("部件 %1 的压缩数据已损坏").arg(m_name));
             last = n == 0;
             total += n;
-            if (total > m_limits.part_bytes)
+            if (!found && total > m_limits.part_bytes)
                 fail(too_big());
             QByteArrayView piece(chunk.constData(), n);
             if (!found) {
@@ -605,8 +650,13 @@ public:
                     utf8_of.emplace(*found);
                 piece = head;
             }
+            // A part is as large as its text in UTF-8, in whichever encoding it is written.
             given += utf8_of ? utf8_of->next(piece, last).size() : piece.size();
             head.clear();
+            if (utf8_of && !utf8_of->damage(m_name).isEmpty())
+                fail(utf8_of->damage(m_name));
+            if (given > m_limits.part_bytes)
+                fail(too_big());
             if (charge == Charge::Whole && given > budget.bytes)
                 fail(past_read_bytes());
         }
@@ -731,6 +781,8 @@ public:
             fail(too_deep());
         case PartDevice::Fault::Dtd:
             fail(has_dtd());
+        case PartDevice::Fault::Utf16:
+            fail(m_device->utf16_damage(m_name));
         case PartDevice::Fault::None:
             break;
         }

@@ -4,12 +4,15 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <set>
 #include <vector>
 
 #include "core/textnum.h"
+#include "tab1_condition_diagram/tab1_clearances.h"
 #include "tab1_condition_diagram/tab1_derived.h"
+#include "tab1_condition_diagram/tab1_elevation.h"
 #include "tab1_condition_diagram/tab1_vessel_primitives.h"
 
 namespace vm::tab1 {
@@ -45,6 +48,211 @@ std::optional<SkirtRoom> skirt_room(const CheckInput &in)
     room.both = !skirt_manhole_meets_fittings(R, h1, Ha, r, N1_DO, *sleeve, skirt_th, head_th2);
     return room;
 }
+
+namespace {
+
+// The drawing's parameters of a form that passed every other test.
+Tab1Params clearance_params(const CheckInput &in)
+{
+    Tab1Params p;
+    p.D = to_float(in.D);
+    p.HT1 = to_float(in.HT1);
+    p.HT2 = to_float(in.HT2);
+    p.HD = to_float(in.HD);
+    p.HW = to_float(in.HB);
+    p.NP = in.NP;
+    p.SR = in.NR;
+    p.HF = to_float(in.HF);
+    p.N_FEED = in.NF;
+    p.HR = to_float(in.HR);
+    p.R_RENKONG = to_float(in.DR) / 2;
+    p.Ha = to_float(in.H2);
+    p.h1 = to_float(in.h1);
+    p.H1 = is_number(in.H1) ? to_float(in.H1) : 0;
+    p.N_RENKONG = manhole_items(in.manholes);
+    p.is_manhole_checked = in.manway;
+    FlangedNozzle *tubes[] = {&p.main_tube_flange.N1, &p.main_tube_flange.N2,
+                              &p.main_tube_flange.N3, &p.main_tube_flange.N4,
+                              &p.main_tube_flange.N5};
+    for (int n = 0; n < 5; ++n)
+        *tubes[n] = FlangedNozzle{to_float(in.DN[n]), to_float(in.DO[n]), to_float(in.Th[n]),
+                                  in.PN[n],           in.flange_type[n],  in.face[n]};
+    p.anchor_bolt_spec = in.anchor_bolt_spec;
+    if (!in.no_tray_sizes) {
+        TraySizes t;
+        t.syplx = in.pan_type;
+        t.IF_jky = in.inlet_weir;
+        t.Wd1 = to_float(in.Wd1);
+        t.Wd2 = to_float(in.Wd2);
+        t.lw1 = to_float(in.lw1);
+        t.lw2 = to_float(in.lw2);
+        t.hw1 = to_float(in.hw1);
+        t.hw2 = to_float(in.hw2);
+        t.h01 = to_float(in.h01);
+        t.h02 = to_float(in.h02);
+        p.tbcc = t;
+    }
+    if (!in.no_wall_thickness)
+        p.bhsj = WallThicknesses{to_float(in.cylinder_th), to_float(in.head_th1),
+                                 to_float(in.head_th2), to_float(in.skirt_th)};
+    return p;
+}
+
+// A nozzle's mark: "N1" … "N5", "T1", "T2", "L1"; the main nozzles are the N ones.
+bool is_nozzle(const QString &name)
+{
+    return name.size() == 2 && (name[0] == u'N' || name[0] == u'T' || name[0] == u'L') &&
+           name[1].isDigit();
+}
+bool is_main_nozzle(const QString &mark) { return is_nozzle(mark) && mark[0] == u'N'; }
+
+// What moves a nozzle or a part away: the spaces it stands in, then the main nozzles' sizes.
+// The outlet N1 stays where the skirt puts it; the bottom space moves the shell's nozzles off it.
+QString nozzle_advice(const QString &a, const QString &b)
+{
+    const bool two_nozzles = is_nozzle(b);
+    QStringList spaces, sizes;
+    for (const QString &m : {a, b}) {
+        QString space;
+        if (m == u"N3" || m == u"T2" || m == u"上切线" || m == u"上封头")
+            space = QStringLiteral("塔顶空间HD");
+        else if (m == u"T1" || m == u"L1" || m == u"N5" || m == u"下切线" || m == u"下封头" ||
+                 m == u"裙座" || (m == u"N1" && two_nozzles))
+            space = QStringLiteral("塔底空间HB");
+        else if (m == u"N2")
+            space = QStringLiteral("进料处的板间距HF");
+        else if (m == u"地脚螺栓座" || m == u"基础环")
+            space = QStringLiteral("裙座高度H2");
+        if (!space.isEmpty() && !spaces.contains(space))
+            spaces << space;
+        if (is_main_nozzle(m))
+            sizes << m;
+    }
+    QString advice = QStringLiteral("请加大") + spaces.join(QStringLiteral("、"));
+    if (!sizes.isEmpty())
+        advice +=
+            QStringLiteral("或调小") + sizes.join(QStringLiteral("、")) + QStringLiteral("规格");
+    return advice;
+}
+
+QString space_name(OpeningSpace s)
+{
+    switch (s) {
+    case OpeningSpace::Top:
+        return QStringLiteral("塔顶空间HD");
+    case OpeningSpace::Bottom:
+        return QStringLiteral("塔底空间HB");
+    case OpeningSpace::Feed:
+        return QStringLiteral("进料处的板间距HF");
+    case OpeningSpace::Manhole:
+        break;
+    }
+    return QStringLiteral("设置检修孔处的板间距HR");
+}
+
+// One line per kind of opening clash and spacing, naming the first opening it finds.
+QString opening_line(const Clash &k, bool tray_sizes, int count)
+{
+    const QString times = count > 1 ? QStringLiteral("（共%1处）").arg(count) : QString();
+    const QString space = space_name(k.space);
+    switch (k.kind) {
+    case Clash::Kind::OpeningTangent:
+        return QStringLiteral("【主要尺寸】%1越过%2%3，请加大%4或调小检修孔直径DR")
+            .arg(k.first, k.second, times, space);
+    case Clash::Kind::OpeningPan:
+        return QStringLiteral(
+                   "【主要尺寸】%1与第%2块塔板的凹形受液盘相交%3，请加大%4、调小检修孔直径"
+                   "DR或改用平形受液盘")
+            .arg(k.first, int_text(k.tray), times, space);
+    case Clash::Kind::OpeningDowncomer:
+        if (!tray_sizes)  // the template's trays take their downcomer from D
+            return QStringLiteral("【主要尺寸】%1与第%2块塔板的降液管相交%3，请调小检修孔直径DR或"
+                                  "加大塔直径D")
+                .arg(k.first, int_text(k.tray), times);
+        return QStringLiteral("【主要尺寸】%1与第%2块塔板的降液管相交%3，请调小降液管宽度Wd%4或检修"
+                              "孔直径DR")
+            .arg(k.first, int_text(k.tray), times, k.section);
+    default:
+        break;
+    }
+    return QStringLiteral("【主要尺寸】%1与第%2块塔板相交%3，请加大%4或调小检修孔直径DR")
+        .arg(k.first, int_text(k.tray), times, space);
+}
+
+QString nozzle_line(const Clash &k)
+{
+    const QString advice = nozzle_advice(k.first, k.second);
+    switch (k.kind) {
+    case Clash::Kind::Nozzles:
+        return QStringLiteral("【主要接管】接管%1与%2%3相互重叠，%4")
+            .arg(k.first, k.second, k.flanges ? QStringLiteral("的法兰") : QString(), advice);
+    case Clash::Kind::N4InHead:
+        return QStringLiteral("【主要接管】接管N4的法兰伸入上封头，请调小N4规格或上封头壁厚");
+    default:
+        break;
+    }
+    if (k.second.endsWith(QStringLiteral("切线")))
+        return QStringLiteral("【主要接管】接管%1越过%2，%3").arg(k.first, k.second, advice);
+    return QStringLiteral("【主要接管】接管%1与%2相互重叠，%3").arg(k.first, k.second, advice);
+}
+
+void add_clearance_problems(const CheckInput &in, vm::Problems &problems)
+{
+    Tab1Params p;
+    WorkingValues w;
+    try {
+        p = clearance_params(in);
+        w = working_values(p);
+    } catch (const std::exception &) {
+        return;  // no whole tray numbers: their own lines said so
+    }
+    // The sums of a huge column run past the largest number: no true height to draw from.
+    if (!std::isfinite(w.H_Cylinder + p.H1 + p.Ha)) {
+        problems.add(QStringLiteral(
+            "【主要尺寸】塔总高超出可计算的范围（各段高度之和溢出），请核对板间距和各段高度"));
+        return;
+    }
+    Clearances c;
+    try {
+        c = vessel_clearances(p);
+    } catch (const std::exception &) {
+        return;  // a flange the table lacks: the drawing reports it
+    }
+    struct Group {
+        Clash first;
+        int count;
+    };
+    std::vector<Group> openings;
+    QStringList nozzles;
+    for (const Clash &k : c.clashes) {
+        switch (k.kind) {
+        case Clash::Kind::Nozzles:
+        case Clash::Kind::NozzleOnVessel:
+        case Clash::Kind::N4InHead:
+            nozzles << nozzle_line(k);
+            continue;
+        default:
+            break;
+        }
+        const auto same = std::find_if(openings.begin(), openings.end(), [&k, &in](const Group &g) {
+            // A downcomer's line names its width (the template's trays have none), the
+            // others the spacing.
+            if (k.kind == Clash::Kind::OpeningDowncomer)
+                return g.first.kind == k.kind && (in.no_tray_sizes || g.first.section == k.section);
+            return g.first.kind == k.kind && g.first.space == k.space;
+        });
+        if (same == openings.end())
+            openings.push_back({k, 1});
+        else
+            ++same->count;
+    }
+    for (const Group &g : openings)
+        problems.add(opening_line(g.first, !in.no_tray_sizes, g.count));
+    for (const QString &line : nozzles)
+        problems.add(line);
+}
+
+}  // namespace
 
 QString CheckResult::body() const
 {
@@ -202,9 +410,14 @@ CheckResult run_checks(const CheckInput &in)
         }
         if (items.size() != in.NR)
             add("【主要尺寸】检修孔分布的塔板序号数与主要检修孔数量NR不一致");
-        if (items.contains(int_text(in.NF)) && HF < HR)
+        // Tray numbers compared as the drawing reads them: "１０", "010" and "1_0" are tray 10.
+        const auto has_tray = [&values](long long tray) {
+            return std::any_of(values.begin(), values.end(),
+                               [tray](const auto &v) { return v && *v == tray; });
+        };
+        if (has_tray(in.NF) && HF < HR)
             add("【主要尺寸】进料板上设置了检修孔(即检修孔分布中含NF)，则进料处的板间距HF不能小于设置主要检修孔处的板间距HR");
-        if (items.contains(QStringLiteral("1")) && in.NP >= 2)
+        if (has_tray(1) && in.NP >= 2)
             add("【主要尺寸】第1块板通常不设检修孔，孔的塔板分布序号不能包含：1，建议修改到：2");
         // Equal texts, or whole numbers of equal value ("5" and "05"). A value at the end of
         // the long long range stands for any larger number too, so it is compared as text.
@@ -268,6 +481,21 @@ CheckResult run_checks(const CheckInput &in)
         if (is_number(in.DO[n]) && is_number(in.Th[n]) &&
             to_float(in.Th[n]) > to_float(in.DO[n]) / 2)
             add(kThTooBig[n]);
+
+    // A pipe of no size draws nonsense ("∅-60.0×-40.0"): after its number test each outside
+    // diameter and wall has a "≤ 0" test, as the tray sizes and walls have.
+    for (int n = 0; n < 5; ++n) {
+        const QString tube = QStringLiteral("【主要接管】接管N") + int_text(n + 1);
+        if (is_number(in.DO[n]) && to_float(in.DO[n]) <= 0)
+            r.problems.add(tube + QStringLiteral("外径不能小于等于0"));
+        if (is_number(in.Th[n]) && to_float(in.Th[n]) <= 0)
+            r.problems.add(tube + QStringLiteral("壁厚不能小于等于0"));
+    }
+
+    // Parts of the column on one another, where the drawing puts them: on a form that passed
+    // every test above, so that the geometry is the drawing's.
+    if (r.problems.empty())
+        add_clearance_problems(in, r.problems);
 
     // H: a warning only.
     if (std::all_of(in.DN.begin(), in.DN.end(), [](const QString &t) { return t == u"10"; }))

@@ -18,10 +18,18 @@ struct CheckInput {
     int NP = 0, NF = 0, NR = 0;
     bool manway = true;
     std::array<QString, 5> DO, Th, DN;
+    // The rows' flange type, rating and face, as the form starts.
+    std::array<QString, 5> flange_type{"PL", "PL", "PL", "PL", "PL"};
+    std::array<QString, 5> PN{"2.5", "2.5", "2.5", "2.5", "2.5"};
+    std::array<QString, 5> face{"FF", "FF", "FF", "FF", "FF"};
     bool no_tray_sizes = false;  // "不指定塔板尺寸" ticked: the tray fields are not checked
     QString Wd1, Wd2, lw1, lw2, hw1, hw2, h01, h02;
+    QString pan_type = QStringLiteral("平形");  // 受液盘: "平形" or "凹形"
+    bool inlet_weir = true;
     bool no_wall_thickness = false;  // "不体现壁厚" ticked: the wall fields are not checked
     QString cylinder_th, head_th1, head_th2, skirt_th;
+    QString H1;  // the heads' total depth, for the total height; empty: not known
+    QString anchor_bolt_spec = QStringLiteral("M48X5");
 };
 
 struct CheckResult {

@@ -84,7 +84,11 @@ QString cal_total_h(const TotalHeightInput &in)
     const QStringList items = manhole_items(in.manholes);
     if (items.size() != in.NR)
         return kIncomplete;
-    if (items.contains(QStringLiteral("1")))
+    // Tray numbers by value, as the drawing reads them: "01" and "１" are tray 1 as well.
+    const auto is_tray = [](const QString &item, long long tray) {
+        return is_int(item) && to_int(item) == tray;
+    };
+    if (std::any_of(items.begin(), items.end(), [&](const QString &t) { return is_tray(t, 1); }))
         return kIncomplete;
 
     const double HT1 = to_float(in.HT1), HT2 = to_float(in.HT2);
@@ -106,8 +110,7 @@ QString cal_total_h(const TotalHeightInput &in)
         ++SR1;
     }
     const long long SR2 = in.NR - SR1;
-    // Textual on purpose: the feed tray counts only when it is written as the list writes it.
-    const bool feed_has_manhole = items.contains(int_text(in.NF));
+    const bool feed_has_manhole = std::find(trays.begin(), trays.end(), in.NF) != trays.end();
 
     const double HF = to_float(in.HF), H1 = to_float(in.H1), HR = to_float(in.HR);
     const double HD = to_float(in.HD), HB = to_float(in.HB), H2 = to_float(in.H2);

@@ -45,6 +45,32 @@ WorkingValues working_values(const Tab1Params &p)
     return w;
 }
 
+TraySpace tray_space(const Tab1Params &p, const std::set<long long> &above_opening, int N)
+{
+    const bool above_feed = N == p.N_FEED - 1;
+    const bool rectifying = N < p.N_FEED - 1;
+    const bool opening = above_opening.count(N) > 0;
+    return {above_feed ? p.HF : (opening ? p.HR : (rectifying ? p.HT1 : p.HT2)),
+            (rectifying || above_feed) ? QStringLiteral("1") : QStringLiteral("2")};
+}
+
+std::array<FlangedNozzle, 3> instrument_tubes(const FlangedNozzle &N5)
+{
+    const auto sized = [&N5](double DN, double DO, double Th) {
+        FlangedNozzle t = N5;
+        t.DN = DN;
+        t.DO = DO;
+        t.Th = Th;
+        return t;
+    };
+    return {sized(10, 18, 2), sized(10, 18, 2), sized(25, 34, 4)};
+}
+
+double n4_base_y(double R, double h1, double N4_DO)
+{
+    return h1 + 0.5 * checked_sqrt(R * R - (N4_DO / 2) * (N4_DO / 2));
+}
+
 namespace {
 
 double delta_y_mlead(const QString &sheet_size)
@@ -128,17 +154,16 @@ int draw_tray_stack(Block &ms, const Tab1Params &p, const WorkingValues &w, int 
     double Y = -p.HD;
     for (int N_NOW = 1; N_NOW <= p.NP; ++N_NOW) {
         const bool above_feed = N_NOW == p.N_FEED - 1;
-        const bool rectifying = N_NOW < p.N_FEED - 1;
         const bool even = N_NOW % 2 == 0;
         const bool opening = above_opening.count(N_NOW) > 0;
-        const double S = above_feed ? p.HF : (opening ? p.HR : (rectifying ? p.HT1 : p.HT2));
+        const TraySpace space = tray_space(p, above_opening, N_NOW);
+        const double S = space.S;
         // Only even trays on a plain spacing carry their number 150 above the tray.
         const double text_dy = (even && !opening && !above_feed) ? 150 : 165;
         size_t from = ms.entries().size();
         draw_tb_in_cond(ms, R, Y, N_NOW, S, p.D, even ? Point(-R, Y, 0.0) : Point(R, Y, 0.0),
                         even ? QStringLiteral("偶数板") : QStringLiteral("奇数板"),
-                        Point(20.0, Y + text_dy, 0.0), p.tbcc,
-                        (rectifying || above_feed) ? QStringLiteral("1") : QStringLiteral("2"));
+                        Point(20.0, Y + text_dy, 0.0), p.tbcc, space.section);
         label_texts(labels, ms, from, Label::Role::TrayNumber);
         e.parts.push_back({QStringLiteral("第%1块塔板").arg(N_NOW), from, ms.entries().size()});
         if (opening) {
@@ -179,16 +204,6 @@ void side_nozzle(Block &ms, const FlangedNozzle &tube, double x, double y, bool 
     e.parts.push_back({QStringLiteral("接管") + mark, from, ms.entries().size()});
 }
 
-// Instrument nozzles: the rating, flange and face of N5 in a fixed size.
-FlangedNozzle instrument_tube(const FlangedNozzle &N5, double DN, double DO, double Th)
-{
-    FlangedNozzle t = N5;
-    t.DN = DN;
-    t.DO = DO;
-    t.Th = Th;
-    return t;
-}
-
 // Heads, skirt, nozzles, bottom outlet, foundation, davit, overall dimensions and balloons.
 void draw_lower_column(Document &doc, Block &ms, const Tab1Params &p, const WorkingValues &w,
                        int RK_bianhao, int SCfactor, DrawProgress &progress, Elevation &e)
@@ -199,7 +214,7 @@ void draw_lower_column(Document &doc, Block &ms, const Tab1Params &p, const Work
                  th2 = p.bhsj ? p.bhsj->head_th2 : 0, ts = p.bhsj ? p.bhsj->skirt_th : 0;
     const MainNozzles &tubes = p.main_tube_flange;
     const double G = -Hc - p.Ha;
-    const double Y4 = p.h1 + 0.5 * checked_sqrt(R * R - (tubes.N4.DO / 2) * (tubes.N4.DO / 2));
+    const double Y4 = n4_base_y(R, p.h1, tubes.N4.DO);
     const double Y1 = outlet_axis_y(R, Hc, p.h1, tubes.N1.DO, th2);
     const double YF = -p.HD - double(w.N1 - 1 - w.SR1) * p.HT1 - double(w.SR1) * p.HR;
     const double DY = delta_y_mlead(p.sheet_size) * SCfactor;
@@ -233,12 +248,10 @@ void draw_lower_column(Document &doc, Block &ms, const Tab1Params &p, const Work
                  offset);
     label_texts(labels, ms, from, Label::Role::NozzleMark, Point(0, 1, 0));
     part(QStringLiteral("接管N4"));
-    side_nozzle(ms, instrument_tube(tubes.N5, 10, 18, 2), R, -p.HD / 4, true, QStringLiteral("T2"),
-                cyl_th, e);
-    side_nozzle(ms, instrument_tube(tubes.N5, 10, 18, 2), R, -Hc + 0.25 * p.HW, true,
-                QStringLiteral("T1"), cyl_th, e);
-    side_nozzle(ms, instrument_tube(tubes.N5, 25, 34, 4), R, -Hc + 0.5 * p.HW, true,
-                QStringLiteral("L1"), cyl_th, e);
+    const auto instruments = instrument_tubes(tubes.N5);
+    side_nozzle(ms, instruments[0], R, -p.HD / 4, true, QStringLiteral("T2"), cyl_th, e);
+    side_nozzle(ms, instruments[1], R, -Hc + 0.25 * p.HW, true, QStringLiteral("T1"), cyl_th, e);
+    side_nozzle(ms, instruments[2], R, -Hc + 0.5 * p.HW, true, QStringLiteral("L1"), cyl_th, e);
     from = ms.entries().size();
     draw_bottom_circ_pipe(tubes.N1.DO, ms, R, Hc, p.h1, ts, th2);
     part(QStringLiteral("塔釜出料管"));

@@ -4,6 +4,8 @@
 // foundation, davit, overall dimensions and item balloons, with the texts the sheet layout
 // may move. Runs on the drawing worker's thread (and in the launch's trial drawings).
 #include <QString>
+#include <array>
+#include <set>
 #include <vector>
 
 #include "cad/document.h"
@@ -36,6 +38,21 @@ WorkingValues working_values(const Tab1Params &p);
 // (blanks around the digits allowed), sorted ascending. Throws vm::CalcError on a text that
 // is no integer.
 std::vector<long long> opening_tray_numbers(const QStringList &N_RENKONG);
+
+// The space below tray N of the stack (down to tray N + 1, or the bottom space's top for the
+// last tray) and the section key of its tray sizes: HF above the feed tray, else HR above an
+// opening tray, else HT1 in the rectifying and HT2 in the stripping section; key "1" down to
+// the tray above the feed, "2" from the feed tray down. `above_opening`: the trays directly
+// above an opening (WorkingValues::N_RENKONG_minus1).
+struct TraySpace {
+    double S;
+    QString section;
+};
+TraySpace tray_space(const Tab1Params &p, const std::set<long long> &above_opening, int N);
+// The instrument nozzles T2, T1 and L1: the rating, flange and face of N5 in fixed sizes.
+std::array<FlangedNozzle, 3> instrument_tubes(const FlangedNozzle &N5);
+// Height of the top head's inner contour at the outer wall of N4, where N4 stands.
+double n4_base_y(double R, double h1, double N4_DO);
 
 // A text of the elevation that gives way when it would stand on another: what it labels
 // and how it may move (tab1_layout.h arranges them).

@@ -689,7 +689,14 @@ CheckInput read_check_input(Tab1Form &ui)
         in.DO[n] = rows[n].outside->text();
         in.Th[n] = rows[n].wall->text();
         in.DN[n] = rows[n].dn->currentText();
+        in.flange_type[n] = rows[n].fllx->currentText();
+        in.PN[n] = rows[n].pn->currentText();
+        in.face[n] = rows[n].mfmlx->currentText();
     }
+    in.pan_type = ui.comboBox_syplx->currentText();
+    in.inlet_weir = ui.checkBox_IF_jky->isChecked();
+    in.H1 = ui.lineEdit_H1->text();
+    in.anchor_bolt_spec = ui.comboBox_anchor_bolt_spec->currentText();
     in.no_tray_sizes = ui.checkBox_IF_no_tbcc->isChecked();
     in.Wd1 = ui.lineEdit_Wd1->text();
     in.Wd2 = ui.lineEdit_Wd2->text();

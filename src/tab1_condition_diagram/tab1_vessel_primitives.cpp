@@ -365,7 +365,8 @@ void draw_skirt(Block &ms, double R, double H_Cylinder, double Ha, double h1,
     add_line(ms, Point(R - 50, yh, 0), Point(R + ts + 50, yh, 0), kCenter);
 }
 
-double skirt_manhole_y(double H_Cylinder, double Ha) { return -H_Cylinder - 3 * Ha / 4; }
+// 3·Ha/4 to the last bit, without overflowing on a huge skirt.
+double skirt_manhole_y(double H_Cylinder, double Ha) { return -H_Cylinder - 0.75 * Ha; }
 
 int draw_bottom_skirt_manhole(Block &ms, double H_Cylinder, double HW, double R_RENKONG, double Ha,
                               int RK_bianhao)

@@ -10,6 +10,7 @@
 #include "core/textnum.h"
 #include "tab2_tray_layout/tab2_drawing.h"
 #include "tab2_tray_layout/tab2_log.h"
+#include "tab2_tray_layout/tab2_sheet.h"
 
 namespace vm::tab2 {
 
@@ -133,14 +134,21 @@ std::pair<bool, int> TrayDrawingJob::draw_taban()
         progress_in_time(4, 33);
         vm::cad::Block &model_space = doc->ModelSpace();
         const int SCfactor = tb_choose_scfactor(params.sheetsize, 1.25 * D);
-        doc->ActiveDimStyle(doc->DimStyles().Item(QStringLiteral("tb1-") + vm::int_text(SCfactor)));
-        const int text_height = tb_choose_text_height(params.sheetsize);
+        vm::cad::DimStyle &style =
+            doc->DimStyles().Item(QStringLiteral("tb1-") + vm::int_text(SCfactor));
+        doc->ActiveDimStyle(style);
+        // Texts never under what a print needs; the style's gap and arrows grow with them.
+        const double text_height = tb_legible_text_height(params.sheetsize);
+        tb_follow_text_height(style, tb_choose_text_height(params.sheetsize), text_height);
         const vm::cad::Point center_array(params.center[0], params.center[1], params.center[2]);
         const OutlinePair pair = draw_tb_base(D, Wc, Wd, model_space, center_array, *doc,
                                               taban_kuaishu, Ws1, Ws2, text_height);
         emit progress_signal(56);
         tb_cad_scaling(model_space, SCfactor, {0, 0, 0});
         tb_set_tukuang_rep(*doc, model_space, params.sheetsize, SCfactor);
+        // The texts of the reduced outline moved where they read, before any hole is drawn.
+        tb_arrange_texts(model_space, tray_sheet(*doc, params.sheetsize, SCfactor),
+                         tray_zones(D, Wc, Wd, Ws1, Ws2, SCfactor));
 
         HoleDrawer drawer(model_space, SCfactor, kMaxHoles,
                           [this] { return isInterruptionRequested(); });

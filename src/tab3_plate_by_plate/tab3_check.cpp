@@ -42,6 +42,12 @@ vm::Problems check_tab3(const Tab3Inputs &in)
             record(c.message);
     }
 
+    // At a relative volatility of 1 or less the light component is not the lighter one: no
+    // stepping between these lines and that curve answers the column (as tab 5 refuses it).
+    const bool alpha_above_1 = num(in.alpha) && val(in.alpha) > 1;
+    if (num(in.alpha) && !alpha_above_1)
+        record(u"相对挥发度α必须大于1");
+
     if (num(in.xf) && num(in.xd) && num(in.xw)) {
         if (val(in.xf) <= val(in.xw))
             record(u"轻组分xf不能小于等于xw");
@@ -64,9 +70,10 @@ vm::Problems check_tab3(const Tab3Inputs &in)
             const double xe = vm::round_to((b_d - b_s) / (k_s - k_d), 4);
             const double ye = vm::round_to(k_d * xe + b_d, 4);
             const double d = 1 + (alpha - 1) * xe;
-            if (d == 0.0) {
+            // The curve is only tested for a relative volatility the check accepts.
+            if (alpha_above_1 && d == 0.0) {
                 record(u"相对挥发度使相平衡方程在操作线交点处分母为零");
-            } else {
+            } else if (alpha_above_1) {
                 const double y_eq = vm::round_to((alpha * xe) / d, 3);
                 if (ye >= y_eq)
                     record(u"操作线与相平衡线相交（R≤Rmin）");

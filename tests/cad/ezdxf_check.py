@@ -43,6 +43,7 @@ def dimension(e):
         "factor": factor,
         "shown": formatted(measured * factor, style.get("dimdec", 4), style.get("dimzin", 0)),
         "style": e.dxf.dimstyle,
+        "dimtmove": style.get("dimtmove", 0),
         "text_midpoint": [mid.x, mid.y] if mid is not None else None,
         "block_texts": block_texts,
     }

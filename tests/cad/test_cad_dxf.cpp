@@ -13,6 +13,7 @@ private slots:
     void roundTrip();
     void independentReader();
     void shownValueWritten();
+    void movedTextReadBack();
     void failedSaveKeepsOldFile();
     void damagedFiles_data();
     void damagedFiles();
@@ -164,6 +165,39 @@ void TestCadDxf::shownValueWritten()
         QCOMPARE(dim->DimensionText(), shown);
         QCOMPARE(dim->TextOverride().isEmpty(), measured);
     }
+    app->Quit();
+}
+
+// A text moved off its line is written as the CAD application's moved text (DIMTMOVE 2, no
+// leader of its own) at its place, and read back there, not on its line.
+void TestCadDxf::movedTextReadBack()
+{
+    auto app = Application::attach_or_start();
+    auto doc = app->Documents().Add();
+    sample::add_layers(*doc);
+    Block &ms = doc->ModelSpace();
+    DimAligned *moved = ms.AddDimAligned({0, 0}, {4.5, 0}, {2.25, -5});
+    moved->text_moved_to = Point(-12.5, -20.25);
+    ms.AddDimAligned({0, 10}, {4.5, 10}, {2.25, 15});
+    const QString path = m_dir.filePath(QStringLiteral("moved.dxf"));
+    doc->SaveAs(path);
+    QString err;
+    const QJsonArray dims = sample::ezdxf_read(path, &err).value("dimensions").toArray();
+    QVERIFY2(dims.size() == 2, qPrintable(err));
+    const QJsonObject d0 = dims[0].toObject(), d1 = dims[1].toObject();
+    QCOMPARE(d0.value("dimtmove").toInt(), 2);
+    QCOMPARE(d1.value("dimtmove").toInt(), 0);
+    QCOMPARE(d0.value("text_midpoint").toArray(), (QJsonArray{-12.5, -20.25}));
+    QCOMPARE(d0.value("block_texts").toArray().at(0).toObject().value("at").toArray(),
+             (QJsonArray{-12.5, -20.25}));
+    auto back = app->Documents().Open(path);
+    const auto *b0 = static_cast<const Dimension *>(back->ModelSpace().Item(0));
+    const auto *b1 = static_cast<const Dimension *>(back->ModelSpace().Item(1));
+    QVERIFY(b0->text_moved_to && *b0->text_moved_to == Point(-12.5, -20.25));
+    QVERIFY(!b1->text_moved_to);
+    QCOMPARE(layout_dimension(*b0).text_at, Point(-12.5, -20.25));
+    QCOMPARE(layout_dimension(*b1).text_at,
+             layout_dimension(*static_cast<Dimension *>(ms.Item(1))).text_at);
     app->Quit();
 }
 

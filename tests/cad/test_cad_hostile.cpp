@@ -127,6 +127,16 @@ private slots:
     void saveRefusesWhatIsNotFinite();
     void namesStayDistinct_data();
     void namesStayDistinct();
+    void namesReadExactly_data();
+    void namesReadExactly();
+    void textCodes_data();
+    void textCodes();
+    void lineEndsRefused_data();
+    void lineEndsRefused();
+    void dimensionSizesBounded_data();
+    void dimensionSizesBounded();
+    void leaderSizesBounded_data();
+    void leaderSizesBounded();
 
 private:
     QTemporaryDir m_dir;
@@ -769,7 +779,7 @@ Dxf code_page_file(const QByteArray &page)
 void TestCadHostile::codePageValuesStandAlone_data()
 {
     QTest::addColumn<QByteArray>("page");
-    QTest::addColumn<QByteArray>("cut");  // a value whose last byte opens a character
+    QTest::addColumn<QByteArray>("cut");  // a value with a character cut or invalid
     QTest::addColumn<QString>("reads");
     QTest::newRow("GBK") << QByteArray("ANSI_936") << QByteArray("\xCE\xC4\x81")
                          << QStringLiteral("文\uFFFD");
@@ -781,10 +791,29 @@ void TestCadHostile::codePageValuesStandAlone_data()
                                << QStringLiteral("文\uFFFD");
     QTest::newRow("EUC-KR") << QByteArray("ANSI_949") << QByteArray("\xD9\xFE\xD9")
                             << QStringLiteral("文\uFFFD");
+    // Invalid sequences inside a value, and control bytes, which are themselves.
+    QTest::newRow("Shift_JIS, a lead byte before a blank")
+        << QByteArray("ANSI_932") << QByteArray("\x81 \x95\xB6") << QStringLiteral("\uFFFD 文");
+    QTest::newRow("Shift_JIS, bytes that start nothing")
+        << QByteArray("ANSI_932") << QByteArray("\xA0\xFD\x95\xB6\xFF")
+        << QStringLiteral("\uFFFD\uFFFD文\uFFFD");
+    QTest::newRow("Shift_JIS, control bytes")
+        << QByteArray("ANSI_932") << QByteArray("\x1A\x1C\x7F\x81\x1A")
+        << QStringLiteral("\u001A\u001C\u007F\uFFFD\u001A");
+    QTest::newRow("EUC-KR, a lead byte before a blank")
+        << QByteArray("ANSI_949") << QByteArray("\x81 ") << QStringLiteral("\uFFFD ");
+    QTest::newRow("Korean of the Windows page beyond EUC-KR")
+        << QByteArray("ANSI_949") << QByteArray("\xC6\x52\x81\x41") << QStringLiteral("힣갂");
+    QTest::newRow("GBK, a lead byte before a letter's byte that is none")
+        << QByteArray("ANSI_936") << QByteArray("\x81\x7F\xCE\xC4")
+        << QStringLiteral("\uFFFD\u007F文");
+    QTest::newRow("Big5, a lead byte before a blank")
+        << QByteArray("ANSI_950") << QByteArray("\xA4 \xA4\xE5") << QStringLiteral("\uFFFD 文");
 }
 
 // Each value of a code-page file is decoded on its own: a character cut at the end of one
-// is U+FFFD there and never joins the next value's first byte.
+// is U+FFFD there and never joins the next value's first byte. Every invalid sequence is
+// U+FFFD, every control byte itself.
 void TestCadHostile::codePageValuesStandAlone()
 {
     QFETCH(QByteArray, page);
@@ -902,9 +931,9 @@ void TestCadHostile::messagesShowHiddenCharacters_data()
     QTest::newRow("a no-break space after a number")
         << entities + "0\nLINE\n10\n1\xC2\xA0\n" + end
         << QStringLiteral("\"1\\U+00A0\" is not a number (in the LINE)");
-    QTest::newRow("a carriage return inside a number")
-        << entities + "0\nLINE\n10\n1\r5\n" + end
-        << QStringLiteral("\"1\\U+000D5\" is not a number (in the LINE)");
+    QTest::newRow("a form feed inside a number")
+        << entities + "0\nLINE\n10\n1\f5\n" + end
+        << QStringLiteral("\"1\\U+000C5\" is not a number (in the LINE)");
     QTest::newRow("a control character in a section")
         << entities + "0\nENDSEC\n0\nSEC\x01TION\n" + end
         << QStringLiteral("found \"SEC\\U+0001TION\"");
@@ -925,22 +954,53 @@ void TestCadHostile::messagesShowHiddenCharacters()
     QVERIFY2(!has_hidden(error), qPrintable(error));
 }
 
-void TestCadHostile::lineEnds_data()
+// The lines of an LF file ended by the given line ends in turn, over and over, after the
+// first line's own when one is given.
+QByteArray with_line_ends(const QByteArray &lf_file, const QByteArray &first,
+                          const QByteArrayList &ends)
 {
-    QTest::addColumn<QByteArray>("line_end");
-    QTest::addColumn<bool>("bom");
-    QTest::addColumn<bool>("last_line_open");  // the last line has no line end
-    QTest::newRow("CR LF") << QByteArray("\r\n") << false << false;
-    QTest::newRow("CR") << QByteArray("\r") << false << false;
-    QTest::newRow("CR after a byte-order mark") << QByteArray("\r") << true << false;
-    QTest::newRow("CR, the last line open") << QByteArray("\r") << false << true;
+    QByteArrayList lines = lf_file.split('\n');
+    const bool closed = lf_file.endsWith('\n');
+    if (closed)
+        lines.removeLast();
+    QByteArray out;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        out += lines[i];
+        if (i + 1 < lines.size() || closed)
+            out += i == 0 && !first.isEmpty() ? first : ends[(i - !first.isEmpty()) % ends.size()];
+    }
+    return out;
 }
 
-// A file whose lines end in CR alone reads as the same file with LF does: the same
-// entities, names and texts, saved again as the same bytes.
+void TestCadHostile::lineEnds_data()
+{
+    QTest::addColumn<QByteArray>("first");     // the first line's end; empty: as the others
+    QTest::addColumn<QByteArrayList>("ends");  // the other lines' in turn
+    QTest::addColumn<bool>("bom");
+    QTest::addColumn<bool>("last_line_open");  // the last line has no line end
+    QTest::newRow("CR LF") << QByteArray() << QByteArrayList{"\r\n"} << false << false;
+    QTest::newRow("CR") << QByteArray() << QByteArrayList{"\r"} << false << false;
+    QTest::newRow("CR after a byte-order mark")
+        << QByteArray() << QByteArrayList{"\r"} << true << false;
+    QTest::newRow("CR, the last line open")
+        << QByteArray() << QByteArrayList{"\r"} << false << true;
+    QTest::newRow("the first line LF, the others CR")
+        << QByteArray("\n") << QByteArrayList{"\r"} << false << false;
+    QTest::newRow("the first line CR LF, the others CR")
+        << QByteArray("\r\n") << QByteArrayList{"\r"} << true << false;
+    QTest::newRow("the first line CR, the others LF")
+        << QByteArray("\r") << QByteArrayList{"\n"} << false << false;
+    // Never CR then LF: an empty line between would join them.
+    QTest::newRow("CR LF, LF and CR in turn")
+        << QByteArray() << QByteArrayList{"\r\n", "\n", "\r"} << false << true;
+}
+
+// A line ends in LF, CR LF or CR alone, whatever the others end in: a file reads as the same
+// file with LF does, the same entities, names and texts, saved again as the same bytes.
 void TestCadHostile::lineEnds()
 {
-    QFETCH(QByteArray, line_end);
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArrayList, ends);
     QFETCH(bool, bom);
     QFETCH(bool, last_line_open);
     auto app = Application::attach_or_start();
@@ -958,10 +1018,9 @@ void TestCadHostile::lineEnds()
     for (QByteArray file : {saved_lf, gbk.eof()}) {
         if (bom)
             file.prepend("\xEF\xBB\xBF");
-        QByteArray other = file;
-        other.replace("\n", line_end);
+        QByteArray other = with_line_ends(file, first, ends);
         if (last_line_open)
-            other.chop(line_end.size());
+            other.chop(other.endsWith("\r\n") ? 2 : 1);
         const QString error = read_error(other);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         auto want = read(file), got = read(other);
@@ -975,9 +1034,48 @@ void TestCadHostile::lineEnds()
         QVERIFY2(b.data() == a.data(), qPrintable(vm_test::first_difference(b.data(), a.data())));
     }
     // Cut in the middle of a group, it is truncated as the LF file is.
-    QByteArray cut = saved_lf.left(saved_lf.indexOf("ENTITIES") + 12);
-    cut.replace("\n", line_end);
+    const QByteArray cut =
+        with_line_ends(saved_lf.left(saved_lf.indexOf("ENTITIES") + 12), first, ends);
     QVERIFY2(read_error(cut).contains(QStringLiteral("truncated")), qPrintable(read_error(cut)));
+}
+
+void TestCadHostile::lineEndsRefused_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("says");
+    const QByteArray lf = Dxf().begin("ENTITIES").line().end().eof();
+    const QString why = QStringLiteral(
+        "; line %1 is empty because the line ends %2 there are more than one (a line ends in "
+        "LF, CR LF or CR alone)");
+    QTest::newRow("every line LF CR")
+        << with_line_ends(lf, {}, {"\n\r"})
+        << "(line 1): a section was expected, found \"\"" + why.arg("2", "LF CR");
+    QTest::newRow("every line CR CR LF")
+        << with_line_ends(lf, {}, {"\r\r\n"})
+        << "(line 1): a section was expected, found \"\"" + why.arg("2", "CR CR LF");
+    QTest::newRow("one line LF CR")
+        << with_line_ends(lf, {}, {"\n", "\n", "\n", "\n\r", "\n"})
+        << "(line 5): a group code was expected, found \"\"" + why.arg("5", "LF CR");
+    QTest::newRow("one line LF CR LF")
+        << with_line_ends(lf, {}, {"\n", "\n", "\n", "\n\r\n", "\n"})
+        << "(line 5): a group code was expected, found \"\"" + why.arg("5", "LF CR LF");
+    QTest::newRow("LF CR after a group code")
+        << with_line_ends(lf, {}, {"\n", "\n", "\n", "\n", "\n", "\n", "\n", "\n", "\n\r", "\n"})
+        << "(line 9): \"\" is not a number (in the LINE)" + why.arg("10", "LF CR");
+    // An empty value in a file of one kind of line ends is no cause to name.
+    QTest::newRow("an empty line in an LF file")
+        << QByteArray("0\nSECTION\n2\nENTITIES\n\n0\nENDSEC\n0\nEOF\n")
+        << QStringLiteral("(line 5): a group code was expected, found \"\"");
+}
+
+// Line ends that read as more than one where the writer meant one are named in the refusal
+// they cause.
+void TestCadHostile::lineEndsRefused()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, says);
+    const QString error = read_error(file);
+    QVERIFY2(error.contains(QStringLiteral("damaged")) && error.endsWith(says), qPrintable(error));
 }
 
 void TestCadHostile::transformsStayFinite_data()
@@ -1013,6 +1111,29 @@ void TestCadHostile::transformsStayFinite_data()
                           "size that is not a finite number; it is left as it was");
     QTest::newRow("exploded, still finite")
         << "insert of a near line" << Point() << 0.0 << QString();
+    // Sizes a drawing keeps only when positive (a reader skips or changes the entity).
+    const QString vanishes =
+        QStringLiteral("scaled by 1e-200, the %1 would have a %2 of 0; it is left as it was");
+    QTest::newRow("a circle's radius to 0")
+        << "tiny circle" << Point() << 1e-200 << vanishes.arg("CIRCLE", "radius");
+    QTest::newRow("an arc's radius to 0")
+        << "tiny arc" << Point() << 1e-200 << vanishes.arg("ARC", "radius");
+    QTest::newRow("an ellipse's axis to 0")
+        << "tiny ellipse" << Point() << 1e-200 << vanishes.arg("ELLIPSE", "major axis");
+    QTest::newRow("a text's height to 0")
+        << "tiny text" << Point() << 1e-200 << vanishes.arg("TEXT", "height");
+    QTest::newRow("a multiline text's height to 0")
+        << "tiny mtext" << Point() << 1e-200 << vanishes.arg("MTEXT", "height");
+    QTest::newRow("a multileader's text height to 0")
+        << "tiny leader" << Point() << 1e-200 << vanishes.arg("LEADER", "text height");
+    QTest::newRow("a block reference's scale to 0")
+        << "tiny insert" << Point() << 1e-200 << vanishes.arg("INSERT", "scale");
+    QTest::newRow("a tiny circle, still positive")
+        << "tiny circle" << Point() << 1e-100 << QString();
+    QTest::newRow("exploded to an ellipse of ratio 0")
+        << "insert squeezing an ellipse" << Point() << 0.0
+        << QStringLiteral("exploded, the INSERT of \"E\" would give a ELLIPSE with a ratio of 0; "
+                          "it is left as it was");
 }
 
 // A transform that would take a number of an entity past the double range is refused, and
@@ -1050,6 +1171,23 @@ void TestCadHostile::transformsStayFinite()
         e = ms.InsertBlock({0, 0}, QStringLiteral("B"), 1e300, 1, 1, 0);
     else if (make == u"insert of a far line" || make == u"insert of a near line")
         e = ms.InsertBlock({0, 0}, QStringLiteral("B"), 1e10, 1e10, 1, 0);
+    else if (make == u"insert squeezing an ellipse") {
+        doc->Blocks().Add({0, 0}, QStringLiteral("E")).AddEllipse({0, 0}, {1, 0}, 1e-300);
+        e = ms.InsertBlock({0, 0}, QStringLiteral("E"), 1, 1e-30, 1, 0);
+    } else if (make == u"tiny circle")
+        e = ms.AddCircle({0, 0}, 1e-200);
+    else if (make == u"tiny arc")
+        e = ms.AddArc({0, 0}, 1e-200, 0, 1);
+    else if (make == u"tiny ellipse")
+        e = ms.AddEllipse({0, 0}, {1e-200, 0}, 0.5);
+    else if (make == u"tiny text")
+        e = ms.AddText(QStringLiteral("t"), {0, 0}, 1e-200);
+    else if (make == u"tiny mtext")
+        (e = ms.AddMText({0, 0}, 0, QStringLiteral("m")))->Height(1e-200);
+    else if (make == u"tiny leader")
+        (e = ms.AddMLeader({0, 0, 0, 5, 5, 0}))->TextHeight(1e-200);
+    else if (make == u"tiny insert")
+        e = ms.InsertBlock({0, 0}, QStringLiteral("B"), 1e-200, 1, 1, 0);
     else if (make == u"dimension")
         e = ms.AddDimAligned({-0.6e308, 0}, {0.6e308, 0}, {0, -5});
     else if (make == u"leader")
@@ -1191,6 +1329,13 @@ void TestCadHostile::namesStayDistinct_data()
     QTest::newRow("escapes written as themselves")
         << QStringList{QStringLiteral("\\U+0041"), QStringLiteral("A"), QStringLiteral("\\u+0042"),
                        QStringLiteral("\\M+58140"), QStringLiteral("a\\b\\")};
+    QTest::newRow("what is no escape") << QStringList{
+        QStringLiteral("L\\U+0x41"), QStringLiteral("L\\U+ 41 "), QStringLiteral("L\\U++041"),
+        QStringLiteral("L\\U+00e9"), QStringLiteral("L\\u+0041"), QStringLiteral("L\\M+5b4cf"),
+        QStringLiteral("LA")};
+    QTest::newRow("byte-order marks at the start") << QStringList{
+        QStringLiteral("\uFEFF\uFEFFA"), QStringLiteral("\uFEFFA"), QStringLiteral("A"),
+        QStringLiteral("\uFEFF\uFEFF\uFEFF"), QStringLiteral("\uFEFF\uFEFF")};
 }
 
 // Names with characters a DXF line cannot hold, or that read as an escape, come back from
@@ -1247,6 +1392,224 @@ void TestCadHostile::namesStayDistinct()
         QVERIFY2(blocks.contains(n), qPrintable(blocks.join(QLatin1Char('|'))));
     }
     app->Quit();
+}
+
+void TestCadHostile::namesReadExactly_data()
+{
+    QTest::addColumn<QByteArrayList>("written");  // the layer names as the file holds them
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<bool>("as_ezdxf");  // ezdxf reads the same names
+    QTest::newRow("byte-order marks at the start")
+        << QByteArrayList{"\xEF\xBB\xBF\xEF\xBB\xBF"
+                          "A",
+                          "\xEF\xBB\xBF"
+                          "A",
+                          "A", "\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF"}
+        << QStringList{QStringLiteral("\uFEFF\uFEFFA"), QStringLiteral("\uFEFFA"),
+                       QStringLiteral("A"), QStringLiteral("\uFEFF\uFEFF\uFEFF")}
+        << true;
+    QTest::newRow("escapes of four capital hexadecimal digits")
+        << QByteArrayList{"L\\U+0041", "L\\U+00E9x", "\\U+4E2D\\U+6587"}
+        << QStringList{QStringLiteral("LA"), QStringLiteral("Léx"), QStringLiteral("中文")} << true;
+    QTest::newRow("what is no escape")
+        << QByteArrayList{"L\\U+0x41", "L\\U+ 41 ", "L\\U++041",        "L\\U+00e9",
+                          "L\\u+0041", "L\\U+004",  "L\\U+0041\\u+0042"}
+        << QStringList{QStringLiteral("L\\U+0x41"), QStringLiteral("L\\U+ 41 "),
+                       QStringLiteral("L\\U++041"), QStringLiteral("L\\U+00e9"),
+                       QStringLiteral("L\\u+0041"), QStringLiteral("L\\U+004"),
+                       QStringLiteral("LA\\u+0042")}
+        << true;
+    // ezdxf keeps these as written.
+    QTest::newRow("code-page escapes")
+        << QByteArrayList{"\\M+5B4CF", "a\\M+5b4cf", "b\\m+5B4CF",
+                          "\\M+0B4CF", "\\M+5 B4C",  "c\\M+18120"}
+        << QStringList{QStringLiteral("聪"),         QStringLiteral("a\\M+5b4cf"),
+                       QStringLiteral("b\\m+5B4CF"), QStringLiteral("\\M+0B4CF"),
+                       QStringLiteral("\\M+5 B4C"),  QStringLiteral("c\uFFFD ")}
+        << false;
+}
+
+// A name is read as the file holds it: every byte-order mark at its start stays, and only
+// "\U+" before four capital hexadecimal digits is an escape, as ezdxf reads it.
+void TestCadHostile::namesReadExactly()
+{
+    QFETCH(QByteArrayList, written);
+    QFETCH(QStringList, names);
+    QFETCH(bool, as_ezdxf);
+    Dxf x;  // UTF-8 by its version (ezdxf needs the code page too, to know)
+    x.begin("HEADER").g(9, "$ACADVER").g(1, "AC1021").g(9, "$DWGCODEPAGE").g(3, "ANSI_1252").end();
+    x.begin("TABLES").g(0, "TABLE").g(2, "LAYER").g(70, QByteArray::number(written.size()));
+    for (const QByteArray &n : written)
+        x.g(0, "LAYER").g(2, n).g(70, "0").g(62, "7").g(6, "CONTINUOUS");
+    x.g(0, "ENDTAB").end();
+    x.begin("ENTITIES");
+    for (const QByteArray &n : written)
+        x.g(0, "LINE").g(8, n).g(10, "0").g(20, "0").g(11, "1").g(21, "1");
+    x.end();
+    const QByteArray file = x.eof();
+    auto doc = read(file);
+    QStringList layers;
+    for (int i = 1; i < doc->Layers().Count(); ++i)
+        layers << doc->layers().table.at(i).name;
+    QCOMPARE(layers, names);
+    for (qsizetype i = 0; i < names.size(); ++i)
+        QCOMPARE(doc->model_space().Item(int(i))->Layer(), names[i]);
+    if (!as_ezdxf)
+        return;
+    const QString path = m_dir.filePath(QStringLiteral("names read exactly.dxf"));
+    write(path, file);
+    QString err;
+    const QJsonObject r = sample::ezdxf_read(path, &err);
+    QVERIFY2(!r.isEmpty(), qPrintable(err));
+    QStringList theirs;
+    for (const QJsonValue &v : r.value("layers").toArray())
+        if (v.toString() != u"0" && v.toString() != u"Defpoints")  // ezdxf adds its own
+            theirs << v.toString();
+    QStringList ours = names;
+    ours.sort();
+    theirs.sort();
+    QCOMPARE(theirs, ours);
+}
+
+void TestCadHostile::textCodes_data()
+{
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QString>("lines");  // joined by "|"
+    QTest::newRow("stacked") << "\\Sa^b; \\S1#2;"
+                             << "a/b 1/2";
+    QTest::newRow("stacked, the second one's own ;") << "\\S1^2;x\\S3^4;y"
+                                                     << "1/2x3/4y";
+    QTest::newRow("stacked without ;") << "a\\Sb\\Sc"
+                                       << "abc";
+    QTest::newRow("a font code using the only ;, stacks after it without one")
+        << "\\fArial;x\\S1^2\\S"
+        << "x1^2";
+    QTest::newRow("a code without ; takes the rest") << "a\\H2.5x\\Sb"
+                                                     << "a";
+    QTest::newRow("paragraphs and braces") << "{\\Ltop}\\Pmid\\P\\~end"
+                                           << "top|mid| end";
+    QTest::newRow("escapes") << "\\U+0041\\U+00E9\\\\\\{"
+                             << "Aé\\{";
+    QTest::newRow("what is no escape") << "\\U+0x41 \\U+ 41 \\U++041 \\U+00e9 \\u+0041 \\U+004"
+                                       << "\\U+0x41 \\U+ 41 \\U++041 \\U+00e9 \\u+0041 \\U+004";
+    QTest::newRow("special characters") << "%%c50 %%d %%p0.1 %%%"
+                                        << "∅50 ° ±0.1 %";
+}
+
+// The plain lines of a multiline text: codes closed or not, each read once.
+void TestCadHostile::textCodes()
+{
+    QFETCH(QString, content);
+    QFETCH(QString, lines);
+    QCOMPARE(mtext_plain_lines(content).join(QLatin1Char('|')), lines);
+}
+
+void TestCadHostile::dimensionSizesBounded_data()
+{
+    QTest::addColumn<QByteArray>("style");     // groups of the dimension style
+    QTest::addColumn<QByteArray>("override");  // the dimension's ACAD extended data
+    QTest::addColumn<QString>("says");         // empty: read and saved
+    const QByteArray acad = "1001\nACAD\n1000\nDSTYLE\n1002\n{\n1070\n%1\n1040\n%2\n1002\n}\n";
+    QTest::newRow("a text height of 1e308")
+        << QByteArray("140\n1e308\n") << QByteArray()
+        << QStringLiteral("(line 9): the dimension style \"BIG\" has a text height of 1e+308, "
+                          "larger than a dimension can be drawn (at most 1e+100)");
+    QTest::newRow("a text height of 1e300 at a scale of 1e10")
+        << QByteArray("140\n1e300\n40\n1e10\n") << QByteArray()
+        << QStringLiteral("(line 9): the dimension style \"BIG\" has a text height of 1e+300 at a "
+                          "scale of 10000000000.0, larger than a dimension can be drawn (at most "
+                          "1e+100)");
+    QTest::newRow("an arrow of -1e308")
+        << QByteArray("41\n-1e308\n") << QByteArray()
+        << QStringLiteral("(line 9): the dimension style \"BIG\" has an arrow size of -1e+308, "
+                          "larger than a dimension can be drawn (at most 1e+100)");
+    QTest::newRow("a text gap of 1e200")
+        << QByteArray("147\n1e200\n") << QByteArray()
+        << QStringLiteral("(line 9): the dimension style \"BIG\" has a text gap of 1e+200, larger "
+                          "than a dimension can be drawn (at most 1e+100)");
+    QTest::newRow("a dimension's own text height of 1e308")
+        << QByteArray() << QByteArray(acad).replace("%1", "140").replace("%2", "1e308")
+        << QStringLiteral("a DIMENSION has a text height of 1e+308, larger than a dimension can "
+                          "be drawn (at most 1e+100)");
+    QTest::newRow("a dimension's own arrow of 1e308")
+        << QByteArray() << QByteArray(acad).replace("%1", "41").replace("%2", "1e308")
+        << QStringLiteral("a DIMENSION has an arrow size of 1e+308, larger than a dimension can "
+                          "be drawn (at most 1e+100)");
+    QTest::newRow("every size at the largest")
+        << QByteArray("140\n1e100\n41\n1e100\n147\n1e100\n42\n1e100\n44\n1e100\n") << QByteArray()
+        << QString();
+}
+
+// A dimension whose sizes could never be drawn as finite numbers is refused when it is read,
+// not opened to be refused by every save; up to the largest size it is read and saved.
+void TestCadHostile::dimensionSizesBounded()
+{
+    QFETCH(QByteArray, style);
+    QFETCH(QByteArray, override);
+    QFETCH(QString, says);
+    Dxf x;
+    x.begin("TABLES").g(0, "TABLE").g(2, "DIMSTYLE");
+    x.d += "0\nDIMSTYLE\n2\nBIG\n271\n3\n" + style;
+    x.g(0, "ENDTAB").end();
+    x.begin("ENTITIES").g(0, "DIMENSION").g(8, "0").g(3, "BIG").g(70, "1").g(10, "0").g(20, "5");
+    x.g(13, "0").g(23, "0").g(14, "12345.678").g(24, "0");
+    x.d += override;
+    x.end();
+    const QByteArray file = x.eof();
+    const QString error = read_error(file);
+    if (!says.isEmpty()) {
+        QVERIFY2(error.contains(QStringLiteral("damaged")) && error.endsWith(says),
+                 qPrintable(error));
+        return;
+    }
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    auto doc = read(file);
+    QBuffer saved;
+    saved.open(QIODevice::WriteOnly);
+    write_dxf(*doc, saved);
+    QCOMPARE(read(saved.data())->model_space().Count(), 1);
+}
+
+void TestCadHostile::leaderSizesBounded_data()
+{
+    QTest::addColumn<QByteArray>("sizes");  // text height, arrow size, landing gap
+    QTest::addColumn<QString>("says");      // empty: read and saved
+    QTest::newRow("a text height of 1.7e308")
+        << QByteArray("1.7e308 0 0")
+        << QStringLiteral("a LEADER has a text height of 1.7e+308, larger than a leader can be "
+                          "drawn (at most 1e+100)");
+    QTest::newRow("an arrow of 1e200")
+        << QByteArray("2.5 1e200 0")
+        << QStringLiteral("a LEADER has an arrow size of 1e+200, larger than a leader can be "
+                          "drawn (at most 1e+100)");
+    QTest::newRow("every size at the largest") << QByteArray("1e100 1e100 1e100") << QString();
+}
+
+// Our own multileaders carry their sizes: sizes no leader can be drawn with are refused when
+// read, as a dimension's are.
+void TestCadHostile::leaderSizesBounded()
+{
+    QFETCH(QByteArray, sizes);
+    QFETCH(QString, says);
+    Dxf x;
+    x.begin("ENTITIES").g(0, "LEADER").g(8, "0").g(10, "0").g(20, "0").g(10, "5").g(20, "5");
+    x.g(10, "9").g(20, "5").g(1001, "VELMORA");
+    for (const QByteArray &v : sizes.split(' '))
+        x.g(1040, v);
+    x.end();
+    const QByteArray file = x.eof();
+    const QString error = read_error(file);
+    if (!says.isEmpty()) {
+        QVERIFY2(error.contains(QStringLiteral("damaged")) && error.endsWith(says),
+                 qPrintable(error));
+        return;
+    }
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    auto doc = read(file);
+    QBuffer saved;
+    saved.open(QIODevice::WriteOnly);
+    write_dxf(*doc, saved);
+    QCOMPARE(read(saved.data())->model_space().Count(), 1);
 }
 
 QTEST_MAIN(TestCadHostile)

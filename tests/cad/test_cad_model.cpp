@@ -26,6 +26,8 @@ private slots:
     void dimensionMeasuresWithStyleFactor();
     void dimensionTextPlace_data();
     void dimensionTextPlace();
+    void dimensionTextMoved_data();
+    void dimensionTextMoved();
     void dimensionChain_data();
     void dimensionChain();
     void dimensionChainNeighbours_data();
@@ -646,6 +648,46 @@ void TestCadModel::dimensionTextPlace()
     const auto &dim_line = a.lines.back();
     const double l0 = dot(dim_line[0], u), l1 = dot(dim_line[1], u);
     QVERIFY(std::min(l0, l1) <= t.lo + 1e-9 && std::max(l0, l1) >= t.hi - 1e-9);
+}
+
+void TestCadModel::dimensionTextMoved_data()
+{
+    QTest::addColumn<Point>("at");    // the text's middle
+    QTest::addColumn<bool>("chain");  // a dimension beside it on its line, whose rule moves texts
+    // A span of 4.5 (the 450 does not fit) from (0, 0) to (4.5, 0), its line at y -5.
+    QTest::newRow("below left") << Point(-12, -20) << false;
+    QTest::newRow("above, on the far side of the points") << Point(-8, 10) << false;
+    QTest::newRow("in a chain") << Point(-12, -20) << true;
+}
+
+// A text moved off its line stands where it was put, its dimension line kept to its arrows,
+// and the chain rule leaves it there.
+void TestCadModel::dimensionTextMoved()
+{
+    QFETCH(Point, at);
+    QFETCH(bool, chain);
+    auto doc = fresh();
+    const DimStyle &st = sheet_style(*doc);
+    Block &ms = doc->ModelSpace();
+    Dimension *d = ms.AddDimAligned(Point(0, 0), Point(4.5, 0), Point(2.25, -5));
+    if (chain) {
+        ms.AddDimAligned(Point(4.5, 0), Point(9, 0), Point(6.75, -5));
+        QVERIFY(chain_places(ms).count(d));  // on its line the rule moves it
+    }
+    d->text_moved_to = at;
+    const Annotation a = layout_dimension(*d);
+    QCOMPARE(a.text_at, at);
+    QCOMPARE(a.text_rotation, 0.0);
+    QVERIFY(!chain_places(ms).count(d));
+    QVERIFY(text_stays(*d));
+    // Extension lines and the dimension line, within its arrows (outside here).
+    QCOMPARE(a.lines.size(), size_t(3));
+    const auto &line = a.lines[2];
+    QCOMPARE(std::min(line[0].x, line[1].x), -2 * st.arrow_size);
+    QCOMPARE(std::max(line[0].x, line[1].x), 4.5 + 2 * st.arrow_size);
+    // Reduced with the drawing, it keeps its place on it.
+    d->ScaleEntity(Point(0, 0), 0.5);
+    QCOMPARE(layout_dimension(*d).text_at, at * 0.5);
 }
 
 void TestCadModel::dimensionChain_data()

@@ -2,7 +2,9 @@
 // write that fails half-way (a file-size limit, as on a full disk), a place that cannot be
 // written, a cancel or a forgotten commit leave an earlier file as it was and nothing beside
 // it, and the reason is the system's. A target that is no regular file (a FIFO, a device, a
-// loop of symbolic links) is refused as it stands; a link to a file is saved through.
+// loop of symbolic links, a chain longer than the system follows) is refused as it stands
+// and as it stands when the file is committed; a link to a file is saved through. Names of
+// every legal length are saved, permissions and the set-group-ID bit kept.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -90,6 +92,12 @@ private slots:
     void commitWithoutOpen();
     void saveBytes_data();
     void saveBytes();
+    void longNames_data();
+    void longNames();
+    void keepsPermissions_data();
+    void keepsPermissions();
+    void swappedBeforeCommit_data();
+    void swappedBeforeCommit();
 };
 
 void TestAtomicFile::commits_data()
@@ -280,6 +288,24 @@ void TestAtomicFile::specialTargets_data()
     QTest::newRow("a link to a folder")
         << QStringList{"d=folder", "t=link:d"} << "Filename refers to a directory"
         << "";
+    // As many links as the system follows, and more.
+    const auto chain = [](int links) {
+        QStringList made{QStringLiteral("real=file")};
+        for (int i = 1; i < links; ++i)
+            made << QStringLiteral("c%1=link:%2")
+                        .arg(i)
+                        .arg(i + 1 < links ? QStringLiteral("c%1").arg(i + 1)
+                                           : QStringLiteral("real"));
+        made << QStringLiteral("t=link:c1");
+        return made;
+    };
+    QTest::newRow("a chain of 40 links to a file") << chain(40) << ""
+                                                   << "real";
+    QTest::newRow("a chain of 45 links to a file")
+        << chain(45)
+        << "the target is a chain of more than 40 symbolic links, more than the system follows "
+           "(Too many levels of symbolic links)"
+        << "";
 }
 
 void TestAtomicFile::specialTargets()
@@ -364,6 +390,127 @@ void TestAtomicFile::saveBytes()
     QCOMPARE(contents(path), why.isEmpty() ? data : QByteArray("<missing>"));
     QCOMPARE(entries(dir.path()),
              why.isEmpty() ? QStringList{QStringLiteral("a.docx")} : QStringList{});
+}
+
+// A target's name of any legal length is saved: the temporary file's name is its own.
+void TestAtomicFile::longNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("earlier");
+    QTest::addColumn<QString>("reason");  // empty: saved
+    const QString longest = QString(251, u'a') + QStringLiteral(".dxf");
+    QTest::newRow("255 bytes") << longest << true << "";
+    QTest::newRow("255 bytes, a new file") << longest << false << "";
+    QTest::newRow("249 bytes") << QString(245, u'b') + QStringLiteral(".dxf") << true << "";
+    QTest::newRow("82 Chinese characters")
+        << QString(82, u'塔') + QStringLiteral(".dxf") << true << "";
+    QTest::newRow("256 bytes, past what a folder holds")
+        << QString(252, u'c') + QStringLiteral(".dxf") << false << "File name too long";
+}
+
+void TestAtomicFile::longNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, earlier);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    if (earlier)
+        QVERIFY(QFile(path).open(QIODevice::WriteOnly));
+    QString why;
+    QCOMPARE(vm::save_bytes(path, "new drawing\n", &why), reason.isEmpty());
+    QCOMPARE(why, reason);
+    QCOMPARE(entries(dir.path()), reason.isEmpty() ? QStringList{name} : QStringList{});
+    if (reason.isEmpty())
+        QCOMPARE(contents(path), QByteArray("new drawing\n"));
+}
+
+// A file replaced keeps its permission bits and its set-group-ID bit, not set-user-ID; a new
+// one gets what the user's mask leaves of read and write for all.
+void TestAtomicFile::keepsPermissions_data()
+{
+    QTest::addColumn<int>("before");  // -1: no file
+    QTest::addColumn<int>("after");
+    QTest::newRow("read and write for its owner") << 0600 << 0600;
+    QTest::newRow("group may read") << 0640 << 0640;
+    QTest::newRow("executable") << 0755 << 0755;
+    QTest::newRow("set-group-ID") << 02664 << 02664;
+    QTest::newRow("set-user-ID, dropped") << 04755 << 0755;
+    QTest::newRow("a new file, under the mask 022") << -1 << 0644;
+}
+
+void TestAtomicFile::keepsPermissions()
+{
+    QFETCH(int, before);
+    QFETCH(int, after);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.dxf"));
+    const QByteArray native = QFile::encodeName(path);
+    if (before >= 0) {
+        QVERIFY(vm::save_bytes(path, kEarlier));
+        QCOMPARE(::chmod(native.constData(), mode_t(before)), 0);
+        struct stat st;
+        QCOMPARE(::stat(native.constData(), &st), 0);
+        if (int(st.st_mode & 07777) != before)
+            QSKIP("the file system does not keep these bits");
+    }
+    const mode_t mask = ::umask(022);
+    QString why;
+    const bool saved = vm::save_bytes(path, "new drawing\n", &why);
+    ::umask(mask);
+    QVERIFY2(saved, qPrintable(why));
+    struct stat st;
+    QCOMPARE(::stat(native.constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 07777), after);
+    QCOMPARE(contents(path), QByteArray("new drawing\n"));
+}
+
+// What stands at the target when the file is committed is what counts: a FIFO or a folder
+// put there while it was written stays and the save is refused; a file that went or came
+// meanwhile is replaced or made.
+void TestAtomicFile::swappedBeforeCommit_data()
+{
+    QTest::addColumn<bool>("earlier");
+    QTest::addColumn<QString>("swap");  // fifo, folder, nothing, file
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a FIFO for the file") << true << "fifo"
+                                         << "the target is a named pipe (FIFO), not a regular file";
+    QTest::newRow("a FIFO where nothing was")
+        << false << "fifo"
+        << "the target is a named pipe (FIFO), not a regular file";
+    QTest::newRow("a folder for the file") << true << "folder"
+                                           << "Filename refers to a directory";
+    QTest::newRow("the file gone") << true << "nothing"
+                                   << "";
+    QTest::newRow("a file where nothing was") << false << "file"
+                                              << "";
+}
+
+void TestAtomicFile::swappedBeforeCommit()
+{
+    QFETCH(bool, earlier);
+    QFETCH(QString, swap);
+    QFETCH(QString, reason);
+    const Target t(earlier);
+    const QByteArray native = QFile::encodeName(t.path);
+    AtomicFile f(t.path);
+    QVERIFY(f.open());
+    QCOMPARE(write_pieces(f, 100, 10), -1);
+    if (earlier)
+        QVERIFY(QFile::remove(t.path));
+    if (swap == u"fifo")
+        QCOMPARE(::mkfifo(native.constData(), 0644), 0);
+    if (swap == u"folder")
+        QVERIFY(QDir().mkdir(t.path));
+    if (swap == u"file")
+        QVERIFY(vm::save_bytes(t.path, kEarlier));
+    QCOMPARE(f.commit(), reason.isEmpty());
+    QCOMPARE(f.reason(), reason);
+    QCOMPARE(entries(t.dir.path()), QStringList{QStringLiteral("a.dxf")});
+    if (reason.isEmpty())
+        QCOMPARE(contents(t.path).size(), 100);
+    else
+        QCOMPARE(entry_kind(t.path), swap);
 }
 
 QTEST_GUILESS_MAIN(TestAtomicFile)

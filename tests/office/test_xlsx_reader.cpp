@@ -276,6 +276,20 @@ private slots:
         QTest::newRow("declares UTF-8, written in UTF-16")
             << "utf16_declared_utf8.xlsx"
             << "部件 xl/sharedStrings.xml 声明的编码 UTF-8 与其内容不符，工作簿已损坏";
+        // UTF-16 that cannot be read as written (openpyxl refuses it too).
+        QTest::newRow("UTF-16, a high surrogate alone")
+            << "utf16_lone_high.xlsx"
+            << "部件 xl/worksheets/sheet1.xml 的UTF-16文本含有不成对的代理项 U+D800，工作簿已损坏";
+        QTest::newRow("UTF-16, a low surrogate alone")
+            << "utf16_lone_low.xlsx"
+            << "部件 xl/worksheets/sheet1.xml 的UTF-16文本含有不成对的代理项 U+DC00，工作簿已损坏";
+        QTest::newRow("UTF-16, a byte left over at the end")
+            << "utf16_odd_byte.xlsx"
+            << "部件 xl/worksheets/sheet1.xml "
+               "的UTF-16文本以半个字符结尾（多出一个字节），工作簿已损坏";
+        QTest::newRow("UTF-16, byte order marks past the text-run limit")
+            << "utf16_marks_400000.xlsx"
+            << "部件 xl/worksheets/sheet1.xml 含有超过 1 MiB 的无标记文本，拒绝读取";
     }
     void refuses()
     {
@@ -302,6 +316,48 @@ private slots:
         QCOMPARE(row.at(0)->text, QStringLiteral("2"));
         QVERIFY_THROWS_EXCEPTION(XlsxError, reader.next_row(row));
         QVERIFY_THROWS_EXCEPTION(XlsxError, reader.next_row(row));
+    }
+
+    // Byte order marks after the first of a UTF-16 part are passed over, however many.
+    void utf16_marks_read_alike_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("none") << "utf16_marks_0.xlsx";
+        QTest::newRow("10") << "utf16_marks_10.xlsx";
+        QTest::newRow("40 000") << "utf16_marks_40000.xlsx";
+    }
+    void utf16_marks_read_alike()
+    {
+        QFETCH(QString, file);
+        XlsxReader reader(fixture(file));
+        QCOMPARE(read_cells(reader), QStringList({"0,0,i,1", "0,1,s,甲"}));
+    }
+
+    // A part's limit counts its text in UTF-8, in whichever encoding it is written: this
+    // sheet is 181 KiB in UTF-16 and 91 KiB in UTF-8.
+    void utf16_part_counted_in_utf8_data()
+    {
+        QTest::addColumn<qint64>("part_bytes");
+        QTest::addColumn<QString>("reason");  // empty: read
+        QTest::newRow("within the limit in UTF-8") << qint64(100 << 10) << "";
+        QTest::newRow("past it in UTF-8")
+            << qint64(90 << 10) << "部件 xl/worksheets/sheet1.xml 解压后超过 90 KiB，拒绝读取";
+    }
+    void utf16_part_counted_in_utf8()
+    {
+        QFETCH(qint64, part_bytes);
+        QFETCH(QString, reason);
+        XlsxLimits limits;
+        limits.part_bytes = part_bytes;
+        try {
+            XlsxReader reader(fixture(QStringLiteral("utf16_ascii_long.xlsx")), limits);
+            int rows = 0;
+            read_cells(reader, &rows);
+            QCOMPARE(rows, 2000);
+            QVERIFY2(reason.isEmpty(), "no failure");
+        } catch (const XlsxError &e) {
+            QCOMPARE(e.reason(), reason);
+        }
     }
 
     void limits_are_the_callers()

@@ -294,6 +294,22 @@ def handmade_utf16_long(path):
     recode(path, {"xl/worksheets/sheet1.xml": ("utf-16-le", True, "UTF-16")})
 
 
+def utf16_sheet(path, rows, marks=0, tail=b"", swap=("", "")):
+    """A workbook whose sheet is UTF-16 (little-endian, after a byte order mark and `marks`
+    further ones), `swap` replaced in it (lone surrogates are written as they are), `tail`
+    bytes after its end."""
+    package(path, simple_sheet(rows))
+    with zipfile.ZipFile(path) as z:
+        entries = [(i.filename, z.read(i)) for i in z.infolist()]
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, data in entries:
+            if name == "xl/worksheets/sheet1.xml":
+                body = data.decode("utf-8").split("?>", 1)[1].replace(*swap)
+                text = "\ufeff" * marks + '<?xml version="1.0" encoding="UTF-16"?>' + body
+                data = b"\xff\xfe" + text.encode("utf-16-le", "surrogatepass") + tail
+            z.writestr(name, data)
+
+
 def cfb(path, names):
     """A compound file's header and first directory sector holding the given names."""
     header = bytearray(512)
@@ -476,6 +492,17 @@ def reader_fixtures(out):
                   ("utf-16-le", True, '\ufeff<?xml version="1.0" encoding="UTF-7"?>'))
     encoding_case("long_declaration.xlsx", sheet,
                   ("utf-8", False, '<?xml version="1.0"' + " " * 70000 + 'encoding="UTF-7"?>'))
+    # UTF-16 that cannot be read as written: a surrogate without its other half, a byte
+    # left over at the end; byte order marks after the first, however many, and a sheet
+    # larger in UTF-16 than in UTF-8.
+    marked = '<row r="1"><c r="A1"><v>1</v></c><c r="B1" t="inlineStr"><is><t>甲</t></is></c></row>'
+    utf16_sheet(p("utf16_lone_high.xlsx"), marked, swap=("甲", "甲\ud800"))
+    utf16_sheet(p("utf16_lone_low.xlsx"), marked, swap=("甲", "\udc00甲"))
+    utf16_sheet(p("utf16_odd_byte.xlsx"), marked, tail=b" ")
+    for n in (0, 10, 40000, 400000):
+        utf16_sheet(p("utf16_marks_%d.xlsx" % n), marked, marks=n)
+    utf16_sheet(p("utf16_ascii_long.xlsx"), "".join(
+        '<row r="%d"><c r="A%d"><v>%d</v></c></row>' % (i, i, i) for i in range(1, 2001)))
     # Budgets in UTF-16: counted on the decoded text, as for the same part in UTF-8.
     shutil.copy(p("many_strings.xlsx"), p("many_strings_utf16.xlsx"))
     recode(p("many_strings_utf16.xlsx"), {"xl/sharedStrings.xml": ("utf-16-le", True, "UTF-16")})

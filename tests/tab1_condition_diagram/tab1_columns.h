@@ -73,6 +73,12 @@ inline Tab1Params column(int D, int NP)
     return p;
 }
 
+inline std::array<vm::tab1::FlangedNozzle *, 5> nozzles(Tab1Params &p)
+{
+    auto &m = p.main_tube_flange;
+    return {&m.N1, &m.N2, &m.N3, &m.N4, &m.N5};
+}
+
 // "key=value" changes to a column, applied in order (a feed tray before "openings=auto").
 inline void apply(Tab1Params &p, const QString &change)
 {
@@ -124,21 +130,21 @@ inline void apply(Tab1Params &p, const QString &change)
         p.N_FEED = int(x);
     else if (key == "N2_DO")  // the feed nozzle's outside diameter
         p.main_tube_flange.N2.DO = x;
-    else if (key.size() == 2 && key[0] == 'N' && key[1] >= '1' && key[1] <= '5') {
-        // "N<k>=<DN>": nozzle k of that DN, its pipe from the form's table, PN 2.5 plate, FF.
-        const vm::tab1::PipeSize *pipe = vm::tab1::pipe_size(x);
-        if (!pipe)
-            QFAIL(qPrintable("no pipe of DN " + v));
-        else {
-            FlangedNozzle *tubes[] = {&p.main_tube_flange.N1, &p.main_tube_flange.N2,
-                                      &p.main_tube_flange.N3, &p.main_tube_flange.N4,
-                                      &p.main_tube_flange.N5};
-            *tubes[key[1].unicode() - '1'] = {x,
-                                              vm::to_float(pipe->outside_diameter),
-                                              vm::to_float(pipe->wall_thickness),
-                                              "2.5",
-                                              "PL",
-                                              "FF"};
+    else if (key.size() == 2 && key[0] == u'N' && key[1] >= u'1' && key[1] <= u'5') {
+        // "N3=150": nozzle N3 of DN 150, its pipe from the form's pipe table
+        FlangedNozzle *t = nozzles(p)[size_t(key[1].unicode() - u'1')];
+        const PipeSize *pipe = pipe_size(x);
+        QVERIFY2(pipe, qPrintable("no pipe of DN " + v));
+        t->DN = x;
+        t->DO = vm::to_float(pipe->outside_diameter);
+        t->Th = vm::to_float(pipe->wall_thickness);
+    } else if (key == "flanges") {  // "SO/16/RF": every nozzle's flange type, rating and face
+        const QStringList f = v.split('/');
+        QVERIFY2(f.size() == 3, qPrintable("flanges=<type>/<PN>/<face>: " + v));
+        for (FlangedNozzle *t : nozzles(p)) {
+            t->flange_type = f[0];
+            t->PN = f[1];
+            t->mfm_type = f[2];
         }
     } else
         QFAIL(qPrintable("unknown change " + change));
@@ -169,7 +175,12 @@ inline CheckInput form_of(const Tab1Params &p)
         in.DO[n] = float_text(tubes[size_t(n)]->DO);
         in.Th[n] = float_text(tubes[size_t(n)]->Th);
         in.DN[n] = vm::int_text(qint64(tubes[size_t(n)]->DN));
+        in.flange_type[n] = tubes[size_t(n)]->flange_type;
+        in.PN[n] = tubes[size_t(n)]->PN;
+        in.face[n] = tubes[size_t(n)]->mfm_type;
     }
+    in.H1 = float_text(p.H1);
+    in.anchor_bolt_spec = p.anchor_bolt_spec;
     in.no_tray_sizes = !p.tbcc;
     if (p.tbcc) {
         in.Wd1 = float_text(p.tbcc->Wd1);
@@ -179,6 +190,8 @@ inline CheckInput form_of(const Tab1Params &p)
         in.hw2 = float_text(p.tbcc->hw2);
         in.h01 = float_text(p.tbcc->h01);
         in.h02 = float_text(p.tbcc->h02);
+        in.pan_type = p.tbcc->syplx;
+        in.inlet_weir = p.tbcc->IF_jky;
     }
     in.no_wall_thickness = !p.bhsj;
     if (p.bhsj) {

@@ -110,6 +110,35 @@ const QMap<QString, QString> &messages()
         {"skirtN1", "【主要尺寸】裙座高度H2不足以引出塔釜出料管N1"},
         {"skirtM", "【主要尺寸】裙座高度H2不足以布置裙座检修孔"},
         {"skirtMN1", "【主要尺寸】裙座高度H2不足以同时布置裙座检修孔和塔釜出料管"},
+        // Sizes of 0 or less of the nozzle pipes.
+        {"DO2z", "【主要接管】接管N2外径不能小于等于0"},
+        {"Th2z", "【主要接管】接管N2壁厚不能小于等于0"},
+        {"DO5z", "【主要接管】接管N5外径不能小于等于0"},
+        {"Th5z", "【主要接管】接管N5壁厚不能小于等于0"},
+        // Parts on one another where the drawing puts them.
+        {"total", "【主要尺寸】塔总高超出可计算的范围（各段高度之和溢出），请核对板间距和各段高度"},
+        {"M1tangent", "【主要尺寸】人孔M1越过上切线，请加大塔顶空间HD或调小检修孔直径DR"},
+        {"M1pan",
+         "【主要尺寸】人孔M1与第1块塔板的凹形受液盘相交，请加大塔顶空间HD、调小检修孔直径DR或改用平"
+         "形受液盘"},
+        {"M5tangent", "【主要尺寸】人孔M5越过下切线，请加大塔底空间HB或调小检修孔直径DR"},
+        {"deck",
+         "【主要尺寸】手孔M2与第1块塔板相交（共2处），请加大设置检修孔处的板间距HR或调小检修孔直径DR"},
+        {"pan",
+         "【主要尺寸】人孔M2与第2块塔板的凹形受液盘相交（共2处），请加大设置检修孔处的板间距HR、调小检"
+         "修孔直径DR或改用平形受液盘"},
+        {"downcomer1",
+         "【主要尺寸】人孔M2与第1块塔板的降液管相交（共2处），请调小降液管宽度Wd1或检修孔直径DR"},
+        {"downcomer2",
+         "【主要尺寸】人孔M4与第17块塔板的降液管相交，请调小降液管宽度Wd2或检修孔直径DR"},
+        {"blockdowncomer",
+         "【主要尺寸】人孔M2与第1块塔板的降液管相交（共3处），请调小检修孔直径DR或加大塔直径D"},
+        {"N3T2", "【主要接管】接管N3与T2的法兰相互重叠，请加大塔顶空间HD或调小N3规格"},
+        {"N3T2pipe", "【主要接管】接管N3与T2相互重叠，请加大塔顶空间HD或调小N3规格"},
+        {"T1L1", "【主要接管】接管T1与L1的法兰相互重叠，请加大塔底空间HB"},
+        {"N5tangent", "【主要接管】接管N5越过下切线，请加大塔底空间HB或调小N5规格"},
+        {"N1bolt", "【主要接管】接管N1与地脚螺栓座相互重叠，请加大裙座高度H2或调小N1规格"},
+        {"N4head", "【主要接管】接管N4的法兰伸入上封头，请调小N4规格或上封头壁厚"},
     };
     return m;
 }
@@ -140,7 +169,13 @@ void apply(CheckInput &in, const QString &change)
         texts.insert(QString("DO%1").arg(n + 1), &in.DO[n]);
         texts.insert(QString("Th%1").arg(n + 1), &in.Th[n]);
         texts.insert(QString("DN%1").arg(n + 1), &in.DN[n]);
+        texts.insert(QString("PN%1").arg(n + 1), &in.PN[n]);
+        texts.insert(QString("type%1").arg(n + 1), &in.flange_type[n]);
+        texts.insert(QString("face%1").arg(n + 1), &in.face[n]);
     }
+    texts.insert("pan", &in.pan_type);
+    texts.insert("H1", &in.H1);
+    texts.insert("bolt", &in.anchor_bolt_spec);
     if (texts.contains(key))
         *texts[key] = v;
     else if (key == "NP")
@@ -155,6 +190,8 @@ void apply(CheckInput &in, const QString &change)
         in.no_tray_sizes = flag();
     else if (key == "no_th")
         in.no_wall_thickness = flag();
+    else if (key == "jky")
+        in.inlet_weir = flag();
     else
         qFatal("unknown key %s", qPrintable(key));
 }
@@ -181,6 +218,7 @@ private slots:
     void reportBody();
     void formCheck_data();
     void formCheck();
+    void helpListsEveryLine();
 };
 
 void TestTab1Check::initTestCase() { vm_test::fix_clock(); }
@@ -205,7 +243,9 @@ void TestTab1Check::report_data()
     QTest::newRow("HT2 90") << L{"HT2=90"} << L{"2r"} << false;
     QTest::newRow("HT2 letters") << L{"HT2=abc"} << L{"2"} << false;
     QTest::newRow("HD 100") << L{"HD=100"} << L{"3r"} << false;
-    QTest::newRow("HD 100.1 passes") << L{"HD=100.1"} << L{} << false;
+    // Past its range test, the top space no longer holds the top manhole, N3 and T2.
+    QTest::newRow("HD 100.1 passes its range test")
+        << L{"HD=100.1"} << L{"M1tangent", "N3T2"} << false;
     QTest::newRow("HD blank") << L{"HD= "} << L{"3"} << false;
     QTest::newRow("HB 100") << L{"HB=100"} << L{"4r"} << false;
     QTest::newRow("HB empty") << L{"HB="} << L{"4"} << false;
@@ -233,7 +273,8 @@ void TestTab1Check::report_data()
 
     // C: tray sizes.
     QTest::newRow("Wd1 radius") << L{"Wd1=600"} << L{"20r"} << false;
-    QTest::newRow("Wd1 below radius") << L{"Wd1=599.9"} << L{} << false;
+    QTest::newRow("Wd1 below radius, through the openings")
+        << L{"Wd1=599.9"} << L{"downcomer1"} << false;
     QTest::newRow("Wd texts") << L{"Wd1=无实数解", "Wd2="} << L{"20", "21"} << false;
     QTest::newRow("Wd2 radius") << L{"Wd2=600"} << L{"21r"} << false;
     QTest::newRow("lw no root") << L{"lw1=无实数解", "lw2=nan"} << L{"22", "23"} << false;
@@ -347,6 +388,103 @@ void TestTab1Check::report_data()
                                 << true;
     QTest::newRow("one DN changed") << L{"DN1=10", "DN2=10", "DN3=10", "DN4=10"} << L{} << false;
 
+    // Nozzle pipes of no size: "≤ 0" after the number test, besides the wall's radius test.
+    QTest::newRow("DO5 and Th5 negative") << L{"DO5=-60", "Th5=-40"} << L{"DO5z", "Th5z"} << false;
+    QTest::newRow("DO2 and Th2 0") << L{"DO2=0", "Th2=0"} << L{"DO2z", "Th2z"} << false;
+    QTest::newRow("Th2 negative") << L{"Th2=-4"} << L{"Th2z"} << false;
+    QTest::newRow("tiny but positive pipe passes") << L{"DO3=0.001", "Th3=0.0005"} << L{} << false;
+    QTest::newRow("a negative wall beyond a negative radius")
+        << L{"DO2=-60", "Th2=-20"} << L{"43", "DO2z", "Th2z"} << false;
+
+    // Parts on one another where the drawing puts them, each at its limit (a gap of 10 mm,
+    // passes) and just inside it. DN 50 PL PN2.5 flanges are 140 across, T1 and T2 (DN 10)
+    // 75, L1 (DN 25) 100; the manhole is 450 (handholes of 100 leave the spaces to the nozzles).
+    // N3 at HD/2 and T2 at HD/4: HD/4 − 70 − 37.5 ≥ 10.
+    QTest::newRow("N3 and T2 at their limit") << L{"manway=0", "DR=100", "HD=470"} << L{} << false;
+    QTest::newRow("N3 and T2 flanges on one another")
+        << L{"manway=0", "DR=100", "HD=469.9"} << L{"N3T2"} << false;
+    // A pipe wider than its own flange reaches T2 with its stub, the flanges apart.
+    QTest::newRow("N3's pipe on T2") << L{"DO3=400", "HD=800"} << L{"N3T2pipe"} << false;
+    // T1 at HB/4 and L1 at HB/2: HB/4 − 37.5 − 50 ≥ 10.
+    QTest::newRow("T1 and L1 at their limit") << L{"manway=0", "DR=100", "HB=390"} << L{} << false;
+    QTest::newRow("T1 and L1 flanges on one another")
+        << L{"manway=0", "DR=100", "HB=389.9"} << L{"T1L1"} << false;
+    // N5 (DN 400, 406.4) at HB/2 keeps its pipe 10 above the bottom tangent line.
+    QTest::newRow("N5 at its limit")
+        << L{"manway=0", "DR=100", "HB=426.4", "DN5=400", "DO5=406.4", "Th5=8"} << L{} << false;
+    QTest::newRow("N5 across the bottom tangent line")
+        << L{"manway=0", "DR=100", "HB=426.3", "DN5=400", "DO5=406.4", "Th5=8"} << L{"N5tangent"}
+        << false;
+    // N1's flange (70 round its axis 934.62 below the bottom tangent line, x 744 to 760)
+    // and the right anchor bolt seat's pad (top 320 above the foot, x 640 to 740): the
+    // corners 4 apart across, so 9.17 apart upright at the limit.
+    QTest::newRow("N1 at its limit above the bolt seat")
+        << L{"manway=0", "DR=100", "H2=1333.8"} << L{} << false;
+    QTest::newRow("N1 on the bolt seat")
+        << L{"manway=0", "DR=100", "H2=1333.7"} << L{"N1bolt"} << false;
+    // N4 DN 2000 on a D 2100 column: its plate flange (PN16, C 138) stands 12 above its pipe's
+    // foot, where the head's wall, 1.85 thick, rises 2.008 above the foot.
+    QTest::newRow("N4 clear of the head's wall")
+        << L{"D=2100", "h1=40", "DN4=2000", "DO4=2032", "Th4=10", "PN4=16", "th1=1.8"} << L{}
+        << false;
+    QTest::newRow("N4's flange in the head's wall")
+        << L{"D=2100", "h1=40", "DN4=2000", "DO4=2032", "Th4=10", "PN4=16", "th1=1.85"}
+        << L{"N4head"} << false;
+    // The top manhole (radius 225) at HD/2: HD/2 − 225 ≥ 10 (N3 at DN 10 leaves room to T2).
+    QTest::newRow("top manhole at its limit")
+        << L{"DN3=10", "DO3=17.2", "Th3=2", "HD=470"} << L{} << false;
+    QTest::newRow("top manhole across the tangent line")
+        << L{"DN3=10", "DO3=17.2", "Th3=2", "HD=469.9"} << L{"M1tangent"} << false;
+    // A recessed pan's deck stands 55 above the tray: HD/2 − 225 − 55 ≥ 10.
+    QTest::newRow("top manhole at its limit over a recessed pan")
+        << L{"DN3=10", "DO3=17.2", "Th3=2", "HD=580", "pan=凹形"} << L{} << false;
+    QTest::newRow("top manhole on tray 1's recessed pan")
+        << L{"DN3=10", "DO3=17.2", "Th3=2", "HD=579.9", "pan=凹形"} << L{"M1pan"} << false;
+    QTest::newRow("bottom manhole at its limit") << L{"HB=470"} << L{} << false;
+    QTest::newRow("bottom manhole across the tangent line")
+        << L{"HB=469.9"} << L{"M5tangent"} << false;
+    // Between flat trays: HR/2 − 125 ≥ 10 for a handhole of 250.
+    QTest::newRow("handholes at their limit")
+        << L{"manway=0", "DR=250", "HT1=200", "HT2=200", "HR=270"} << L{} << false;
+    QTest::newRow("handholes on the trays")
+        << L{"manway=0", "DR=250", "HT1=200", "HT2=200", "HR=269.9"} << L{"deck"} << false;
+    // Above a recessed pan: HR/2 − 250 − 55 ≥ 10 for a manhole of 500.
+    QTest::newRow("manholes at their limit over recessed pans")
+        << L{"DR=500", "pan=凹形", "HR=630"} << L{} << false;
+    QTest::newRow("manholes on the recessed pans")
+        << L{"DR=500", "pan=凹形", "HR=629.9"} << L{"pan"} << false;
+    // The apron of the tray above stands R − Wd from the axis: 600 − Wd − 225 ≥ 10.
+    QTest::newRow("downcomers at their limit") << L{"Wd1=365", "Wd2=365"} << L{} << false;
+    QTest::newRow("rectifying downcomers through the openings")
+        << L{"Wd1=365.1"} << L{"downcomer1"} << false;
+    QTest::newRow("stripping downcomer through an opening")
+        << L{"Wd2=365.1"} << L{"downcomer2"} << false;
+    // The template's trays put their apron 0.35·D from the axis: 210 − r ≥ 10 at D 600.
+    QTest::newRow("template trays at their limit")
+        << L{"no_tbcc=1", "D=600", "DR=400", "manway=0"} << L{} << false;
+    QTest::newRow("template trays' downcomers through the openings")
+        << L{"no_tbcc=1", "D=600", "DR=450"} << L{"blockdowncomer"} << false;
+
+    // Tray numbers of the opening list compared as numbers, as the drawing reads them.
+    QTest::newRow("feed tray in full-width digits")
+        << L{"HF=750", "RK=2,１０,18"} << L{"33"} << false;
+    QTest::newRow("feed tray with a leading zero")
+        << L{"HF=750", "RK=2,010,18"} << L{"33"} << false;
+    QTest::newRow("feed tray with an underscore") << L{"HF=750", "RK=2,1_0,18"} << L{"33"} << false;
+    QTest::newRow("feed tray in Arabic-Indic digits")
+        << L{"HF=750", "RK=2,١٠,18"} << L{"33"} << false;
+    QTest::newRow("feed tray opening, HF equal to HR") << L{"HF=800", "RK=2,١٠,18"} << L{} << false;
+    QTest::newRow("tray 1 with a leading zero") << L{"RK=01,10,18"} << L{"34"} << false;
+    QTest::newRow("tray 1 in full-width digits") << L{"RK=１,10,18"} << L{"34"} << false;
+
+    // Up to the largest number: too large for any sheet (the sheet's rule says so), or a
+    // sum past the largest number; never a false line from an overflowing sum.
+    QTest::newRow("skirt of 1e308") << L{"H2=1e308"} << L{} << false;
+    QTest::newRow("top space of 1e308") << L{"HD=1e308"} << L{} << false;
+    QTest::newRow("feed pipe of 1e308") << L{"DO2=1e308"} << L{} << false;
+    QTest::newRow("the largest skirt") << L{"H2=1.7976931348623157e308"} << L{} << false;
+    QTest::newRow("spaces whose sum overflows") << L{"HD=1e308", "HB=1e308"} << L{"total"} << false;
+
     // Problems of every block at once, numbered in the order the tests run.
     QTest::newRow("many") << L{"HT1=", "DO1=", "Wd1=", "cyl=", "NR=2", "NF=0", "Th5=99"}
                           << L{"1", "10", "20", "28", "32", "41", "46"} << false;
@@ -361,6 +499,8 @@ void TestTab1Check::report()
     for (const QString &c : changes)
         apply(in, c);
     const CheckResult r = run_checks(in);
+    if (r.problems.messages() != expand(expected))
+        qInfo("found:\n%s", qPrintable(r.problems.messages().join('\n')));
     QCOMPARE(r.problems.messages(), expand(expected));
     QCOMPARE(r.ok(), expected.isEmpty());
     QCOMPARE(r.prompt, prompt ? kPrompt : QString());
@@ -448,6 +588,40 @@ void TestTab1Check::formCheck()
     }
     // The check corrects nothing.
     QCOMPARE(ui->lineEdit_HD->text(), in.HD);
+}
+
+// Help page 3.4 lists every line of the check: each message, without its page tag, is one
+// of the page's message cells, a part in italics standing for any text.
+void TestTab1Check::helpListsEveryLine()
+{
+    QFile page(QStringLiteral(VELMORA_SOURCE_DIR "/assets/files/Velmora HELP/HELPContent/"
+                                                 "3板式塔工艺条件图/3.4数据检查信息.html"));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(page.readAll());
+    static const QRegularExpression cell(QStringLiteral("<td class=\"msg\">(.*?)</td>"));
+    static const QRegularExpression italic(QStringLiteral("<i>.*?</i>"));
+    std::vector<QRegularExpression> shown;
+    for (auto it = cell.globalMatch(html); it.hasNext();)
+        for (const QString &line : it.next().captured(1).split(QStringLiteral("<br>"))) {
+            QString pattern;
+            qsizetype at = 0;
+            for (auto i = italic.globalMatch(line); i.hasNext();) {
+                const auto m = i.next();
+                pattern += QRegularExpression::escape(line.mid(at, m.capturedStart() - at)) +
+                           QStringLiteral(".*?");
+                at = m.capturedEnd();
+            }
+            pattern += QRegularExpression::escape(line.mid(at));
+            shown.emplace_back(QRegularExpression::anchoredPattern(pattern));
+        }
+    QVERIFY(shown.size() > 80);
+    for (const QString &message : messages()) {
+        const QString text = message.mid(message.indexOf(QStringLiteral("】")) + 1);
+        QVERIFY2(
+            std::any_of(shown.begin(), shown.end(),
+                        [&](const QRegularExpression &re) { return re.match(text).hasMatch(); }),
+            qPrintable(text));
+    }
 }
 
 QTEST_MAIN(TestTab1Check)

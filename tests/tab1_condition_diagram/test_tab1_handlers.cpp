@@ -361,7 +361,7 @@ void TestTab1Handlers::totalHeight_data()
     QTest::newRow("full-width commas") << "2，10，18" << 3 << 10 << "450"
                                        << "15625.0";
     QTest::newRow("leading zero") << "2,010,18" << 3 << 10 << "450"
-                                  << "15975.0";
+                                  << "15625.0";
     QTest::newRow("count differs") << "2,10" << 3 << 10 << "450"
                                    << "输入不完整";
     QTest::newRow("HT2 inf") << "2,10,18" << 3 << 10 << "inf"

@@ -146,8 +146,20 @@ void TestTab1Rules::totalHeight_data()
                                        << "2，10，18" << 10 << 3 << "15625.0";
     QTest::newRow("commas at both ends") << "RK"
                                          << ",2,10,18," << 10 << 3 << "15625.0";
-    QTest::newRow("leading zero is textual") << "RK"
-                                             << "2,010,18" << 10 << 3 << "15975.0";
+    // Tray numbers count by value, as the drawing reads them, whatever digits they are
+    // written in: the feed tray 10 carries the opening.
+    QTest::newRow("leading zero") << "RK"
+                                  << "2,010,18" << 10 << 3 << "15625.0";
+    QTest::newRow("full-width digits") << "RK"
+                                       << "2,１０,18" << 10 << 3 << "15625.0";
+    QTest::newRow("underscore between digits") << "RK"
+                                               << "2,1_0,18" << 10 << 3 << "15625.0";
+    QTest::newRow("Arabic-Indic digits") << "RK"
+                                         << "2,١٠,18" << 10 << 3 << "15625.0";
+    QTest::newRow("tray 1 with a leading zero") << "RK"
+                                                << "01,10,18" << 10 << 3 << kIncompleteText;
+    QTest::newRow("tray 1 in full-width digits") << "RK"
+                                                 << "１,10,18" << 10 << 3 << kIncompleteText;
     QTest::newRow("blank before a comma") << "RK"
                                           << "2,10 ,18" << 10 << 3 << kIncompleteText;
     QTest::newRow("empty list") << "RK"

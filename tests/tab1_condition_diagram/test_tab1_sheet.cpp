@@ -85,8 +85,10 @@ void TestTab1Sheet::drawn_data()
     QTest::newRow("tall column at 1:100, A1") << "A1" << 2000 << 120 << L{} << 100;
     QTest::newRow("tall column at 1:100, A3")
         << "A3" << 1400 << 50 << L{"blocks", "Ha=4000"} << 100;
+    // The least spaces that hold the manholes and nozzles (400 put the top manhole across
+    // the tangent line).
     QTest::newRow("tight top and bottom spaces, A2")
-        << "A2" << 1200 << 20 << L{"HD=400", "HW=400", "no_davit"} << 0;
+        << "A2" << 1200 << 20 << L{"HD=500", "HW=500", "no_davit"} << 0;
     QTest::newRow("handholes in tight spacings, A3")
         << "A3" << 1000 << 24
         << L{"DR=250", "HR=300", "HT=300", "openings=3,5,7,12,17,21", "feed=12"} << 0;

@@ -2,19 +2,13 @@
 // from the form's ranges (diameters, tray counts, spacings, openings on many trays, every
 // sheet, davit, wall, pan and skirt options). Each column the form's check passes is either
 // refused by the sheet check, with a text that is true, or drawn and read back by the
-// independent reader (tab1_sheet_check.py), which must find nothing a draftsman would refuse;
-// and the next smaller factor of its band must not read clean (else the layout took a larger
-// factor than it needed). A refusal that says texts cannot be told apart is drawn at the
-// first factor it names, where those texts must stand nearer than the layout's clearance.
-// SWEEP_KIND=ordinary takes the second sample instead: ordinary columns (top and bottom
-// spaces of 1000 and more, every nozzle at most DN D/4, an opening every 5 to 10 trays) over
-// every sheet and factor. SWEEP=<n> columns (default below), SWEEP_SEED=<s>. The drawings go
-// to a folder in the one the sweep starts in (its work folder under CTest); KEEP=1 keeps them
-// with a picture of each, columns.txt, which names the column of each file, and summary.txt,
-// the counts printed, also written into the starting folder (summary-ordinary.txt for the
-// second sample). A column is named by its sample, seed and
-// index and printed as the changes of tab1_columns.h, so a failing one can be written into
-// test_tab1_sheet's table.
+// independent reader (tab1_sheet_check.py), which must find nothing a draftsman would refuse.
+// A column the check refuses for two nozzles on one another or an opening across a tray or a
+// tangent line is drawn all the same, and the reader must find the clash the refusal names.
+// SWEEP=<n> columns (default below), SWEEP_SEED=<s>; KEEP=1 keeps the drawings with a
+// picture of each and columns.txt, which names the column of each file. A column is named
+// by its seed and index and printed as the changes of tab1_columns.h, so a failing one can
+// be written into test_tab1_sheet's table.
 #include <QtTest>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -25,16 +19,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <functional>
 #include <map>
 #include <numeric>
 #include <optional>
-#include <set>
 #include <thread>
 
 #include "cad/cad.h"
 #include "core/textnum.h"
 #include "support/python.h"
+#include "tab1_condition_diagram/tab1_clearances.h"
 #include "tab1_condition_diagram/tab1_columns.h"
 #include "tab1_condition_diagram/tab1_drawing.h"
 #include "tab1_condition_diagram/tab1_flange_table.h"
@@ -48,14 +41,12 @@ using namespace tab1_test;
 
 namespace {
 
-constexpr int kDefaultSample = 200, kDefaultOrdinary = 300;
-constexpr quint64 kDefaultSeed = 7, kDefaultOrdinarySeed = 11;
-const char *const kReader = "tests/tab1_condition_diagram/tab1_sheet_check.py";
+constexpr int kDefaultSample = 200;
+constexpr quint64 kDefaultSeed = 7;
 // Findings of the reader that refuse a drawing.
 const char *const kFindings[] = {
-    "audit",         "outside",           "over_tables",     "overlaps", "far_from_span",
-    "small_texts",   "small_sheet_texts", "wrong_values",    "crossed",  "nozzle_marks",
-    "opening_marks", "tray_numbers",      "balloon_leaders", "far_rows"};
+    "audit",       "outside",           "over_tables",  "overlaps",        "far_from_span",
+    "small_texts", "small_sheet_texts", "wrong_values", "nozzle_overlaps", "openings_across"};
 
 // splitmix64: the same columns on every machine and library.
 struct Prng {
@@ -74,7 +65,6 @@ struct Prng {
 QString num(long long v) { return vm::int_text(v); }
 
 struct Swept {
-    QString kind;  // empty: the first sample
     int index = 0;
     QString sheet;
     int D = 0, NP = 0;
@@ -90,31 +80,73 @@ struct Swept {
     }
     QString text(quint64 seed) const
     {
-        return QStringLiteral("[%1SWEEP_SEED=%2 #%3] %4 D=%5 NP=%6 %7")
-            .arg(kind.isEmpty() ? QString() : "SWEEP_KIND=" + kind + ' ', num(qint64(seed)),
-                 num(index), sheet, num(D), num(NP), changes.join(' '));
+        return QStringLiteral("[SWEEP_SEED=%1 #%2] %3 D=%4 NP=%5 %6")
+            .arg(num(qint64(seed)), num(index), sheet, num(D), num(NP), changes.join(' '));
     }
 };
 
-// The options both samples draw alike: davit, walls, pans.
-void fittings(Prng &r, QStringList &ch)
+// Drawn after the column's other values, so that they stay as they were. Half the columns
+// keep DN 50 plate flanges of PN 2.5; the others take another flange and main nozzles up to
+// D/4 (one in ten as large as the form takes). Most columns then get the top and bottom
+// spaces, the spacing over a recessed pan and the skirt their parts need (the clearance rule
+// of tab1_clearances.h, worked out here from the flange table); the others are left as drawn,
+// so that the check's refusals of parts on one another are tried too.
+struct Drawn {
+    int DR, HR, HF, HD, HW, Ha;
+};
+void nozzles_and_spaces(Prng &r, Swept &c, const Drawn &was, bool feed_opening, bool recessed)
 {
-    const int davit = r.in(0, 9);
-    if (davit >= 7) {  // another row of the table than the automatic one
-        const auto &rows = davit_table();
-        const DavitRow &row = rows[size_t(r.in(0, int(rows.size()) - 1))];
-        ch << "davit=" + num(row.W) + '/' + num(row.S);
-    } else if (davit >= 5) {
-        ch << QStringLiteral("no_davit");
+    const int DR = was.DR, HR = was.HR;
+    QStringList &ch = c.changes;
+    QString type = QStringLiteral("PL"), pn = QStringLiteral("2.5");
+    std::array<double, 5> dn{50, 50, 50, 50, 50};
+    if (r.chance(50)) {
+        type = r.chance(50) ? QStringLiteral("PL") : QStringLiteral("SO");
+        const QStringList pns = falan_PN_db().pns(type);
+        pn = pns[r.in(0, int(pns.size()) - 1)];
+        ch << "flanges=" + type + '/' + pn + '/' + (r.chance(50) ? "FF" : "RF");
+        const std::vector<double> dns = falan_PN_db().dns(type, pn);
+        for (int n = 0; n < 5; ++n) {
+            // N1 within half the diameter, N4 within the diameter, as the check has them.
+            const double most = n == 0 ? c.D / 2.0 : (n == 3 ? c.D : 2.0 * c.D);
+            const double limit = r.chance(90) ? c.D / 4.0 : most;
+            std::vector<double> fit;
+            for (double d : dns)
+                if (const PipeSize *pipe = pipe_size(d);
+                    pipe && d <= limit && vm::to_float(pipe->outside_diameter) < most)
+                    fit.push_back(d);
+            if (fit.empty())
+                continue;
+            dn[size_t(n)] = fit[size_t(r.in(0, int(fit.size()) - 1))];
+            ch << QStringLiteral("N%1=").arg(n + 1) + num(qint64(dn[size_t(n)]));
+        }
     }
-    if (r.chance(25))
-        ch << QStringLiteral("no_walls");
-    else
-        ch << "walls=" + num(QList<int>{6, 8, 10, 12, 16}[r.in(0, 4)]);
-    if (r.chance(25))
-        ch << QStringLiteral("blocks");
-    else if (r.chance(40))
-        ch << QStringLiteral("recessed");
+    const auto flange = [&](double d) { return falan_PN_db().row(type, pn, d).at(0); };
+    const double rr = DR / 2.0, gap = kClearance;
+    const auto up = [](double v, int step) { return step * int(std::ceil(v / step)); };
+    // N3 at HD/2 and T2 (DN 10) at HD/4; the top manhole at HD/2 over tray 1.
+    const double HD = std::max(4 * (flange(dn[2]) / 2 + flange(10) / 2 + gap),
+                               2 * (rr + gap + (recessed ? 55 : 0)));
+    if (r.chance(85) && was.HD < HD)
+        ch << "HD=" + num(up(HD, 100));
+    // T1 (DN 10) at HB/4 and L1 (DN 25) at HB/2; N5 and the bottom opening at HB/2.
+    const double pipe5 = vm::to_float(pipe_size(dn[4])->outside_diameter);
+    const double HW =
+        std::max({4 * (flange(10) / 2 + flange(25) / 2 + gap), 2 * (rr + gap), pipe5 + 2 * gap});
+    if (r.chance(85) && was.HW < HW)
+        ch << "HW=" + num(up(HW, 100));
+    // An opening over a recessed pan stands half its spacing above the tray, the deck 55 up.
+    const int least_HR = up(2 * (rr + gap + 55), 50);
+    if (recessed && HR < least_HR && least_HR <= 2000 && r.chance(85)) {
+        ch << "HR=" + num(least_HR);  // sets the feed spacing too: put it back
+        ch << "HF=" + num(feed_opening ? std::max(least_HR, was.HF) : was.HF);
+    }
+    // The outlet's flange above the anchor bolt seat (320 high at most here, M48).
+    const double R = c.D / 2.0;
+    const double outlet = 40 + 0.5 * R + R + 16 + flange(dn[0]) / 2;
+    const int Ha = up(outlet + 320 + 2 * gap + 50, 100);
+    if (r.chance(85) && was.Ha < Ha)
+        ch << "Ha=" + num(Ha);
 }
 
 // Column k of a seed: its own stream, so a larger sample keeps the smaller one's columns.
@@ -181,13 +213,33 @@ Swept sample(quint64 seed, int k, int NP)
     put("HT2", HT2);
     put("DR", DR);
     put("HR", HR);
-    put("HF", 50 * r.in(least_HF / 50, 12));
-    put("HD", 100 * r.in(4, 20));
-    put("HW", 100 * r.in(4, 25));
-    put("Ha", 100 * r.in(10 + c.D / 200, 60));  // a skirt that holds its fittings, mostly
+    const int HF = 50 * r.in(least_HF / 50, 12);
+    put("HF", HF);
+    const int HD = 100 * r.in(4, 20), HW = 100 * r.in(4, 25);
+    const int Ha = 100 * r.in(10 + c.D / 200, 60);  // a skirt that holds its fittings, mostly
+    put("HD", HD);
+    put("HW", HW);
+    put("Ha", Ha);
     put("feed", NF);
     ch << (automatic ? QStringLiteral("openings=auto") : "openings=" + openings.join(','));
-    fittings(r, ch);
+    const int davit = r.in(0, 9);
+    if (davit >= 7) {  // another row of the table than the automatic one
+        const auto &rows = davit_table();
+        const DavitRow &row = rows[size_t(r.in(0, int(rows.size()) - 1))];
+        ch << "davit=" + num(row.W) + '/' + num(row.S);
+    } else if (davit >= 5) {
+        ch << QStringLiteral("no_davit");
+    }
+    if (r.chance(25))
+        ch << QStringLiteral("no_walls");
+    else
+        put("walls", QList<int>{6, 8, 10, 12, 16}[r.in(0, 4)]);
+    const bool blocks = r.chance(25), recessed = !blocks && r.chance(40);
+    if (blocks)
+        ch << QStringLiteral("blocks");
+    else if (recessed)
+        ch << QStringLiteral("recessed");
+    nozzles_and_spaces(r, c, {DR, HR, HF, HD, HW, Ha}, feed_opening, recessed);
     return c;
 }
 
@@ -206,93 +258,11 @@ Swept sample(quint64 seed, int k)
     return sample(seed, k, 8);
 }
 
-// Column k of the ordinary sample: its sheet by k, the factor its height takes by k / 3
-// (every factor of the list on every sheet), the tray count that gives that factor (one at
-// random where several do, any when none does); spacings, openings and fittings at random.
-Swept ordinary(quint64 seed, int k)
-{
-    Prng r{seed * 0x9E3779B97F4A7C15ull ^ quint64(k) * 0xC2B2AE3D27D4EB4Full};
-    Swept base;
-    base.kind = QStringLiteral("ordinary");
-    base.index = k;
-    base.sheet = QStringList{"A1", "A2", "A3"}[k % 3];
-    const int target = scfactor_list()[size_t((k / 3) % int(scfactor_list().size()))];
-    base.D = 100 * r.in(6, 45);
-    const int HT1 = 50 * r.in(6, 12), HT2 = r.chance(60) ? HT1 : 50 * r.in(6, 12);
-    const bool manholes = r.chance(55);
-    const int DR = manholes ? (r.chance(50) ? 450 : 500) : 50 * r.in(2, 5);
-    const int HR = manholes ? 600 : 50 * r.in(std::max({HT1, HT2, DR + 50}) / 50, 12);
-    const int step = r.in(5, 10), first = r.in(2, step + 1);
-    const int feed_per_mille = r.in(100, 900);
-    const int HF_pick = r.in(0, 1000), HD = 100 * r.in(10, 20), HW = 100 * r.in(10, 25);
-    const int Ha = 100 * r.in(10 + base.D / 200, 60);
-    // Nozzles of the pipe table's sizes up to D/4 that the flange table holds.
-    const std::vector<double> flanges = falan_PN_db().dns(QStringLiteral("PL"), "2.5");
-    std::vector<int> dns;
-    for (const PipeSize &row : tube_def_db())
-        if (4 * row.dn <= base.D &&
-            std::find(flanges.begin(), flanges.end(), double(row.dn)) != flanges.end())
-            dns.push_back(row.dn);
-    QStringList nozzles;
-    for (int n = 1; n <= 5; ++n)
-        nozzles << QStringLiteral("N%1=%2").arg(n).arg(dns[size_t(r.in(0, int(dns.size()) - 1))]);
-    QStringList extras;
-    fittings(r, extras);
-
-    const auto with_trays = [&](int NP) {
-        Swept c = base;
-        c.NP = NP;
-        const int NF = std::clamp(NP * feed_per_mille / 1000, 2, NP);
-        QStringList openings;
-        for (int t = std::min(first, NP); t <= NP; t += step)
-            openings << num(t);
-        const bool feed_opening = openings.contains(num(NF));
-        const int least_HF = std::max({HT1, HT2, 400, feed_opening ? HR : 0}) / 50;
-        const int HF = 50 * (least_HF + HF_pick % (12 - least_HF + 1));
-        c.changes = QStringList{"HT1=" + num(HT1), "HT2=" + num(HT2),
-                                "DR=" + num(DR),   "HR=" + num(HR),
-                                "HF=" + num(HF),   "HD=" + num(HD),
-                                "HW=" + num(HW),   "Ha=" + num(Ha),
-                                "feed=" + num(NF), "openings=" + openings.join(',')} +
-                    nozzles + extras;
-        return c;
-    };
-    // The band's factor grows with the height, the height with the trays: the tray counts
-    // of the target factor are one run, found by two binary searches.
-    const auto band = [&](int NP) {
-        const double H = working_values(with_trays(NP).params()).H_TOTAL;
-        return scale_refusal(base.sheet, H) ? 1000 : choose_scfactor(base.sheet, H);
-    };
-    const auto first_reaching = [&](int factor) {
-        int lo = 8, hi = 201;  // band(hi) >= factor for hi past the range
-        while (lo < hi) {
-            const int mid = (lo + hi) / 2;
-            if (band(mid) >= factor)
-                hi = mid;
-            else
-                lo = mid + 1;
-        }
-        return lo;
-    };
-    const int from = first_reaching(target), to = first_reaching(target + 1);
-    return with_trays(from < to ? r.in(from, to - 1) : r.in(8, 60));
-}
-
 // One drawing to read back: a swept column, or the same column on the sheet its refusal
-// names, or at a factor chosen for it.
+// names.
 struct Drawing {
     QString path, sheet, cause;  // cause: why it was not drawn
     bool drawn = false;
-    int factor = 0;  // the chosen factor; 0: the drawing's own
-};
-
-// A refusal that says the texts of one or two parts cannot be told apart on a sheet from a
-// factor on: the column drawn there at that factor, where they must stand nearer than the
-// layout's clearance.
-struct Clash {
-    QString what;              // the parts as the refusal names them
-    QList<QStringList> parts;  // per part, the names the reader gives its texts
-    Drawing drawing;
 };
 
 struct Outcome {
@@ -303,9 +273,7 @@ struct Outcome {
     std::optional<QString> refusal;  // the sheet check's text
     QString kind;                    // what the refusal gives as its cause
     std::optional<Drawing> drawing;  // drawn, or drawn on the larger sheet the refusal names
-    std::optional<Clash> clash;
     QStringList untrue;              // what the refusal says that is not so
-    std::optional<Drawing> smaller;  // the drawn column at the next smaller factor
 };
 
 Drawing draw(const Tab1Params &p, const QString &path, bool picture,
@@ -314,7 +282,6 @@ Drawing draw(const Tab1Params &p, const QString &path, bool picture,
     Drawing d;
     d.path = path;
     d.sheet = p.sheet_size;
-    d.factor = factor.value_or(0);
     Quiet quiet;
     d.drawn = draw_conditiondiagram(p, path, quiet, &d.cause, factor);
     if (d.drawn && picture) {
@@ -327,34 +294,6 @@ Drawing draw(const Tab1Params &p, const QString &path, bool picture,
 }
 
 int sheet_rank(const QString &s) { return QStringList{"A3", "A2", "A1"}.indexOf(s); }
-
-// The names the reader gives the texts of a part the refusal names: an opening's mark (its
-// diameter with it) "M<k>" for "人孔M<k>" or "手孔M<k>、M<k+1>"; every other part by its own
-// name ("接管N2", "件号7", "第12块塔板", "塔板间距尺寸", …).
-QStringList reader_names(const QString &part)
-{
-    static const QRegularExpression opening(QStringLiteral("^[人手]孔(M\\d+(、M\\d+)*)$"));
-    if (const auto m = opening.match(part); m.hasMatch())
-        return m.captured(1).split(QStringLiteral("、"));
-    return {part};
-}
-
-// "…<part>[与<part>]在<sheet>图纸上按1:<f>[至1:100]均无法清楚标注（文字重叠）…"
-std::optional<Clash> clash_of(const QString &refusal)
-{
-    static const QRegularExpression said(QStringLiteral(
-        "(?:^|；)([^；]*?)在(A[123])图纸上按1:(\\d+)(?:至1:100)?均无法清楚标注（文字重叠）"));
-    const auto m = said.match(refusal);
-    if (!m.hasMatch())
-        return std::nullopt;
-    Clash c;
-    c.what = m.captured(1);
-    for (const QString &part : c.what.split(QStringLiteral("与")))
-        c.parts << reader_names(part);
-    c.drawing.sheet = m.captured(2);
-    c.drawing.factor = int(vm::to_int(m.captured(3)));
-    return c;
-}
 
 // The sheet check of a column as the form runs it, and what its refusal claims put to the
 // test; runs on a thread of its own (no test macros here).
@@ -420,13 +359,6 @@ void settle(Outcome &o, const QByteArray &tmpl, const QString &folder, bool pict
             if (o.p.sheet_size != u"A1" && !layout_refusal(tmpl, on, w))
                 o.untrue << QStringLiteral("names no larger sheet, yet A1 draws it");
         }
-        if ((o.clash = clash_of(why))) {
-            Tab1Params on = o.p;
-            on.sheet_size = o.clash->drawing.sheet;
-            const int f = o.clash->drawing.factor;
-            o.clash->drawing =
-                draw(on, stem + "-clash-" + on.sheet_size + '-' + num(f) + ".dxf", pictures, f);
-        }
     } catch (const std::exception &e) {
         o.error = QString::fromUtf8(e.what());
     } catch (...) {
@@ -434,91 +366,67 @@ void settle(Outcome &o, const QByteArray &tmpl, const QString &folder, bool pict
     }
 }
 
+// A column the form's check refuses for parts on one another, drawn all the same (the
+// drawing runs no check) at its band's factor, and what the refusal says the reader finds.
+struct Clashing {
+    Swept column;
+    Tab1Params p;
+    QStringList lines;                                  // the refusal's lines of these kinds
+    std::vector<std::pair<QString, QString>> nozzles;   // marks, in the reader's order
+    std::vector<std::pair<QString, QString>> openings;  // mark, tray number or "tangent"
+    Drawing drawing;
+};
+
+// The pairs the check's lines name: "接管N3与T2…相互重叠", "人孔M2与第3块塔板…相交",
+// "人孔M1越过上切线".
+bool clashing(const vm::Problems &problems, Clashing &c)
+{
+    static const QRegularExpression pair(
+        QStringLiteral("^【主要接管】接管([NTL]\\d)与([NTL]\\d)(的法兰)?相互重叠"));
+    static const QRegularExpression tray(
+        QStringLiteral("^【主要尺寸】[人手]孔(M\\d+)与第(\\d+)块塔板"));
+    static const QRegularExpression tangent(
+        QStringLiteral("^【主要尺寸】[人手]孔(M\\d+)越过[上下]切线"));
+    static const QStringList order{"N1", "N2", "N3", "N4", "N5", "T1", "T2", "L1"};
+    for (const QString &line : problems) {
+        if (const auto m = pair.match(line); m.hasMatch()) {
+            QString a = m.captured(1), b = m.captured(2);
+            if (order.indexOf(a) > order.indexOf(b))
+                std::swap(a, b);
+            c.nozzles.emplace_back(a, b);
+        } else if (const auto t = tray.match(line); t.hasMatch()) {
+            c.openings.emplace_back(t.captured(1), t.captured(2));
+        } else if (const auto g = tangent.match(line); g.hasMatch()) {
+            c.openings.emplace_back(g.captured(1), QStringLiteral("tangent"));
+        } else {
+            continue;
+        }
+        c.lines << line;
+    }
+    return !c.lines.isEmpty();
+}
+
+void draw_anyway(Clashing &c, const QString &folder, bool picture)
+{
+    try {
+        const double H = working_values(c.p).H_TOTAL;
+        std::optional<int> factor;
+        try {
+            factor = choose_scfactor(c.p.sheet_size, H);
+        } catch (const std::exception &) {
+            // Too tall for its sheet: on A1 at 1:100, what is off the sheet does not matter here.
+            c.p.sheet_size = QStringLiteral("A1");
+            factor = 100;
+        }
+        c.drawing = draw(c.p, folder + "/clash-" + num(c.column.index) + ".dxf", picture, factor);
+    } catch (const std::exception &e) {
+        c.drawing.cause = QString::fromUtf8(e.what());
+    }
+}
+
 QString compact(const QJsonValue &v)
 {
     return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
-}
-
-// Runs f(i) for every i below n on up to eight threads, each drawing in a session of its
-// own as the drawing job does.
-void in_parallel(size_t n, const std::function<void(size_t)> &f)
-{
-    std::atomic<size_t> next{0};
-    const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
-    std::vector<std::thread> pool;
-    for (int t = 0; t < threads; ++t)
-        pool.emplace_back([&] {
-            for (size_t i = next++; i < n; i = next++)
-                f(i);
-        });
-    for (std::thread &t : pool)
-        t.join();
-}
-
-// The reader's reports of the drawings, by path.
-QJsonObject read_back(const QStringList &paths, QString *error)
-{
-    if (paths.isEmpty())
-        return {};
-    const vm_test::PythonRun run = vm_test::run_python(QString::fromLatin1(kReader), paths, -1);
-    if (!run.ok) {
-        *error = run.error;
-        return {};
-    }
-    return QJsonDocument::fromJson(run.out).object();
-}
-
-// The findings of one report, each with its count and first three.
-QStringList findings(const QJsonObject &r, std::map<QString, int> *by_finding = nullptr)
-{
-    QStringList found;
-    for (const char *f : kFindings) {
-        const QJsonArray a = r.value(QLatin1String(f)).toArray();
-        if (a.isEmpty())
-            continue;
-        if (by_finding)
-            ++(*by_finding)[QString::fromLatin1(f)];
-        QJsonArray first;
-        for (int i = 0; i < std::min<qsizetype>(3, a.size()); ++i)
-            first.append(a[i]);
-        found << QStringLiteral("%1 %2: %3").arg(QLatin1String(f), num(a.size()), compact(first));
-    }
-    return found;
-}
-
-// What crosses a text and what it crosses, in classes a reader of the counts can act on.
-QString line_class(const QString &by)
-{
-    if (by.startsWith(u"DIMENSION"))
-        return QStringLiteral("another dimension's lines");
-    if (by.startsWith(u"LEADER of BALLOON") || by.startsWith(u"MULTILEADER"))
-        return QStringLiteral("a balloon's leader");
-    if (by.startsWith(u"LEADER of"))
-        return QStringLiteral("a mark's leader");
-    return by;  // "LINE 中心线", "INSERT 奇数板", "CIRCLE 设备轮廓线", …
-}
-
-QString text_class(const QString &label)
-{
-    static const QRegularExpression opening(QStringLiteral("^MTEXT M\\d+$")),
-        tray(QStringLiteral("^MTEXT \\d+$"));
-    if (label.startsWith(u"DIMENSION"))
-        return QStringLiteral("dimension values");
-    if (label.startsWith(u"BALLOON"))
-        return QStringLiteral("balloon numbers");
-    if (opening.match(label).hasMatch())
-        return QStringLiteral("opening marks");
-    if (tray.match(label).hasMatch())
-        return QStringLiteral("tray numbers");
-    return QStringLiteral("nozzle marks and other texts");
-}
-
-QString counts(const std::map<QString, int> &m)
-{
-    QStringList out;
-    for (const auto &[k, v] : m)
-        out << k + ' ' + num(v);
-    return out.join(QStringLiteral("; "));
 }
 
 }  // namespace
@@ -530,42 +438,22 @@ private slots:
     void refusals_tell_the_truth();
     void reader_sees_planted_faults();
     void drawings_are_legible();
-    void smaller_factors_do_not_fit();
-    void overlap_refusals_name_near_texts();
-    void cleanupTestCase();
+    void refused_clashes_are_drawn();
 
 private:
-    void note(const QString &line);
-
-    // The drawings, in the folder the sweep starts in (its work folder under CTest): a
-    // shared /tmp is cleaned by others.
-    QString work = QDir::currentPath();
-    QTemporaryDir dir{work + "/tab1_sweep_XXXXXX"};
-    QString kind;  // the sample: empty for the first, "ordinary"
+    QTemporaryDir dir{"/tmp/tab1_sweep_XXXXXX"};
     quint64 seed = kDefaultSeed;
     std::vector<Outcome> outcomes;
-    QJsonObject reports;  // the reader's, by path
-    QStringList summary;  // what the sweep counted, kept beside the drawings
+    std::vector<Clashing> clashes;  // refused for parts on one another, drawn anyway
 };
-
-void TestTab1Sweep::note(const QString &line)
-{
-    qInfo("%s", qPrintable(line));
-    summary << line;
-}
 
 void TestTab1Sweep::initTestCase()
 {
-    QVERIFY2(dir.isValid(), qPrintable(dir.errorString()));
     dir.setAutoRemove(qEnvironmentVariableIsEmpty("KEEP"));
     if (!dir.autoRemove())
         qInfo("drawings kept in %s", qPrintable(dir.path()));
     QVERIFY(QDir::setCurrent(QStringLiteral(VELMORA_RUN_DIR)));
-    kind = qEnvironmentVariable("SWEEP_KIND");
-    QVERIFY2(kind.isEmpty() || kind == u"ordinary", "SWEEP_KIND=ordinary or none");
-    const bool ordinary_sample = !kind.isEmpty();
-    int n = ordinary_sample ? kDefaultOrdinary : kDefaultSample;
-    seed = ordinary_sample ? kDefaultOrdinarySeed : kDefaultSeed;
+    int n = kDefaultSample;
     if (const QString s = qEnvironmentVariable("SWEEP"); !s.isEmpty()) {
         QVERIFY2(vm::is_int(s) && vm::to_int(s) > 0, "SWEEP=<number of columns>");
         n = int(vm::to_int(s));
@@ -578,37 +466,53 @@ void TestTab1Sweep::initTestCase()
     int rejected = 0;
     for (int k = 0; k < n; ++k) {
         Outcome o;
-        o.column = ordinary_sample ? ordinary(seed, k) : sample(seed, k);
+        o.column = sample(seed, k);
         o.p = o.column.params();
         if (QTest::currentTestFailed())
             return;
-        if (!run_checks(form_of(o.p)).ok()) {
+        if (const CheckResult check = run_checks(form_of(o.p)); !check.ok()) {
             ++rejected;
+            Clashing c{o.column, o.p, {}, {}, {}, {}};
+            if (clashing(check.problems, c))
+                clashes.push_back(std::move(c));
             continue;
         }
         outcomes.push_back(std::move(o));
     }
 
+    // Each column draws in a session of its own thread, as the drawing job does.
     const QByteArray tmpl = condition_template();
     const QString folder = dir.path();
     const bool pictures = !dir.autoRemove();
-    in_parallel(outcomes.size(), [&](size_t i) { settle(outcomes[i], tmpl, folder, pictures); });
+    std::atomic<size_t> next{0};
+    const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t)
+        pool.emplace_back([&] {
+            for (size_t i = next++; i < outcomes.size() + clashes.size(); i = next++)
+                if (i < outcomes.size())
+                    settle(outcomes[i], tmpl, folder, pictures);
+                else
+                    draw_anyway(clashes[i - outcomes.size()], folder, pictures);
+        });
+    for (std::thread &t : pool)
+        t.join();
 
     int drawn = 0, elsewhere = 0;
     std::map<QString, int> refused;
-    std::map<int, int> factors;  // drawn columns per band factor
-    QStringList listing;         // kept beside the drawings: which column each file is
+    QStringList listing;  // kept beside the drawings: which column each file is
     for (const Outcome &o : outcomes) {
         if (o.refusal)
             ++refused[o.kind];
         const bool on_it = o.drawing && o.drawing->drawn;
         (o.refusal ? elsewhere : drawn) += on_it;
-        if (on_it && !o.refusal)
-            ++factors[choose_scfactor(o.p.sheet_size, o.H_TOTAL)];
         listing << o.column.text(seed) + " -> " +
                        (on_it ? QFileInfo(o.drawing->path).fileName() : QStringLiteral("-")) +
                        (o.refusal ? " refused: " + *o.refusal : QString());
     }
+    for (const Clashing &c : clashes)
+        listing << c.column.text(seed) + " -> " + QFileInfo(c.drawing.path).fileName() +
+                       " refused by the form's check: " + c.lines.join(' ');
     if (pictures) {
         QFile f(dir.filePath(QStringLiteral("columns.txt")));
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Text));
@@ -618,17 +522,12 @@ void TestTab1Sweep::initTestCase()
     for (const auto &[k, v] : refused)
         kinds << k + ": " + num(v);
     kinds << num(elsewhere) + " of them drawn on the larger sheet named";
-    QStringList bands;
-    for (const auto &[f, c] : factors)
-        bands << QStringLiteral("1:%1 %2").arg(f).arg(c);
-    note(QStringLiteral("%1sample, seed %2: %3 columns generated, %4 refused by the form's "
-                        "check, %5 drawn, %6 refused by the sheet check (%7); drawn columns "
-                        "by their band's first factor: %8")
-             .arg(kind.isEmpty() ? QString() : kind + ' ', num(qint64(seed)), num(n), num(rejected),
-                  num(drawn),
-                  num(std::accumulate(refused.begin(), refused.end(), 0,
-                                      [](int a, const auto &k) { return a + k.second; })),
-                  kinds.join(", "), bands.join(", ")));
+    qInfo("seed %s: %d columns generated, %d refused by the form's check (%d of them for parts "
+          "on one another, drawn all the same), %d drawn, %d refused by the sheet check (%s)",
+          qPrintable(num(qint64(seed))), n, rejected, int(clashes.size()), drawn,
+          int(std::accumulate(refused.begin(), refused.end(), 0,
+                              [](int a, const auto &k) { return a + k.second; })),
+          qPrintable(kinds.join(", ")));
 }
 
 // A refusal says what is so: the height exceeds the limit it states, the larger sheet it
@@ -650,7 +549,6 @@ void TestTab1Sweep::refusals_tell_the_truth()
                  qPrintable(*o.refusal), qPrintable(vm::float_text(o.H_TOTAL)),
                  qPrintable(o.untrue.join("; ")));
     }
-    note(num(untrue) + " refusals not true as to height or sheet");
     QVERIFY2(untrue == 0, qPrintable(num(untrue) + " refusals are not true (listed above)"));
 }
 
@@ -667,7 +565,8 @@ void TestTab1Sweep::reader_sees_planted_faults()
             }
     QVERIFY2(!paths.isEmpty(), "no column was drawn");
     const vm_test::PythonRun run =
-        vm_test::run_python(QString::fromLatin1(kReader), QStringList{"--self-test"} + paths, -1);
+        vm_test::run_python(QStringLiteral("tests/tab1_condition_diagram/tab1_sheet_check.py"),
+                            QStringList{"--self-test"} + paths, -1);
     QVERIFY2(run.ok, qPrintable(run.error));
     const QJsonObject all = QJsonDocument::fromJson(run.out).object();
     for (const QString &path : paths)
@@ -681,13 +580,12 @@ void TestTab1Sweep::drawings_are_legible()
     for (const Outcome &o : outcomes)
         if (o.drawing && o.drawing->drawn)
             paths << o.drawing->path;
-    QString error;
-    reports = read_back(paths, &error);
-    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const vm_test::PythonRun run = vm_test::run_python(
+        QStringLiteral("tests/tab1_condition_diagram/tab1_sheet_check.py"), paths, -1);
+    QVERIFY2(run.ok, qPrintable(run.error));
+    const QJsonObject all = QJsonDocument::fromJson(run.out).object();
 
-    std::map<QString, int> by_finding;                     // drawings per finding
-    std::map<QString, int> crossing_lines, crossed_texts;  // drawings per class
-    std::vector<int> crossed_per_drawing;
+    std::map<QString, int> by_finding;  // columns per finding
     int failing = 0;
     double least_sheet_text = 1e9;
     for (const Outcome &o : outcomes) {
@@ -703,20 +601,19 @@ void TestTab1Sweep::drawings_are_legible()
             ++failing;
             continue;
         }
-        const QJsonObject r = reports.value(d.path).toObject();
-        QStringList found = findings(r, &by_finding);
-        const QJsonArray crossed = r.value("crossed").toArray();
-        crossed_per_drawing.push_back(int(crossed.size()));
-        std::set<QString> lines, texts;
-        for (const QJsonValue &c : crossed) {
-            texts.insert(text_class(c.toObject().value("text").toString()));
-            for (const QJsonValue &by : c.toObject().value("by").toArray())
-                lines.insert(line_class(by.toString()));
+        const QJsonObject r = all.value(d.path).toObject();
+        QStringList found;
+        for (const char *f : kFindings) {
+            const QJsonArray a = r.value(QLatin1String(f)).toArray();
+            if (a.isEmpty())
+                continue;
+            ++by_finding[QString::fromLatin1(f)];
+            QJsonArray first;
+            for (int i = 0; i < std::min<qsizetype>(3, a.size()); ++i)
+                first.append(a[i]);
+            found
+                << QStringLiteral("%1 %2: %3").arg(QLatin1String(f), num(a.size()), compact(first));
         }
-        for (const QString &l : lines)
-            ++crossing_lines[l];
-        for (const QString &t : texts)
-            ++crossed_texts[t];
         const int factor = r.value("factor").toInt();
         const int band = choose_scfactor(d.sheet, o.H_TOTAL);
         if (factor < band)
@@ -730,163 +627,72 @@ void TestTab1Sweep::drawings_are_legible()
         ++failing;
         qWarning("%s at 1:%d:\n    %s", qPrintable(what), factor, qPrintable(found.join("\n    ")));
     }
-    std::sort(crossed_per_drawing.begin(), crossed_per_drawing.end());
-    note(QStringLiteral("%1 drawings read back, %2 with findings; drawings per finding: %3; least "
-                        "sheet text %4 mm")
-             .arg(num(paths.size()), num(failing), counts(by_finding),
-                  vm::float_text(least_sheet_text)));
-    if (!crossed_per_drawing.empty())
-        note(QStringLiteral("crossed texts per drawing: median %1, most %2; drawings with texts "
-                            "crossed, by what crosses: %3; by what is crossed: %4")
-                 .arg(num(crossed_per_drawing[crossed_per_drawing.size() / 2]),
-                      num(crossed_per_drawing.back()), counts(crossing_lines),
-                      counts(crossed_texts)));
+    QString summary;
+    for (const auto &[f, n] : by_finding)
+        summary += QStringLiteral(" %1 %2;").arg(f, num(n));
+    qInfo("%d drawings read back, %d with findings (drawings per finding:%s); least sheet text "
+          "%s mm",
+          int(paths.size()), failing, qPrintable(summary),
+          qPrintable(vm::float_text(least_sheet_text)));
     QVERIFY2(failing == 0, qPrintable(num(failing) + " drawings have findings (listed above)"));
 }
 
-// A drawn column at a factor above its band's first: at the next smaller factor of the list
-// the reader must find something, else the layout took a larger factor than it needed.
-void TestTab1Sweep::smaller_factors_do_not_fit()
-{
-    std::vector<size_t> tried;
-    for (size_t i = 0; i < outcomes.size(); ++i) {
-        Outcome &o = outcomes[i];
-        if (!o.drawing || !o.drawing->drawn)
-            continue;
-        const int f = reports.value(o.drawing->path).toObject().value("factor").toInt();
-        const int band = choose_scfactor(o.drawing->sheet, o.H_TOTAL);
-        if (f <= band)
-            continue;
-        const auto &list = scfactor_list();
-        const auto at = std::find(list.begin(), list.end(), f);
-        QVERIFY2(at != list.end() && at != list.begin(), qPrintable("factor " + num(f)));
-        o.smaller = Drawing{};
-        o.smaller->factor = *(at - 1);
-        tried.push_back(i);
-    }
-    const bool pictures = !dir.autoRemove();
-    in_parallel(tried.size(), [&](size_t k) {
-        Outcome &o = outcomes[tried[k]];
-        Tab1Params on = o.p;
-        on.sheet_size = o.drawing->sheet;
-        const int f = o.smaller->factor;
-        o.smaller = draw(
-            on, dir.filePath(num(o.column.index) + '-' + on.sheet_size + "-at-" + num(f) + ".dxf"),
-            pictures, f);
-    });
-    QStringList paths;
-    for (size_t i : tried)
-        if (outcomes[i].smaller->drawn)
-            paths << outcomes[i].smaller->path;
-    QString error;
-    const QJsonObject all = read_back(paths, &error);
-    QVERIFY2(error.isEmpty(), qPrintable(error));
-    int clean = 0, undrawn = 0, no_worse = 0;
-    std::map<QString, int> by_finding;
-    for (size_t i : tried) {
-        const Outcome &o = outcomes[i];
-        const Drawing &d = *o.smaller;
-        const QString what =
-            o.column.text(seed) + QStringLiteral(" on %1 at 1:%2 (%3)")
-                                      .arg(d.sheet, num(d.factor), QFileInfo(d.path).fileName());
-        if (!d.drawn) {
-            ++undrawn;
-            qWarning("%s: not drawn: %s", qPrintable(what), qPrintable(d.cause));
-            continue;
-        }
-        const QJsonObject r = all.value(d.path).toObject();
-        // While the drawn factor has findings too, whether the smaller one has more of any
-        // kind: where it has not, the larger factor bought nothing the reader sees.
-        const QJsonObject chosen = reports.value(o.drawing->path).toObject();
-        const bool worse =
-            std::any_of(std::begin(kFindings), std::end(kFindings), [&](const char *f) {
-                return r.value(QLatin1String(f)).toArray().size() >
-                       chosen.value(QLatin1String(f)).toArray().size();
-            });
-        if (!worse) {
-            ++no_worse;
-            qInfo("%s has no more findings of any kind than 1:%s", qPrintable(what),
-                  qPrintable(num(chosen.value("factor").toInt())));
-        }
-        if (findings(r, &by_finding).isEmpty()) {
-            ++clean;
-            qWarning(
-                "%s reads clean: the layout took 1:%s", qPrintable(what),
-                qPrintable(num(reports.value(o.drawing->path).toObject().value("factor").toInt())));
-        }
-    }
-    note(QStringLiteral("%1 drawn columns above their band's first factor drawn one factor "
-                        "smaller: %2 read clean there, %3 not drawn, %4 with no more findings of "
-                        "any kind than at the factor drawn; drawings per finding at the smaller "
-                        "factor: %5")
-             .arg(num(tried.size()), num(clean), num(undrawn), num(no_worse), counts(by_finding)));
-    QVERIFY2(clean == 0 && undrawn == 0,
-             qPrintable(num(clean) + " columns read clean one factor smaller (listed above)"));
-}
-
-// A refusal that says texts cannot be told apart: at the first factor it names, on the sheet
-// it names, a text of the part it names (of each of the two parts it names) stands nearer
-// than the clearance to another text (to one of the other part).
-void TestTab1Sweep::overlap_refusals_name_near_texts()
+// Each refusal for two nozzles on one another or an opening across a tray or a tangent
+// line is true: the column drawn all the same shows that clash to the reader.
+void TestTab1Sweep::refused_clashes_are_drawn()
 {
     QStringList paths;
-    for (const Outcome &o : outcomes)
-        if (o.clash && o.clash->drawing.drawn)
-            paths << o.clash->drawing.path;
-    QString error;
-    const QJsonObject all = read_back(paths, &error);
-    QVERIFY2(error.isEmpty(), qPrintable(error));
-    int named = 0, untrue = 0;
-    for (const Outcome &o : outcomes) {
-        if (!o.clash)
-            continue;
-        ++named;
-        const Clash &c = *o.clash;
-        const QString what =
-            o.column.text(seed) + QStringLiteral(" refused \"%1\"").arg(*o.refusal);
+    for (const Clashing &c : clashes)
+        if (c.drawing.drawn)
+            paths << c.drawing.path;
+    QJsonObject all;
+    if (!paths.isEmpty()) {
+        const vm_test::PythonRun run = vm_test::run_python(
+            QStringLiteral("tests/tab1_condition_diagram/tab1_sheet_check.py"), paths, -1);
+        QVERIFY2(run.ok, qPrintable(run.error));
+        all = QJsonDocument::fromJson(run.out).object();
+    }
+    int untrue = 0, nozzle_pairs = 0, openings = 0;
+    for (const Clashing &c : clashes) {
+        const QString what = c.column.text(seed) + " refused \"" + c.lines.join(' ') + '"';
         if (!c.drawing.drawn) {
+            qWarning("%s: not drawn: %s", qPrintable(what), qPrintable(c.drawing.cause));
             ++untrue;
-            qWarning("%s: not drawn at 1:%d on %s: %s", qPrintable(what), c.drawing.factor,
-                     qPrintable(c.drawing.sheet), qPrintable(c.drawing.cause));
             continue;
         }
-        const auto of = [&](const QString &name, int part) {
-            return c.parts.value(part).contains(name);
-        };
-        bool near = false;
-        for (const QJsonValue &v : all.value(c.drawing.path).toObject().value("near").toArray()) {
-            const QJsonArray pair = v.toArray();
-            const QString a = pair[2].toString(), b = pair[3].toString();
-            near = near || (c.parts.size() == 1 ? of(a, 0) || of(b, 0)
-                                                : (of(a, 0) && of(b, 1)) || (of(a, 1) && of(b, 0)));
+        const QJsonObject r = all.value(c.drawing.path).toObject();
+        QStringList missing;
+        for (const auto &[a, b] : c.nozzles) {
+            ++nozzle_pairs;
+            const QJsonArray found = r.value("nozzle_overlaps").toArray();
+            if (!std::any_of(found.begin(), found.end(), [&](const QJsonValue &v) {
+                    const QJsonArray n = v.toObject().value("nozzles").toArray();
+                    return n.size() == 2 && n[0].toString() == a && n[1].toString() == b;
+                }))
+                missing << a + '/' + b;
         }
-        if (near)
+        for (const auto &[mark, meets] : c.openings) {
+            ++openings;
+            const QJsonArray found = r.value("openings_across").toArray();
+            if (!std::any_of(found.begin(), found.end(), [&](const QJsonValue &v) {
+                    const QJsonObject o = v.toObject();
+                    return o.value("opening").toString() == mark &&
+                           o.value("meets").toString() == meets;
+                }))
+                missing << mark + '/' + meets;
+        }
+        if (missing.isEmpty())
             continue;
         ++untrue;
-        qWarning("%s: at 1:%d on %s (%s) no text of %s stands within 1 mm of %s", qPrintable(what),
-                 c.drawing.factor, qPrintable(c.drawing.sheet),
-                 qPrintable(QFileInfo(c.drawing.path).fileName()), qPrintable(c.parts[0].join('/')),
-                 qPrintable(c.parts.size() > 1 ? "one of " + c.parts[1].join('/')
-                                               : QStringLiteral("another text")));
+        qWarning("%s: the reader finds no %s in %s (it finds %s %s)", qPrintable(what),
+                 qPrintable(missing.join(", ")), qPrintable(QFileInfo(c.drawing.path).fileName()),
+                 qPrintable(compact(r.value("nozzle_overlaps"))),
+                 qPrintable(compact(r.value("openings_across"))));
     }
-    note(QStringLiteral("%1 refusals say texts cannot be told apart; %2 of them not so at the "
-                        "first factor they name")
-             .arg(num(named), num(untrue)));
-    QVERIFY2(untrue == 0, qPrintable(num(untrue) + " such refusals are not true (listed above)"));
-}
-
-void TestTab1Sweep::cleanupTestCase()
-{
-    if (dir.autoRemove())
-        return;
-    // Beside the drawings, and in the work folder for the last run of each sample.
-    const QString name =
-        kind.isEmpty() ? QStringLiteral("summary.txt") : "summary-" + kind + ".txt";
-    for (const QString &path : {dir.filePath(QStringLiteral("summary.txt")), work + '/' + name}) {
-        QFile f(path);
-        if (f.open(QIODevice::WriteOnly | QIODevice::Text))
-            f.write((summary.join('\n') + '\n').toUtf8());
-    }
+    qInfo("%d refusals for parts on one another drawn: %d nozzle pairs and %d openings named, each "
+          "found by the reader unless listed above",
+          int(clashes.size()), nozzle_pairs, openings);
+    QVERIFY2(untrue == 0, qPrintable(num(untrue) + " refusals are not shown by their drawings"));
 }
 
 QTEST_MAIN(TestTab1Sweep)

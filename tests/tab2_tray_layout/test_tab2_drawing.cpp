@@ -9,6 +9,7 @@
 #include "core/textnum.h"
 #include "tab2_tray_layout/tab2_drawing.h"
 #include "tab2_tray_layout/tab2_holes.h"
+#include "tab2_tray_layout/tab2_sheet.h"
 
 using namespace vm::tab2;
 using vm::cad::Block;
@@ -76,6 +77,60 @@ std::shared_ptr<Document> fresh_drawing()
     doc->Layers().Add(QStringLiteral("设备轮廓线"));
     doc->ActiveLayer(QStringLiteral("设备轮廓线"));
     return doc;
+}
+
+// A tray as the drawing job has it before its holes: the outline drawn at the sheet's text
+// height and reduced, the title block in; the factor in *factor.
+std::shared_ptr<Document> reduced_tray(const QString &sheet, double D, double Wc, double Wd,
+                                       double Ws1, double Ws2, int pieces, int *factor)
+{
+    auto doc = vm::cad::Application::attach_or_start()->Documents().Open(
+        QStringLiteral(VELMORA_RUN_DIR "/kovex/c-tb.dxf"));
+    Block &ms = doc->ModelSpace();
+    *factor = tb_choose_scfactor(sheet, 1.25 * D);
+    vm::cad::DimStyle &style = doc->DimStyles().Item("tb1-" + vm::int_text(*factor));
+    doc->ActiveDimStyle(style);
+    const double h = tb_legible_text_height(sheet);
+    tb_follow_text_height(style, tb_choose_text_height(sheet), h);
+    draw_tb_base(D, Wc, Wd, ms, Point(0, 0, 0), *doc, pieces, Ws1, Ws2, h);
+    tb_cad_scaling(ms, *factor, {0, 0, 0});
+    tb_set_tukuang_rep(*doc, ms, sheet, *factor);
+    return doc;
+}
+
+// Where each dimension's text went, in drawing order: "kept" where the outline put it,
+// "along" its own span, "beyond" an extension line on its line run on, "leader" off its line.
+QStringList remedies(Block &ms, const std::vector<Point> &home)
+{
+    QStringList out;
+    size_t i = 0;
+    for (Entity *e : ms) {
+        if (e->kind() != Kind::DimAligned)
+            continue;
+        const auto *d = static_cast<const vm::cad::Dimension *>(e);
+        const Point u = d->direction();
+        const double a = vm::cad::dot(d->ext1, u), b = vm::cad::dot(d->ext2, u);
+        const double at = vm::cad::dot(d->line_point, u);
+        if (d->text_moved_to)
+            out << "leader";
+        else if (vm::cad::distance(d->line_point, home[i]) < 1e-9)
+            out << "kept";
+        else if (at > std::min(a, b) && at < std::max(a, b))
+            out << "along";
+        else
+            out << "beyond";
+        ++i;
+    }
+    return out;
+}
+
+std::vector<Point> text_positions(Block &ms)
+{
+    std::vector<Point> out;
+    for (Entity *e : ms)
+        if (e->kind() == Kind::DimAligned)
+            out.push_back(static_cast<vm::cad::Dimension *>(e)->line_point);
+    return out;
 }
 
 QList<Entity *> entities(Block &ms)
@@ -589,6 +644,54 @@ private slots:
         QCOMPARE(tb_choose_text_height(sheet), height);
     }
 
+    // Texts never under 2.5 mm on paper; where one is raised, its gap and arrows grow with it.
+    void legible_text_height_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<double>("height");
+        QTest::addColumn<double>("gap");
+        QTest::addColumn<double>("arrow");
+        QTest::newRow("A1") << "A1" << 6.0 << 1.0 << 3.0;
+        QTest::newRow("A2") << "A2" << 4.0 << 1.0 << 3.0;
+        QTest::newRow("A3") << "A3" << 3.0 << 1.0 << 3.0;
+        QTest::newRow("A4: 2 raised to 2.5") << "A4" << 2.5 << 1.25 << 3.75;
+        QTest::newRow("A0") << "A0" << 4.0 << 1.0 << 3.0;
+    }
+
+    void legible_text_height()
+    {
+        QFETCH(QString, sheet);
+        QFETCH(double, height);
+        QFETCH(double, gap);
+        QFETCH(double, arrow);
+        QCOMPARE(tb_legible_text_height(sheet), height);
+        vm::cad::DimStyle style;  // as the template's: 3.5 high, gap 1, arrows 3
+        style.text_height = 3.5;
+        style.text_gap = 1;
+        style.arrow_size = 3;
+        tb_follow_text_height(style, tb_choose_text_height(sheet), height);
+        QCOMPARE(style.text_gap, gap);
+        QCOMPARE(style.arrow_size, arrow);
+        QCOMPARE(style.text_height, 3.5);  // every dimension's own height is set
+    }
+
+    // The border and the title block where the frame lands: A4 (297 × 210, the tables at 0.75)
+    // at 1:8, whose frame goes to x -12.5.
+    void sheet_room()
+    {
+        auto doc = vm::cad::Application::attach_or_start()->Documents().Open(
+            QStringLiteral(VELMORA_RUN_DIR "/kovex/c-tb.dxf"));
+        const TraySheet s = tray_sheet(*doc, QStringLiteral("A4"), 8);
+        const auto same = [](const vm::cad::Box &b, std::array<double, 4> want) {
+            return near(b.x0, want[0], 1e-9) && near(b.y0, want[1], 1e-9) &&
+                   near(b.x1, want[2], 1e-9) && near(b.y1, want[3], 1e-9);
+        };
+        QVERIFY(same(s.border, {-123.3, -118.08, 143.7, 81.92}));
+        QVERIFY(same(s.title, {8.7, -118.08, 143.7, -88.08}));
+        QVERIFY_THROWS_EXCEPTION(vm::cad::CadError, tray_sheet(*doc, QStringLiteral("A0"), 8));
+        doc->Close(false);
+    }
+
     void joint_gap_data()
     {
         QTest::addColumn<double>("D");
@@ -828,6 +931,78 @@ private slots:
                                  tb_set_tukuang_rep(*other, other->ModelSpace(), "A0", 8));
         QCOMPARE(other->ModelSpace().Count(), 0);
         other->Close();
+    }
+
+    // Each text of the reduced outline reads where it ends up: the Parts' place when nothing
+    // crosses it, else along its span, beyond the outline on its line run on, or with a
+    // leader, outside the tray unless a wide downcomer holds it.
+    void texts_read_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QList<double>>("tray");  // D, Wc, Wd, Ws, Ws', pieces
+        QTest::addColumn<QStringList>("where");   // of the chord, D, Wd, Ws, Ws', Wc
+        QTest::addColumn<bool>("leader_outside");
+        const QString k = "kept", a = "along", b = "beyond", l = "leader";
+        // The tray circle strikes through "120" where the Parts put it.
+        QTest::newRow("A4 D1000") << "A4" << QList<double>{1000, 50, 120, 70, 70, 1}
+                                  << QStringList{k, k, b, k, k, k} << true;
+        // "80" beside its extension line stood over the holes.
+        QTest::newRow("A3 D2400") << "A3" << QList<double>{2400, 60, 300, 80, 80, 3}
+                                  << QStringList{k, k, b, l, b, k} << true;
+        QTest::newRow("A1 D1000, 6 mm texts") << "A1" << QList<double>{1000, 55, 221, 40, 90, 3}
+                                              << QStringList{k, k, k, l, k, k} << true;
+        QTest::newRow("A3 D1700, wide downcomers")
+            << "A3" << QList<double>{1700, 48, 643, 10, 10, 1} << QStringList{k, k, k, l, k, k}
+            << false;
+        // The edge zone's "120" on the tray's diameter line below it.
+        QTest::newRow("A4 D3000, Wc 120") << "A4" << QList<double>{3000, 120, 400, 100, 100, 5}
+                                          << QStringList{k, k, b, l, b, b} << true;
+        QTest::newRow("A2 D600") << "A2" << QList<double>{600, 30, 83, 95, 40, 1}
+                                 << QStringList{k, k, a, k, k, k} << true;
+    }
+
+    void texts_read()
+    {
+        QFETCH(QString, sheet);
+        QFETCH(QList<double>, tray);
+        QFETCH(QStringList, where);
+        QFETCH(bool, leader_outside);
+        int factor = 0;
+        auto doc =
+            reduced_tray(sheet, tray[0], tray[1], tray[2], tray[3], tray[4], int(tray[5]), &factor);
+        Block &ms = doc->ModelSpace();
+        const std::vector<Point> home = text_positions(ms);
+        const TrayZones zones = tray_zones(tray[0], tray[1], tray[2], tray[3], tray[4], factor);
+        QVERIFY(tb_arrange_texts(ms, tray_sheet(*doc, sheet, factor), zones));
+        QCOMPARE(remedies(ms, home), where);
+        QVERIFY(vm::cad::chain_places(ms).empty());
+        // A text off its line has its leader, two lines of the drawing: from the middle of
+        // its (horizontal) dimension line, into the text's near side a gap off it.
+        std::vector<Point> ends;
+        for (Entity *e : ms)
+            if (e->kind() == Kind::Line)
+                for (const Point &p :
+                     {static_cast<vm::cad::Line *>(e)->start, static_cast<vm::cad::Line *>(e)->end})
+                    ends.push_back(p);
+        const auto line_ends_at = [&](const Point &p) {
+            return std::any_of(ends.begin(), ends.end(),
+                               [&](const Point &q) { return vm::cad::distance(p, q) < 1e-9; });
+        };
+        for (Entity *e : ms)
+            if (e->kind() == Kind::DimAligned) {
+                const auto *d = static_cast<const vm::cad::Dimension *>(e);
+                QVERIFY(d->TextHeight() >= 2.5);
+                if (!d->text_moved_to)
+                    continue;
+                QCOMPARE(vm::cad::length(*d->text_moved_to) > zones.tray, leader_outside);
+                const vm::cad::Annotation a = vm::cad::layout_dimension(*d);
+                const vm::cad::Box t = vm::cad::text_box({a.text}, a.text_at, a.text_height, 0, 5);
+                const double gap = d->style->text_gap;
+                QVERIFY(line_ends_at(Point((d->ext1.x + d->ext2.x) / 2, d->line_point.y)));
+                QVERIFY(line_ends_at(Point(t.x1 + gap, a.text_at.y)) ||
+                        line_ends_at(Point(t.x0 - gap, a.text_at.y)));
+            }
+        doc->Close(false);
     }
 
     void text_replacement_data()

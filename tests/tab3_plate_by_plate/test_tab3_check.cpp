@@ -77,8 +77,19 @@ void TestTab3Check::problems_data()
     // The operating lines.
     QTest::newRow("equal slopes written apart")
         << L{"dk=6.667e-1", "sk=0.66670"} << L{"操作线斜率不能相等"};
-    QTest::newRow("alpha -1 puts a zero denominator at xe 0.5")
-        << half + L{"alpha=-1"} << L{"相对挥发度使相平衡方程在操作线交点处分母为零"};
+    // A relative volatility of 1 or less is refused, and the curve is not tested with it.
+    QTest::newRow("alpha -2.5") << L{"alpha=-2.5"} << L{"相对挥发度α必须大于1"};
+    QTest::newRow("alpha 0, which would read as a pinch")
+        << L{"alpha=0"} << L{"相对挥发度α必须大于1"};
+    QTest::newRow("alpha 1") << L{"alpha=1"} << L{"相对挥发度α必须大于1"};
+    QTest::newRow("alpha -1e308") << L{"alpha=-1e308"} << L{"相对挥发度α必须大于1"};
+    QTest::newRow("alpha just above 1")
+        << half + L{"alpha=1.0000001"} << L{"操作线与相平衡线相交（R≤Rmin）"};
+    QTest::newRow("alpha -1 at the zero denominator, the alpha rule alone")
+        << half + L{"alpha=-1"} << L{"相对挥发度α必须大于1"};
+    QTest::newRow("alpha 3 with a zero denominator at xe -0.5")
+        << L{"dk=1", "db=0", "sk=3", "sb=1", "alpha=3"}
+        << L{"相对挥发度使相平衡方程在操作线交点处分母为零", "操作线交点xe必须在xw与xd之间"};
     QTest::newRow("ye equals the curve at xe")
         << half + L{"alpha=3"} << L{"操作线与相平衡线相交（R≤Rmin）"};
     QTest::newRow("ye just below the curve") << half + L{"alpha=3.01"} << L{};
@@ -90,9 +101,9 @@ void TestTab3Check::problems_data()
         << L{"塔顶组成中含有非数字(或空)", "操作线与相平衡线相交（R≤Rmin）"};
 
     QTest::newRow("several problems, in rule order")
-        << L{"xf=a", "xd=1.5", "xw=-0.1", "sk=0.6667"}
+        << L{"xf=a", "xd=1.5", "xw=-0.1", "sk=0.6667", "alpha=0.5"}
         << L{"进料组成中含有非数字(或空)", "塔顶组成xd必须在0到1之间", "塔底组成xw必须在0到1之间",
-             "操作线斜率不能相等"};
+             "相对挥发度α必须大于1", "操作线斜率不能相等"};
 }
 
 void TestTab3Check::problems()

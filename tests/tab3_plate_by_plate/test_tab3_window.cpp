@@ -297,9 +297,12 @@ void TestTab3Window::checkReport_data()
     QTest::newRow("intersection below xw")
         << QStringList{"0.6", "0.95", "0.5", "2.5", "0.6667", "0.3167", "1.4", "-0.02"}
         << QStringList{"操作线交点xe必须在xw与xd之间"};
-    QTest::newRow("equilibrium denominator zero at xe")
+    QTest::newRow("alpha -1, the equilibrium denominator zero at xe")
         << QStringList{"0.5", "0.95", "0.05", "-1", "0.6", "0.4142", "1.4", "0.0142"}
-        << QStringList{"相对挥发度使相平衡方程在操作线交点处分母为零"};
+        << QStringList{"相对挥发度α必须大于1"};
+    QTest::newRow("alpha -2.5") << QStringList{"0.5",    "0.95",   "0.05", "-2.5",
+                                               "0.6667", "0.3167", "1.4",  "-0.02"}
+                                << QStringList{"相对挥发度α必须大于1"};
 }
 
 void TestTab3Window::checkReport()
@@ -381,12 +384,13 @@ void TestTab3Window::failedStepping_data()
     QTest::addColumn<QString>("line");
     // Passes the check, then crawls past 100 plates.
     QTest::newRow("101st plate")
-        << QStringList{"0.5", "0.95", "0.05", "1", "1", "-0.0048", "2", "-0.5"}
+        << QStringList{"0.5", "0.95", "0.05", "1.01", "1", "-0.001", "2", "-0.5"}
         << QStringLiteral(
                "......❌计算失败：逐板计算超过100块塔板(包括再沸器)仍未达到塔底组成xw......");
-    // alpha -1 puts the equilibrium denominator at zero for y = 0.5, plate 1's vapour.
+    // The rectifying line gives plate 1 a vapour of 2, where alpha 2 puts the equilibrium
+    // denominator at zero.
     QTest::newRow("division by zero")
-        << QStringList{"0.5", "0.95", "0.05", "-1", "0.2", "0.31", "1.2", "-0.29"}
+        << QStringList{"0.5", "0.95", "0.05", "2", "4", "-1.8", "0.5", "-0.05"}
         << QStringLiteral("......❌计算失败：相平衡方程分母为零(float division by zero)......");
 }
 

@@ -6,6 +6,7 @@
 
 #include "cad/cad.h"
 #include "cad/sheets.h"
+#include "tab1_condition_diagram/tab1_tray_block.h"
 
 using namespace vm::cad;
 
@@ -249,20 +250,6 @@ void notes_block(Document &doc)
     }
 }
 
-// One tray of the elevation in a 10 × 10 box: the base point on the wall at deck level,
-// x 0 → 10 away from the wall (dir +1) or 0 → −10 (dir −1), y 0 down to −10.
-void tray_block(Document &doc, const QString &name, double dir)
-{
-    Block &b = doc.Blocks().Add(Point(0, 0), name);
-    auto line = [&](double x0, double y0, double x1, double y1) {
-        b.AddLine(Point(dir * x0, y0), Point(dir * x1, y1))->Layer(QStringLiteral("设备轮廓线"));
-    };
-    const double outlet = 8.5;      // the downcomer takes the last 15 % of the diameter
-    line(0, 0, outlet, 0);          // deck
-    line(outlet, 0, outlet, 1.1);   // outlet weir
-    line(outlet, 0, outlet, -9.0);  // downcomer apron, clearance above the next tray
-}
-
 }  // namespace
 
 void build_condition(Document &doc)
@@ -270,8 +257,7 @@ void build_condition(Document &doc)
     common_tables(doc);
     dim_styles(doc, "qz1-", kQzFactors, std::size(kQzFactors), 3.5, 3.0);
     notes_block(doc);
-    tray_block(doc, QStringLiteral("偶数板"), 1);
-    tray_block(doc, QStringLiteral("奇数板"), -1);
+    vm::tab1::add_tray_blocks(doc);
     // Portrait sheets; the base points suit the insertion points of the drawing job:
     // c1 near the column axis and mid-height (its insertion point has no scale term);
     // c2 and c3 (inserted 104 and 73 sheet millimetres left of the axis and 290 and 190
