@@ -238,9 +238,11 @@ class BoxGrid {
 public:
     explicit BoxGrid(double cell) : m_cell(cell > 0 && std::isfinite(cell) ? cell : 1.0) {}
 
+    static constexpr uint32_t kNone = UINT32_MAX;
+
     void add(const Box &b, uint32_t id)
     {
-        Level *l = level_for(std::max(b.x1 - b.x0, b.y1 - b.y0) / kBoxCells, reach(b));
+        Level *l = level_for(box_unit(b), reach(b));
         if (!l) {
             m_far.push_back(id);
             return;
@@ -253,18 +255,29 @@ public:
 
     // A segment, in the cells it passes through: column by column across its wider extent,
     // the cells it covers in each (widened by a rounding error, so none is missed).
-    void add_segment(const Point &a, const Point &b, uint32_t id)
+    void add_segment(const Point &a, const Point &b, uint32_t id, double half = 0)
     {
-        Box box;
-        box.add(a);
-        box.add(b);
-        Level *l =
-            level_for(std::max(box.x1 - box.x0, box.y1 - box.y0) / kSegmentCells, reach(box));
+        add_segment_unless(a, b, id, half, [](uint32_t) { return false; });
+    }
+    // The same, unless an entry in the cell of a already holds same(entry): that one then.
+    template <class F>
+    uint32_t add_segment_unless(const Point &a, const Point &b, uint32_t id, double half, F &&same)
+    {
+        Level *l = level_for(segment_unit(a, b), reach(a, b));
         if (!l) {
+            for (uint32_t e : m_far)
+                if (same(e))
+                    return e;
             m_far.push_back(id);
-            return;
+            return id;
         }
-        double u0 = a.x / l->cell, v0 = a.y / l->cell, u1 = b.x / l->cell, v1 = b.y / l->cell;
+        Box at;
+        at.add(a);
+        const Range first = range(*l, at);
+        for (uint32_t n = find(*l, first.i0, first.j0); n != kNone; n = l->nodes[n].next)
+            if (same(l->nodes[n].id))
+                return l->nodes[n].id;
+        double u0 = a.x * l->inv, v0 = a.y * l->inv, u1 = b.x * l->inv, v1 = b.y * l->inv;
         const bool steep = std::fabs(v1 - v0) > std::fabs(u1 - u0);
         if (steep) {
             std::swap(u0, v0);
@@ -276,9 +289,17 @@ public:
         }
         const double slope = u1 > u0 ? (v1 - v0) / (u1 - u0) : 0.0;
         const double e =
-            1e-13 * std::max({1.0, std::fabs(u0), std::fabs(u1), std::fabs(v0), std::fabs(v1)});
-        for (auto col = (long long)std::floor(u0 - e); col <= (long long)std::floor(u1 + e);
-             ++col) {
+            1e-13 * std::max({1.0, std::fabs(u0), std::fabs(u1), std::fabs(v0), std::fabs(v1)}) +
+            half * l->inv;
+        const auto c0 = (long long)std::floor(u0 - e), c1 = (long long)std::floor(u1 + e);
+        if (slope == 0) {  // along a row (most lines of a drawing run square to it)
+            const auto r0 = (long long)std::floor(v0 - e), r1 = (long long)std::floor(v0 + e);
+            for (long long col = c0; col <= c1; ++col)
+                for (long long row = r0; row <= r1; ++row)
+                    steep ? link(*l, row, col, id) : link(*l, col, row, id);
+            return id;
+        }
+        for (long long col = c0; col <= c1; ++col) {
             const double s = std::clamp(double(col), u0, u1),
                          t = std::clamp(double(col + 1), u0, u1);
             const double va = v0 + slope * (s - u0), vb = v0 + slope * (t - u0);
@@ -286,6 +307,14 @@ public:
                  row <= (long long)std::floor(std::max(va, vb) + e); ++row)
                 steep ? link(*l, row, col, id) : link(*l, col, row, id);
         }
+        return id;
+    }
+
+    // Room for about n entries of a cell or two each in the finest grid.
+    void reserve(size_t n)
+    {
+        if (Level *l = level_for(0, 0))
+            l->nodes.reserve(2 * n);
     }
 
     // Whether hit(id) holds for an entry that may meet q (an entry may be asked more than
@@ -352,7 +381,6 @@ public:
     }
 
 private:
-    static constexpr uint32_t kNone = UINT32_MAX;
     // Cells a box spans a side, cells a segment crosses, cells from the origin, at most.
     static constexpr double kBoxCells = 4, kSegmentCells = 256, kLimit = 1e12;
     struct Node {
@@ -365,7 +393,7 @@ private:
     };
     struct Level {
         int k = 0;
-        double cell = 1;
+        double cell = 1, inv = 1;
         std::vector<Slot> table;
         std::vector<Node> nodes;
         size_t used = 0;
@@ -377,11 +405,23 @@ private:
     {
         return std::max({std::fabs(b.x0), std::fabs(b.x1), std::fabs(b.y0), std::fabs(b.y1)});
     }
-    // The finest grid whose cells are at least unit and hold coordinates as far as reach.
-    Level *level_for(double unit, double far)
+    static double reach(const Point &a, const Point &b)
     {
+        return std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y)});
+    }
+    static double box_unit(const Box &b) { return std::max(b.x1 - b.x0, b.y1 - b.y0) / kBoxCells; }
+    static double segment_unit(const Point &a, const Point &b)
+    {
+        return std::max(std::fabs(b.x - a.x), std::fabs(b.y - a.y)) / kSegmentCells;
+    }
+    // The finest grid whose cells are at least unit and hold coordinates as far as reach;
+    // -1 for none.
+    int level_of(double unit, double far) const
+    {
+        if (unit <= m_cell && far <= kLimit * m_cell)
+            return 0;
         if (!std::isfinite(unit) || !std::isfinite(far))
-            return nullptr;
+            return -1;
         int k = 0;
         if (unit > m_cell)
             k = int(std::ceil(std::log2(unit / m_cell) / 3));
@@ -389,21 +429,28 @@ private:
             k = std::max(k, int(std::ceil(std::log2(far / (kLimit * m_cell)) / 3)));
         while (std::ldexp(m_cell, 3 * k) < unit || far > kLimit * std::ldexp(m_cell, 3 * k))
             ++k;
+        const double cell = std::ldexp(m_cell, 3 * k);
+        return cell > 0 && std::isfinite(cell) ? k : -1;
+    }
+    Level *level_for(double unit, double far)
+    {
+        const int k = level_of(unit, far);
+        if (k < 0)
+            return nullptr;
         for (Level &l : m_levels)
             if (l.k == k)
                 return &l;
         Level l;
         l.k = k;
         l.cell = std::ldexp(m_cell, 3 * k);
-        if (!(l.cell > 0) || !std::isfinite(l.cell))
-            return nullptr;
+        l.inv = 1 / l.cell;
         m_levels.push_back(std::move(l));
         return &m_levels.back();
     }
     static Range range(const Level &l, const Box &b)
     {
         const auto cell = [&](double v) {
-            const double c = std::floor(v / l.cell);
+            const double c = std::floor(v * l.inv);
             return (long long)(c != c ? 0 : std::clamp(c, -kLimit, kLimit));
         };
         return {cell(b.x0), cell(b.x1), cell(b.y0), cell(b.y1)};
@@ -454,8 +501,13 @@ private:
     // Twice the slots; cells without entries are left behind.
     void grow(Level &l)
     {
-        std::vector<Slot> old = std::move(l.table);
-        l.table.assign(std::max<size_t>(64, old.size() * 2), Slot{});
+        l.table.resize(std::max<size_t>(64, l.table.size() * 2));
+        rehash(l);
+    }
+    void rehash(Level &l)
+    {
+        std::vector<Slot> old(l.table.size());
+        std::swap(old, l.table);
         l.used = 0;
         const size_t mask = l.table.size() - 1;
         for (const Slot &x : old) {
@@ -486,17 +538,33 @@ public:
         m_grid.add(where, uint32_t(m_items.size() - 1));
         return uint32_t(m_items.size() - 1);
     }
-    uint32_t add_segment(const T &t, const Point &a, const Point &b)
+    uint32_t add_segment(const T &t, const Point &a, const Point &b, double half = 0)
     {
         m_items.push_back(t);
-        m_grid.add_segment(a, b, uint32_t(m_items.size() - 1));
+        m_grid.add_segment(a, b, uint32_t(m_items.size() - 1), half);
         return uint32_t(m_items.size() - 1);
+    }
+    // The same unless an entry holds same(entry) (looked for where a lies): that one then.
+    template <class F>
+    uint32_t add_segment_unless(const T &t, const Point &a, const Point &b, double half, F &&same)
+    {
+        const auto id = uint32_t(m_items.size());
+        const uint32_t got = m_grid.add_segment_unless(a, b, id, half, same);
+        if (got == id)
+            m_items.push_back(t);
+        return got;
     }
     template <class F> bool any(const Box &q, Work &work, F &&hit) const
     {
         return m_grid.any(q, work, [&](uint32_t id) { return hit(id, m_items[id]); });
     }
+    void reserve(size_t n)
+    {
+        m_items.reserve(n);
+        m_grid.reserve(n);
+    }
     T &operator[](uint32_t id) { return m_items[id]; }
+    const T &operator[](uint32_t id) const { return m_items[id]; }
     size_t size() const { return m_items.size(); }
     struct Mark {
         size_t n;
@@ -524,27 +592,62 @@ Box as_box(const LineBox &b)
     return r;
 }
 
-// The texts of one direction placed so far, in the frame of its lines.
+// A segment passes through the inside of a box, shrunk by m a side when `shrunk`.
+bool through(const Point &a, const Point &b, Box box, double m, bool shrunk)
+{
+    if (shrunk) {
+        box.x0 += m;
+        box.y0 += m;
+        box.x1 -= m;
+        box.y1 -= m;
+    }
+    return !box.empty() && segment_crosses(a, b, box);
+}
+
+// The texts of one direction placed so far, in the frame of its lines, each with its owner
+// and the margin by which its box is shrunk when lines are looked for in it.
 class PlacedTexts {
 public:
-    explicit PlacedTexts(double cell) : m_boxes(cell) {}
-    void add(const LineBox &b) { m_boxes.add(b, as_box(b)); }
-    // Whether a placed box comes nearer than gap to q (boxes exactly gap apart, as rows are,
-    // do not, whatever the rounding of their frame).
-    bool meets(const LineBox &q, double gap, Work &work) const
+    struct Text {
+        LineBox box;
+        double graze;
+        const void *owner;
+        int line;  // the texts the chain rule places, by the line they stand on; -1 the others
+    };
+    explicit PlacedTexts(double cell) : m_texts(cell) {}
+    void reserve(size_t n) { m_texts.reserve(n); }
+    void add(const LineBox &b, double txt, const void *owner, int line = -1)
+    {
+        m_texts.add({b, kGraze * txt, owner, line}, as_box(b));
+    }
+    // Whether a placed box (not one placed on line `skip`) comes nearer than gap to q (boxes
+    // exactly gap apart, as rows are, do not, whatever the rounding of their frame).
+    bool meets(const LineBox &q, double gap, Work &work, int skip = -2) const
     {
         gap *= 1 - 1e-6;
         const LineBox g{q.a0 - gap, q.a1 + gap, q.p0 - gap, q.p1 + gap};
-        return m_boxes.any(as_box(g), work, [&](uint32_t, const LineBox &b) {
-            return b.a1 > g.a0 && b.a0 < g.a1 && b.p1 > g.p0 && b.p0 < g.p1;
+        return m_texts.any(as_box(g), work, [&](uint32_t, const Text &t) {
+            const LineBox &b = t.box;
+            return t.line != skip && b.a1 > g.a0 && b.a0 < g.a1 && b.p1 > g.p0 && b.p0 < g.p1;
         });
     }
-    using Mark = Indexed<LineBox>::Mark;
-    Mark mark() const { return m_boxes.mark(); }
-    void rollback(const Mark &m) { m_boxes.rollback(m); }
+    // Whether the segment a–b (in the frame of the lines) strikes a text other than self's
+    // through: its box shrunk by its margin, or as drawn.
+    bool crossed_by(const Point &a, const Point &b, const void *self, bool shrunk, Work &work) const
+    {
+        Box q;
+        q.add(a);
+        q.add(b);
+        return m_texts.any(q, work, [&](uint32_t, const Text &t) {
+            return t.owner != self && through(a, b, as_box(t.box), t.graze, shrunk);
+        });
+    }
+    using Mark = Indexed<Text>::Mark;
+    Mark mark() const { return m_texts.mark(); }
+    void rollback(const Mark &m) { m_texts.rollback(m); }
 
 private:
-    Indexed<LineBox> m_boxes;
+    Indexed<Text> m_texts;
 };
 
 // The corners of a box given in the frame of parallel lines, as a box of the drawing.
@@ -564,14 +667,11 @@ class SpanIndex {
 public:
     struct Span {
         Point a, b;
-        LineKey line;
     };
     explicit SpanIndex(double cell) : m_spans(cell) {}
+    void reserve(size_t n) { m_spans.reserve(n); }
 
-    void add(const Point &a, const Point &b, const LineKey &line)
-    {
-        m_spans.add_segment({a, b, line}, a, b);
-    }
+    void add(const Point &a, const Point &b) { m_spans.add_segment({a, b}, a, b); }
 
     // Whether a span other than span `self` comes within d of p.
     bool within(const Point &p, double d, uint32_t self, Work &work) const
@@ -582,19 +682,6 @@ public:
         const double d2 = d * d;
         return m_spans.any(q, work, [&](uint32_t id, const Span &s) {
             return id != self && distance2_to(p, s) <= d2;
-        });
-    }
-
-    // Whether a span not on the given line passes through the box, given in the frame of
-    // its parallel lines (along, across).
-    bool crosses(const LineBox &b, const Point &along, const LineKey &own, Work &work) const
-    {
-        const Point across = perp(along);
-        return m_spans.any(world_box(b, along), work, [&](uint32_t, const Span &s) {
-            if (same_angle(s.line.angle, own.angle) && same_offset(s.line.offset, own.offset))
-                return false;
-            return segment_crosses(Point(dot(s.a, along), dot(s.a, across)),
-                                   Point(dot(s.b, along), dot(s.b, across)), as_box(b));
         });
     }
 
@@ -614,8 +701,17 @@ private:
 // direction it belongs to: a text of one direction keeps clear of those of the others.
 class WorldTexts {
 public:
-    explicit WorldTexts(double cell) : m_boxes(cell) {}
-    void add(const Box &b, int group) { m_boxes.add({b, group}, b); }
+    struct Text {
+        Box box;
+        int group;
+        double graze;
+        const void *owner;
+    };
+    explicit WorldTexts(double cell) : m_texts(cell) {}
+    void add(const Box &b, int group, double txt, const void *owner)
+    {
+        m_texts.add({b, group, kGraze * txt, owner}, b);
+    }
     bool meets(const Box &q, double gap, int group, Work &work) const
     {
         gap *= 1 - 1e-6;
@@ -624,25 +720,49 @@ public:
         g.y0 -= gap;
         g.x1 += gap;
         g.y1 += gap;
-        return m_boxes.any(g, work, [&](uint32_t, const std::pair<Box, int> &e) {
-            const auto &[b, k] = e;
-            return k != group && b.x1 > g.x0 && b.x0 < g.x1 && b.y1 > g.y0 && b.y0 < g.y1;
+        return m_texts.any(g, work, [&](uint32_t, const Text &t) {
+            const Box &b = t.box;
+            return t.group != group && b.x1 > g.x0 && b.x0 < g.x1 && b.y1 > g.y0 && b.y0 < g.y1;
         });
     }
-    using Mark = Indexed<std::pair<Box, int>>::Mark;
-    Mark mark() const { return m_boxes.mark(); }
-    void rollback(const Mark &m) { m_boxes.rollback(m); }
+    // Whether the segment a–b strikes through a text of another direction (its box as drawn
+    // holds the text whatever its direction).
+    bool crossed_by(const Point &a, const Point &b, int group, bool shrunk, Work &work) const
+    {
+        Box q;
+        q.add(a);
+        q.add(b);
+        return m_texts.any(q, work, [&](uint32_t, const Text &t) {
+            return t.group != group && through(a, b, t.box, t.graze, shrunk);
+        });
+    }
+    using Mark = Indexed<Text>::Mark;
+    Mark mark() const { return m_texts.mark(); }
+    void rollback(const Mark &m) { m_texts.rollback(m); }
 
 private:
-    Indexed<std::pair<Box, int>> m_boxes;
+    Indexed<Text> m_texts;
 };
 
-// The lines of a dimension that are its text's own: its extension lines, its dimension line,
-// arrows and leader (by their places in the line index) and what lies on them.
+// A few values kept in place (no allocation for each of many dimensions).
+template <class T, size_t N> struct Few {
+    std::array<T, N> v{};
+    size_t n = 0;
+    void push_back(const T &x)
+    {
+        if (n < N)
+            v[n++] = x;
+    }
+    size_t size() const { return n; }
+    void resize(size_t m) { n = std::min(m, n); }
+    const T *begin() const { return v.data(); }
+    const T *end() const { return v.data() + n; }
+};
+
 struct OwnLines {
-    Point q1, w;                            // its dimension line
-    std::vector<std::array<Point, 2>> ext;  // its extension lines as drawn
-    std::vector<uint32_t> ids;
+    Point q1, w;                       // its dimension line
+    Few<std::array<Point, 2>, 2> ext;  // its extension lines as drawn
+    Few<uint32_t, 8> ids;              // and every other line of it
 };
 
 // Tolerance of a point lying on a line, for numbers of about this size.
@@ -719,48 +839,92 @@ bool foreign_part_crosses(const Point &a, const Point &b, const OwnLines &own, c
 // number of dimensions drawing it): their extension lines, dimension lines and arrows from
 // the start, a leader or a dimension line run on under its text as each text is placed.
 class LineIndex {
+    static constexpr uint32_t kNone = BoxGrid::kNone;
     struct Shape {
-        Point a, b, c;
-        enum Kind : uint8_t { Line, Arrow, Leader } kind;
-        uint32_t owners = 1;  // the dimensions that draw it
+        Point a, b;
+        enum Kind : uint8_t { Line, Leader } kind;
+        uint32_t owners = 1;      // the dimensions that draw it
+        uint32_t arrows = kNone;  // a dimension line's two arrows, in m_arrows
+        double half = 0;          // and their half width
     };
+    using Arrows = std::array<std::array<Point, 3>, 2>;
 
 public:
     explicit LineIndex(double cell) : m_shapes(cell) {}
+    void reserve(size_t n)
+    {
+        m_shapes.reserve(n);
+        m_log.reserve(n);
+    }
 
     // The place of the line in the index (of the line it copies, when it does).
     uint32_t add(const Point &a, const Point &b, bool leader = false)
     {
-        return add_shape({a, b, b, leader ? Shape::Leader : Shape::Line});
+        return add_shape({a, b, leader ? Shape::Leader : Shape::Line}, nullptr);
     }
-    uint32_t add_arrow(const std::array<Point, 3> &t)
+    // A dimension line with its two arrows (which lie along it, within `half` of it).
+    uint32_t add(const Point &a, const Point &b, const Arrows &arrows, double half)
     {
-        return add_shape({t[0], t[1], t[2], Shape::Arrow});
+        Shape s{a, b, Shape::Line};
+        s.half = half;
+        return add_shape(s, &arrows);
     }
 
-    // Whether a line that is not one of own passes through the box (in the frame along,
-    // across); with lying_on, a line lying on one of the own lines counts as own there.
-    bool crosses(const LineBox &b, const Point &along, const OwnLines &own, bool lying_on,
-                 Work &work) const
+    // What strikes through the box (in the frame along, across) of a text whose own lines
+    // are own.
+    enum class Struck { None, OnOwn, Other };
+    Struck struck(const LineBox &b, const Point &along, const OwnLines &own, Work &work) const
     {
-        return m_shapes.any(world_box(b, along), work, [&](uint32_t id, const Shape &s) {
-            // Its own, unless another dimension draws the same line.
-            if ((lying_on || s.owners == 1) &&
-                std::find(own.ids.begin(), own.ids.end(), id) != own.ids.end())
+        const Box q = world_box(b, along);
+        Struck found = Struck::None;
+        const bool spent = m_shapes.any(q, work, [&](uint32_t id, const Shape &s) {
+            const bool mine = std::find(own.ids.begin(), own.ids.end(), id) != own.ids.end();
+            if (mine && s.owners == 1)
                 return false;
-            if (s.kind != Shape::Arrow)
-                return foreign_part_crosses(s.a, s.b, own, b, along, lying_on);
-            if (foreign_part_crosses(s.a, s.b, own, b, along, lying_on) ||
-                foreign_part_crosses(s.b, s.c, own, b, along, lying_on) ||
-                foreign_part_crosses(s.c, s.a, own, b, along, lying_on))
-                return true;
-            // A box inside the arrow.
-            const Point m = along * ((b.a0 + b.a1) / 2) + perp(along) * ((b.p0 + b.p1) / 2);
-            const double d1 = cross(s.b - s.a, m - s.a), d2 = cross(s.c - s.b, m - s.b),
-                         d3 = cross(s.a - s.c, m - s.c);
-            return (d1 > 0 && d2 > 0 && d3 > 0) || (d1 < 0 && d2 < 0 && d3 < 0);
+            if (std::max(s.a.x, s.b.x) + s.half <= q.x0 ||
+                std::min(s.a.x, s.b.x) - s.half >= q.x1 ||
+                std::max(s.a.y, s.b.y) + s.half <= q.y0 || std::min(s.a.y, s.b.y) - s.half >= q.y1)
+                return false;
+            if (!meets(s, b, along, own, false))
+                return false;
+            // Another dimension's line over its own (the same line, or one lying on it).
+            if (mine || !meets(s, b, along, own, true)) {
+                found = Struck::OnOwn;
+                return false;
+            }
+            found = Struck::Other;
+            return true;
         });
+        return spent ? Struck::Other : found;
     }
+
+    // Whether the shape passes through the box; with lying_on, not where it lies on one of
+    // the own lines.
+    bool meets(const Shape &s, const LineBox &b, const Point &along, const OwnLines &own,
+               bool lying_on) const
+    {
+        if (foreign_part_crosses(s.a, s.b, own, b, along, lying_on))
+            return true;
+        if (s.arrows == kNone)
+            return false;
+        // An arrow is never its text's own (a line lying on one of its own may be).
+        const OwnLines none;
+        const Point m = along * ((b.a0 + b.a1) / 2) + perp(along) * ((b.p0 + b.p1) / 2);
+        for (const auto &t : m_arrows[s.arrows]) {
+            for (int k = 0; k < 3; ++k)
+                if (foreign_part_crosses(t[size_t(k)], t[size_t((k + 1) % 3)], none, b, along,
+                                         false))
+                    return true;
+            // A box inside the arrow.
+            const double d1 = cross(t[1] - t[0], m - t[0]), d2 = cross(t[2] - t[1], m - t[1]),
+                         d3 = cross(t[0] - t[2], m - t[2]);
+            if ((d1 > 0 && d2 > 0 && d3 > 0) || (d1 < 0 && d2 < 0 && d3 < 0))
+                return true;
+        }
+        return false;
+    }
+
+    uint32_t owners(uint32_t id) const { return m_shapes[id].owners; }
 
     // Whether a–b crosses a leader already drawn.
     bool crosses_leader(const Point &a, const Point &b, Work &work) const
@@ -780,9 +944,9 @@ public:
 
     struct Mark {
         Indexed<Shape>::Mark shapes;
-        size_t log;
+        size_t log, arrows;
     };
-    Mark mark() const { return {m_shapes.mark(), m_log.size()}; }
+    Mark mark() const { return {m_shapes.mark(), m_log.size(), m_arrows.size()}; }
     // Takes back what was added since the mark.
     void rollback(const Mark &m)
     {
@@ -790,104 +954,43 @@ public:
             if (m_log[k] < m.shapes.n)
                 --m_shapes[m_log[k]].owners;
         m_log.resize(m.log);
-        for (uint32_t id = uint32_t(m_shapes.size()); id-- > m.shapes.n;)
-            m_seen.erase(key_of(m_shapes[id]));
         m_shapes.rollback(m.shapes);
+        m_arrows.resize(m.arrows);
     }
 
 private:
-    struct Key {
-        double v[6];
-        uint8_t kind;
-        bool operator==(const Key &o) const
-        {
-            return kind == o.kind && std::equal(std::begin(v), std::end(v), std::begin(o.v));
-        }
-    };
-    struct KeyHash {
-        size_t operator()(const Key &k) const
-        {
-            uint64_t h = k.kind;
-            for (double d : k.v) {
-                uint64_t bits = 0;
-                d = d == 0 ? 0.0 : d;  // -0 and 0 alike
-                std::memcpy(&bits, &d, sizeof bits);
-                h = (h ^ bits) * 0x100000001B3ULL;
-                h ^= h >> 29;
-            }
-            return size_t(h);
-        }
-    };
-    static Key key_of(const Shape &s)
+    // A line the same as one added before is that one (found in the cell of its first end).
+    uint32_t add_shape(Shape s, const Arrows *arrows)
     {
-        if (s.kind != Shape::Arrow && (s.b.x < s.a.x || (s.b.x == s.a.x && s.b.y < s.a.y)))
-            return {{s.b.x, s.b.y, s.a.x, s.a.y, s.a.x, s.a.y}, s.kind};
-        return {{s.a.x, s.a.y, s.b.x, s.b.y, s.c.x, s.c.y}, s.kind};
-    }
-    uint32_t add_shape(const Shape &s)
-    {
-        const auto [it, fresh] = m_seen.emplace(key_of(s), uint32_t(m_shapes.size()));
-        m_log.push_back(it->second);
-        if (!fresh) {
-            ++m_shapes[it->second].owners;
-            return it->second;
-        }
-        if (s.kind != Shape::Arrow)
-            return m_shapes.add_segment(s, s.a, s.b);
-        Box box;
-        box.add(s.a);
-        box.add(s.b);
-        box.add(s.c);
-        return m_shapes.add(s, box);
+        if (s.b.x < s.a.x || (s.b.x == s.a.x && s.b.y < s.a.y))
+            std::swap(s.a, s.b);
+        const auto same = [&](uint32_t id) {
+            const Shape &o = m_shapes[id];
+            if (o.kind != s.kind || !(o.a == s.a) || !(o.b == s.b) || o.half != s.half ||
+                (o.arrows == kNone) != !arrows)
+                return false;
+            if (!arrows)
+                return true;
+            for (size_t k = 0; k < 2; ++k)
+                for (size_t j = 0; j < 3; ++j)
+                    if (!(m_arrows[o.arrows][k][j] == (*arrows)[k][j]))
+                        return false;
+            return true;
+        };
+        if (arrows)
+            s.arrows = uint32_t(m_arrows.size());
+        const uint32_t fresh = uint32_t(m_shapes.size());
+        const uint32_t id = m_shapes.add_segment_unless(s, s.a, s.b, s.half, same);
+        if (id != fresh)
+            ++m_shapes[id].owners;
+        else if (arrows)
+            m_arrows.push_back(*arrows);
+        m_log.push_back(id);
+        return id;
     }
     Indexed<Shape> m_shapes;
-    std::unordered_map<Key, uint32_t, KeyHash> m_seen;
+    std::vector<Arrows> m_arrows;
     std::vector<uint32_t> m_log;  // every line added, in order
-};
-
-// Every text placed so far, in the frame of its lines: the texts a new line (a leader, a
-// dimension line run on under its text) would strike through, judged on their boxes shrunk by
-// the grazing margin or, where a line may keep clear of them all, as they are drawn.
-class TextIndex {
-public:
-    explicit TextIndex(double cell) : m_texts(cell) {}
-    void add(const LineBox &b, double txt, const Point &along, const void *owner)
-    {
-        if (b.a0 < b.a1 && b.p0 < b.p1)
-            m_texts.add({b, kGraze * txt, along, owner}, world_box(b, along));
-    }
-    bool crossed_by(const Point &a, const Point &b, const void *self, Work &work,
-                    bool shrunk = true) const
-    {
-        Box q;
-        q.add(a);
-        q.add(b);
-        return m_texts.any(q, work, [&](uint32_t, const Text &t) {
-            if (t.owner == self)
-                return false;
-            const Point across = perp(t.along);
-            const double m = shrunk ? t.graze : 0.0;
-            Box frame;
-            frame.x0 = t.box.a0 + m;
-            frame.x1 = t.box.a1 - m;
-            frame.y0 = t.box.p0 + m;
-            frame.y1 = t.box.p1 - m;
-            return !frame.empty() && segment_crosses(Point(dot(a, t.along), dot(a, across)),
-                                                     Point(dot(b, t.along), dot(b, across)), frame);
-        });
-    }
-    struct Text {
-        LineBox box;
-        double graze;
-        Point along;
-        const void *owner;
-    };
-    using Mark = Indexed<Text>::Mark;
-    Mark mark() const { return m_texts.mark(); }
-    void rollback(const Mark &m) { m_texts.rollback(m); }
-
-private:
-    Indexed<Text> m_texts;
 };
 
 // One dimension as the chain rule sees it.
@@ -900,6 +1003,9 @@ struct Item {
     int line = -1;
     double lo = 0, hi = 0;  // its dimension line before it runs on under a text
     OwnLines own;
+    // Its extension lines that another dimension draws as well, in the frame of its lines:
+    // where along, from where to where across.
+    Few<std::array<double, 3>, 2> shared;
 };
 
 // The dimensions of one direction (their lines are parallel), in the frame of their lines.
@@ -967,14 +1073,12 @@ struct Group {
 };
 
 // What the texts of the block share while they are placed: the texts of every direction (for
-// those of the others, as boxes of the drawing), the texts in their own frames (for the lines
-// that new places draw) and the lines of every dimension.
+// those of the others, as boxes of the drawing) and the lines of every dimension.
 struct Placing {
     std::optional<WorldTexts> world;
-    TextIndex texts;
     LineIndex lines;
     Work work;  // of the text being placed
-    explicit Placing(double cell) : texts(cell), lines(cell) {}
+    explicit Placing(double cell) : lines(cell) {}
 };
 
 // The cells and candidates one text's search may look at: about a hundred times what a text
@@ -984,11 +1088,18 @@ constexpr long long kWorkPerText = 1 << 15;
 // The texts that stay, of one direction: placed in its frame and in the drawing.
 void place_fixed(Group &g, Placing &pl)
 {
+    g.placed.reserve(g.items.size());
     for (Item *it : g.items) {
         const double e1 = dot(it->f.q1, g.along), e2 = dot(it->f.q2, g.along);
         it->a_lo = std::min(e1, e2);
         it->a_hi = std::max(e1, e2);
         it->mid = e1 / 2 + e2 / 2;
+        for (size_t k = 0; k < it->own.ext.size(); ++k)
+            if (pl.lines.owners(it->own.ids.v[k]) > 1) {
+                const auto &[p, q] = it->own.ext.v[k];
+                const double c0 = dot(p, g.across), c1 = dot(q, g.across);
+                it->shared.push_back({dot(p, g.along), std::min(c0, c1), std::max(c0, c1)});
+            }
     }
     // The lines, by their distance from the origin.
     std::stable_sort(g.items.begin(), g.items.end(),
@@ -1005,14 +1116,23 @@ void place_fixed(Group &g, Placing &pl)
     for (LineSpans &l : g.lines)
         l.finish();
     for (Item *it : g.items) {
-        if (it->f.outside) {
+        if (const auto &at = it->dim->text_moved_to) {
+            // Moved off its line by the drawing: where it was put, for the others to keep off.
+            const double m = dot(*at, g.along), q = dot(*at, g.across);
+            const LineBox b{m - it->f.text_w / 2, m + it->f.text_w / 2, q - it->f.txt / 2,
+                            q + it->f.txt / 2};
+            if (finite(b)) {
+                g.placed.add(b, it->f.txt, it);
+                if (pl.world)
+                    pl.world->add(world_box(b, g.along), g.id, it->f.txt, it);
+            }
+        } else if (it->f.outside) {
             if (finite(g.box(*it, {false, false})) && finite(g.box(*it, {true, true})))
                 g.outside.push_back(it);
         } else if (const LineBox b = g.box(*it, {}); finite(b)) {
-            g.placed.add(b);
+            g.placed.add(b, it->f.txt, it);
             if (pl.world)
-                pl.world->add(world_box(b, g.along), g.id);
-            pl.texts.add(b, it->f.txt, g.along, it);
+                pl.world->add(world_box(b, g.along), g.id, it->f.txt, it);
         }
     }
 }
@@ -1070,47 +1190,60 @@ void place_outside(Group &g, const SpanIndex &spans, Placing &pl, TextPlaces &pl
             return false;
         return f.object_side == 0 || (text_offset(f, p) > 0 ? 1 : -1) != f.object_side;
     };
-    const auto clear_of_lines = [&](const Item &it, const LineBox &b, bool lying_on) {
+    // Whether the segment a–b strikes a text other than self's through (their boxes shrunk by
+    // the grazing margin, or as drawn).
+    const auto texts_crossed = [&](const Point &a, const Point &b, const void *self, bool shrunk) {
+        const Point fa(dot(a, along), dot(a, across)), fb(dot(b, along), dot(b, across));
+        return g.placed.crossed_by(fa, fb, self, shrunk, work) ||
+               (world && world->crossed_by(a, b, g.id, shrunk, work));
+    };
+    // Whether one of its own extension lines that another dimension draws as well strikes the
+    // text at box b through.
+    const auto on_shared_line = [&](const Item &it, const LineBox &b) {
+        const double m = kGraze * it.f.txt;
+        for (const auto &[e, c0, c1] : it.shared)
+            if (e > b.a0 + m && e < b.a1 - m && c1 > b.p0 + m && c0 < b.p1 - m)
+                return true;
+        return false;
+    };
+    // What strikes the text at box b through, on its box shrunk by the grazing margin.
+    const auto struck = [&](const Item &it, const LineBox &b) {
         const double m = kGraze * it.f.txt;
         const LineBox s{b.a0 + m, b.a1 - m, b.p0 + m, b.p1 - m};
-        return !(s.a0 < s.a1 && s.p0 < s.p1) || !pl.lines.crosses(s, along, it.own, lying_on, work);
+        return s.a0 < s.a1 && s.p0 < s.p1 ? pl.lines.struck(s, along, it.own, work)
+                                          : LineIndex::Struck::None;
     };
-    // Whether the text can stand at t; `clean`: struck by no line of another dimension at
-    // all, not even one lying on its own.
-    const auto clear = [&](const Item &it, const TextPlace &t, bool clean) {
+    // Whether the text can stand at t as far as all but the lines of the others go.
+    const auto clear_but_lines = [&](const Item &it, const TextPlace &t, const LineBox &b,
+                                     int skip = -2) {
         const DimFrame &f = it.f;
-        const LineBox b = g.box(it, t);
-        if (!finite(b) || !in_room(it, t) || !(t.leader || within_rows(it, t)))
-            return false;
         // Beside an extension line inside a chain a text stands over the next span: the
         // likeliest reason to pass a place over, so asked first. A text put outside on
         // purpose stays there however far it is.
         // Over another span of its own line it is nearer that span, whichever side.
         const bool far_test = f.moved && !t.in_span;
-        if (far_test &&
-            (g.lines[size_t(it.line)].inside_other((b.a0 + b.a1) / 2, &it) || !nearest_own(it, b)))
+        if (far_test && g.lines[size_t(it.line)].inside_other((b.a0 + b.a1) / 2, &it))
             return false;
-        if (g.placed.meets(b, f.gap, work) ||
-            (world && world->meets(world_box(b, along), f.gap, g.id, work)) ||
-            spans.crosses(b, along, it.key, work))
+        if (!finite(b) || !in_room(it, t) || !(t.leader || within_rows(it, t)))
+            return false;
+        if (far_test && !nearest_own(it, b))
+            return false;
+        if (g.placed.meets(b, f.gap, work, skip) ||
+            (world && world->meets(world_box(b, along), f.gap, g.id, work)))
             return false;
         std::array<Point, 2> more[2];
         const int n = run_on(it, t, more);
         for (int k = 0; k < n; ++k)
-            if (pl.texts.crossed_by(more[k][0], more[k][1], &it, work))
+            if (texts_crossed(more[k][0], more[k][1], &it, true))
                 return false;
-        if (f.moved && !far_test && !nearest_own(it, b))
-            return false;
-        return clear_of_lines(it, b, !clean);
+        return !(f.moved && !far_test && !nearest_own(it, b));
     };
-    // `as_put`: a text left where it was put is not judged here, so never listed.
-    const auto place = [&](Item &it, TextPlace p, bool as_put = false) {
+
+    const auto place = [&](Item &it, const TextPlace &p) {
         const LineBox b = g.box(it, p);
-        p.on_lines = !as_put && !p.clash && !clear_of_lines(it, b, false);
-        g.placed.add(b);
+        g.placed.add(b, it.f.txt, &it, it.line);
         if (world)
-            world->add(world_box(b, along), g.id);
-        pl.texts.add(b, it.f.txt, along, &it);
+            world->add(world_box(b, along), g.id, it.f.txt, &it);
         std::array<Point, 2> more[2];
         const int n = run_on(it, p, more);
         for (int k = 0; k < n; ++k)
@@ -1138,7 +1271,8 @@ void place_outside(Group &g, const SpanIndex &spans, Placing &pl, TextPlaces &pl
     // The texts of one line, [from, to) of the sorted ones; `clean`: each at the first place
     // no other line strikes through (a neighbour's extension line drawn over its own reads as
     // a line through the text all the same), else at the first where only lines lying on its
-    // own do. Whether every text found a place.
+    // own do. Whether every text found a place that would have found one without the texts
+    // of its line (if not, their clean places may have taken its room).
     const auto place_line = [&](size_t from, size_t to, bool clean) {
         bool previous_far = true, all = true;
         for (size_t k = from; k < to; ++k) {
@@ -1147,15 +1281,23 @@ void place_outside(Group &g, const SpanIndex &spans, Placing &pl, TextPlaces &pl
             if (!f.moved) {
                 // A text put clear outside its extension lines on purpose stays where it was
                 // put: whoever put it there answers for it.
-                place(it, TextPlace{}, true);
+                place(it, TextPlace{});
                 previous_far = false;
                 continue;
             }
             work.left = kWorkPerText;
             tries.clear();
-            tries.push_back({false, false});
-            tries.push_back({true, false});
-            if (f.moved) {
+            // Beside an extension line inside a chain a text stands over the next span (the
+            // places of a text moved out are asked that once, for both sides).
+            const LineSpans &on_line = g.lines[size_t(it.line)];
+            const auto over_next = [&](double c) {
+                return f.moved && on_line.inside_other(dot(f.q1 + f.w * c, along), &it);
+            };
+            if (!over_next(f.c)) {
+                tries.push_back({false, false});
+                tries.push_back({true, false});
+            }
+            if (f.moved && !over_next(f.c_other)) {
                 tries.push_back({false, true});
                 tries.push_back({true, true});
             }
@@ -1163,30 +1305,53 @@ void place_outside(Group &g, const SpanIndex &spans, Placing &pl, TextPlaces &pl
                 tries.push_back({false, false, f.moved, r});
                 tries.push_back({true, false, f.moved, r});
             }
+            // The first place in order that no other line strikes through when `clean`, else
+            // the first where only lines lying on its own do.
             std::optional<TextPlace> found;
-            for (int pass = clean ? 0 : 1; pass < 2 && !found && work.left >= 0; ++pass)
+            int skip = -2;
+            const auto take = [&](const TextPlace &t, bool clean_only) {
+                const LineBox b = g.box(it, t);
+                // Over one of its own extension lines that a neighbour draws too it is not
+                // clean, whatever else.
+                if ((clean_only && on_shared_line(it, b)) || !clear_but_lines(it, t, b, skip))
+                    return false;
+                const LineIndex::Struck by = struck(it, b);
+                if (by == LineIndex::Struck::Other || (clean_only && by != LineIndex::Struck::None))
+                    return false;
+                found = t;
+                found->on_lines = by == LineIndex::Struck::OnOwn;
+                return true;
+            };
+            for (int pass = clean ? 0 : 1; pass < 2 && !found; ++pass)
                 for (const TextPlace &t : tries) {
-                    if (clear(it, t, pass == 0)) {
-                        found = t;
+                    if (work.left < 0 || take(t, pass == 0))
                         break;
-                    }
                     // Struck through by other extension lines, or beside a text whose row
                     // begins past their ends: past them, if they end there.
                     TextPlace lifted = t;
                     lifted.lifted = true;
-                    if (may_lift(it, t) && clear(it, lifted, pass == 0)) {
-                        found = lifted;
+                    if (may_lift(it, t) && take(lifted, pass == 0))
                         break;
-                    }
                 }
             if (found) {
                 place(it, *found);
                 previous_far = found->far_side;
-            } else {
-                unplaced.push_back({&it, !previous_far});
-                previous_far = !previous_far;
-                all = false;
+                continue;
             }
+            unplaced.push_back({&it, !previous_far});
+            previous_far = !previous_far;
+            if (!clean || !all)
+                continue;
+            // Without the texts of its line.
+            skip = it.line;
+            work.left = kWorkPerText;
+            for (const TextPlace &t : tries) {
+                TextPlace lifted = t;
+                lifted.lifted = true;
+                if (work.left < 0 || take(t, false) || (may_lift(it, t) && take(lifted, false)))
+                    break;
+            }
+            all = !found;
         }
         return all;
     };
@@ -1196,7 +1361,6 @@ void place_outside(Group &g, const SpanIndex &spans, Placing &pl, TextPlaces &pl
         // Clean places where they leave every text of the line a place, else the rule's
         // places alone.
         const auto placed = g.placed.mark();
-        const auto texts = pl.texts.mark();
         const auto lines = pl.lines.mark();
         std::optional<WorldTexts::Mark> in_world;
         if (world)
@@ -1208,7 +1372,6 @@ void place_outside(Group &g, const SpanIndex &spans, Placing &pl, TextPlaces &pl
         if (place_line(from, to, true))
             continue;
         g.placed.rollback(placed);
-        pl.texts.rollback(texts);
         pl.lines.rollback(lines);
         if (world)
             world->rollback(*in_world);
@@ -1256,13 +1419,17 @@ void place_outside(Group &g, const SpanIndex &spans, Placing &pl, TextPlaces &pl
                             continue;
                         t.lifted = true;
                     }
-                    if (!clear(it, t, false))
+                    const LineBox b = g.box(it, t);
+                    const LineIndex::Struck by =
+                        clear_but_lines(it, t, b) ? struck(it, b) : LineIndex::Struck::Other;
+                    if (by == LineIndex::Struck::Other)
                         continue;
+                    t.on_lines = by == LineIndex::Struck::OnOwn;
                     for (const auto &[from, to] : ends) {
                         t.leader_from = from;
                         t.leader_to = to;
                         const auto l = leader_of(f, t, c, text_offset(f, t));
-                        if (!pl.texts.crossed_by(l[0], l[1], &it, work, pass == 1) &&
+                        if (!texts_crossed(l[0], l[1], &it, pass == 1) &&
                             !pl.lines.crosses_leader(l[0], l[1], work)) {
                             found = t;
                             break;
@@ -1300,8 +1467,6 @@ TextPlaces chain_places(const std::vector<const Dimension *> &block_dims)
     places.reserve(block_dims.size());
     std::vector<double> widths;
     for (const Dimension *d : block_dims) {
-        if (d->text_moved_to)  // it stands where it was moved
-            continue;
         Item it;
         it.dim = d;
         it.key = line_key(*d);
@@ -1324,12 +1489,16 @@ TextPlaces chain_places(const std::vector<const Dimension *> &block_dims)
     const double cell = widths.empty() ? 1.0 : widths[widths.size() / 2];
     SpanIndex spans(cell);
     Placing pl(cell);
+    spans.reserve(items.size());
+    pl.lines.reserve(5 * items.size());  // two extension lines, a dimension line, two arrows
+    Annotation a;
     for (size_t i = 0; i < items.size(); ++i) {
         Item &it = items[i];
         it.span = uint32_t(i);
-        spans.add(it.f.q1, it.f.q2, it.key);
+        spans.add(it.f.q1, it.f.q2);
         // The lines it draws wherever its text goes.
-        Annotation a;
+        a.lines.clear();
+        a.arrows.clear();
         fixed_geometry(*it.dim, it.f, a, it.lo, it.hi);
         it.own.q1 = it.f.q1;
         it.own.w = it.f.w;
@@ -1340,11 +1509,11 @@ TextPlaces chain_places(const std::vector<const Dimension *> &block_dims)
             it.own.ids.push_back(pl.lines.add(l[0], l[1]));
         }
         const Point lo = it.f.q1 + it.f.w * it.lo, hi = it.f.q1 + it.f.w * it.hi;
-        if (lo.finite() && hi.finite())
-            it.own.ids.push_back(pl.lines.add(lo, hi));
+        bool finite_arrows = a.arrows.size() == 2;
         for (const auto &t : a.arrows)
-            if (t[0].finite() && t[1].finite() && t[2].finite())
-                it.own.ids.push_back(pl.lines.add_arrow(t));
+            finite_arrows = finite_arrows && t[0].finite() && t[1].finite() && t[2].finite();
+        if (lo.finite() && hi.finite() && finite_arrows)
+            it.own.ids.push_back(pl.lines.add(lo, hi, {a.arrows[0], a.arrows[1]}, it.f.asz / 6));
     }
     // Directions one after the other, the texts that stay first in all of them.
     std::vector<Item *> order;
@@ -1406,6 +1575,10 @@ Annotation layout_dimension(const Dimension &dim, TextPlace place)
     Annotation a;
     double lo = 0, hi = 0;
     fixed_geometry(dim, f, a, lo, hi);
+    a.text = f.text;
+    a.text_height = f.txt;
+    a.text_rotation = f.ang;
+    a.attachment = 5;
     if (dim.text_moved_to) {  // the dimension line keeps to its arrows
         a.lines.push_back({f.q1 + f.w * lo, f.q1 + f.w * hi});
         a.text = f.text;
@@ -1425,11 +1598,6 @@ Annotation layout_dimension(const Dimension &dim, TextPlace place)
         hi = std::max(hi, c + f.text_w / 2);
     }
     a.lines.push_back({f.q1 + f.w * lo, f.q1 + f.w * hi});
-
-    a.text = f.text;
-    a.text_height = f.txt;
-    a.text_rotation = f.ang;
-    a.attachment = 5;
     a.text_at = f.q1 + f.w * c + f.up * off;
     return a;
 }

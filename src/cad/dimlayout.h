@@ -56,7 +56,8 @@ struct Annotation {
 // on the side the previous text did not take, marked as a clash.
 //
 // A text moved off its line (Dimension::text_moved_to) stands where it was put, its
-// dimension line kept to its arrows; the chain rule leaves it out.
+// dimension line kept to its arrows; the chain rule leaves it there, the others keep off it
+// and its lines.
 struct TextPlace {
     bool far_side = false;   // on the other side of the dimension line
     bool other_end = false;  // beside the farther extension line
