@@ -301,7 +301,9 @@ QString misfit_refusal(const QString &sheet, int first, const Misfit &m,
         return why + QStringLiteral("，请改用%1图纸").arg(*larger);
     if (help)
         return why + QStringLiteral("，请") + *help;
-    return why + QStringLiteral("，请核对%1的尺寸").arg(what);
+    // "塔板间距尺寸" is checked as "塔板间距的尺寸".
+    const QString part = what.endsWith(QStringLiteral("尺寸")) ? what.chopped(2) : what;
+    return why + QStringLiteral("，请核对%1的尺寸").arg(part);
 }
 
 Tab1Params on_sheet(const Tab1Params &p, const QString &sheet)
@@ -338,7 +340,12 @@ const Remedy kRemedies[] = {
      {u"裙座", u"接管N1", u"引出管", u"塔釜出料管", u"件号1", u"件号2", u"件号3", u"件号4",
       u"件号15", u"件号16", u"基础环", u"地脚螺栓座", u"排液口", u"塔径尺寸"}},
     {u"加大设置检修孔处的板间距HR",
-     [](Tab1Params &p) { p.HR += 200; },
+     [](Tab1Params &p) {
+         p.HR += 200;
+         // An opening on the feed tray takes the feed spacing, which the form holds to HR.
+         if (p.N_RENKONG.contains(vm::int_text(p.N_FEED)))
+             p.HF = std::max(p.HF, p.HR);
+     },
      {u"人孔", u"手孔"}},
     {u"加大板间距",
      [](Tab1Params &p) {
