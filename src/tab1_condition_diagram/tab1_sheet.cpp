@@ -301,9 +301,10 @@ QString misfit_refusal(const QString &sheet, int first, const Misfit &m,
         return why + QStringLiteral("，请改用%1图纸").arg(*larger);
     if (help)
         return why + QStringLiteral("，请") + *help;
-    // "塔板间距尺寸" is checked as "塔板间距的尺寸".
-    const QString part = what.endsWith(QStringLiteral("尺寸")) ? what.chopped(2) : what;
-    return why + QStringLiteral("，请核对%1的尺寸").arg(part);
+    // Trays and their spacings are sized by the tray count and the spacings.
+    if (what.startsWith(u'第') || what.startsWith(QStringLiteral("塔板间距")))
+        return why + QStringLiteral("，请核对塔板数和板间距");
+    return why + QStringLiteral("，请核对%1的尺寸").arg(what);
 }
 
 Tab1Params on_sheet(const Tab1Params &p, const QString &sheet)

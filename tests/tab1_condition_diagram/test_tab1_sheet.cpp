@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <optional>
 
 #include "cad/cad.h"
 #include "cad/dxf.h"
@@ -71,7 +72,7 @@ void TestTab1Sheet::drawn_data()
     QTest::newRow("short and slim with a 900 davit, A3, one factor up")
         << "A3" << 800 << 8 << L{"davit=900"} << 35;
     QTest::newRow("slim, handholes, no walls, A2")
-        << "A2" << 400 << 30 << L{"DR=200", "HR=400", "no_walls", "HT=300"} << 0;
+        << "A2" << 400 << 30 << L{"DR=200", "HR=600", "no_walls", "HT=300"} << 0;
     QTest::newRow("fat, A3") << "A3" << 3000 << 20 << L{} << 0;
     QTest::newRow("fat, A2 at a large scale")
         << "A2" << 5000 << 40 << L{"HT=600", "HR=900", "Ha=5000"} << 0;
@@ -82,7 +83,7 @@ void TestTab1Sheet::drawn_data()
         << "A1" << 1600 << 24 << L{"Ha=6000", "recessed"} << 0;
     QTest::newRow("short column at 1:20, no davit, no walls, A1")
         << "A1" << 1000 << 8 << L{"no_davit", "no_walls", "blocks"} << 20;
-    QTest::newRow("tall column at 1:100, A1") << "A1" << 2000 << 120 << L{} << 100;
+    QTest::newRow("tall column at 1:100, A1") << "A1" << 2000 << 120 << L{"HD=1500"} << 100;
     QTest::newRow("tall column at 1:100, A3")
         << "A3" << 1400 << 50 << L{"blocks", "Ha=4000"} << 100;
     // The least spaces that hold the manholes and nozzles (400 put the top manhole across
@@ -179,32 +180,45 @@ void TestTab1Sheet::factor_data()
     QTest::newRow("the band's factor fits") << "A1" << 1200 << 20 << L{} << 25 << 25 << "";
     QTest::newRow("the davit needs one factor more")
         << "A3" << 800 << 8 << L{"davit=900"} << 30 << 35 << "";
-    // At the top of the band: 1:100 on A3 still holds the balloons above its head.
-    QTest::newRow("fat and tall on A3")
-        << "A3" << 5000 << 54 << L{"openings=2,10,18", "feed=10"} << 100 << 100 << "";
-    // A refusal says what does not fit, one row per cause.
-    QTest::newRow("too tall for the band, as before")
+    // A refusal says what does not fit, one row per cause, and advice a trial drawing bore out.
+    QTest::newRow("fat and tall on A3, A2 holds it")
+        << "A3" << 5000 << 54 << L{"openings=2,10,18", "feed=10"} << 100 << 0
+        << "塔体尺寸在A3图纸上按1:100均无法清楚标注（文字压线），请改用A2图纸";
+    QTest::newRow("too tall for the band")
+        << "A2" << 1200 << 120 << L{"openings=2,10,18", "feed=10", "HD=1500"} << 0 << 0
+        << "塔总高60925.0mm，A2图纸按最小比例1:100仍放不下，请改用A1图纸";
+    // With the top space of 1200, A1 holds the height but not the marks at the top.
+    QTest::newRow("too tall for A2, crowded at the top on A1")
         << "A2" << 1200 << 120 << L{"openings=2,10,18", "feed=10"} << 0 << 0
-        << "塔总高60625.0mm，A2图纸按最小比例1:100仍放不下，请改用A1图纸";
+        << "塔总高60625.0mm，A2图纸按最小比例1:100仍放不下；接管T2与件号11在A1图纸上按1:100均无法清楚标注（文字重叠），请加大塔顶空间HD";
+    QTest::newRow("crowded at the top")
+        << "A1" << 2000 << 120 << L{} << 100 << 0
+        << "塔体尺寸与件号11在A1图纸上按1:100均无法清楚标注（文字压线），请加大塔顶空间HD";
+    QTest::newRow("handholes in spacings of 400")
+        << "A2" << 400 << 30 << L{"DR=200", "HR=400", "no_walls", "HT=300"} << 35 << 0
+        << "第23块塔板与手孔M4在A2图纸上按1:35至1:100均无法清楚标注（文字重叠），请加大设置检修孔处的板间距HR";
     QTest::newRow("too tall for every sheet")
         << "A1" << 1200 << 135 << L{} << 0 << 0
         << "塔总高72275.0mm超过A1图纸按1:100可绘的最大高度65680mm，请核对塔高";
     // Its height fits A1 at 1:100 (65550 of 65680); its texts do not.
     QTest::newRow("height fits, texts do not")
         << "A1" << 500 << 200 << L{"HT=300", "DR=250", "HR=300", "openings=every2"} << 100 << 0
-        << "手孔M2在A1图纸上按1:100均无法清楚标注（文字重叠），请加大板间距或减少塔板数、检修孔数";
+        << "第104块塔板与第105块塔板在A1图纸上按1:100均无法清楚标注（文字重叠），请核对塔板数和板间距";
     QTest::newRow("a nozzle past the border")
         << "A1" << 1200 << 20 << L{"N2_DO=100000"} << 25 << 0
         << "接管N2超出A1图纸的绘图区域（按1:25至1:100均放不下），请核对接管N2的尺寸";
-    QTest::newRow("tray spacings, a larger sheet holds them")
-        << "A3" << 1000 << 120 << L{"HT=120"} << 100 << 0
-        << "塔板间距尺寸在A3图纸上按1:100均无法清楚标注（文字重叠），请改用A1图纸";
+    QTest::newRow("tray numbers, a larger sheet holds them")
+        << "A3" << 1000 << 70 << L{"HT=300"} << 100 << 0
+        << "第44块塔板与第43块塔板在A3图纸上按1:100均无法清楚标注（文字重叠），请改用A1图纸";
+    QTest::newRow("tray spacings, no room for their texts")
+        << "A3" << 1000 << 90 << L{"HT=200"} << 100 << 0
+        << "塔板间距尺寸在A3图纸上按1:100均无法清楚标注（尺寸文字无处安放），请核对塔板数和板间距";
     QTest::newRow("tray spacings, no sheet holds them")
         << "A1" << 1000 << 200 << L{"HT1=100", "HT2=400", "HR=600", "feed=100"} << 100 << 0
-        << "塔板间距尺寸在A1图纸上按1:100均无法清楚标注（文字重叠），请加大板间距或减少塔板数、检修孔数";
+        << "塔板间距尺寸在A1图纸上按1:100均无法清楚标注（尺寸文字无处安放），请核对塔板数和板间距";
     QTest::newRow("too tall for A2, A1 holds the height but not the texts")
         << "A2" << 1000 << 200 << L{"HT1=100", "HT2=400", "HR=600", "feed=100"} << 0 << 0
-        << "塔总高64775.0mm，A2图纸按最小比例1:100仍放不下；塔板间距尺寸在A1图纸上按1:100均无法清楚标注（文字重叠），请加大板间距或减少塔板数、检修孔数";
+        << "塔总高64775.0mm，A2图纸按最小比例1:100仍放不下；塔板间距尺寸在A1图纸上按1:100均无法清楚标注（尺寸文字无处安放），请核对塔板数和板间距";
 }
 
 void TestTab1Sheet::factor()
@@ -228,9 +242,8 @@ void TestTab1Sheet::factor()
     QCOMPARE(layout_refusal(tmpl, p, w).value_or(QString()), refusal);
 }
 
-// What gives way on a short skirt where balloons 2 and 4 land together: 4 slides along its
-// leader, 2 and every text with room keep the place the drawing gave them, the opening marks
-// stand beside their openings, the feed tray's number moves off the mark above it, the nozzle
+// What gives way on a short skirt where balloons 2 and 4 land together: both move apart, every text with room keeps the place the drawing gave it, the opening marks
+// stand beside their openings, the feed tray's number steps off the mark above it, the nozzle
 // marks keep off their nozzles, a dimension moves its text along its own line only.
 void TestTab1Sheet::arrangement()
 {
@@ -262,7 +275,7 @@ void TestTab1Sheet::arrangement()
     QVERIFY(arrange_labels(doc.ModelSpace(), e, sheet_room(doc.ModelSpace(), e)));
 
     int openings = 0;
-    bool saw_4 = false;
+    std::optional<vm::cad::Point> landing_2, landing_4;
     for (size_t i = 0; i < e.labels.size(); ++i) {
         const Label &l = e.labels[i];
         if (l.role == Label::Role::Dimension) {
@@ -274,25 +287,37 @@ void TestTab1Sheet::arrangement()
             const auto *t = static_cast<MText *>(l.text);
             QCOMPARE(t->insertion.x,
                      l.opening->center.x + l.opening->radius + 1);  // 1 mm right of the rim
-            QCOMPARE(t->insertion.y, before[i][0].y);
+            // Beside its circle: the mark may step down it, never past it.
+            const vm::cad::Box b = t->bbox();
+            QVERIFY(b.y0 < l.opening->center.y + l.opening->radius &&
+                    b.y1 > l.opening->center.y - l.opening->radius);
             ++openings;
         } else if (l.role == Label::Role::TrayNumber || l.role == Label::Role::NozzleMark) {
             const auto *t = static_cast<MText *>(l.text);
             if (t->TextString() == u"6") {
-                // The feed tray's number, under the mark of the opening above it, slides left
-                // along its tray.
-                QCOMPARE(t->insertion.y, before[i][0].y);
-                QVERIFY(t->insertion.x < before[i][0].x);
+                // The feed tray's number, under the mark of the opening above it, steps off
+                // the mark and keeps to its tray.
+                QVERIFY(t->insertion != before[i][0]);
+                QVERIFY(std::fabs(t->insertion.y - before[i][0].y) <= 0.5);
+                const vm::cad::Box b = t->bbox();
+                for (const Label &o : e.labels)
+                    if (o.role == Label::Role::OpeningMark) {
+                        const vm::cad::Box m = o.text->bbox();
+                        QVERIFY(b.x1 <= m.x0 || b.x0 >= m.x1 || b.y1 <= m.y0 || b.y0 >= m.y1);
+                    }
                 continue;
             }
             if (l.role == Label::Role::NozzleMark) {
                 // A nozzle's mark keeps off its nozzle: the mark of the one on the left, which
-                // reads towards its flange, steps off it; T1's steps up off the bottom head's
-                // depth, whose text stands beside its dimension. Either moves across its
-                // nozzle only.
-                const bool moves = t->TextString() == u"N5" || t->TextString() == u"T1";
-                QCOMPARE(t->insertion != before[i][0], moves);
-                QCOMPARE(t->insertion.x, before[i][0].x);
+                // reads towards its flange, steps off it; N4's, on the top head, steps off
+                // its centre line. Each moves across its nozzle only.
+                const bool top = t->TextString() == u"N4";
+                const bool moves = top || t->TextString() == u"N5";
+                QVERIFY2((t->insertion != before[i][0]) == moves, qPrintable(t->TextString()));
+                if (top)
+                    QCOMPARE(t->insertion.y, before[i][0].y);
+                else
+                    QCOMPARE(t->insertion.x, before[i][0].x);
                 vm::cad::Box nozzle;
                 for (size_t k = l.avoid_first; k < l.avoid_end; ++k)
                     if (doc.ModelSpace().entries()[k].get() != l.text)
@@ -314,21 +339,18 @@ void TestTab1Sheet::arrangement()
             const auto *m = static_cast<MLeader *>(l.text);
             const vm::cad::Point arrow = m->vertices.front(), was = before[i].back(),
                                  now = m->vertices.back();
-            if (m->TextString() == u"2")
-                QCOMPARE(now, was);
-            if (m->TextString() == u"4") {
-                saw_4 = true;
+            if (m->TextString() == u"2" || m->TextString() == u"4") {
+                // They part, each landing moved, 2 still above 4.
                 QVERIFY(vm::cad::distance(now, was) > 1);
-                // Still on the line from its arrow through the landing it had.
-                QVERIFY(std::fabs(vm::cad::cross(now - arrow, was - arrow)) <
-                        1e-6 * vm::cad::length(was - arrow) * vm::cad::length(now - arrow));
+                (m->TextString() == u"2" ? landing_2 : landing_4) = now;
             }
             if (l.role == Label::Role::Balloon)
                 QCOMPARE(arrow, before[i].front());
         }
     }
     QCOMPARE(openings, p.SR + 3);
-    QVERIFY(saw_4);
+    QVERIFY(landing_2 && landing_4);
+    QVERIFY(landing_2->y - landing_4->y > kTextHeight / f);  // a text height apart at least
 }
 
 QTEST_MAIN(TestTab1Sheet)
