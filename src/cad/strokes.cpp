@@ -326,7 +326,8 @@ void StrokeGrid::add(const Curve &c, uint32_t owner)
     if (!std::isfinite(c.c.x) || !std::isfinite(c.c.y) || !std::isfinite(c.r))
         return;
     const auto id = uint32_t(m_items.size());
-    m_items.push_back({{c.c - Point(c.r, c.r), c.c + Point(c.r, c.r)}, owner, int(m_curves.size())});
+    m_items.push_back(
+        {{c.c - Point(c.r, c.r), c.c + Point(c.r, c.r)}, owner, int(m_curves.size())});
     m_curves.push_back(c);
     Box b;
     b.add(c.c - Point(c.r, c.r));

@@ -1,7 +1,6 @@
 #include "tab1_condition_diagram/tab1_layout.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cmath>
 #include <optional>
 #include <unordered_map>
@@ -788,8 +787,7 @@ Astray astray(const Elevation &e, const Named &named, size_t i, const Box &b,
 // Whether the balloon texts keep their stacks: no other balloon's number between the two of a
 // stack, and a stacked number within its reach of the first's landing. Asked for the
 // balloons touching label i, or all when i is none.
-bool stacks_keep(const Elevation &e, size_t i = SIZE_MAX,
-                 const std::vector<bool> *hidden = nullptr)
+bool stacks_keep(const Elevation &e, size_t i = SIZE_MAX, const std::vector<bool> *hidden = nullptr)
 {
     const auto text = [&](size_t k) {
         return text_of(vm::cad::layout_mleader(*static_cast<const MLeader *>(e.labels[k].text)));
@@ -1031,56 +1029,52 @@ private:
     }
 
     // Whether label i reads with its anchor moved by d from where it stands.
-    bool clear(size_t i, const Point &d, int *why)
+    bool clear(size_t i, const Point &d)
     {
         const Label &l = m_e.labels[i];
         Point &at = anchor(l);
         const Point keep = at;
         at = keep + d;
-        const bool ok = clear_here(i, why);
+        const bool ok = clear_here(i);
         at = keep;
         return ok;
     }
-    bool clear_here(size_t i, int *why)
+    bool clear_here(size_t i)
     {
         const Label &l = m_e.labels[i];
         const double h = text_height(l);
         const size_t own_slot = slot(l);
         // A dimension laid out once for all that follows.
         const bool is_dim = l.role == Label::Role::Dimension;
-        const Annotation laid = is_dim ? vm::cad::layout_dimension(
-                                             *static_cast<const Dimension *>(l.text), {})
-                                       : Annotation();
+        const Annotation laid =
+            is_dim ? vm::cad::layout_dimension(*static_cast<const Dimension *>(l.text), {})
+                   : Annotation();
         const Box b = is_dim ? text_of(laid) : box_now(l);
         const Box t = is_dim ? b : text_now(l);
-        const auto no = [why](int k) {
-            ++why[k];
-            return false;
-        };
         if (b.empty())
             return true;
         if (!inside(b, m_free) || overlaps(b, m_tables) ||
             overlaps(b, grown(m_avoid[i], kTextClear)))
-            return no(1);
+            return false;
         if (m_inside_only && (b.x0 < m_shell.x0 || b.x1 > m_shell.x1))
-            return no(1);
+            return false;
         if (is_balloon(l)) {
             // The leader, too, must keep off the tables and inside the border, and a landing
             // outside the column stays outside it.
             const Annotation a = vm::cad::layout_mleader(*static_cast<MLeader *>(l.text));
             if (!inside(a.bbox(), m_free) || annotation_meets(a, m_tables))
-                return no(1);
+                return false;
             if (!m_shell.empty() && l.role == Label::Role::Balloon) {
                 const Point land = static_cast<MLeader *>(l.text)->vertices.back();
                 const double x0 = m_start_landing_x;
                 if ((x0 > m_shell.x1 && land.x < m_shell.x1 + kTextClear) ||
                     (x0 < m_shell.x0 && land.x > m_shell.x0 - kTextClear))
-                    return no(1);
+                    return false;
             }
         }
         // The likeliest reason to pass a place over first: a line through it.
         if (m_scene.crossing(t, h, l.text, kGrazeMargin))
-            return no(5);
+            return false;
         // Side by side, two texts keep half a text height apart, so that they do not read as
         // one ("12" beside "M5").
         Box g = grown(b, kTextClear);
@@ -1089,13 +1083,13 @@ private:
         g.x1 += side_clear;
         if (m_taken.any(g,
                         [&](const Placed &o) { return o.slot != own_slot && overlaps(g, o.box); }))
-            return no(10);
+            return false;
         if (l.role == Label::Role::Dimension) {
             const auto &dim = *static_cast<const Dimension *>(l.text);
             if (!where_given(dim, laid))
-                return no(1);
+                return false;
             if (!nearest_own(b, dim, laid, m_dims))
-                return no(2);
+                return false;
         } else {
             // No text stands on an opening (a diameter stands on its own): its box, grazing
             // aside, keeps off every circle's disc.
@@ -1106,10 +1100,10 @@ private:
             for (const vm::cad::Circle *c : m_openings)
                 if (distance_to(c->center, gt) < c->radius - 1e-9 &&
                     !(number && farthest_corner(c->center, t) < c->radius - kTextClear))
-                    return no(3);
+                    return false;
         }
         if (astray(m_e, m_named, i, b, m_now) != Astray::No)
-            return no(4);
+            return false;
         // Its own lines cross no other text.
         std::vector<Segment> mine;
         if (is_dim)
@@ -1121,17 +1115,14 @@ private:
             sb.add(sg.a);
             sb.add(sg.b);
             if (m_taken.any(sb, [&](const Placed &o) {
-                    const bool c= o.slot != own_slot &&
+                    return o.slot != own_slot &&
                            vm::cad::segment_crosses(sg.a, sg.b,
                                                     graze_box(o.box, o.height, kGrazeMargin));
-                    if (c && qEnvironmentVariableIsSet("VM_DEBUG_R6"))  // DEBUG-FIT
-                        fprintf(stderr, "r6 seg (%g,%g)-(%g,%g) box (%g,%g)-(%g,%g) slot %zu\n", sg.a.x, sg.a.y, sg.b.x, sg.b.y, o.box.x0, o.box.y0, o.box.x1, o.box.y1, o.slot);
-                    return c;
                 }))
-                return no(6);
+                return false;
         }
         if (is_balloon(l) && !stacks_keep(m_e, i, &m_hidden))
-            return no(9);
+            return false;
         if (is_balloon(l))
             for (size_t k = 0; k < m_e.labels.size(); ++k) {
                 // Leaders cross no other leader.
@@ -1142,15 +1133,15 @@ private:
                 for (const Segment &p : mine)
                     for (const Segment &q : theirs)
                         if (segments_meet(p, q))
-                            return no(7);
+                            return false;
             }
         return true;
     }
     // A first balloon with a second stacked on it reads only where the second does too, at
     // its place beside the first.
-    bool clear_with_follower(size_t i, const Point &d, int *why)
+    bool clear_with_follower(size_t i, const Point &d)
     {
-        if (!clear(i, d, why))
+        if (!clear(i, d))
             return false;
         const int f = m_follower[i];
         if (f < 0)
@@ -1161,13 +1152,10 @@ private:
         at = keep + d;
         for (Point &p : v)
             p = p + d;
-        int ignore[12] = {0};
-        const bool ok = clear_here(size_t(f), ignore);
+        const bool ok = clear_here(size_t(f));
         for (Point &p : v)
             p = p - d;
         at = keep;
-        if (!ok)
-            ++why[8];
         return ok;
     }
 
@@ -1192,39 +1180,7 @@ private:
             base.x = l.opening->center.x + l.opening->radius + kTextClear - t->insertion.x;
         }
         const double h = text_height(l);
-        int why[12] = {0};  // DEBUG-FIT
-        int tries = 0;  // DEBUG-FIT
-        const auto ok = [&](const Point &d) {
-            ++tries;
-            return clear_with_follower(i, base + d, why);
-        };
-        if (const QByteArray probe = qgetenv("VM_DEBUG_DIMPROBE");  // DEBUG-FIT
-            !probe.isEmpty() && l.role == Label::Role::Dimension &&
-            static_cast<Dimension *>(l.text)->DimensionText() == QString::fromUtf8(probe)) {
-            const Point u = static_cast<Dimension *>(l.text)->direction();
-            for (int k = -40; k <= 40; ++k) {
-                int w0[12] = {0};
-                const bool good = clear(i, base + u * double(k), w0);
-                QString w;
-                for (int q = 1; q <= 10; ++q)
-                    if (w0[q])
-                        w += QString(" r%1").arg(q);
-                fprintf(stderr, "dimprobe %s d=%d %s%s\n", probe.constData(), k, good ? "ok" : "",
-                        qPrintable(w));
-            }
-        }
-        if (const QByteArray probe = qgetenv("VM_DEBUG_PROBE");  // DEBUG-FIT
-            !probe.isEmpty() && l.text->kind() == Kind::MText &&
-            static_cast<MText *>(l.text)->TextString() == QString::fromUtf8(probe)) {
-            int w0[12] = {0};
-            clear_with_follower(i, base, w0);
-            QString w;
-            for (int q = 1; q <= 10; ++q)
-                w += QString(" %1:%2").arg(q).arg(w0[q]);
-            const Box b = box_now(l);
-            fprintf(stderr, "probe %s at (%g,%g)-(%g,%g):%s\n", probe.constData(), b.x0, b.y0, b.x1,
-                    b.y1, qPrintable(w));
-        }
+        const auto ok = [&](const Point &d) { return clear_with_follower(i, base + d); };
         const std::vector<Slide> slides = slides_of(l);
         // An opening's mark looks for a place inside the shell first, and only then beyond
         // its wall (where it would read as a nozzle's).
@@ -1299,7 +1255,8 @@ private:
             }
             // Else anywhere near, the nearest clear place first: a mark or a number around what
             // it names, a balloon's landing turning its leader (a stacked balloon keeps its stack).
-            if (!found && l.role != Label::Role::Dimension && l.role != Label::Role::StackedBalloon) {
+            if (!found && l.role != Label::Role::Dimension &&
+                l.role != Label::Role::StackedBalloon) {
                 const bool balloon = l.role == Label::Role::Balloon;
                 const double step = balloon ? std::max(kStep, h / 2) : std::max(kStep, h / 4);
                 const double reach = balloon ? kMaxSlide / 2 : 8 * h;
@@ -1311,24 +1268,7 @@ private:
             }
         }
         m_inside_only = false;
-        if (!found && qEnvironmentVariableIsSet("VM_DEBUG_FIT")) {  // DEBUG-FIT
-            QString w;
-            for (int q = 1; q <= 10; ++q)
-                w += QString(" %1:%2").arg(q).arg(why[q]);
-            fprintf(stderr, "  no place: role %d \"%s\"%s\n", int(l.role),
-                    qPrintable(l.text->kind() == Kind::MText
-                                   ? static_cast<MText *>(l.text)->TextString()
-                                   : (is_balloon(l) ? static_cast<MLeader *>(l.text)->text
-                                                    : QStringLiteral("dim"))),
-                    qPrintable(w));
-        }
         const bool placed = found.has_value();
-        if (qEnvironmentVariableIsSet("VM_DEBUG_TRIES") && tries > 1)  // DEBUG-FIT
-            fprintf(stderr, "tries %d role %d %s\n", tries, int(l.role),
-                    qPrintable(l.text->kind() == Kind::MText
-                                   ? static_cast<MText *>(l.text)->TextString()
-                                   : (is_balloon(l) ? static_cast<MLeader *>(l.text)->text
-                                                    : static_cast<Dimension *>(l.text)->DimensionText())));
         if (!found)
             found = Point(0, 0);
         const Point d = base + *found;
@@ -1520,56 +1460,51 @@ private:
         }
         const double h = text_height(m_e.labels[firsts.front()]);
         const double gap = std::max(2 * kTextClear, h / 2);
-        std::vector<std::optional<double>> columns{std::nullopt, outermost,
-                                                   outermost + side * 2 * h,
-                                                   outermost + side * 4 * h};
+        std::vector<std::optional<double>> columns{
+            std::nullopt, outermost, outermost + side * 2 * h, outermost + side * 4 * h};
         // From the top each pushed down below the one above it, placed top first; or from the
         // bottom each pushed up, placed bottom first.
         for (const auto &column : columns)
             for (const bool down_first : {true, false}) {
-            back_to_start();
-            const size_t n = firsts.size();
-            std::vector<double> y(n);
-            for (size_t k = 0; k < n; ++k)
-                y[k] = m_start[firsts[k]].back().y;
-            const auto push_down = [&] {
-                for (size_t k = 1; k < n; ++k)
-                    y[k] = std::min(y[k], y[k - 1] - down[k - 1] - gap - up[k]);
-            };
-            const auto push_up = [&] {
-                for (size_t k = n - 1; k-- > 0;)
-                    y[k] = std::max(y[k], y[k + 1] + down[k + 1] + gap + up[k]);
-            };
-            // Kept on the sheet: what runs off its bottom or its top pushed back.
-            if (down_first) {
-                push_down();
-                y[n - 1] = std::max(y[n - 1], m_free.y0 + down[n - 1] + kTextClear);
-                push_up();
-            } else {
-                push_up();
-                y[0] = std::min(y[0], m_free.y1 - up[0] - kTextClear);
-                push_down();
-            }
-            for (size_t k = 0; k < n; ++k) {
-                const size_t i = firsts[k];
-                Point &land = vertices(i).back();
-                const Point to(column ? *column : land.x, y[k]);
-                const Point d = to - land;
-                land = to;
-                if (m_follower[i] >= 0)
-                    for (Point &v : vertices(size_t(m_follower[i])))
-                        v = v + d;
-            }
-            bool ok = true;
-            for (size_t i : down_first ? all : upward)
-                if (!(ok = place(i))) {
-                    if (qEnvironmentVariableIsSet("VM_DEBUG_FIT"))  // DEBUG-FIT
-                        fprintf(stderr, "  column %g %d: %s fails\n", column ? *column : -1.0, int(down_first),
-                                qPrintable(static_cast<MLeader *>(m_e.labels[i].text)->text));
-                    break;
+                back_to_start();
+                const size_t n = firsts.size();
+                std::vector<double> y(n);
+                for (size_t k = 0; k < n; ++k)
+                    y[k] = m_start[firsts[k]].back().y;
+                const auto push_down = [&] {
+                    for (size_t k = 1; k < n; ++k)
+                        y[k] = std::min(y[k], y[k - 1] - down[k - 1] - gap - up[k]);
+                };
+                const auto push_up = [&] {
+                    for (size_t k = n - 1; k-- > 0;)
+                        y[k] = std::max(y[k], y[k + 1] + down[k + 1] + gap + up[k]);
+                };
+                // Kept on the sheet: what runs off its bottom or its top pushed back.
+                if (down_first) {
+                    push_down();
+                    y[n - 1] = std::max(y[n - 1], m_free.y0 + down[n - 1] + kTextClear);
+                    push_up();
+                } else {
+                    push_up();
+                    y[0] = std::min(y[0], m_free.y1 - up[0] - kTextClear);
+                    push_down();
                 }
-            if (ok)
-                return true;
+                for (size_t k = 0; k < n; ++k) {
+                    const size_t i = firsts[k];
+                    Point &land = vertices(i).back();
+                    const Point to(column ? *column : land.x, y[k]);
+                    const Point d = to - land;
+                    land = to;
+                    if (m_follower[i] >= 0)
+                        for (Point &v : vertices(size_t(m_follower[i])))
+                            v = v + d;
+                }
+                bool ok = true;
+                for (size_t i : down_first ? all : upward)
+                    if (!(ok = place(i)))
+                        break;
+                if (ok)
+                    return true;
             }
         for (size_t k = 0; k < all.size(); ++k) {
             vertices(all[k]) = kept[k];

@@ -1,7 +1,6 @@
 #include "tab1_condition_diagram/tab1_sheet.h"
 
 #include <QFile>
-#include <cstdio>
 
 #include <algorithm>
 #include <functional>
@@ -247,9 +246,6 @@ Trials try_factors(const QByteArray &template_dxf, const Tab1Params &p, const Wo
         if (f < t.first)
             continue;
         const std::optional<Misfit> m = misfit_at(template_dxf, p, w, f, &t.arranged);
-        if (qEnvironmentVariableIsSet("VM_DEBUG_FIT"))  // DEBUG-FIT
-            fprintf(stderr, "factor %d: %s\n", f,
-                    m ? qPrintable(QString::number(int(m->kind)) + " " + m->what) : "fits");
         if (!m) {
             t.fitting = f;
             break;
