@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 #include <algorithm>
 #include <vector>
@@ -79,5 +80,14 @@ private:
 
     std::vector<QRegularExpression> m_lines;
 };
+
+// In a test function: fails it, naming each line that `page` does not list.
+inline void expect_listed(const QString &page, const QStringList &lines)
+{
+    const HelpMessageTable table(page);
+    QVERIFY2(table.size() > 0, qPrintable(QStringLiteral("no message table on ") + page));
+    const QStringList missing = table.missing(lines);
+    QVERIFY2(missing.isEmpty(), qPrintable(HelpMessageTable::lacking(missing)));
+}
 
 }  // namespace vm_test

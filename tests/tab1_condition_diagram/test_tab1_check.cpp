@@ -609,13 +609,10 @@ void TestTab1Check::formCheck()
 // one of the page's message cells, a part in italics standing for any text.
 void TestTab1Check::helpListsEveryLine()
 {
-    const vm_test::HelpMessageTable page(QStringLiteral("3板式塔工艺条件图/3.4数据检查信息.html"));
-    QVERIFY(page.size() > 80);
     QStringList lines;
     for (const QString &message : messages())
         lines << message.mid(message.indexOf(QStringLiteral("】")) + 1);
-    const QStringList missing = page.missing(lines);
-    QVERIFY2(missing.isEmpty(), qPrintable(page.lacking(missing)));
+    vm_test::expect_listed(QStringLiteral("3板式塔工艺条件图/3.4数据检查信息.html"), lines);
 }
 
 QTEST_MAIN(TestTab1Check)

@@ -179,11 +179,8 @@ void TestTab2Check::help_lists_every_line_data() { problems_data(); }
 
 void TestTab2Check::help_lists_every_line()
 {
-    static const vm_test::HelpMessageTable page(
-        QStringLiteral("4板式塔塔板布置图/4.3数据检查信息.html"));
     QFETCH(QStringList, expected);
-    const QStringList missing = page.missing(expected);
-    QVERIFY2(missing.isEmpty(), qPrintable(page.lacking(missing)));
+    vm_test::expect_listed(QStringLiteral("4板式塔塔板布置图/4.3数据检查信息.html"), expected);
 }
 
 QTEST_MAIN(TestTab2Check)

@@ -126,11 +126,8 @@ void TestTab3Check::help_lists_every_line_data() { problems_data(); }
 
 void TestTab3Check::help_lists_every_line()
 {
-    static const vm_test::HelpMessageTable page(
-        QStringLiteral("5逐板计算理论板/5逐板计算理论板.html"));
     QFETCH(QStringList, expected);
-    const QStringList missing = page.missing(expected);
-    QVERIFY2(missing.isEmpty(), qPrintable(page.lacking(missing)));
+    vm_test::expect_listed(QStringLiteral("5逐板计算理论板/5逐板计算理论板.html"), expected);
 }
 
 QTEST_MAIN(TestTab3Check)

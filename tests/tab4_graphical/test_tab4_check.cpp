@@ -159,10 +159,8 @@ void TestTab4Check::help_lists_every_line_data() { problems_data(); }
 
 void TestTab4Check::help_lists_every_line()
 {
-    static const vm_test::HelpMessageTable page(QStringLiteral("6图解求理论板/6图解求理论板.html"));
     QFETCH(QStringList, expected);
-    const QStringList missing = page.missing(expected);
-    QVERIFY2(missing.isEmpty(), qPrintable(page.lacking(missing)));
+    vm_test::expect_listed(QStringLiteral("6图解求理论板/6图解求理论板.html"), expected);
 }
 
 QTEST_MAIN(TestTab4Check)

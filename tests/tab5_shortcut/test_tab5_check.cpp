@@ -142,11 +142,8 @@ void TestTab5Check::help_lists_every_line_data() { problems_data(); }
 
 void TestTab5Check::help_lists_every_line()
 {
-    static const vm_test::HelpMessageTable page(
-        QStringLiteral("7简洁计算理论板/7简洁计算理论板.html"));
     QFETCH(QStringList, expected);
-    const QStringList missing = page.missing(expected);
-    QVERIFY2(missing.isEmpty(), qPrintable(page.lacking(missing)));
+    vm_test::expect_listed(QStringLiteral("7简洁计算理论板/7简洁计算理论板.html"), expected);
 }
 
 QTEST_MAIN(TestTab5Check)
