@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # Installs what the build needs (Debian 12), fetches the fonts and builds into build/.
+# VELMORA_BUILD sets the build folder (a relative one is taken from the checkout),
+# VELMORA_JOBS the build's jobs.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
+build=${VELMORA_BUILD:-build}
+case $build in /*) ;; *) build=$here/$build ;; esac
+jobs=${VELMORA_JOBS:-$(nproc)}
 need=()
 while read -r p; do
   [ -z "$p" ] && continue
@@ -18,5 +23,5 @@ if [ ${#need[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y --no-install-recommends "${need[@]}"
 fi
 bash tools/fetch-fonts.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_WERROR="${VELMORA_WERROR:-OFF}"
-cmake --build build -j"$(nproc)"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_WERROR="${VELMORA_WERROR:-OFF}"
+cmake --build "$build" -j"$jobs"

@@ -132,7 +132,7 @@ int draw_one(const QStringList &a, bool figures)
     vm::log::Logger::root().add_handler(errors);
 
     tbMainWindow win;
-    TbForm &ui = win.ui;
+    Tab2Form &ui = win.ui;
     if (!choose(ui.tb_comboBox_D, D, "D") ||
         !choose(ui.tb_comboBox_taban_fenkuai, pieces, "pieces") ||
         !choose(ui.tb_comboBox_hole_layout, arrangement, "arrangement") ||
@@ -154,8 +154,8 @@ int draw_one(const QStringList &a, bool figures)
     // The counting pass of the check, on its own.
     if (figures && vm::is_number(Wc) && vm::is_number(Wd) && vm::is_number(Ws) &&
         vm::is_number(Ws2) && vm::is_number(d0)) {
-        const TrayDrawParams p = tb_read_params(ui);
-        const HoleValues h = tb_read_hole_values(p.holes);
+        const TrayDrawParams p = read_tab2_params(ui);
+        const HoleValues h = read_hole_values(p.holes);
         const auto g = outline_lines(p.taban.D, p.taban.Wc, p.taban.Wd, p.taban.Ws1, p.taban.Ws2);
         if (g.left_radicand > 0) {
             const OutlinePair pair = outline_pair(p.taban.D, p.taban.Wc, p.taban.Wd, p.taban.Ws1);

@@ -38,7 +38,7 @@
 #include "UI/vle_import_ui.h"
 #include "core/textnum.h"
 #include "office/xlsx_reader.h"
-#include "tab4_graphical/vle_host.h"
+#include "tab4_graphical/tab4_vle_fixture.h"
 #include "widgets/seams.h"
 #include "core/atomic_file.h"
 
@@ -461,7 +461,7 @@ int run_case(const QString &path, const QString &arrangement, const char *label)
     char name[] = "bench_xlsx";
     char *argv[] = {name, nullptr};
     QApplication app(argc, argv);
-    vm_test::VleHost host;
+    tab4_test::VleHost host;
     host.resize(1200, 400);
     host.show();
     host.upload->click();

@@ -1,5 +1,6 @@
 #include "help/help_window.h"
 
+#include "core/guard.h"
 #include "core/logging.h"
 
 #include <QAction>
@@ -28,6 +29,12 @@ namespace vm::help {
 namespace {
 
 QString error_text(const std::exception &e) { return QString::fromUtf8(e.what()); }
+
+// The report of a handler's failure (vm::guarded): logged after what the handler was doing.
+auto log_failure(const QString &what)
+{
+    return [what](const QString &reason) { logger().error(what + reason); };
+}
 
 void print_stdout(const QString &line)
 {
@@ -90,19 +97,17 @@ JavaScriptBridge::JavaScriptBridge(HelpHost *help_window)
 
 void JavaScriptBridge::loadSearchResult(int index)
 {
-    try {
-        if (!m_help_window)
-            return;
-        const auto &paths = m_help_window->search_result_paths();
-        auto it = paths.constFind(search_result_key(index));
-        if (it == paths.constEnd())
-            return;
-        m_help_window->open_linked_page(*it);
-    } catch (const std::exception &e) {
-        logger().error(QStringLiteral("打开搜索结果时出错: ") + error_text(e));
-    } catch (...) {
-        logger().error(QStringLiteral("打开搜索结果时出错: 未知错误"));
-    }
+    vm::guarded(
+        [&] {
+            if (!m_help_window)
+                return;
+            const auto &paths = m_help_window->search_result_paths();
+            auto it = paths.constFind(search_result_key(index));
+            if (it == paths.constEnd())
+                return;
+            m_help_window->open_linked_page(*it);
+        },
+        log_failure(QStringLiteral("打开搜索结果时出错: ")));
 }
 
 CustomWebEnginePage::CustomWebEnginePage(QObject *parent) : QWebEnginePage(parent)
@@ -118,30 +123,18 @@ bool CustomWebEnginePage::recent_user_input() const
 bool CustomWebEnginePage::acceptNavigationRequest(const QUrl &url, NavigationType type,
                                                   bool isMainFrame)
 {
-    try {
-        const bool user_click =
-            type == NavigationTypeLinkClicked && isMainFrame && recent_user_input();
-        return m_router.accept_navigation_request(url, user_click);
-    } catch (const std::exception &e) {
-        logger().error(QStringLiteral("处理导航请求时出错: ") + error_text(e));
-    } catch (...) {
-        logger().error(QStringLiteral("处理导航请求时出错: 未知错误"));
-    }
-    return false;
+    bool accepted = false;
+    vm::guarded(
+        [&] {
+            const bool user_click =
+                type == NavigationTypeLinkClicked && isMainFrame && recent_user_input();
+            accepted = m_router.accept_navigation_request(url, user_click);
+        },
+        log_failure(QStringLiteral("处理导航请求时出错: ")));
+    return accepted;
 }
 
 // ---- window ------------------------------------------------------------------------------
-
-template <typename F> void HelpWindow::guarded(const QString &what, F &&f)
-{
-    try {
-        f();
-    } catch (const std::exception &e) {
-        logger().error(what + error_text(e));
-    } catch (...) {
-        logger().error(what + QStringLiteral("未知错误"));
-    }
-}
 
 HelpWindow::HelpWindow() : QMainWindow(nullptr)
 {
@@ -342,19 +335,21 @@ void HelpWindow::init_help_content()
 
 void HelpWindow::on_tree_item_clicked(QTreeWidgetItem *item, int)
 {
-    guarded(QStringLiteral("打开目录项时出错: "), [&] {
-        if (!item)
-            return;
-        const QString text = item->text(0);
-        if (item->childCount() > 0) {
-            item->setExpanded(!item->isExpanded());
-            return;
-        }
-        if (const QString *path = m_doc_paths.find(text))
-            load_html_file(*path);
-        else
-            show_category_info(text);
-    });
+    vm::guarded(
+        [&] {
+            if (!item)
+                return;
+            const QString text = item->text(0);
+            if (item->childCount() > 0) {
+                item->setExpanded(!item->isExpanded());
+                return;
+            }
+            if (const QString *path = m_doc_paths.find(text))
+                load_html_file(*path);
+            else
+                show_category_info(text);
+        },
+        log_failure(QStringLiteral("打开目录项时出错: ")));
 }
 
 bool HelpWindow::select_tree_item_by_title(const QString &title)
@@ -439,8 +434,8 @@ void HelpWindow::open_linked_page(const QString &file_path)
     // Requests come from inside the view's navigation decision or a channel call;
     // the page is loaded once that call has returned.
     QTimer::singleShot(0, this, [this, file_path] {
-        guarded(QStringLiteral("打开链接页面时出错: "),
-                [&] { load_html_file_and_select_tree(file_path, QString(), true); });
+        vm::guarded([&] { load_html_file_and_select_tree(file_path, QString(), true); },
+                    log_failure(QStringLiteral("打开链接页面时出错: ")));
     });
 }
 
@@ -480,36 +475,42 @@ void HelpWindow::update_navigation_buttons()
 
 void HelpWindow::go_back()
 {
-    guarded(QStringLiteral("后退时出错: "), [&] {
-        if (auto path = m_history.back()) {
-            load_html_file(*path, false);
-            update_navigation_buttons();
-        }
-    });
+    vm::guarded(
+        [&] {
+            if (auto path = m_history.back()) {
+                load_html_file(*path, false);
+                update_navigation_buttons();
+            }
+        },
+        log_failure(QStringLiteral("后退时出错: ")));
 }
 
 void HelpWindow::go_forward()
 {
-    guarded(QStringLiteral("前进时出错: "), [&] {
-        if (auto path = m_history.forward()) {
-            load_html_file(*path, false);
-            update_navigation_buttons();
-        }
-    });
+    vm::guarded(
+        [&] {
+            if (auto path = m_history.forward()) {
+                load_html_file(*path, false);
+                update_navigation_buttons();
+            }
+        },
+        log_failure(QStringLiteral("前进时出错: ")));
 }
 
 // ---- search --------------------------------------------------------------------------------
 
 void HelpWindow::on_search_button_clicked()
 {
-    guarded(QStringLiteral("搜索时出错: "), [&] {
-        const QString text = strip_text(search_box->text());
-        if (text.isEmpty()) {
-            display_html_content(SEARCH_PROMPT);
-            return;
-        }
-        search_content(text);
-    });
+    vm::guarded(
+        [&] {
+            const QString text = strip_text(search_box->text());
+            if (text.isEmpty()) {
+                display_html_content(SEARCH_PROMPT);
+                return;
+            }
+            search_content(text);
+        },
+        log_failure(QStringLiteral("搜索时出错: ")));
 }
 
 void HelpWindow::search_content(const QString &search_text)

@@ -164,8 +164,6 @@ private:
     void create_left_panel(QSplitter *splitter);
     void create_right_panel(QSplitter *splitter);
     void hand_over(const QString &html, const QUrl &base);
-    // Runs a handler of a widget signal; a failure is logged, never passed on.
-    template <typename F> void guarded(const QString &what, F &&f);
 
     DocPaths m_doc_paths;
     Contents m_contents;

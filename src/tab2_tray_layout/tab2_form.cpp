@@ -5,6 +5,6 @@
 
 namespace vm::tab2 {
 
-TbForm::TbForm() : job(tb_job_texts(), tb_job_controls(*this), taban_path) { vm::init_resources(); }
+Tab2Form::Tab2Form() : job(job_texts(), job_controls(*this), taban_path) { vm::init_resources(); }
 
 }  // namespace vm::tab2

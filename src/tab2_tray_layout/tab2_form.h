@@ -10,10 +10,10 @@ namespace vm::tab2 {
 
 // The tab-2 form object: the generated widgets of MAIN_DRAW_TB.ui under their object
 // names, plus the tab's state, which every handler reaches through it.
-class TbForm : public MAIN_DRAW_TB::Ui_MainWindow {
+class Tab2Form : public MAIN_DRAW_TB::Ui_MainWindow {
 public:
     // Registers the compiled pictures, so the page icon resolves in setupUi.
-    TbForm();
+    Tab2Form();
 
     // Context of every connection that calls a handler with this form: it goes with the
     // form object, so no signal reaches a handler after the form is gone.

@@ -19,7 +19,7 @@ QString board_time() { return vm::asctime_now(); }
 
 namespace {
 
-double diameter(const TbForm &ui) { return vm::to_float(ui.tb_comboBox_D->currentText()); }
+double diameter(const Tab2Form &ui) { return vm::to_float(ui.tb_comboBox_D->currentText()); }
 
 // The text of a computed length: rounded to n places, written as the float's repr.
 QString number_text(double value, int places)
@@ -31,7 +31,7 @@ QString number_text(double value, int places)
 
 // ------------------------------------------------------------------ input check
 
-void tb_check_data(TbForm &ui)
+void tb_check_data(Tab2Form &ui)
 {
     Tab2Inputs in;
     in.D = ui.tb_comboBox_D->currentText();
@@ -67,11 +67,11 @@ void tb_check_data(TbForm &ui)
         board_time() + QStringLiteral("\nℹ️数据检查完成,结果如下：\n") + report);
 }
 
-void tb_pushbutton_check_on_clicked(TbForm &ui) { tb_check_data(ui); }
+void tb_pushbutton_check_on_clicked(Tab2Form &ui) { tb_check_data(ui); }
 
 // ------------------------------------------------------------------ Wd and lw
 
-void update_tb_lineEdit_lw_BI_D(TbForm &ui)
+void update_tb_lineEdit_lw_BI_D(Tab2Form &ui)
 {
     const QString lw = ui.tb_lineEdit_lw->text();
     if (vm::is_number(lw))
@@ -81,7 +81,7 @@ void update_tb_lineEdit_lw_BI_D(TbForm &ui)
         ui.tb_lineEdit_lw_BI_D->setText(QString());
 }
 
-void update_wd(TbForm &ui)
+void update_wd(Tab2Form &ui)
 {
     if (!ui.tb_radioButton_base_lw->isChecked())
         return;
@@ -102,7 +102,7 @@ void update_wd(TbForm &ui)
     ui.tb_lineEdit_Wd->setText(number_text(wd_old, 3));
 }
 
-void update_lw(TbForm &ui)
+void update_lw(Tab2Form &ui)
 {
     if (!ui.tb_radioButton_base_wd->isChecked())
         return;
@@ -122,7 +122,7 @@ void update_lw(TbForm &ui)
     ui.tb_lineEdit_lw->setText(number_text(lw_old, 3));
 }
 
-void on_D_changed(TbForm &ui)
+void on_D_changed(Tab2Form &ui)
 {
     update_tb_fenkuaishu(ui);
     update_tb_lineEdit_lw_BI_D(ui);
@@ -130,15 +130,15 @@ void on_D_changed(TbForm &ui)
     update_lw(ui);
 }
 
-void on_lw_chanded(TbForm &ui)
+void on_lw_chanded(Tab2Form &ui)
 {
     update_tb_lineEdit_lw_BI_D(ui);
     update_wd(ui);
 }
 
-void on_wd_chanded(TbForm &ui) { update_lw(ui); }
+void on_wd_chanded(Tab2Form &ui) { update_lw(ui); }
 
-void on_base_lw_clicked(TbForm &ui)
+void on_base_lw_clicked(Tab2Form &ui)
 {
     if (!ui.tb_radioButton_base_lw->isChecked())
         return;
@@ -148,7 +148,7 @@ void on_base_lw_clicked(TbForm &ui)
     update_wd(ui);
 }
 
-void on_base_wd_clicked(TbForm &ui)
+void on_base_wd_clicked(Tab2Form &ui)
 {
     if (!ui.tb_radioButton_base_wd->isChecked())
         return;
@@ -162,7 +162,7 @@ void on_base_wd_clicked(TbForm &ui)
 
 // ------------------------------------------------------------------ division and pictures
 
-void on_if_auto_tbfk_clicked(TbForm &ui)
+void on_if_auto_tbfk_clicked(Tab2Form &ui)
 {
     if (ui.tb_checkBox_IF_auto_tbfk->isChecked()) {
         ui.tb_comboBox_taban_fenkuai->setDisabled(true);
@@ -172,7 +172,7 @@ void on_if_auto_tbfk_clicked(TbForm &ui)
     }
 }
 
-void update_tb_fenkuaishu(TbForm &ui)
+void update_tb_fenkuaishu(Tab2Form &ui)
 {
     const long long D = vm::to_int(ui.tb_comboBox_D->currentText());
     QString division;
@@ -198,7 +198,7 @@ void load_svg(QSvgWidget *widget, const QString &path)
 
 }  // namespace
 
-void update_tb_svg(TbForm &ui)
+void update_tb_svg(Tab2Form &ui)
 {
     // The pictures of the perforated (kkq), overflow (ylq), calming (adq) and edge (wxq) zones.
     struct Set {
@@ -229,14 +229,14 @@ void update_tb_svg(TbForm &ui)
     }
 }
 
-void update_tb_tabWidget_font(TbForm &ui)
+void update_tb_tabWidget_font(Tab2Form &ui)
 {
     ui.tb_tabWidget->tabBar()->setStyleSheet(kTabBarStyle);
 }
 
 // ------------------------------------------------------------------ hole pattern, Ws', clearing
 
-void on_hole_layout_changed(TbForm &ui)
+void on_hole_layout_changed(Tab2Form &ui)
 {
     const QString layout = ui.tb_comboBox_hole_layout->currentText();
     if (layout == kLayoutStaggered || layout == kLayoutInLine) {
@@ -253,7 +253,7 @@ void on_hole_layout_changed(TbForm &ui)
     }
 }
 
-void on_if_auto_ws_same_clicked(TbForm &ui)
+void on_if_auto_ws_same_clicked(Tab2Form &ui)
 {
     if (ui.checkBox_IF_auto_ws_same->isChecked()) {
         ui.tb_lineEdit_jky_behd_Ws->setDisabled(true);
@@ -263,13 +263,13 @@ void on_if_auto_ws_same_clicked(TbForm &ui)
     }
 }
 
-void on_yly_frt_Ws_changed(TbForm &ui)
+void on_yly_frt_Ws_changed(Tab2Form &ui)
 {
     if (ui.checkBox_IF_auto_ws_same->isChecked())
         ui.tb_lineEdit_jky_behd_Ws->setText(ui.tb_lineEdit_yly_frt_Ws->text());
 }
 
-void tb_clean_input(TbForm &ui)
+void tb_clean_input(Tab2Form &ui)
 {
     for (QLineEdit *e : {ui.tb_lineEdit_Wd, ui.tb_lineEdit_lw, ui.tb_lineEdit_lw_BI_D,
                          ui.tb_lineEdit_hole_d0, ui.tb_lineEdit_hole_dstnce,
@@ -280,15 +280,15 @@ void tb_clean_input(TbForm &ui)
 
 // ------------------------------------------------------------------ preflight, operation panel
 
-bool tb_check_before_draw(TbForm &ui)
+bool tb_check_before_draw(Tab2Form &ui)
 {
     tb_check_data(ui);
     return ui.job.check_before_draw(ui.tb_is_data_right);
 }
 
-void tb_choose_savepath(TbForm &ui) { ui.job.choose_savepath(); }
+void tb_choose_savepath(Tab2Form &ui) { ui.job.choose_savepath(); }
 
-void tb_pushbutton_draw_on_clicked(TbForm &ui)
+void tb_pushbutton_draw_on_clicked(Tab2Form &ui)
 {
     tb_set_control_ifdisabled(ui, 2);
     vm::guarded(
@@ -298,9 +298,9 @@ void tb_pushbutton_draw_on_clicked(TbForm &ui)
             else
                 tb_set_control_ifdisabled(ui, 0);
         },
-        [&ui](const QString &error) { tb_report_draw_start_failure(ui, error); });
+        [&ui](const QString &error) { report_draw_start_failure(ui, error); });
 }
 
-void tb_pushbutton_opendrawpic_on_clicked(TbForm &ui) { tb_start_opendrawpic(ui); }
+void tb_pushbutton_opendrawpic_on_clicked(Tab2Form &ui) { tb_start_opendrawpic(ui); }
 
 }  // namespace vm::tab2

@@ -22,38 +22,38 @@ inline const QString kTabBarStyle =
                    "QTabBar::tab:selected { font-size: 13px; font-weight: bold; }");
 
 // ---- input check
-void tb_check_data(TbForm &ui);
-void tb_pushbutton_check_on_clicked(TbForm &ui);
+void tb_check_data(Tab2Form &ui);
+void tb_pushbutton_check_on_clicked(Tab2Form &ui);
 
 // ---- downcomer width and weir length
-void update_tb_lineEdit_lw_BI_D(TbForm &ui);
-void update_wd(TbForm &ui);
-void update_lw(TbForm &ui);
-void on_D_changed(TbForm &ui);
-void on_lw_chanded(TbForm &ui);
-void on_wd_chanded(TbForm &ui);
-void on_base_lw_clicked(TbForm &ui);
-void on_base_wd_clicked(TbForm &ui);
+void update_tb_lineEdit_lw_BI_D(Tab2Form &ui);
+void update_wd(Tab2Form &ui);
+void update_lw(Tab2Form &ui);
+void on_D_changed(Tab2Form &ui);
+void on_lw_chanded(Tab2Form &ui);
+void on_wd_chanded(Tab2Form &ui);
+void on_base_lw_clicked(Tab2Form &ui);
+void on_base_wd_clicked(Tab2Form &ui);
 
 // ---- tray division, zone pictures, tab-bar style
-void on_if_auto_tbfk_clicked(TbForm &ui);
-void update_tb_fenkuaishu(TbForm &ui);
-void update_tb_svg(TbForm &ui);
-void update_tb_tabWidget_font(TbForm &ui);
+void on_if_auto_tbfk_clicked(Tab2Form &ui);
+void update_tb_fenkuaishu(Tab2Form &ui);
+void update_tb_svg(Tab2Form &ui);
+void update_tb_tabWidget_font(Tab2Form &ui);
 
 // ---- hole-pattern fields, calming-zone widths, clearing
-void on_hole_layout_changed(TbForm &ui);
-void on_if_auto_ws_same_clicked(TbForm &ui);
-void on_yly_frt_Ws_changed(TbForm &ui);
-void tb_clean_input(TbForm &ui);
+void on_hole_layout_changed(Tab2Form &ui);
+void on_if_auto_ws_same_clicked(Tab2Form &ui);
+void on_yly_frt_Ws_changed(Tab2Form &ui);
+void tb_clean_input(Tab2Form &ui);
 
 // ---- draw preflight: the input check, then the save dialog; true when the drawing may start
-bool tb_check_before_draw(TbForm &ui);
-void tb_choose_savepath(TbForm &ui);
+bool tb_check_before_draw(Tab2Form &ui);
+void tb_choose_savepath(Tab2Form &ui);
 
 // ---- operation panel (its lock, tb_set_control_ifdisabled, is the job's: tab2_job.h)
-void tb_pushbutton_draw_on_clicked(TbForm &ui);
-void tb_pushbutton_opendrawpic_on_clicked(TbForm &ui);
+void tb_pushbutton_draw_on_clicked(Tab2Form &ui);
+void tb_pushbutton_opendrawpic_on_clicked(Tab2Form &ui);
 
 // The local time that begins a board block (asctime form, no line end).
 QString board_time();

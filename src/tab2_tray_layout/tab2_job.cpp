@@ -22,7 +22,7 @@ vm::JobFactory<tbCADThread, const TrayDrawParams &> &factory()
 
 // ------------------------------------------------------------------ what the road is given
 
-vm::DrawingJobTexts tb_job_texts()
+vm::DrawingJobTexts job_texts()
 {
     vm::DrawingJobTexts t;
     t.default_name = QStringLiteral("塔板布置图.dxf");
@@ -35,7 +35,7 @@ vm::DrawingJobTexts tb_job_texts()
     return t;
 }
 
-vm::DrawingJobControls tb_job_controls(TbForm &ui)
+vm::DrawingJobControls job_controls(Tab2Form &ui)
 {
     return {[&ui] { return ui.centralwidget->window(); }, [&ui] { return &ui.context; },
             [&ui] { return ui.tb_plainTextEdit_messageboard; },
@@ -44,7 +44,7 @@ vm::DrawingJobControls tb_job_controls(TbForm &ui)
 
 // ------------------------------------------------------------------ panel lock
 
-void tb_set_control_ifdisabled(TbForm &ui, int mode)
+void tb_set_control_ifdisabled(Tab2Form &ui, int mode)
 {
     const bool disabled = mode != 0;
     ui.tb_pushButton_check->setDisabled(disabled);
@@ -59,20 +59,20 @@ void tb_set_control_ifdisabled(TbForm &ui, int mode)
 
 CadThreadFactory set_cad_thread_factory(CadThreadFactory f) { return factory().set(std::move(f)); }
 
-tbCADThread *tb_cad_thread(const TbForm &ui)
+tbCADThread *tb_cad_thread(const Tab2Form &ui)
 {
     return qobject_cast<tbCADThread *>(ui.job.thread.data());
 }
-tbOPENDRAWPIC *tb_opendrawpic(const TbForm &ui) { return ui.job.reopen_thread.data(); }
+tbOPENDRAWPIC *tb_opendrawpic(const Tab2Form &ui) { return ui.job.reopen_thread.data(); }
 
 // ------------------------------------------------------------------ the drawing job
 
-void tb_start_cad_thread(TbForm &ui)
+void tb_start_cad_thread(Tab2Form &ui)
 {
-    TrayDrawParams params = tb_read_params(ui);
+    TrayDrawParams params = read_tab2_params(ui);
     params.savepath = ui.taban_path;
     tbCADThread *worker = factory().make(params);
-    TbForm *form = &ui;
+    Tab2Form *form = &ui;
     ui.job.start(worker, {[form] { tb_on_cad_thread_start(*form); },
                           [form, w = QPointer<tbCADThread>(worker)] {
                               tb_on_cad_thread_draw_successed_signal(*form,
@@ -81,9 +81,9 @@ void tb_start_cad_thread(TbForm &ui)
                           [form] { tb_on_cad_thread_draw_failed_signal(*form); }});
 }
 
-void tb_on_cad_thread_start(TbForm &ui) { ui.job.on_started(); }
+void tb_on_cad_thread_start(Tab2Form &ui) { ui.job.on_started(); }
 
-void tb_on_cad_thread_draw_successed_signal(TbForm &ui, int holes)
+void tb_on_cad_thread_draw_successed_signal(Tab2Form &ui, int holes)
 {
     const QString count = vm::int_text(holes);
     ui.tb_lineEdit_real_holes->setText(count);
@@ -91,9 +91,12 @@ void tb_on_cad_thread_draw_successed_signal(TbForm &ui, int holes)
                         QStringLiteral("个......"));
 }
 
-void tb_on_cad_thread_draw_failed_signal(TbForm &ui) { ui.job.on_failed(ui.job.texts.failed_line); }
+void tb_on_cad_thread_draw_failed_signal(Tab2Form &ui)
+{
+    ui.job.on_failed(ui.job.texts.failed_line);
+}
 
-void tb_report_draw_start_failure(TbForm &ui, const QString &error)
+void report_draw_start_failure(Tab2Form &ui, const QString &error)
 {
     logger().error(QStringLiteral("塔板布置图：启动绘图失败: ") + error);
     ui.job.on_launch_failed(QStringLiteral("\n......❌绘制失败：") + error +
@@ -102,18 +105,18 @@ void tb_report_draw_start_failure(TbForm &ui, const QString &error)
 
 // ------------------------------------------------------------------ reopening
 
-void tb_start_opendrawpic(TbForm &ui)
+void tb_start_opendrawpic(Tab2Form &ui)
 {
-    TbForm *form = &ui;
+    Tab2Form *form = &ui;
     ui.job.reopen({[form] { tb_on_open_drawpic_start(*form); },
                    [form] { tb_on_open_drawpic_open_drawpic_nofile(*form); },
                    [form] { tb_on_open_drawpic_sucessed(*form); },
                    [form] { tb_on_open_drawpic_failed(*form); }});
 }
 
-void tb_on_open_drawpic_start(TbForm &ui) { ui.job.on_reopen_start(); }
-void tb_on_open_drawpic_open_drawpic_nofile(TbForm &ui) { ui.job.on_reopen_nofile(); }
-void tb_on_open_drawpic_sucessed(TbForm &ui) { ui.job.on_reopen_succeeded(); }
-void tb_on_open_drawpic_failed(TbForm &ui) { ui.job.on_reopen_failed(); }
+void tb_on_open_drawpic_start(Tab2Form &ui) { ui.job.on_reopen_start(); }
+void tb_on_open_drawpic_open_drawpic_nofile(Tab2Form &ui) { ui.job.on_reopen_nofile(); }
+void tb_on_open_drawpic_sucessed(Tab2Form &ui) { ui.job.on_reopen_succeeded(); }
+void tb_on_open_drawpic_failed(Tab2Form &ui) { ui.job.on_reopen_failed(); }
 
 }  // namespace vm::tab2

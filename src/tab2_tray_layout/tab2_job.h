@@ -15,13 +15,13 @@
 namespace vm::tab2 {
 
 // The texts tab 2 gives the drawing-job road.
-vm::DrawingJobTexts tb_job_texts();
+vm::DrawingJobTexts job_texts();
 // The form's parts the road reaches: the window, the signal context, the board, the panel lock.
-vm::DrawingJobControls tb_job_controls(TbForm &ui);
+vm::DrawingJobControls job_controls(Tab2Form &ui);
 
 // ---- operation panel lock
 // Disables (mode != 0) or enables (mode == 0) the six action controls.
-void tb_set_control_ifdisabled(TbForm &ui, int mode);
+void tb_set_control_ifdisabled(Tab2Form &ui, int mode);
 
 // ---- workers
 
@@ -35,24 +35,24 @@ using tbOPENDRAWPIC = vm::OpenDrawingThread;
 
 // The workers of the latest jobs, while they exist: a worker is handed to vm::jobs, which
 // deletes it once its thread has finished.
-tbCADThread *tb_cad_thread(const TbForm &ui);
-tbOPENDRAWPIC *tb_opendrawpic(const TbForm &ui);
+tbCADThread *tb_cad_thread(const Tab2Form &ui);
+tbOPENDRAWPIC *tb_opendrawpic(const Tab2Form &ui);
 
 // ---- the drawing job
 // Reads the parameter set from the form (throws vm::CalcError before any worker exists when
 // a field does not convert), makes the worker and starts it on the road.
-void tb_start_cad_thread(TbForm &ui);
-void tb_on_cad_thread_start(TbForm &ui);
-void tb_on_cad_thread_draw_successed_signal(TbForm &ui, int holes);
-void tb_on_cad_thread_draw_failed_signal(TbForm &ui);
+void tb_start_cad_thread(Tab2Form &ui);
+void tb_on_cad_thread_start(Tab2Form &ui);
+void tb_on_cad_thread_draw_successed_signal(Tab2Form &ui, int holes);
+void tb_on_cad_thread_draw_failed_signal(Tab2Form &ui);
 // The draw road ended with an error instead of an answer: board line, log, idle.
-void tb_report_draw_start_failure(TbForm &ui, const QString &error);
+void report_draw_start_failure(Tab2Form &ui, const QString &error);
 
 // ---- reopening the drawing
-void tb_start_opendrawpic(TbForm &ui);
-void tb_on_open_drawpic_start(TbForm &ui);
-void tb_on_open_drawpic_open_drawpic_nofile(TbForm &ui);
-void tb_on_open_drawpic_sucessed(TbForm &ui);
-void tb_on_open_drawpic_failed(TbForm &ui);
+void tb_start_opendrawpic(Tab2Form &ui);
+void tb_on_open_drawpic_start(Tab2Form &ui);
+void tb_on_open_drawpic_open_drawpic_nofile(Tab2Form &ui);
+void tb_on_open_drawpic_sucessed(Tab2Form &ui);
+void tb_on_open_drawpic_failed(Tab2Form &ui);
 
 }  // namespace vm::tab2

@@ -11,7 +11,7 @@ namespace vm::tab2 {
 
 int piece_count(const QString &pieces) { return pieces == kOnePiece ? 1 : int(vm::to_int(pieces)); }
 
-TrayDrawParams tb_read_params(const TbForm &ui)
+TrayDrawParams read_tab2_params(const Tab2Form &ui)
 {
     TrayDrawParams p;
     p.taban.D = vm::to_float(ui.tb_comboBox_D->currentText());

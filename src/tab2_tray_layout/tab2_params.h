@@ -1,7 +1,7 @@
 #pragma once
 // The tray drawing parameter set: the tray record, the hole record, the sheet size and the
 // centre, read from the form once when a job starts and handed to the worker by value.
-// tb_read_params is the only reader of the form for the drawing.
+// read_tab2_params is the only reader of the form for the drawing.
 #include <QMap>
 #include <QString>
 
@@ -9,7 +9,7 @@
 
 namespace vm::tab2 {
 
-class TbForm;
+class Tab2Form;
 
 // The piece-count item of a tray in one piece; the other items are the counts themselves.
 inline const QString kOnePiece = QStringLiteral("整块式");
@@ -46,6 +46,6 @@ struct TrayDrawParams {
 };
 
 // Reads the form; throws vm::CalcError when a field that is converted is not a number.
-TrayDrawParams tb_read_params(const TbForm &ui);
+TrayDrawParams read_tab2_params(const Tab2Form &ui);
 
 }  // namespace vm::tab2

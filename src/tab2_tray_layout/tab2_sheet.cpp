@@ -485,12 +485,12 @@ private:
 
 }  // namespace
 
-double tb_legible_text_height(const QString &sheetsize)
+double legible_text_height(const QString &sheetsize)
 {
     return std::max<double>(tb_choose_text_height(sheetsize), kLeastTextHeight);
 }
 
-void tb_follow_text_height(vm::cad::DimStyle &style, double sheet_height, double text_height)
+void follow_text_height(vm::cad::DimStyle &style, double sheet_height, double text_height)
 {
     if (!(sheet_height > 0) || !(text_height > sheet_height))
         return;
@@ -534,7 +534,7 @@ TrayZones tray_zones(double D, double Wc, double Wd, double Ws1, double Ws2, int
     return {g.calm_left * f, g.calm_right * f, g.R_small * f, g.R * f};
 }
 
-bool tb_arrange_texts(Block &model_space, const TraySheet &sheet, const TrayZones &zones)
+bool arrange_texts(Block &model_space, const TraySheet &sheet, const TrayZones &zones)
 {
     return Arranger(model_space, sheet, zones).run();
 }

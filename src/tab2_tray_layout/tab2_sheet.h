@@ -20,10 +20,10 @@ inline constexpr double kLeastTextHeight = 2.5;
 
 // The dimensions' text height on the sheet: the sheet's own (tb_choose_text_height), raised
 // to kLeastTextHeight where that is less.
-double tb_legible_text_height(const QString &sheetsize);
+double legible_text_height(const QString &sheetsize);
 // The style's text gap and arrows grow with its texts: in the ratio text_height bears to the
 // sheet's own height, when that is more than 1.
-void tb_follow_text_height(vm::cad::DimStyle &style, double sheet_height, double text_height);
+void follow_text_height(vm::cad::DimStyle &style, double sheet_height, double text_height);
 
 // The sheet as the reduced tray meets it: the border (the heavy frame) and the box of the
 // title block, from the sheet's frame block ("TBC1" … "TBC4") where the title block goes
@@ -51,6 +51,6 @@ TrayZones tray_zones(double D, double Wc, double Wd, double Ws1, double Ws2, int
 // and it reads as its own: on its line nearer its own span than any other, with a leader
 // outside the tray and a text height off every other dimension line. True when every text
 // found such a place.
-bool tb_arrange_texts(vm::cad::Block &model_space, const TraySheet &sheet, const TrayZones &zones);
+bool arrange_texts(vm::cad::Block &model_space, const TraySheet &sheet, const TrayZones &zones);
 
 }  // namespace vm::tab2

@@ -142,7 +142,7 @@ tbMainWindow::tbMainWindow(QWidget *main_window_) : QMainWindow(nullptr), main_w
 
 tbMainWindow::~tbMainWindow() { delete ui.job.progress_dialog.data(); }
 
-void tbMainWindow::tb_init_main_ui(TbForm &ui)
+void tbMainWindow::tb_init_main_ui(Tab2Form &ui)
 {
     try {
         ui.tb_lineEdit_lw_BI_D->setDisabled(true);
@@ -184,11 +184,11 @@ void tbMainWindow::init_shape_combo()
     fill(ui.tb_comboBox_hole_layout, {kLayoutInLine, kLayoutStaggered, kLayoutIsosceles}, 50);
 }
 
-void tbMainWindow::tb_bind_control(TbForm &ui)
+void tbMainWindow::tb_bind_control(Tab2Form &ui)
 {
-    TbForm *form = &ui;
+    Tab2Form *form = &ui;
     QObject *context = &ui.context;
-    const auto bind = [form, context](auto *sender, auto signal, void (*handler)(TbForm &),
+    const auto bind = [form, context](auto *sender, auto signal, void (*handler)(Tab2Form &),
                                       const char *name) {
         QObject::connect(sender, signal, context, [form, handler, name] {
             vm::guarded([&] { handler(*form); }, log_failure_of(name));

@@ -35,11 +35,11 @@ public:
     ~tbMainWindow() override;
 
     QPointer<QWidget> main_window;
-    TbForm ui;
+    Tab2Form ui;
 
-    void tb_init_main_ui(TbForm &ui);
+    void tb_init_main_ui(Tab2Form &ui);
     void init_shape_combo();
-    void tb_bind_control(TbForm &ui);
+    void tb_bind_control(Tab2Form &ui);
     void on_help_label_clicked(const QString &label_type);
 
 protected:

@@ -35,7 +35,7 @@ QString error_text(const std::exception &e) { return QString::fromUtf8(e.what())
 
 }  // namespace
 
-HoleValues tb_read_hole_values(const HolesParams &holes)
+HoleValues read_hole_values(const HolesParams &holes)
 {
     HoleValues v;
     v.arrangement = holes.arrangement;
@@ -123,7 +123,7 @@ std::pair<bool, int> TrayDrawingJob::draw_taban()
         const double D = taban.D;
         const double Wc = taban.Wc, Wd = taban.Wd, Ws1 = taban.Ws1, Ws2 = taban.Ws2;
         const int taban_kuaishu = taban.taban_kuaishu;
-        const HoleValues holes = tb_read_hole_values(params.holes);
+        const HoleValues holes = read_hole_values(params.holes);
         // What the check refuses is refused here too, before the template is opened.
         const QStringList problems =
             tray_drawing_problems(D, Wc, Wd, Ws1, Ws2, taban_kuaishu, holes, false);
@@ -138,8 +138,8 @@ std::pair<bool, int> TrayDrawingJob::draw_taban()
             doc->DimStyles().Item(QStringLiteral("tb1-") + vm::int_text(SCfactor));
         doc->ActiveDimStyle(style);
         // Texts never under what a print needs; the style's gap and arrows grow with them.
-        const double text_height = tb_legible_text_height(params.sheetsize);
-        tb_follow_text_height(style, tb_choose_text_height(params.sheetsize), text_height);
+        const double text_height = legible_text_height(params.sheetsize);
+        follow_text_height(style, tb_choose_text_height(params.sheetsize), text_height);
         const vm::cad::Point center_array(params.center[0], params.center[1], params.center[2]);
         const OutlinePair pair = draw_tb_base(D, Wc, Wd, model_space, center_array, *doc,
                                               taban_kuaishu, Ws1, Ws2, text_height);
@@ -147,8 +147,8 @@ std::pair<bool, int> TrayDrawingJob::draw_taban()
         tb_cad_scaling(model_space, SCfactor, {0, 0, 0});
         tb_set_tukuang_rep(*doc, model_space, params.sheetsize, SCfactor);
         // The texts of the reduced outline moved where they read, before any hole is drawn.
-        tb_arrange_texts(model_space, tray_sheet(*doc, params.sheetsize, SCfactor),
-                         tray_zones(D, Wc, Wd, Ws1, Ws2, SCfactor));
+        arrange_texts(model_space, tray_sheet(*doc, params.sheetsize, SCfactor),
+                      tray_zones(D, Wc, Wd, Ws1, Ws2, SCfactor));
 
         HoleDrawer drawer(model_space, SCfactor, kMaxHoles,
                           [this] { return isInterruptionRequested(); });

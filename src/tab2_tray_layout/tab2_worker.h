@@ -20,7 +20,7 @@ inline const QString taban_cc_path = QStringLiteral("kovex//c-tb.dxf");
 
 // What the hole layout reads of the hole record: the equilateral staggered record first,
 // whatever the arrangement, then the record of the chosen one.
-HoleValues tb_read_hole_values(const HolesParams &holes);
+HoleValues read_hole_values(const HolesParams &holes);
 
 // The worker of one tray drawing. The drawing itself is draw_taban(); the parameter
 // set is handed over by value and never read from the GUI again.

@@ -29,7 +29,6 @@ void setup_chart_config()
 {
     ChartConfig &c = chart_config();
     c.unicode_minus = false;
-    c.usetex = false;
     c.mathtext_fontset = QStringLiteral("dejavusans");
 }
 

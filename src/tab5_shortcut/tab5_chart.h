@@ -12,11 +12,10 @@
 
 namespace vm::tab5 {
 
-// Process-wide text settings of the charts: numbers with the plain hyphen-minus, no
-// external TeX, and the face of the formula texts.
+// Process-wide text settings of the charts: numbers with the plain hyphen-minus, and the
+// face of the formula texts (the charts set their formulas themselves, never through TeX).
 struct ChartConfig {
     bool unicode_minus = true;
-    bool usetex = false;
     QString mathtext_fontset = QStringLiteral("cm");
 };
 ChartConfig &chart_config();

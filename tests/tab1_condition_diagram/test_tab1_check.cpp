@@ -12,6 +12,7 @@
 #include "tab1_condition_diagram/tab1_check.h"
 #include "widgets/resources_manager.h"
 #include "core/textnum.h"
+#include "support/help_table.h"
 #include "support/seam_fixtures.h"
 #include "tab1_fixture.h"
 
@@ -111,8 +112,14 @@ const QMap<QString, QString> &messages()
         {"skirtM", "【主要尺寸】裙座高度H2不足以布置裙座检修孔"},
         {"skirtMN1", "【主要尺寸】裙座高度H2不足以同时布置裙座检修孔和塔釜出料管"},
         // Sizes of 0 or less of the nozzle pipes.
+        {"DO1z", "【主要接管】接管N1外径不能小于等于0"},
+        {"Th1z", "【主要接管】接管N1壁厚不能小于等于0"},
         {"DO2z", "【主要接管】接管N2外径不能小于等于0"},
         {"Th2z", "【主要接管】接管N2壁厚不能小于等于0"},
+        {"DO3z", "【主要接管】接管N3外径不能小于等于0"},
+        {"Th3z", "【主要接管】接管N3壁厚不能小于等于0"},
+        {"DO4z", "【主要接管】接管N4外径不能小于等于0"},
+        {"Th4z", "【主要接管】接管N4壁厚不能小于等于0"},
         {"DO5z", "【主要接管】接管N5外径不能小于等于0"},
         {"Th5z", "【主要接管】接管N5壁厚不能小于等于0"},
         // Parts on one another where the drawing puts them.
@@ -332,6 +339,9 @@ void TestTab1Check::report_data()
     QTest::newRow("two empty items") << L{"RK=2,,10,,18", "NR=5"} << L{"35", "whole"} << false;
     QTest::newRow("item 0") << L{"RK=0,10,18"} << L{"below1"} << false;
     QTest::newRow("negative item") << L{"RK=-3,10,18"} << L{"below1"} << false;
+    QTest::newRow("item 0 inside the list") << L{"RK=2,0,18"} << L{"below1"} << false;
+    // Without its commas the list reads as one number: a minus inside it is no number.
+    QTest::newRow("negative item after the first") << L{"RK=2,-1,18"} << L{"6"} << false;
     // Trays 2 to 199: 488 digits joined, far past the double range, yet only digits and commas.
     QStringList trays;
     for (int n = 2; n <= 199; ++n)
@@ -391,6 +401,11 @@ void TestTab1Check::report_data()
     // Nozzle pipes of no size: "≤ 0" after the number test, besides the wall's radius test.
     QTest::newRow("DO5 and Th5 negative") << L{"DO5=-60", "Th5=-40"} << L{"DO5z", "Th5z"} << false;
     QTest::newRow("DO2 and Th2 0") << L{"DO2=0", "Th2=0"} << L{"DO2z", "Th2z"} << false;
+    QTest::newRow("every pipe 0, in the rows' order")
+        << L{"DO1=0", "Th1=0", "DO2=0", "Th2=0", "DO3=0",
+             "Th3=0", "DO4=0", "Th4=0", "DO5=0", "Th5=0"}
+        << L{"DO1z", "Th1z", "DO2z", "Th2z", "DO3z", "Th3z", "DO4z", "Th4z", "DO5z", "Th5z"}
+        << false;
     QTest::newRow("Th2 negative") << L{"Th2=-4"} << L{"Th2z"} << false;
     QTest::newRow("tiny but positive pipe passes") << L{"DO3=0.001", "Th3=0.0005"} << L{} << false;
     QTest::newRow("a negative wall beyond a negative radius")
@@ -590,38 +605,14 @@ void TestTab1Check::formCheck()
     QCOMPARE(ui->lineEdit_HD->text(), in.HD);
 }
 
-// Help page 3.4 lists every line of the check: each message, without its page tag, is one
-// of the page's message cells, a part in italics standing for any text.
+// Help page 3.4 lists every line of the check: each message, without its page tag, is a line of
+// one of the page's message cells, a part in italics standing for any text.
 void TestTab1Check::helpListsEveryLine()
 {
-    QFile page(QStringLiteral(VELMORA_SOURCE_DIR "/assets/files/Velmora HELP/HELPContent/"
-                                                 "3板式塔工艺条件图/3.4数据检查信息.html"));
-    QVERIFY(page.open(QIODevice::ReadOnly));
-    const QString html = QString::fromUtf8(page.readAll());
-    static const QRegularExpression cell(QStringLiteral("<td class=\"msg\">(.*?)</td>"));
-    static const QRegularExpression italic(QStringLiteral("<i>.*?</i>"));
-    std::vector<QRegularExpression> shown;
-    for (auto it = cell.globalMatch(html); it.hasNext();)
-        for (const QString &line : it.next().captured(1).split(QStringLiteral("<br>"))) {
-            QString pattern;
-            qsizetype at = 0;
-            for (auto i = italic.globalMatch(line); i.hasNext();) {
-                const auto m = i.next();
-                pattern += QRegularExpression::escape(line.mid(at, m.capturedStart() - at)) +
-                           QStringLiteral(".*?");
-                at = m.capturedEnd();
-            }
-            pattern += QRegularExpression::escape(line.mid(at));
-            shown.emplace_back(QRegularExpression::anchoredPattern(pattern));
-        }
-    QVERIFY(shown.size() > 80);
-    for (const QString &message : messages()) {
-        const QString text = message.mid(message.indexOf(QStringLiteral("】")) + 1);
-        QVERIFY2(
-            std::any_of(shown.begin(), shown.end(),
-                        [&](const QRegularExpression &re) { return re.match(text).hasMatch(); }),
-            qPrintable(text));
-    }
+    QStringList lines;
+    for (const QString &message : messages())
+        lines << message.mid(message.indexOf(QStringLiteral("】")) + 1);
+    vm_test::expect_listed(QStringLiteral("3板式塔工艺条件图/3.4数据检查信息.html"), lines);
 }
 
 QTEST_MAIN(TestTab1Check)

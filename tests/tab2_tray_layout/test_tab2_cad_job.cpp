@@ -12,7 +12,7 @@
 #include "widgets/progress_dialog.h"
 #include "support/ezdxf_read.h"
 #include "support/seam_fixtures.h"
-#include "tab2_test_support.h"
+#include "tab2_fixture.h"
 #include "tab2_tray_layout/tab2_worker.h"
 #include "tab2_tray_layout/tab2_job.h"
 #include "tab2_tray_layout/tab2_window.h"
@@ -71,11 +71,11 @@ QList<double> expected_paces()
 
 }  // namespace
 
-class TestTbCadJob : public QObject {
+class TestTab2CadJob : public QObject {
     Q_OBJECT
 
     std::unique_ptr<tbMainWindow> win;
-    std::shared_ptr<tbtest::CapturedLog> log;
+    std::shared_ptr<tab2_test::CapturedLog> log;
     std::unique_ptr<vm_test::SaveDialog> save;
     Seen seen;
     QList<int> progress;
@@ -83,7 +83,7 @@ class TestTbCadJob : public QObject {
     QList<double> paces;
     int interrupt_at_pace = -1;  // the pace call on which the job is asked to stop
 
-    TbForm &ui() { return win->ui; }
+    Tab2Form &ui() { return win->ui; }
 
     QStringList board() { return ui().tb_plainTextEdit_messageboard->toPlainText().split('\n'); }
 
@@ -116,7 +116,7 @@ class TestTbCadJob : public QObject {
     void fill(const QString &layout, const QString &pieces, const QString &cat,
               const QMap<QString, QString> &overrides = {})
     {
-        tbtest::fill(ui(), layout, overrides);
+        tab2_test::fill(ui(), layout, overrides);
         ui().tb_comboBox_taban_fenkuai->setCurrentText(pieces);
         ui().tb_comboBox_yxckp_ab->setCurrentText(cat);
     }
@@ -124,8 +124,8 @@ class TestTbCadJob : public QObject {
 private slots:
     void initTestCase()
     {
-        tbtest::fix_clock();
-        log = tbtest::capture_log();
+        tab2_test::fix_clock();
+        log = tab2_test::capture_log();
         vm::cad::set_pacer([this](double s) {
             QMutexLocker l(&pace_mutex);
             paces << s;
@@ -213,7 +213,7 @@ private slots:
         QVERIFY(!seen.session_left);
         QCOMPARE(ui().tb_lineEdit_real_holes->text(), QString::number(holes));
         QCOMPARE(board().mid(6),
-                 (QStringList{"", "......⏳正在绘制......", "", tbtest::kTime,
+                 (QStringList{"", "......⏳正在绘制......", "", tab2_test::kTime,
                               QStringLiteral("......✅绘制完成，实际孔数为%1个......").arg(holes)}));
         QCOMPARE(progress, kProgress);
         QCOMPARE(recorded_paces(), expected_paces());
@@ -329,7 +329,7 @@ private slots:
         QTest::addColumn<QVariantMap>("fields");
         QTest::addColumn<QString>("reason");
         QTest::addColumn<int>("last_progress");
-        const auto f = tbtest::texts;
+        const auto f = tab2_test::texts;
         // Refused before the template is opened.
         QTest::newRow("calming-zone lines cross")
             << kLayoutStaggered << f({{"Wd", "300"}, {"Ws", "250"}, {"Ws'", "250"}})
@@ -360,7 +360,7 @@ private slots:
         QFETCH(QVariantMap, fields);
         QFETCH(QString, reason);
         QFETCH(int, last_progress);
-        QMap<QString, QString> overrides = tbtest::overrides(fields);
+        QMap<QString, QString> overrides = tab2_test::overrides(fields);
         interrupt_at_pace = overrides.take(QStringLiteral("stop")).toInt();
         const QString D = overrides.take(QStringLiteral("D"));
         fill(layout, kOnePiece, "A", overrides);
@@ -388,5 +388,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTbCadJob)
+QTEST_MAIN(TestTab2CadJob)
 #include "test_tab2_cad_job.moc"

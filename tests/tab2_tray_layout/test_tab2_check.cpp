@@ -4,6 +4,7 @@
 
 #include "core/textnum.h"
 #include "support/check_lines.h"
+#include "support/help_table.h"
 #include "tab2_tray_layout/tab2_check.h"
 
 using vm::tab2::check_tab2;
@@ -54,6 +55,8 @@ class TestTab2Check : public QObject {
 private slots:
     void problems_data();
     void problems();
+    void help_lists_every_line_data();
+    void help_lists_every_line();
     void diameter_not_a_number();
 };
 
@@ -169,6 +172,15 @@ void TestTab2Check::diameter_not_a_number()
     Tab2Inputs in = good_tray();
     in.D = "";
     QVERIFY_THROWS_EXCEPTION(vm::CalcError, check_tab2(in));
+}
+
+// Every line of the table above stands word for word in help 4.3, which says when it shows.
+void TestTab2Check::help_lists_every_line_data() { problems_data(); }
+
+void TestTab2Check::help_lists_every_line()
+{
+    QFETCH(QStringList, expected);
+    vm_test::expect_listed(QStringLiteral("4板式塔塔板布置图/4.3数据检查信息.html"), expected);
 }
 
 QTEST_MAIN(TestTab2Check)

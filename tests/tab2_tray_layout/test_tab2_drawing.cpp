@@ -90,8 +90,8 @@ std::shared_ptr<Document> reduced_tray(const QString &sheet, double D, double Wc
     *factor = tb_choose_scfactor(sheet, 1.25 * D);
     vm::cad::DimStyle &style = doc->DimStyles().Item("tb1-" + vm::int_text(*factor));
     doc->ActiveDimStyle(style);
-    const double h = tb_legible_text_height(sheet);
-    tb_follow_text_height(style, tb_choose_text_height(sheet), h);
+    const double h = legible_text_height(sheet);
+    follow_text_height(style, tb_choose_text_height(sheet), h);
     draw_tb_base(D, Wc, Wd, ms, Point(0, 0, 0), *doc, pieces, Ws1, Ws2, h);
     tb_cad_scaling(ms, *factor, {0, 0, 0});
     tb_set_tukuang_rep(*doc, ms, sheet, *factor);
@@ -143,7 +143,7 @@ QList<Entity *> entities(Block &ms)
 
 }  // namespace
 
-class TestTbDrawing : public QObject {
+class TestTab2Drawing : public QObject {
     Q_OBJECT
 
 private slots:
@@ -664,12 +664,12 @@ private slots:
         QFETCH(double, height);
         QFETCH(double, gap);
         QFETCH(double, arrow);
-        QCOMPARE(tb_legible_text_height(sheet), height);
+        QCOMPARE(vm::tab2::legible_text_height(sheet), height);
         vm::cad::DimStyle style;  // as the template's: 3.5 high, gap 1, arrows 3
         style.text_height = 3.5;
         style.text_gap = 1;
         style.arrow_size = 3;
-        tb_follow_text_height(style, tb_choose_text_height(sheet), height);
+        follow_text_height(style, tb_choose_text_height(sheet), height);
         QCOMPARE(style.text_gap, gap);
         QCOMPARE(style.arrow_size, arrow);
         QCOMPARE(style.text_height, 3.5);  // every dimension's own height is set
@@ -973,7 +973,7 @@ private slots:
         Block &ms = doc->ModelSpace();
         const std::vector<Point> home = text_positions(ms);
         const TrayZones zones = tray_zones(tray[0], tray[1], tray[2], tray[3], tray[4], factor);
-        QVERIFY(tb_arrange_texts(ms, tray_sheet(*doc, sheet, factor), zones));
+        QVERIFY(arrange_texts(ms, tray_sheet(*doc, sheet, factor), zones));
         QCOMPARE(remedies(ms, home), where);
         QVERIFY(vm::cad::chain_places(ms).empty());
         // A text off its line has its leader, two lines of the drawing: from the middle of
@@ -1047,5 +1047,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTbDrawing)
+QTEST_MAIN(TestTab2Drawing)
 #include "test_tab2_drawing.moc"

@@ -28,11 +28,11 @@ QString plain(const QString &rich)
 
 }  // namespace
 
-class TestTbForm : public QObject {
+class TestTab2Form : public QObject {
     Q_OBJECT
 
     QMainWindow *window = nullptr;
-    vm::tab2::TbForm *ui = nullptr;
+    vm::tab2::Tab2Form *ui = nullptr;
 
     template <class T = QWidget> T *w(const char *name)
     {
@@ -46,7 +46,7 @@ private slots:
     void init()
     {
         window = new QMainWindow;
-        ui = new vm::tab2::TbForm;
+        ui = new vm::tab2::Tab2Form;
         ui->setupUi(window);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -394,5 +394,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTbForm)
+QTEST_MAIN(TestTab2Form)
 #include "test_tab2_form.moc"

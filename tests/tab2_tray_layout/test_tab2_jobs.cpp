@@ -10,7 +10,7 @@
 #include "widgets/progress_dialog.h"
 #include "widgets/seams.h"
 #include "support/seam_fixtures.h"
-#include "tab2_test_support.h"
+#include "tab2_fixture.h"
 #include "tab2_tray_layout/tab2_worker.h"
 #include "tab2_tray_layout/tab2_job.h"
 #include "tab2_tray_layout/tab2_window.h"
@@ -52,24 +52,24 @@ struct Script {
     QList<TrayDrawParams> made;
 };
 
-QStringList board_lines(TbForm &ui)
+QStringList board_lines(Tab2Form &ui)
 {
     return ui.tb_plainTextEdit_messageboard->toPlainText().split(QLatin1Char('\n'));
 }
 
 }  // namespace
 
-class TestTbJobs : public QObject {
+class TestTab2Jobs : public QObject {
     Q_OBJECT
 
     std::unique_ptr<tbMainWindow> win;
-    std::shared_ptr<tbtest::CapturedLog> log;
+    std::shared_ptr<tab2_test::CapturedLog> log;
     vm_test::SaveDialog save;
     QList<vm::dialogs::FileRequest> &dialogs = save.asked;
     QString &answer = save.answer;  // what the save dialog answers
     Script script;
 
-    TbForm &ui() { return win->ui; }
+    Tab2Form &ui() { return win->ui; }
 
     bool busy()
     {
@@ -102,7 +102,7 @@ class TestTbJobs : public QObject {
     }
 
 private slots:
-    void initTestCase() { log = tbtest::start_session(); }
+    void initTestCase() { log = tab2_test::start_session(); }
 
     void init()
     {
@@ -129,30 +129,30 @@ private slots:
     void preflight_with_bad_data()
     {
         ui().taban_path = QStringLiteral("earlier.dxf");
-        tbtest::fill(ui(), kLayoutStaggered, {{"Wc", ""}});
+        tab2_test::fill(ui(), kLayoutStaggered, {{"Wc", ""}});
         QVERIFY(!tb_check_before_draw(ui()));
         QVERIFY(dialogs.isEmpty());
         QCOMPARE(ui().taban_path, QStringLiteral("earlier.dxf"));
         const QString board = ui().tb_plainTextEdit_messageboard->toPlainText();
         QVERIFY(board.startsWith(
-            tbtest::kTime +
+            tab2_test::kTime +
             QStringLiteral(
                 "\nℹ️数据检查完成,结果如下：\n    ❌1.【无效区】")));
-        QVERIFY(board.endsWith(QStringLiteral("\n") + tbtest::kTime +
+        QVERIFY(board.endsWith(QStringLiteral("\n") + tab2_test::kTime +
                                QStringLiteral("\n......❌数据检查不通过，不可以绘制......")));
     }
 
     void preflight_with_a_path()
     {
-        tbtest::fill(ui(), kLayoutStaggered);
+        tab2_test::fill(ui(), kLayoutStaggered);
         answer = QStringLiteral("/tmp/out/tray");
         QVERIFY(tb_check_before_draw(ui()));
         QCOMPARE(ui().taban_path, answer);
         // The check's report gives way to the road's lines with tab 2's start line.
         QCOMPARE(
             board_lines(ui()),
-            (QStringList{tbtest::kTime, "......ℹ️选择保存位置......", "",
-                         "......✅选择完成......", tbtest::kTime,
+            (QStringList{tab2_test::kTime, "......ℹ️选择保存位置......", "",
+                         "......✅选择完成......", tab2_test::kTime,
                          "......✅数据检查通过，正在绘制塔板布置图（请勿进行其他操作）......"}));
         QCOMPARE(dialogs.size(), 1);
         const vm::dialogs::FileRequest &r = dialogs.first();
@@ -170,7 +170,7 @@ private slots:
         QTest::addColumn<QVariantMap>("fields");
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<QString>("error_pages");
-        const auto f = tbtest::texts;
+        const auto f = tab2_test::texts;
         const QString S = kLayoutStaggered, I = kLayoutIsosceles;
         const QString outlet = "【安定区】溢流堰前安定区边线超出开孔区，须满足Wc<Wd+Ws<D-Wc",
                       inlet = "【安定区】进口堰后安定区边线超出开孔区，须满足Wc<Wd+Ws'<D-Wc",
@@ -227,9 +227,9 @@ private slots:
         QFETCH(QStringList, messages);
         QFETCH(QString, error_pages);
         use_fake_worker();
-        QMap<QString, QString> overrides = tbtest::overrides(fields);
+        QMap<QString, QString> overrides = tab2_test::overrides(fields);
         const QString D = overrides.take(QStringLiteral("D"));
-        tbtest::fill(ui(), layout, overrides);
+        tab2_test::fill(ui(), layout, overrides);
         ui().tb_comboBox_taban_fenkuai->setCurrentText(kOnePiece);
         if (!D.isEmpty())
             ui().tb_comboBox_D->setCurrentText(D);
@@ -247,10 +247,10 @@ private slots:
         QVERIFY(script.made.isEmpty());
         QCOMPARE(ui().taban_path, QStringLiteral("earlier.dxf"));
         QString expected =
-            tbtest::kTime + QStringLiteral("\nℹ️数据检查完成,结果如下：\n");
+            tab2_test::kTime + QStringLiteral("\nℹ️数据检查完成,结果如下：\n");
         for (int i = 0; i < messages.size(); ++i)
             expected += QStringLiteral("    ❌%1.%2\n").arg(i + 1).arg(messages[i]);
-        expected += QStringLiteral("\n") + tbtest::kTime +
+        expected += QStringLiteral("\n") + tab2_test::kTime +
                     QStringLiteral("\n......❌数据检查不通过，不可以绘制......");
         QCOMPARE(ui().tb_plainTextEdit_messageboard->toPlainText(), expected);
         for (int page = 0; page < 5; ++page) {
@@ -286,10 +286,10 @@ private slots:
         QFETCH(double, t);
         QFETCH(double, t1);
         QFETCH(double, h1);
-        tbtest::fill(ui(), layout);
+        tab2_test::fill(ui(), layout);
         ui().tb_comboBox_taban_fenkuai->setCurrentText(pieces);
         ui().tb_comboBox_yxckp_ab->setCurrentText(cat);
-        const TrayDrawParams p = tb_read_params(ui());
+        const TrayDrawParams p = read_tab2_params(ui());
         QCOMPARE(p.taban.D, 1000.0);
         QCOMPARE(p.taban.Wd, 120.0);
         QCOMPARE(p.taban.Wc, 50.0);
@@ -312,9 +312,9 @@ private slots:
 
     void parameter_set_rejects_blanks()
     {
-        tbtest::fill(ui(), kLayoutStaggered);
+        tab2_test::fill(ui(), kLayoutStaggered);
         ui().tb_lineEdit_dysjx_di->setText(QStringLiteral("  "));  // blanks are not empty
-        QVERIFY_THROWS_EXCEPTION(vm::CalcError, tb_read_params(ui()));
+        QVERIFY_THROWS_EXCEPTION(vm::CalcError, read_tab2_params(ui()));
     }
 
     // ---------------------------------------------------------------- the draw button
@@ -323,7 +323,7 @@ private slots:
     {
         // Without a test's maker the draw button starts the tray drawing job itself; here it
         // finds no template and says so under the failure line.
-        tbtest::fill(ui(), kLayoutStaggered);
+        tab2_test::fill(ui(), kLayoutStaggered);
         answer = QStringLiteral("tray.dxf");
         ui().tb_pushButton_draw->click();
         QVERIFY(qobject_cast<TrayDrawingJob *>(tb_cad_thread(ui())));
@@ -342,7 +342,7 @@ private slots:
     void draw_with_a_conversion_error()
     {
         use_fake_worker();
-        tbtest::fill(ui(), kLayoutStaggered);
+        tab2_test::fill(ui(), kLayoutStaggered);
         ui().tb_lineEdit_dysjx_h->setText(QStringLiteral("x"));  // not read by the check
         answer = QStringLiteral("/tmp/tray.dxf");
         ui().tb_pushButton_draw->click();
@@ -356,10 +356,10 @@ private slots:
     void draw_refused_or_cancelled_goes_back_to_idle()
     {
         use_fake_worker();
-        tbtest::fill(ui(), kLayoutStaggered, {{"d0", ""}});
+        tab2_test::fill(ui(), kLayoutStaggered, {{"d0", ""}});
         ui().tb_pushButton_draw->click();
         QVERIFY(!busy());
-        tbtest::fill(ui(), kLayoutStaggered);
+        tab2_test::fill(ui(), kLayoutStaggered);
         ui().tb_pushButton_draw->click();  // dialog cancelled
         QVERIFY(!busy());
         QVERIFY(script.made.isEmpty());
@@ -371,7 +371,7 @@ private slots:
         QSemaphore gate;
         script.gate = &gate;
         script.holes = 1234;
-        tbtest::fill(ui(), kLayoutStaggered);
+        tab2_test::fill(ui(), kLayoutStaggered);
         ui().tb_lineEdit_real_holes->setText(QStringLiteral("7"));
         answer = QStringLiteral("/tmp/tray.dxf");
 
@@ -388,7 +388,7 @@ private slots:
         QVERIFY(!busy());
         QCOMPARE(ui().tb_lineEdit_real_holes->text(), QStringLiteral("1234"));
         QCOMPARE(board_lines(ui()).mid(9),
-                 (QStringList{tbtest::kTime, "......✅绘制完成，实际孔数为1234个......"}));
+                 (QStringList{tab2_test::kTime, "......✅绘制完成，实际孔数为1234个......"}));
     }
 
     void failed_job_keeps_the_hole_count()
@@ -396,7 +396,7 @@ private slots:
         use_fake_worker();
         script.saved = false;
         script.holes = 99;
-        tbtest::fill(ui(), kLayoutStaggered);
+        tab2_test::fill(ui(), kLayoutStaggered);
         ui().tb_lineEdit_real_holes->setText(QStringLiteral("7"));
         answer = QStringLiteral("/tmp/tray.dxf");
         ui().tb_pushButton_draw->click();
@@ -406,7 +406,7 @@ private slots:
         QCOMPARE(
             board_lines(ui()).mid(9),
             (QStringList{
-                tbtest::kTime,
+                tab2_test::kTime,
                 "......❌绘制失败：绘制过程中可能有其他操作，请稍后或重启应用并关闭CAD后再次绘制......"}));
     }
 
@@ -414,7 +414,7 @@ private slots:
     {
         use_fake_worker();
         script.throws = true;
-        tbtest::fill(ui(), kLayoutStaggered);
+        tab2_test::fill(ui(), kLayoutStaggered);
         answer = QStringLiteral("/tmp/tray.dxf");
         ui().tb_pushButton_draw->click();
         wait_for_jobs();
@@ -423,7 +423,7 @@ private slots:
         QCOMPARE(
             board_lines(ui()).mid(9),
             (QStringList{
-                tbtest::kTime,
+                tab2_test::kTime,
                 "......❌绘制失败：绘制过程中可能有其他操作，请稍后或重启应用并关闭CAD后再次绘制......",
                 "原因：scripted failure"}));
         QVERIFY(log->lines().join('\n').contains(
@@ -433,7 +433,7 @@ private slots:
     void second_job_gets_its_own_count()
     {
         use_fake_worker();
-        tbtest::fill(ui(), kLayoutStaggered);
+        tab2_test::fill(ui(), kLayoutStaggered);
         answer = QStringLiteral("/tmp/tray.dxf");
         script.holes = 0;
         ui().tb_pushButton_draw->click();
@@ -463,8 +463,8 @@ private slots:
         QCOMPARE(
             board_lines(ui()),
             (QStringList{
-                tbtest::kTime, "......✅绘制完成，实际孔数为42个......", "", "......⏳正在绘制......",
-                "", tbtest::kTime,
+                tab2_test::kTime, "......✅绘制完成，实际孔数为42个......", "",
+                "......⏳正在绘制......", "", tab2_test::kTime,
                 "......❌绘制失败：绘制过程中可能有其他操作，请稍后或重启应用并关闭CAD后再次绘制......"}));
     }
 
@@ -477,8 +477,8 @@ private slots:
         wait_for_jobs();
         QVERIFY(!busy());
         QCOMPARE(board_lines(ui()),
-                 (QStringList{tbtest::kTime, "......⏳正在打开绘图结果(请勿进行其他操作)......",
-                              tbtest::kTime, "......❌打开失败:未找到该文件......"}));
+                 (QStringList{tab2_test::kTime, "......⏳正在打开绘图结果(请勿进行其他操作)......",
+                              tab2_test::kTime, "......❌打开失败:未找到该文件......"}));
     }
 
     void reopen_data()
@@ -509,11 +509,11 @@ private slots:
         QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(QFileInfo(f).absoluteFilePath())});
         line.replace('@', QFileInfo(f).absoluteFilePath());
         QCOMPARE(board_lines(ui()),
-                 (QStringList{tbtest::kTime, "......⏳正在打开绘图结果(请勿进行其他操作)......",
-                              tbtest::kTime} +
+                 (QStringList{tab2_test::kTime, "......⏳正在打开绘图结果(请勿进行其他操作)......",
+                              tab2_test::kTime} +
                   line.split('\n')));
     }
 };
 
-QTEST_MAIN(TestTbJobs)
+QTEST_MAIN(TestTab2Jobs)
 #include "test_tab2_jobs.moc"

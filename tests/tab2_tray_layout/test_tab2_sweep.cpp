@@ -242,7 +242,7 @@ Holes digest_of(const vm::cad::Block &ms)
 Holes laid_out(const Tray &c)
 {
     const TrayDrawParams p = c.params(QString());
-    const HoleValues v = tb_read_hole_values(p.holes);
+    const HoleValues v = read_hole_values(p.holes);
     const TrayGeometry &g = p.taban;
     const OutlinePair pair = outline_pair(g.D, g.Wc, g.Wd, g.Ws1);
     auto doc = vm::cad::Application::attach_or_start()->Documents().Add();

@@ -13,7 +13,7 @@
 #include "widgets/resources_manager.h"
 #include "widgets/seams.h"
 #include "support/seam_fixtures.h"
-#include "tab2_test_support.h"
+#include "tab2_fixture.h"
 #include "tab2_tray_layout/tab2_window.h"
 
 using namespace vm::tab2;
@@ -37,13 +37,13 @@ QImage icon_image(const QIcon &icon)
 
 }  // namespace
 
-class TestTbWindow : public QObject {
+class TestTab2Window : public QObject {
     Q_OBJECT
 
     std::unique_ptr<tbMainWindow> win;
-    std::shared_ptr<tbtest::CapturedLog> log;
+    std::shared_ptr<tab2_test::CapturedLog> log;
 
-    TbForm &ui() { return win->ui; }
+    Tab2Form &ui() { return win->ui; }
 
     void make(QWidget *main = nullptr)
     {
@@ -77,7 +77,7 @@ class TestTbWindow : public QObject {
     }
 
 private slots:
-    void initTestCase() { log = tbtest::start_session(); }
+    void initTestCase() { log = tab2_test::start_session(); }
 
     void init()
     {
@@ -105,17 +105,17 @@ private slots:
         QVERIFY(ui().tb_lineEdit_Wd->text().isEmpty());
         QVERIFY(ui().tb_lineEdit_lw->text().isEmpty());
         QVERIFY(ui().tb_lineEdit_lw_BI_D->text().isEmpty());
-        QCOMPARE(ui().tb_comboBox_taban_fenkuai->currentText(), tbtest::kExpectOnePiece);
+        QCOMPARE(ui().tb_comboBox_taban_fenkuai->currentText(), tab2_test::kExpectOnePiece);
         QCOMPARE(zone_paths(), zone_set(1));
         for (QSvgWidget *s :
              {ui().tb_label_kkq, ui().tb_label_ylq, ui().tb_label_adq, ui().tb_label_wxq})
             QVERIFY2(s->renderer()->isValid(), qPrintable(s->objectName()));
-        QCOMPARE(ui().tb_tabWidget->tabBar()->styleSheet(), tbtest::kExpectTabBarStyle);
+        QCOMPARE(ui().tb_tabWidget->tabBar()->styleSheet(), tab2_test::kExpectTabBarStyle);
         QCOMPARE(help_label_style.size(), 225);
         QCOMPARE(ui().label_yiliuqu->styleSheet(), help_label_style);
         QCOMPARE(ui().label_else->styleSheet(), help_label_style);
         QCOMPARE(ui().tb_comboBox_yxckp_ab->currentText(), QStringLiteral("A"));
-        QCOMPARE(ui().tb_comboBox_hole_layout->currentText(), tbtest::kExpectInLine);
+        QCOMPARE(ui().tb_comboBox_hole_layout->currentText(), tab2_test::kExpectInLine);
         QCOMPARE(win->windowTitle(), QStringLiteral("MainWindow"));
         QVERIFY(log->lines().isEmpty());
     }
@@ -129,7 +129,7 @@ private slots:
         QTest::addColumn<QString>("wd");
         QTest::addColumn<QString>("lw");
         QTest::addColumn<QString>("ratio");
-        const QString none = tbtest::kExpectNoRealRoot;
+        const QString none = tab2_test::kExpectNoRealRoot;
         QTest::newRow("Wd 100") << "Wd"
                                 << "100"
                                 << "100"
@@ -287,7 +287,7 @@ private slots:
                                        << "0.85714";
         QTest::newRow("lw 600, D 500") << "lw"
                                        << "600"
-                                       << "500" << tbtest::kExpectNoRealRoot << "600"
+                                       << "500" << tab2_test::kExpectNoRealRoot << "600"
                                        << "1.2";
     }
 
@@ -327,7 +327,7 @@ private slots:
 
         // lw 1200 → no real root; choosing Wd empties everything and leaves Wd editable.
         u.tb_lineEdit_lw->setText(QStringLiteral("1200"));
-        QCOMPARE(u.tb_lineEdit_Wd->text(), tbtest::kExpectNoRealRoot);
+        QCOMPARE(u.tb_lineEdit_Wd->text(), tab2_test::kExpectNoRealRoot);
         u.tb_radioButton_base_wd->click();
         QVERIFY(u.tb_lineEdit_Wd->isEnabled());
         QVERIFY(!u.tb_lineEdit_lw->isEnabled());
@@ -338,7 +338,7 @@ private slots:
         // Wd 1200 → lw "无实数解"; choosing lw keeps the message in the now editable lw.
         u.tb_lineEdit_Wd->setText(QStringLiteral("1200"));
         u.tb_radioButton_base_lw->click();
-        QCOMPARE(u.tb_lineEdit_lw->text(), tbtest::kExpectNoRealRoot);
+        QCOMPARE(u.tb_lineEdit_lw->text(), tab2_test::kExpectNoRealRoot);
         QVERIFY(u.tb_lineEdit_lw->isEnabled());
         QCOMPARE(u.tb_lineEdit_Wd->text(), QString());
         QVERIFY(!u.tb_lineEdit_Wd->isEnabled());
@@ -351,8 +351,8 @@ private slots:
         QTest::addColumn<QString>("D");
         QTest::addColumn<QString>("division");
         QTest::addColumn<int>("pieces");
-        QTest::newRow("300") << "300" << tbtest::kExpectOnePiece << 1;
-        QTest::newRow("800") << "800" << tbtest::kExpectOnePiece << 1;
+        QTest::newRow("300") << "300" << tab2_test::kExpectOnePiece << 1;
+        QTest::newRow("800") << "800" << tab2_test::kExpectOnePiece << 1;
         QTest::newRow("900") << "900"
                              << "3" << 3;
         QTest::newRow("1200") << "1200"
@@ -384,7 +384,7 @@ private slots:
     {
         auto &u = ui();
         u.tb_comboBox_D->setCurrentText(QStringLiteral("2000"));
-        QCOMPARE(u.tb_comboBox_taban_fenkuai->currentText(), tbtest::kExpectOnePiece);
+        QCOMPARE(u.tb_comboBox_taban_fenkuai->currentText(), tab2_test::kExpectOnePiece);
         QCOMPARE(zone_paths(), zone_set(1));
         u.tb_comboBox_taban_fenkuai->setCurrentText(QStringLiteral("5"));
         QCOMPARE(zone_paths(), zone_set(5));
@@ -395,7 +395,7 @@ private slots:
         u.tb_comboBox_D->setCurrentText(QStringLiteral("300"));
         u.tb_checkBox_IF_auto_tbfk->click();
         QVERIFY(!u.tb_comboBox_taban_fenkuai->isEnabled());
-        QCOMPARE(u.tb_comboBox_taban_fenkuai->currentText(), tbtest::kExpectOnePiece);
+        QCOMPARE(u.tb_comboBox_taban_fenkuai->currentText(), tab2_test::kExpectOnePiece);
         u.tb_comboBox_D->setCurrentText(QStringLiteral("1700"));
         QCOMPARE(u.tb_comboBox_taban_fenkuai->currentText(), QStringLiteral("5"));
         u.tb_checkBox_IF_auto_tbfk->click();
@@ -410,7 +410,7 @@ private slots:
         for (int i : {2, 4, 0}) {
             ui().tb_tabWidget->tabBar()->setStyleSheet(QString());
             ui().tb_tabWidget->setCurrentIndex(i);
-            QCOMPARE(ui().tb_tabWidget->tabBar()->styleSheet(), tbtest::kExpectTabBarStyle);
+            QCOMPARE(ui().tb_tabWidget->tabBar()->styleSheet(), tab2_test::kExpectTabBarStyle);
         }
     }
 
@@ -505,7 +505,7 @@ private slots:
         auto &u = ui();
         if (!same_width)
             u.checkBox_IF_auto_ws_same->click();
-        tbtest::fill(u, layout);
+        tab2_test::fill(u, layout);
         if (lw_given)
             u.tb_radioButton_base_lw->click();
         u.tb_lineEdit_real_holes->setText(QStringLiteral("321"));
@@ -538,7 +538,7 @@ private slots:
         QTest::addColumn<QVariantMap>("fields");
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<QString>("error_pages");
-        const auto f = tbtest::texts;
+        const auto f = tab2_test::texts;
         const QString S = kLayoutStaggered, L = kLayoutInLine, I = kLayoutIsosceles;
         const QVariantMap empty = f({{"Wd", ""},
                                      {"lw", ""},
@@ -636,12 +636,12 @@ private slots:
         QFETCH(QVariantMap, fields);
         QFETCH(QStringList, messages);
         QFETCH(QString, error_pages);
-        QMap<QString, QString> overrides = tbtest::overrides(fields);
-        tbtest::fill(ui(), layout, overrides);
+        QMap<QString, QString> overrides = tab2_test::overrides(fields);
+        tab2_test::fill(ui(), layout, overrides);
         ui().tb_pushButton_check->click();
 
         QString expected =
-            tbtest::kTime + QStringLiteral("\nℹ️数据检查完成,结果如下：\n");
+            tab2_test::kTime + QStringLiteral("\nℹ️数据检查完成,结果如下：\n");
         for (int i = 0; i < messages.size(); ++i)
             expected += QStringLiteral("    ❌%1.%2\n").arg(i + 1).arg(messages[i]);
         if (messages.isEmpty())
@@ -666,12 +666,12 @@ private slots:
 
     void second_check_replaces_report_and_icons()
     {
-        tbtest::fill(ui(), kLayoutStaggered, {{"Wc", ""}, {"d0", ""}});
+        tab2_test::fill(ui(), kLayoutStaggered, {{"Wc", ""}, {"d0", ""}});
         ui().tb_pushButton_check->click();
         QCOMPARE(ui().tb_tab_4->property(kStatusIconProperty).toString(),
                  vm::PicManager::setup_err);
         QVERIFY(!ui().tb_is_data_right);
-        tbtest::fill(ui(), kLayoutStaggered);
+        tab2_test::fill(ui(), kLayoutStaggered);
         ui().tb_pushButton_check->click();
         QVERIFY(ui().tb_is_data_right);
         for (int page = 0; page < 5; ++page)
@@ -882,5 +882,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTbWindow)
+QTEST_MAIN(TestTab2Window)
 #include "test_tab2_window.moc"

@@ -4,6 +4,7 @@
 
 #include "core/textnum.h"
 #include "support/check_lines.h"
+#include "support/help_table.h"
 #include "tab3_plate_by_plate/tab3_check.h"
 
 using vm::tab3::check_tab3;
@@ -37,6 +38,8 @@ class TestTab3Check : public QObject {
 private slots:
     void problems_data();
     void problems();
+    void help_lists_every_line_data();
+    void help_lists_every_line();
 };
 
 void TestTab3Check::problems_data()
@@ -116,6 +119,15 @@ void TestTab3Check::problems()
     const vm::Problems got = check_tab3(in);
     QCOMPARE(got.messages(), expected);
     QCOMPARE(got.lines(), vm_test::numbered(expected));
+}
+
+// Every line of the table above stands word for word in help 5 §6, which says when it shows.
+void TestTab3Check::help_lists_every_line_data() { problems_data(); }
+
+void TestTab3Check::help_lists_every_line()
+{
+    QFETCH(QStringList, expected);
+    vm_test::expect_listed(QStringLiteral("5逐板计算理论板/5逐板计算理论板.html"), expected);
 }
 
 QTEST_MAIN(TestTab3Check)

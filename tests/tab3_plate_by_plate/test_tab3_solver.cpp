@@ -1,7 +1,7 @@
 // Tab-3 solver: equations and rounding, the stepping, its counts and texts, its limits.
 #include "core/textnum.h"
 #include "tab3_plate_by_plate/tab3_solver.h"
-#include "tab3_cases.h"
+#include "tab3_fixture.h"
 
 #include <QTest>
 #include <cmath>
@@ -95,7 +95,7 @@ void TestTab3Solver::workedExampleTexts()
                         "\n第11块板，带入提馏线，y₁₁=1.4x₁₁-0.02=1.4×0.0972-0.02=0.1161;"
                         "代入相平衡方程求x₁₁:0.1161=2.5x₁₁/(1+(2.5-1)x₁₁)⇒x₁₁=0.0499<=0.05。\n\n"
                         "故理论板数为10块（不包括再沸器）。\n"));
-    QCOMPARE(s.cal_text, tab3_cases::worked_text);
+    QCOMPARE(s.cal_text, tab3_test::worked_text);
     QCOMPARE(s.cal_text.count(QStringLiteral("故理论板数为")), 1);
     QCOMPARE(s.cal_text.count(QStringLiteral("该板为进料板")), 1);
 }

@@ -7,7 +7,7 @@
 #include "stages/offscreen_figure.h"
 #include "support/docx_reader.h"
 #include "support/seam_fixtures.h"
-#include "tab3_cases.h"
+#include "tab3_fixture.h"
 #include "ui_theo_stage_ui.h"
 
 #include <QDir>
@@ -28,7 +28,7 @@ const QString kWorkedResult =
     T +
     QStringLiteral("\n......✅计算完成！......\n理论板数(不包括再沸器)：10块,其中精馏段：5块,"
                    "提馏段(包括进料板、不包括再沸器)：5块;进料板在第6块") +
-    "\n" + "\n计算过程如下：\n" + "\n" + tab3_cases::worked_text;
+    "\n" + "\n计算过程如下：\n" + "\n" + tab3_test::worked_text;
 
 QList<QLineEdit *> inputs(caltnMainWindow &w)
 {
@@ -345,7 +345,7 @@ void TestTab3Window::workedExampleDisplay()
     QTest::mouseClick(w.ui->pushButton_cal, Qt::LeftButton);
     QCOMPARE(display(w), kWorkedResult);
     QVERIFY(w.calsloution);
-    QCOMPARE(w.calsloution->cal_text, tab3_cases::worked_text);
+    QCOMPARE(w.calsloution->cal_text, tab3_test::worked_text);
     QVERIFY(all_enabled(w));
 
     // A second accepted run replaces the first one's display and solver.
@@ -375,7 +375,7 @@ void TestTab3Window::refusedRunKeepsLastResult()
     Seams seams;
     seams.answer = dir.filePath(QStringLiteral("r.docx"));
     w.on_savedocx();
-    QCOMPARE(read_docx(seams.answer)["text"].toString(), tab3_cases::worked_text);
+    QCOMPARE(read_docx(seams.answer)["text"].toString(), tab3_test::worked_text);
 }
 
 void TestTab3Window::failedStepping_data()
@@ -477,7 +477,7 @@ void TestTab3Window::savesReport()
 
     const QJsonObject doc = read_docx(seams.answer);
     QCOMPARE(doc["paragraphs"].toInt(), 1);
-    QCOMPARE(doc["text"].toString(), tab3_cases::worked_text);
+    QCOMPARE(doc["text"].toString(), tab3_test::worked_text);
 
     // Saving again over the same path replaces the report.
     fill(w, {"0.3", "0.5", "0.05", "2.5", "0.6667", "0.3167", "1.4", "-0.02"});

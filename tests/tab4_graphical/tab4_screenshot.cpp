@@ -17,7 +17,7 @@
 #include "support/picture_program.h"
 #include "tab4_graphical/tab4_worker.h"
 #include "tab4_graphical/tab4_window.h"
-#include "tab4_cases.h"
+#include "tab4_fixture.h"
 #include "ui_fig_stage_ui.h"
 
 int main(int argc, char **argv)
@@ -35,12 +35,12 @@ int main(int argc, char **argv)
                           ui.fig_lineEdit_distill_k,   ui.fig_lineEdit_distill_b,
                           ui.fig_lineEdit_stripping_k, ui.fig_lineEdit_stripping_b};
     for (int i = 0; i < 6; ++i)
-        edits[i]->setText(QString::fromLatin1(tab4_cases::kWorkedFields[i]));
+        edits[i]->setText(QString::fromLatin1(tab4_test::kWorkedFields[i]));
     for (int c = 0; c < 3; ++c) {
         ui.tableWidget->setItem(0, c,
-                                new QTableWidgetItem(QString::fromLatin1(tab4_cases::kWorkedX[c])));
+                                new QTableWidgetItem(QString::fromLatin1(tab4_test::kWorkedX[c])));
         ui.tableWidget->setItem(1, c,
-                                new QTableWidgetItem(QString::fromLatin1(tab4_cases::kWorkedY[c])));
+                                new QTableWidgetItem(QString::fromLatin1(tab4_test::kWorkedY[c])));
     }
     ui.fig_checkBox_output_pdf->setChecked(true);
     vm::dialogs::set_save_dialog([&](const vm::dialogs::FileRequest &r) {

@@ -5,6 +5,7 @@
 
 #include "core/textnum.h"
 #include "support/check_lines.h"
+#include "support/help_table.h"
 #include "tab4_graphical/tab4_check.h"
 
 using vm::tab4::check_tab4;
@@ -61,6 +62,8 @@ class TestTab4Check : public QObject {
 private slots:
     void problems_data();
     void problems();
+    void help_lists_every_line_data();
+    void help_lists_every_line();
 };
 
 void TestTab4Check::problems_data()
@@ -149,6 +152,15 @@ void TestTab4Check::problems()
     QCOMPARE(got.problems.messages(), expected);
     QCOMPARE(got.problems.lines(), vm_test::numbered(expected));
     QCOMPARE(points_text(got), points);
+}
+
+// Every line of the table above stands word for word in help 6 §5, which says when it shows.
+void TestTab4Check::help_lists_every_line_data() { problems_data(); }
+
+void TestTab4Check::help_lists_every_line()
+{
+    QFETCH(QStringList, expected);
+    vm_test::expect_listed(QStringLiteral("6图解求理论板/6图解求理论板.html"), expected);
 }
 
 QTEST_MAIN(TestTab4Check)

@@ -16,7 +16,7 @@
 #include "tab4_graphical/tab4_worker.h"
 #include "support/python.h"
 #include "support/log_capture.h"
-#include "tab4_cases.h"
+#include "tab4_fixture.h"
 
 using vm::tab4::FigCADThread;
 using vm::tab4::FigCalSolution;
@@ -25,7 +25,7 @@ namespace {
 
 std::shared_ptr<const FigCalSolution> worked_solution()
 {
-    auto s = std::make_shared<FigCalSolution>(tab4_cases::worked());
+    auto s = std::make_shared<FigCalSolution>(tab4_test::worked());
     s->fig_cal();
     return s;
 }

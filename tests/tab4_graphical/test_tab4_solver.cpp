@@ -14,7 +14,7 @@
 #include "tab4_graphical/tab4_solver.h"
 #include "support/docx_reader.h"
 #include "support/seam_fixtures.h"
-#include "tab4_cases.h"
+#include "tab4_fixture.h"
 
 using vm::tab4::EquilData;
 using vm::tab4::FigCalSolution;
@@ -92,7 +92,7 @@ void TestTab4Solver::lookups()
 
 void TestTab4Solver::workedRun()
 {
-    FigCalSolution s(tab4_cases::worked());
+    FigCalSolution s(tab4_test::worked());
     QCOMPARE(s.xe, 0.45);
     QCOMPARE(s.ye, 0.65);
     QVERIFY(s.theoretical_steps.empty());
@@ -128,7 +128,7 @@ void TestTab4Solver::steppingEdges_data()
     feedFirst.distill_b = 0.25;
     feedFirst.strip_b = -0.25;  // xe 0.5; y(0.9) = 0.7 -> x 0.4667
     QTest::newRow("feed on stage 1") << feedFirst << 0 << 2;
-    FigParams xeBelowXw = tab4_cases::worked();
+    FigParams xeBelowXw = tab4_test::worked();
     xeBelowXw.xw = 0.6;  // the rectifying section runs past xw until x falls below xe
     QTest::newRow("xe below xw") << xeBelowXw << 3 << 0;
 }
@@ -150,12 +150,12 @@ void TestTab4Solver::stepFailures_data()
     QTest::addColumn<FigParams>("params");
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("steps");
-    FigParams aboveTable = tab4_cases::worked();
+    FigParams aboveTable = tab4_test::worked();
     aboveTable.equil_data = {{0, 0}, {0.5, 0.7}, {0.9, 0.9}};  // nothing at y(0.95) = 0.95
     QTest::newRow("first step finds no segment")
         << aboveTable << int(FigStepError::Kind::NoValue) << 0;
     QTest::newRow("tangent line hits the bound")
-        << tab4_cases::tangent() << int(FigStepError::Kind::Bound) << 1000;
+        << tab4_test::tangent() << int(FigStepError::Kind::Bound) << 1000;
 }
 
 void TestTab4Solver::stepFailures()
@@ -178,7 +178,7 @@ void TestTab4Solver::stepFailures()
 
 void TestTab4Solver::equalSlopes()
 {
-    FigParams p = tab4_cases::worked();
+    FigParams p = tab4_test::worked();
     p.strip_k = p.distill_k;
     QVERIFY_THROWS_EXCEPTION(vm::CalcError, FigCalSolution{p});
 }
@@ -186,7 +186,7 @@ void TestTab4Solver::equalSlopes()
 // A solver with chosen counts and steps, as the result report reads them.
 static FigCalSolution reported(int d, int s, std::vector<vm::tab4::EquilPoint> steps)
 {
-    FigCalSolution f(tab4_cases::worked());
+    FigCalSolution f(tab4_test::worked());
     f.distill_stages = d;
     f.strip_stages = s;
     f.theoretical_steps = std::move(steps);
@@ -323,7 +323,7 @@ void TestTab4Solver::report()
     vm_test::OpenerCapture opener;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("塔板组成分布.docx"));
-    FigCalSolution s(tab4_cases::worked());
+    FigCalSolution s(tab4_test::worked());
     s.fig_cal();
     s.distribution = s.distribution_text();
     QCOMPARE(s.fig_write_to_docx(path), QStringLiteral("塔板分布成功保存"));

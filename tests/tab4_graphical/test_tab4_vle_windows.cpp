@@ -25,11 +25,11 @@
 #include "support/log_capture.h"
 #include "support/seam_fixtures.h"
 #include "support/widget_text.h"
-#include "vle_host.h"
+#include "tab4_vle_fixture.h"
 
+using tab4_test::VleHost;
 using vm::tab4::VLEImportWindow;
 using vm::tab4::VLESystemSelectWindow;
-using vm_test::VleHost;
 
 namespace {
 
@@ -266,7 +266,7 @@ const char kRedPicture[] =
 
 }  // namespace
 
-class TestVleWindows : public QObject {
+class TestTab4VleWindows : public QObject {
     Q_OBJECT
 
     QString dir;
@@ -814,5 +814,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestVleWindows)
+QTEST_MAIN(TestTab4VleWindows)
 #include "test_tab4_vle_windows.moc"

@@ -22,7 +22,7 @@
 #include "stages/stage_windows.h"
 #include "tab4_graphical/tab4_vle_windows.h"
 #include "support/seam_fixtures.h"
-#include "tab4_cases.h"
+#include "tab4_fixture.h"
 #include "ui_fig_stage_ui.h"
 
 using vm::tab4::EquilData;
@@ -96,7 +96,7 @@ struct Tab4 {
     }
     void worked()
     {
-        fields(tab4_cases::kWorkedFields);
+        fields(tab4_test::kWorkedFields);
         row(0, {"0.1", "0.3", "0.6"});
         row(1, {"0.3", "0.6", "0.85"});
     }
@@ -495,7 +495,7 @@ void TestTab4Window::saveReport()
     vm_test::OpenerCapture opener;
     dialog.answer = answer.isEmpty() ? answer : t.dir.filePath(answer);
     if (solved) {
-        t.w->calsloution = std::make_shared<vm::tab4::FigCalSolution>(tab4_cases::worked());
+        t.w->calsloution = std::make_shared<vm::tab4::FigCalSolution>(tab4_test::worked());
         t.w->calsloution->distribution = QStringLiteral("理论塔板1\n");
     }
     t.w->on_savedocx();

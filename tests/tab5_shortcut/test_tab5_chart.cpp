@@ -152,7 +152,6 @@ void TestTab5Chart::chartSettings()
     vm::tab5::chart_config() = vm::tab5::ChartConfig{};
     JililanPlotWidget w;
     QVERIFY(!vm::tab5::chart_config().unicode_minus);
-    QVERIFY(!vm::tab5::chart_config().usetex);
     QCOMPARE(vm::tab5::chart_config().mathtext_fontset, QStringLiteral("dejavusans"));
     vm::tab5::setup_chart_config();  // again: the same values
     QVERIFY(!vm::tab5::chart_config().unicode_minus);

@@ -4,6 +4,7 @@
 
 #include "core/textnum.h"
 #include "support/check_lines.h"
+#include "support/help_table.h"
 #include "tab5_shortcut/tab5_check.h"
 
 using vm::tab5::check_tab5;
@@ -52,6 +53,8 @@ class TestTab5Check : public QObject {
 private slots:
     void problems_data();
     void problems();
+    void help_lists_every_line_data();
+    void help_lists_every_line();
 };
 
 void TestTab5Check::problems_data()
@@ -132,6 +135,15 @@ void TestTab5Check::problems()
     const vm::Problems got = check_tab5(in, report);
     QCOMPARE(got.messages(), expected);
     QCOMPARE(got.lines(), vm_test::numbered(expected));
+}
+
+// Every line of the table above stands word for word in help 7 §8, which says when it shows.
+void TestTab5Check::help_lists_every_line_data() { problems_data(); }
+
+void TestTab5Check::help_lists_every_line()
+{
+    QFETCH(QStringList, expected);
+    vm_test::expect_listed(QStringLiteral("7简洁计算理论板/7简洁计算理论板.html"), expected);
 }
 
 QTEST_MAIN(TestTab5Check)

@@ -11,7 +11,7 @@
 #include "tab4_graphical/tab4_vle_table.h"
 #include "tab4_graphical/tab4_vle_windows.h"
 
-namespace vm_test {
+namespace tab4_test {
 
 class VleHost : public QMainWindow, public vm::tab4::VleTableOwner {
 public:
@@ -72,4 +72,4 @@ public:
     }
 };
 
-}  // namespace vm_test
+}  // namespace tab4_test

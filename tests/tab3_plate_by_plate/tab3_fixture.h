@@ -2,7 +2,7 @@
 // The worked example of the tab-3 stepping, shared by the solver and window tests.
 #include <QString>
 
-namespace tab3_cases {
+namespace tab3_test {
 
 // xf 0.5, xd 0.95, xw 0.05, alpha 2.5, rectifying 0.6667x+0.3167, stripping 1.4x-0.02.
 inline const QString worked_text = QString::fromUtf16(
@@ -18,4 +18,4 @@ inline const QString worked_text = QString::fromUtf16(
     u"\n第10块板，带入提馏线，y₁₀=1.4x₁₀-0.02=1.4×0.1657-0.02=0.212;代入相平衡方程求x₁₀:0.212=2.5x₁₀/(1+(2.5-1)x₁₀)⇒x₁₀=0.0972。\n"
     u"\n第11块板，带入提馏线，y₁₁=1.4x₁₁-0.02=1.4×0.0972-0.02=0.1161;代入相平衡方程求x₁₁:0.1161=2.5x₁₁/(1+(2.5-1)x₁₁)⇒x₁₁=0.0499<=0.05。\n\n故理论板数为10块（不包括再沸器）。\n");
 
-}  // namespace tab3_cases
+}  // namespace tab3_test

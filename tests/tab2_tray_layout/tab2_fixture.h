@@ -16,7 +16,7 @@
 #include "tab2_tray_layout/tab2_holes.h"
 #include "tab2_tray_layout/tab2_params.h"
 
-namespace tbtest {
+namespace tab2_test {
 
 // The time every board block starts with while the clock is fixed.
 inline const QString kTime = vm_test::kFixedTimeText;
@@ -50,7 +50,7 @@ inline std::shared_ptr<CapturedLog> start_session()
 }
 
 // Field symbols of the check, mapped to their line edits.
-inline QLineEdit *field(vm::tab2::TbForm &ui, const QString &symbol)
+inline QLineEdit *field(vm::tab2::Tab2Form &ui, const QString &symbol)
 {
     const QMap<QString, QLineEdit *> m = {{"d0", ui.tb_lineEdit_hole_d0},
                                           {"t", ui.tb_lineEdit_hole_dstnce},
@@ -66,7 +66,7 @@ inline QLineEdit *field(vm::tab2::TbForm &ui, const QString &symbol)
 
 // A consistent tray (D 1000) in the given layout; `overrides` replace single fields.
 // Fields are written in an order in which no handler overwrites a value set later.
-inline void fill(vm::tab2::TbForm &ui, const QString &layout,
+inline void fill(vm::tab2::Tab2Form &ui, const QString &layout,
                  const QMap<QString, QString> &overrides = {})
 {
     ui.tb_comboBox_D->setCurrentText(QStringLiteral("1000"));
@@ -99,4 +99,4 @@ inline QMap<QString, QString> overrides(const QVariantMap &fields)
     return o;
 }
 
-}  // namespace tbtest
+}  // namespace tab2_test

@@ -2,7 +2,7 @@
 // The worked example of tab 4 and the run that never reaches xw, shared by the tab-4 tests.
 #include "tab4_graphical/tab4_solver.h"
 
-namespace tab4_cases {
+namespace tab4_test {
 
 // Table (0,0) (0.1,0.3) (0.3,0.6) (0.6,0.85) (1,1); xd 0.95, xw 0.05; lines 0.6/0.38 and
 // 1.5/-0.025: xe 0.45, ye 0.65, eight pairs, 3 rectifying and 4 stripping stages.
@@ -43,4 +43,4 @@ inline const char *const kTangentY[] = {"0", "0.5", "0.75", "1"};
 inline const char *const kTangentFields[] = {"0.95",   "0.05",   "0.65",
                                              "0.3325", "1.4375", "-0.021875"};
 
-}  // namespace tab4_cases
+}  // namespace tab4_test
