@@ -1,5 +1,5 @@
 // One tab-1 drawing job from the draw button to the result line, on the worked column
-// (D 1200, 20 trays, A1 1:25) and on a tall one (120 trays, A1 1:100). Pacing is off, as in
+// (D 1200, 20 trays, A1 1:25), a tall one (120 trays, A1 1:100) and a 200-tray one. Pacing is off, as in
 // the program with its in-process drawing layer. Run it in the run folder (it needs kovex/).
 // Usage: bench_tab1 [folder]   (the drawings and a picture of each are kept there when given)
 #include <QApplication>
@@ -27,9 +27,11 @@ namespace {
 struct Column {
     const char *name;
     int NP;
+    const char *HD;  // the top space: at 1:100 the tall column's top marks need 1500
 };
 
-double run_once(vm::tab1::Tab1Form &ui, const QString &path)
+// The time from the click to the result line; `drawn` false when the sheet check refused it.
+double run_once(vm::tab1::Tab1Form &ui, const QString &path, bool *drawn)
 {
     vm::dialogs::set_save_dialog([path](const vm::dialogs::FileRequest &) { return path; });
     ui.plainTextEdit_messageboard->clear();
@@ -45,11 +47,10 @@ double run_once(vm::tab1::Tab1Form &ui, const QString &path)
     while (!done() || vm::jobs::running() > 0)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     const double ms = t.nsecsElapsed() / 1e6;
-    if (!ui.plainTextEdit_messageboard->toPlainText().contains(QStringLiteral("绘制完成"))) {
-        std::fprintf(stderr, "the drawing failed:\n%s\n",
-                     qPrintable(ui.plainTextEdit_messageboard->toPlainText()));
-        return -1;
-    }
+    const QString board = ui.plainTextEdit_messageboard->toPlainText();
+    *drawn = board.contains(QStringLiteral("绘制完成"));
+    if (!*drawn && !board.contains(QStringLiteral("❌")))
+        std::fprintf(stderr, "the drawing failed:\n%s\n", qPrintable(board));
     return ms;
 }
 
@@ -99,23 +100,33 @@ int main(int argc, char **argv)
     ui->lineEdit_cylinder_th->setText(QStringLiteral("10"));
     ui->comboBox_sheetsize->setCurrentText(QStringLiteral("A1"));
 
-    const Column columns[] = {{"fixture (NP 20, A1 1:25)", 20}, {"tall (NP 120, A1 1:100)", 120}};
+    const Column columns[] = {{"fixture (NP 20, A1 1:25)", 20, "1200"},
+                              {"tall (NP 120, HD 1500, A1 1:100)", 120, "1500"},
+                              // refused: at 1:100 its spacings are narrower than their texts
+                              {"taller (NP 200, HT 290, A1 1:100)", 200, "1500"}};
     const int rounds = 5;
     for (const Column &c : columns) {
         ui->spinBox_NP->setValue(c.NP);
+        ui->lineEdit_HD->setText(QString::fromLatin1(c.HD));
+        const QString spacing = c.NP > 120 ? QStringLiteral("290") : QStringLiteral("450");
+        ui->lineEdit_HT_1->setText(spacing);
+        ui->lineEdit_HT_2->setText(spacing);
         ui->lineEdit_RK_FBU->setText(QStringLiteral("2,10,18"));
         const QString path = QDir(out).filePath(QStringLiteral("tab1_NP%1.dxf").arg(c.NP));
-        double best = 1e30, total = 0;
+        // A click on a changed form makes the sheet choice (its trial drawings); a click again
+        // on the same form hands the choice on.
+        double best = 1e30, total = 0, again = 1e30;
+        bool drawn = true;
         for (int i = 0; i < rounds; ++i) {
-            const double ms = run_once(*ui, path);
-            if (ms < 0)
-                return 1;
+            ui->sheet_memo = vm::tab1::SheetMemo();
+            const double ms = run_once(*ui, path, &drawn);
             best = std::min(best, ms);
             total += ms;
+            again = std::min(again, run_once(*ui, path, &drawn));
         }
-        std::printf("%-28s  best %7.1f ms  mean %7.1f ms  (%d runs, %lld bytes)\n", c.name, best,
-                    total / rounds, rounds, (long long)QFileInfo(path).size());
-        if (argc > 1) {  // a picture beside the kept drawing, for a look
+        std::printf("%-34s  %s: best %6.1f ms  mean %6.1f ms, clicked again %6.1f ms (%d runs)\n",
+                    c.name, drawn ? "drawn" : "refused", best, total / rounds, again, rounds);
+        if (argc > 1 && drawn) {  // a picture beside the kept drawing, for a look
             auto cad = vm::cad::Application::attach_or_start();
             auto doc = cad->Documents().Open(path);
             vm::cad::save_png(*doc,
