@@ -278,6 +278,14 @@ void StrokeGrid::sort() const
         return;
     std::sort(m_cells.begin(), m_cells.end());
     m_cells.erase(std::unique(m_cells.begin(), m_cells.end()), m_cells.end());
+    m_index.clear();
+    for (uint32_t c = 0; c < m_cells.size();) {
+        uint32_t e = c + 1;
+        while (e < m_cells.size() && m_cells[e].key == m_cells[c].key)
+            ++e;
+        m_index.emplace(m_cells[c].key, std::pair{c, e});
+        c = e;
+    }
     m_sorted = true;
 }
 

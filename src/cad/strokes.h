@@ -4,6 +4,7 @@
 // finds the pieces crossing a box: what a text must keep off to read.
 #include <cstdint>
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 #include "cad/dimlayout.h"
@@ -99,10 +100,11 @@ private:
         sort();
         for (long long i = i0; i <= i1; ++i)
             for (long long j = j0; j <= j1; ++j) {
-                const long long k = key(i, j);
-                auto at = std::lower_bound(m_cells.begin(), m_cells.end(), Cell{k, 0});
-                for (; at != m_cells.end() && at->key == k; ++at)
-                    if (f(at->id))
+                const auto at = m_index.find(key(i, j));
+                if (at == m_index.end())
+                    continue;
+                for (uint32_t c = at->second.first; c < at->second.second; ++c)
+                    if (f(m_cells[c].id))
                         return;
             }
         for (uint32_t id : m_long)
@@ -115,7 +117,7 @@ private:
         bool operator<(const Cell &o) const { return key != o.key ? key < o.key : id < o.id; }
         bool operator==(const Cell &o) const { return key == o.key && id == o.id; }
     };
-    // The cells in order of their keys, made once after the last addition.
+    // The cells in order of their keys and their index, made once after the last addition.
     void sort() const;
     long long cell_of(double v) const;
     static long long key(long long i, long long j) { return i * 1000003LL ^ j; }
@@ -124,6 +126,8 @@ private:
     std::vector<Curve> m_curves;
     std::vector<uint32_t> m_long;  // pieces that span too many cells
     mutable std::vector<Cell> m_cells;
+    // Where each cell's pieces lie in m_cells, [first, second).
+    mutable std::unordered_map<long long, std::pair<uint32_t, uint32_t>> m_index;
     mutable bool m_sorted = true;
 };
 

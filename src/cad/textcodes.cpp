@@ -165,12 +165,19 @@ Box text_box(const QStringList &lines, const Point &at, double height, double ro
     double w = 0;
     for (const QString &l : lines)
         w = std::max(w, text_width_estimate(l, height, width_factor));
-    const int n = std::max<int>(1, int(lines.size()));
+    return text_box(w, int(lines.size()), at, height, rotation, attachment);
+}
+
+Box text_box(double w, int lines, const Point &at, double height, double rotation, int attachment)
+{
+    const int n = std::max<int>(1, lines);
     const double h = height + (n - 1) * height * 5.0 / 3.0;
     const int col = (attachment - 1) % 3, row = (attachment - 1) / 3;
     const double x0 = -w * col / 2.0;
     const double ytop = row == 0 ? 0.0 : (row == 1 ? h / 2 : h);
-    const double cs = std::cos(rotation), sn = std::sin(rotation);
+    // Most texts stand upright: no trigonometry for them (cos 0 and sin 0 are exact).
+    const double cs = rotation == 0 ? 1.0 : std::cos(rotation),
+                 sn = rotation == 0 ? 0.0 : std::sin(rotation);
     Box b;
     const double xs[2] = {x0, x0 + w}, ys[2] = {ytop - h, ytop};
     for (double x : xs)

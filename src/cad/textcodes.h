@@ -22,6 +22,9 @@ QString text_plain(const QString &content);
 // The box of a text of that size placed by its attachment (1..9) at `at`, rotated.
 Box text_box(const QStringList &lines, const Point &at, double height, double rotation,
              int attachment, double width_factor = 1.0);
+// The same for `lines` lines whose widest is w wide (its width found once for a text that
+// only moves).
+Box text_box(double w, int lines, const Point &at, double height, double rotation, int attachment);
 
 // The escape "\U+XXXX" of a DXF string: a capital U, a plus and exactly four hexadecimal
 // digits in capitals, as DXF writers write it and ezdxf reads it; anything else ("\u+0041",

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <deque>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -113,8 +114,13 @@ double wide_advance(const QString &line, double height)
     return w;
 }
 
-// The box of a mark (a multiline text) that wide.
-Box mark_box(const MText &t)
+// What a mark's box takes from its text alone: its lines and how much wider they run.
+struct MarkMetrics {
+    double width = 0;  // of its widest line, that wide
+    int lines = 1;
+};
+
+MarkMetrics mark_metrics(const MText &t)
 {
     const QStringList lines = vm::cad::mtext_plain_lines(t.TextString());
     double ours = 0, wide = 0;
@@ -122,9 +128,21 @@ Box mark_box(const MText &t)
         wide = std::max(wide, wide_advance(line, t.height));
         ours = std::max(ours, vm::cad::text_width_estimate(line, t.height));
     }
-    return vm::cad::text_box(lines, t.insertion, t.height, t.rotation, t.attachment,
-                             ours > 0 ? wide / ours : 1.0);
+    const double widen = ours > 0 ? wide / ours : 1.0;
+    MarkMetrics m;
+    m.lines = int(lines.size());
+    for (const QString &line : lines)
+        m.width = std::max(m.width, vm::cad::text_width_estimate(line, t.height, widen));
+    return m;
 }
+
+// The box of a mark (a multiline text) that wide.
+Box mark_box(const MText &t, const MarkMetrics &m)
+{
+    return vm::cad::text_box(m.width, m.lines, t.insertion, t.height, t.rotation, t.attachment);
+}
+
+Box mark_box(const MText &t) { return mark_box(t, mark_metrics(t)); }
 
 // The box of any entity, a text's that wide (a single-line text widened on both sides).
 Box wide_box(const Entity &x)
@@ -407,10 +425,36 @@ double to_segment(const Point &p, const Point &a, const Point &b)
     return vm::cad::distance(p, a + v * t);
 }
 
+// The spans of a set of dimensions, each found again only once its points have moved.
+class Spans {
+public:
+    explicit Spans(const std::vector<const Dimension *> &dims) : m_dims(dims) {}
+    size_t size() const { return m_dims.size(); }
+    const Dimension *dim(size_t k) const { return m_dims[k]; }
+    const std::pair<Point, Point> &span(size_t k) const
+    {
+        if (m_at.size() < m_dims.size())
+            m_at.resize(m_dims.size());
+        const Dimension &d = *m_dims[k];
+        Entry &e = m_at[k];
+        if (!e.found || e.ext1 != d.ext1 || e.ext2 != d.ext2 || e.line != d.line_point)
+            e = {true, d.ext1, d.ext2, d.line_point, span_of(d)};
+        return e.span;
+    }
+
+private:
+    struct Entry {
+        bool found = false;
+        Point ext1, ext2, line;
+        std::pair<Point, Point> span;
+    };
+    const std::vector<const Dimension *> &m_dims;
+    mutable std::vector<Entry> m_at;
+};
+
 // Whether the middle of the box lies nearer the dimension line of `own` as drawn at `place`
 // (on under a text beyond an extension line) than the span of any other dimension.
-bool nearest_own(const Box &text, const Dimension &own, const Annotation &drawn,
-                 const std::vector<const Dimension *> &dims)
+bool nearest_own(const Box &text, const Dimension &own, const Annotation &drawn, const Spans &spans)
 {
     if (text.empty())
         return true;
@@ -427,10 +471,10 @@ bool nearest_own(const Box &text, const Dimension &own, const Annotation &drawn,
         return vm::cad::dot(w, w);
     };
     const double d = d2(a, b) * (1 + 2e-9);
-    for (const Dimension *o : dims) {
-        if (o == &own)
+    for (size_t k = 0; k < spans.size(); ++k) {
+        if (spans.dim(k) == &own)
             continue;
-        const auto [p, q] = span_of(*o);
+        const auto &[p, q] = spans.span(k);
         // Far boxes first: the span's box farther than d cannot be nearer.
         const double bx = std::max({std::min(p.x, q.x) - c.x, 0.0, c.x - std::max(p.x, q.x)});
         const double by = std::max({std::min(p.y, q.y) - c.y, 0.0, c.y - std::max(p.y, q.y)});
@@ -445,7 +489,7 @@ bool nearest_own(const Box &text, const Dimension &own, const Annotation &drawn,
 bool nearest_own(const Box &text, const Dimension &own, const vm::cad::TextPlace &place,
                  const std::vector<const Dimension *> &dims)
 {
-    return nearest_own(text, own, vm::cad::layout_dimension(own, place), dims);
+    return nearest_own(text, own, vm::cad::layout_dimension(own, place), Spans(dims));
 }
 
 // Vertical dimension lines side by side keep room between them for a text and its gaps on
@@ -588,16 +632,17 @@ public:
                 vm::cad::strokes_of(vm::cad::layout_dimension(d, vm::cad::place_of(places, d)), s);
                 m_dims.add(s, uint32_t(i));
             } else if (x->kind() == Kind::MLeader) {
-                m_leaders.push_back({i, leader_strokes(*static_cast<const MLeader *>(x))});
+                m_leaders.push_back(
+                    Leader::of(i, leader_strokes(*static_cast<const MLeader *>(x))));
             }
         }
     }
     // A leader as it stands now, or none while its balloon waits for its place.
     void update_leader(const MLeader &m, bool hidden = false)
     {
-        for (auto &[slot, s] : m_leaders)
-            if (m_ms.entries()[slot].get() == &m)
-                s = hidden ? std::vector<Segment>{} : leader_strokes(m);
+        for (Leader &l : m_leaders)
+            if (m_ms.entries()[l.slot].get() == &m)
+                l = Leader::of(l.slot, hidden ? std::vector<Segment>{} : leader_strokes(m));
     }
 
     static std::vector<Segment> leader_strokes(const MLeader &m)
@@ -623,12 +668,14 @@ public:
             hit = m_dims.crossing(b, is_own);
         if (hit != UINT32_MAX)
             return hit;
-        for (const auto &[slot, s] : m_leaders) {
-            if (items[slot].get() == own)
+        for (const Leader &l : m_leaders) {
+            // The box first: most leaders lie far from the text.
+            if (l.box.x1 < b.x0 || l.box.x0 > b.x1 || l.box.y1 < b.y0 || l.box.y0 > b.y1 ||
+                items[l.slot].get() == own)
                 continue;
-            for (const Segment &g : s)
+            for (const Segment &g : l.strokes)
                 if (vm::cad::segment_crosses(g.a, g.b, b))
-                    return slot;
+                    return l.slot;
         }
         return std::nullopt;
     }
@@ -637,7 +684,21 @@ private:
     const Block &m_ms;
     const Elevation &m_e;
     StrokeGrid m_fixed, m_dims;
-    std::vector<std::pair<size_t, std::vector<Segment>>> m_leaders;
+    struct Leader {
+        size_t slot;
+        std::vector<Segment> strokes;
+        Box box;  // of its strokes
+        static Leader of(size_t slot, std::vector<Segment> strokes)
+        {
+            Box b;
+            for (const Segment &g : strokes) {
+                b.add(g.a);
+                b.add(g.b);
+            }
+            return {slot, std::move(strokes), b};
+        }
+    };
+    std::vector<Leader> m_leaders;
     vm::cad::TextPlaces m_places;
 };
 
@@ -1009,6 +1070,14 @@ private:
     {
         if (l.role == Label::Role::Dimension)
             return text_of(vm::cad::layout_dimension(*static_cast<const Dimension *>(l.text), {}));
+        if (l.text->kind() == Kind::MText) {
+            // A mark's text stays what it is while it moves: its metrics are found once.
+            const auto &t = *static_cast<const MText *>(l.text);
+            auto it = m_metrics.find(&t);
+            if (it == m_metrics.end())
+                it = m_metrics.emplace(&t, mark_metrics(t)).first;
+            return mark_box(t, it->second);
+        }
         return label_box(l, m_places);
     }
     Box text_now(const Label &l) const
@@ -1016,16 +1085,6 @@ private:
         if (is_balloon(l))
             return text_of(vm::cad::layout_mleader(*static_cast<const MLeader *>(l.text)));
         return box_now(l);
-    }
-    static std::vector<Segment> own_strokes(const Label &l)
-    {
-        std::vector<Segment> s;
-        if (is_balloon(l))
-            vm::cad::strokes_of(vm::cad::layout_mleader(*static_cast<const MLeader *>(l.text)), s);
-        else if (l.role == Label::Role::Dimension)
-            vm::cad::strokes_of(
-                vm::cad::layout_dimension(*static_cast<const Dimension *>(l.text), {}), s);
-        return s;
     }
 
     // Whether label i reads with its anchor moved by d from where it stands.
@@ -1044,13 +1103,16 @@ private:
         const Label &l = m_e.labels[i];
         const double h = text_height(l);
         const size_t own_slot = slot(l);
-        // A dimension laid out once for all that follows.
-        const bool is_dim = l.role == Label::Role::Dimension;
+        // A dimension or a balloon's leader laid out once for all that follows.
+        const bool is_dim = l.role == Label::Role::Dimension, lead = is_balloon(l);
         const Annotation laid =
             is_dim ? vm::cad::layout_dimension(*static_cast<const Dimension *>(l.text), {})
+            : lead ? vm::cad::layout_mleader(*static_cast<const MLeader *>(l.text))
                    : Annotation();
-        const Box b = is_dim ? text_of(laid) : box_now(l);
-        const Box t = is_dim ? b : text_now(l);
+        Box b = is_dim || lead ? text_of(laid) : box_now(l);
+        const Box t = b;
+        if (lead)  // with its landing, as label_box has it
+            b.add(static_cast<const MLeader *>(l.text)->vertices.back());
         if (b.empty())
             return true;
         if (!inside(b, m_free) || overlaps(b, m_tables) ||
@@ -1058,10 +1120,15 @@ private:
             return false;
         if (m_inside_only && (b.x0 < m_shell.x0 || b.x1 > m_shell.x1))
             return false;
+        // A number or an opening's mark out of its space fails at once, whatever else (most
+        // of a crowded column's tries do).
+        const bool banded = l.role == Label::Role::TrayNumber || l.role == Label::Role::OpeningMark;
+        if (banded && astray(m_e, m_named, i, b, m_now) != Astray::No)
+            return false;
         if (is_balloon(l)) {
             // The leader, too, must keep off the tables and inside the border, and a landing
             // outside the column stays outside it.
-            const Annotation a = vm::cad::layout_mleader(*static_cast<MLeader *>(l.text));
+            const Annotation &a = laid;
             if (!inside(a.bbox(), m_free) || annotation_meets(a, m_tables))
                 return false;
             if (!m_shell.empty() && l.role == Label::Role::Balloon) {
@@ -1088,7 +1155,7 @@ private:
             const auto &dim = *static_cast<const Dimension *>(l.text);
             if (!where_given(dim, laid))
                 return false;
-            if (!nearest_own(b, dim, laid, m_dims))
+            if (!nearest_own(b, dim, laid, m_spans))
                 return false;
         } else {
             // No text stands on an opening (a diameter stands on its own): its box, grazing
@@ -1102,14 +1169,12 @@ private:
                     !(number && farthest_corner(c->center, t) < c->radius - kTextClear))
                     return false;
         }
-        if (astray(m_e, m_named, i, b, m_now) != Astray::No)
+        if (!banded && astray(m_e, m_named, i, b, m_now) != Astray::No)
             return false;
         // Its own lines cross no other text.
         std::vector<Segment> mine;
-        if (is_dim)
+        if (is_dim || lead)
             vm::cad::strokes_of(laid, mine);
-        else
-            mine = own_strokes(l);
         for (const Segment &sg : mine) {
             Box sb;
             sb.add(sg.a);
@@ -1260,11 +1325,30 @@ private:
                 const bool balloon = l.role == Label::Role::Balloon;
                 const double step = balloon ? std::max(kStep, h / 2) : std::max(kStep, h / 4);
                 const double reach = balloon ? kMaxSlide / 2 : 8 * h;
-                for (const Point &d : ring(step, reach))
+                // A number's tries out of its tray's space fail whatever else: passed over
+                // unasked (a crowded column's numbers try thousands of them).
+                std::optional<Box> band, start;
+                if (l.role == Label::Role::TrayNumber && !l.within.empty()) {
+                    const double k = 1.0 / m_e.SCfactor;
+                    band.emplace();
+                    band->add(Point(l.within.x0 * k, l.within.y0 * k));
+                    band->add(Point(l.within.x1 * k, l.within.y1 * k));
+                    const Box now = box_now(l);
+                    start = grown(graze_box(now, now.height()), -1e-6);
+                    start->x0 += base.x;
+                    start->x1 += base.x;
+                    start->y0 += base.y;
+                    start->y1 += base.y;
+                }
+                for (const Point &d : ring(step, reach)) {
+                    if (band && (start->x0 + d.x < band->x0 || start->x1 + d.x > band->x1 ||
+                                 start->y0 + d.y < band->y0 || start->y1 + d.y > band->y1))
+                        continue;
                     if (ok(d)) {
                         found = d;
                         break;
                     }
+                }
             }
         }
         m_inside_only = false;
@@ -1519,7 +1603,17 @@ private:
     }
 
     // Offsets on a grid of that step within that reach, nearest first.
-    static std::vector<Point> ring(double step, double reach)
+    // The offsets within reach, nearest first; made once for each step and reach.
+    const std::vector<Point> &ring(double step, double reach)
+    {
+        const auto key = std::pair{step, reach};
+        for (const auto &[k, r] : m_rings)
+            if (k == key)
+                return r;
+        m_rings.push_back({key, make_ring(step, reach)});
+        return m_rings.back().second;
+    }
+    static std::vector<Point> make_ring(double step, double reach)
     {
         const int n = int(reach / step);
         std::vector<Point> r;
@@ -1537,6 +1631,8 @@ private:
     const Elevation &m_e;
     const Box m_free, m_tables;
     Scene m_scene;
+    mutable std::unordered_map<const MText *, MarkMetrics> m_metrics;
+    std::deque<std::pair<std::pair<double, double>, std::vector<Point>>> m_rings;
     const Named m_named;
     std::vector<Point> m_moved, m_origin;
     std::vector<Box> m_now;  // where each label's text stands
@@ -1545,6 +1641,7 @@ private:
     std::vector<bool> m_hidden;               // a balloon waiting for its place again
     std::unordered_map<const Entity *, size_t> m_slot_of;
     std::vector<const Dimension *> m_dims;
+    Spans m_spans{m_dims};  // once m_dims is whole
     std::vector<const vm::cad::Circle *> m_openings;
     std::vector<Box> m_avoid;
     Box m_shell;
