@@ -4,6 +4,7 @@
 // lines it draws wherever its text goes. The chain rule and layout_dimension both read a
 // dimension through these.
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -16,20 +17,30 @@ class Dimension;
 
 namespace dimlayout {
 
-// v made of length one, or fallback when v has none.
+// v scaled to length one; fallback when v is (about) none long.
 Point unit(const Point &v, const Point &fallback);
-// A filled arrowhead at tip, pointing away from back_dir (which runs from the tip towards
-// the tail), size long.
+// A filled arrowhead with its tip at tip and its base size back along back_dir (a unit
+// vector from the tip towards the tail).
 std::array<Point, 3> arrow(const Point &tip, const Point &back_dir, double size);
 
-// The placement of one dimension in its own frame: q1 and q2 are where the dimension line
-// meets the extension lines, w points from q1 to q2, s (the given text position) and the
-// text centres are distances along w from q1.
+// The placement of one dimension in its own frame: first_end and second_end are where the
+// dimension line meets the first and the second extension line, along points from the first
+// to the second, and the given text position and the text centres are distances along it
+// from first_end. The sizes are the dimension's own, else its style's at the style's scale.
 struct DimFrame {
-    Point q1, q2, w, tdir, up;
-    double span = 0, s = 0, ang = 0;
-    double c = 0, c_other = 0;  // text centre; for a text moved out, beside the other end
-    double text_w = 0, txt = 0, gap = 0, asz = 0, exo = 0, exe = 0;
+    Point first_end, second_end, along;
+    Point text_dir, up;     // the direction the text reads in, and the text's up, square to it
+    double span = 0;        // from first_end to second_end
+    double position = 0;    // the given text position (the dimension's line point)
+    double text_angle = 0;  // of text_dir, in (-π/2, π/2]
+    // The text's centre; for a text moved out, beside the end it goes to, and beside the
+    // other end.
+    double end_centre = 0, other_end_centre = 0;
+    double text_width = 0, text_height = 0;
+    double gap = 0;         // DIMGAP: between the text and the dimension line
+    double arrow_size = 0;  // DIMASZ
+    double ext_offset = 0;  // DIMEXO: the extension lines' offset from the measured points
+    double ext_beyond = 0;  // DIMEXE: how far they run past the dimension line
     // The side (along up: +1, against it: -1, 0 neither) where the measured points lie, and
     // the room the extension lines leave between them and the dimension line.
     int object_side = 0;
@@ -41,36 +52,38 @@ struct DimFrame {
     double centre(const TextPlace &p) const
     {
         if (!moved || p.in_span)
-            return s;
-        return p.other_end ? c_other : c;
+            return position;
+        return p.other_end ? other_end_centre : end_centre;
     }
 };
 
+// The frame of the dimension as its style and its points give it.
 DimFrame frame_of(const Dimension &dim);
 
 // Distance of the text's middle from the dimension line, towards up; rows step outward by a
 // text height and a gap. A lifted row begins a gap's half past the ends of the extension lines.
 inline double text_offset(const DimFrame &f, const TextPlace &p)
 {
-    double o = f.gap + f.txt / 2;
+    double o = f.gap + f.text_height / 2;
     if (p.lifted)
-        o = std::max(o, f.exe + f.gap / 2 + f.txt / 2);
-    const double row = p.row * (f.txt + f.gap);
+        o = std::max(o, f.ext_beyond + f.gap / 2 + f.text_height / 2);
+    const double row = p.row * (f.text_height + f.gap);
     if (!p.far_side)
         return f.above || p.lifted ? o + row : row;
     return f.above ? -o - row : o + row;
 }
 
 // The extension lines and arrows a dimension draws wherever its text stands, and the stretch
-// [lo, hi] of its dimension line (along w from q1) before it runs on under a text outside.
+// [lo, hi] of its dimension line (along from first_end) before it runs on under a text outside.
 void fixed_geometry(const Dimension &dim, const DimFrame &f, Annotation &a, double &lo, double &hi);
 
 // The leader of a text at p whose middle stands at c along the line and off it by off: from
 // its span to the middle of the text's edge that faces the line, shifted along as p says.
 inline std::array<Point, 2> leader_of(const DimFrame &f, const TextPlace &p, double c, double off)
 {
-    const double edge = off - (off > 0 ? 1 : -1) * f.txt / 2;
-    return {f.q1 + f.w * p.leader_to, f.q1 + f.w * (c + p.leader_from) + f.up * edge};
+    const double edge = off - (off > 0 ? 1 : -1) * f.text_height / 2;
+    return {f.first_end + f.along * p.leader_to,
+            f.first_end + f.along * (c + p.leader_from) + f.up * edge};
 }
 
 }  // namespace dimlayout

@@ -38,8 +38,8 @@ bool foreign_part_crosses(const Point &a, const Point &b, const OwnLines &own, c
                           const Point &along, bool lying_on)
 {
     const double tol = on_line_tolerance(a, b);
-    if (lying_on && std::fabs(cross(a - own.q1, own.w)) <= tol &&
-        std::fabs(cross(b - own.q1, own.w)) <= tol)
+    if (lying_on && std::fabs(cross(a - own.line_point, own.line_dir)) <= tol &&
+        std::fabs(cross(b - own.line_point, own.line_dir)) <= tol)
         return false;  // on its dimension line
     Point pieces[8][2];
     int n = 1;
@@ -216,9 +216,9 @@ void BoxGrid::rehash(Level &l)
             l.nodes[n].slot = uint32_t(s);
     }
 }
-void PlacedTexts::add(const LineBox &b, double txt, const void *owner, int line)
+void PlacedTexts::add(const LineBox &b, double text_height, const void *owner, int line)
 {
-    m_texts.add({b, kGraze * txt, owner, line}, as_box(b));
+    m_texts.add({b, kGraze * text_height, owner, line}, as_box(b));
 }
 
 bool PlacedTexts::meets(const LineBox &q, double gap, Work &work, int skip) const
@@ -274,9 +274,9 @@ double SpanIndex::distance2_to(const Point &p, const Span &s)
     return dot(d, d);
 }
 
-void WorldTexts::add(const Box &b, int group, double txt, const void *owner)
+void WorldTexts::add(const Box &b, int group, double text_height, const void *owner)
 {
-    m_texts.add({b, group, kGraze * txt, owner}, b);
+    m_texts.add({b, group, kGraze * text_height, owner}, b);
 }
 
 bool WorldTexts::meets(const Box &q, double gap, int group, Work &work) const

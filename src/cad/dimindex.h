@@ -307,7 +307,7 @@ public:
     };
     explicit PlacedTexts(double cell) : m_texts(cell) {}
     void reserve(size_t n) { m_texts.reserve(n); }
-    void add(const LineBox &b, double txt, const void *owner, int line = -1);
+    void add(const LineBox &b, double text_height, const void *owner, int line = -1);
     // Whether a placed box (not one placed on line `skip`) comes nearer than gap to q (boxes
     // exactly gap apart, as rows are, do not, whatever the rounding of their frame).
     bool meets(const LineBox &q, double gap, Work &work, int skip = -2) const;
@@ -357,7 +357,7 @@ public:
         const void *owner;
     };
     explicit WorldTexts(double cell) : m_texts(cell) {}
-    void add(const Box &b, int group, double txt, const void *owner);
+    void add(const Box &b, int group, double text_height, const void *owner);
     bool meets(const Box &q, double gap, int group, Work &work) const;
     // Whether the segment a–b strikes through a text of another direction (its box as drawn
     // holds the text whatever its direction).
@@ -386,7 +386,7 @@ template <class T, size_t N> struct Few {
 };
 
 struct OwnLines {
-    Point q1, w;                       // its dimension line
+    Point line_point, line_dir;        // its dimension line: a point of it, its direction
     Few<std::array<Point, 2>, 2> ext;  // its extension lines as drawn
     Few<uint32_t, 8> ids;              // and every other line of it
 };

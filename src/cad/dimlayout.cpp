@@ -138,9 +138,9 @@ struct Group {
     LineBox box(const Item &it, const TextPlace &p) const
     {
         const DimFrame &f = it.f;
-        const double m = dot(f.q1 + f.w * f.centre(p), along), h = f.text_w / 2;
-        const double q = dot(f.q1, across) + dot(f.up, across) * text_offset(f, p);
-        return LineBox{m - h, m + h, q - f.txt / 2, q + f.txt / 2};
+        const double m = dot(f.first_end + f.along * f.centre(p), along), h = f.text_width / 2;
+        const double q = dot(f.first_end, across) + dot(f.up, across) * text_offset(f, p);
+        return LineBox{m - h, m + h, q - f.text_height / 2, q + f.text_height / 2};
     }
 };
 
@@ -162,7 +162,7 @@ void place_fixed(Group &g, Placing &pl)
 {
     g.placed.reserve(g.items.size());
     for (Item *it : g.items) {
-        const double e1 = dot(it->f.q1, g.along), e2 = dot(it->f.q2, g.along);
+        const double e1 = dot(it->f.first_end, g.along), e2 = dot(it->f.second_end, g.along);
         it->a_lo = std::min(e1, e2);
         it->a_hi = std::max(e1, e2);
         it->mid = e1 / 2 + e2 / 2;
@@ -191,20 +191,20 @@ void place_fixed(Group &g, Placing &pl)
         if (const auto &at = it->dim->text_moved_to) {
             // Moved off its line by the drawing: where it was put, for the others to keep off.
             const double m = dot(*at, g.along), q = dot(*at, g.across);
-            const LineBox b{m - it->f.text_w / 2, m + it->f.text_w / 2, q - it->f.txt / 2,
-                            q + it->f.txt / 2};
+            const LineBox b{m - it->f.text_width / 2, m + it->f.text_width / 2,
+                            q - it->f.text_height / 2, q + it->f.text_height / 2};
             if (finite(b)) {
-                g.placed.add(b, it->f.txt, it);
+                g.placed.add(b, it->f.text_height, it);
                 if (pl.world)
-                    pl.world->add(world_box(b, g.along), g.id, it->f.txt, it);
+                    pl.world->add(world_box(b, g.along), g.id, it->f.text_height, it);
             }
         } else if (it->f.outside) {
             if (finite(g.box(*it, {false, false})) && finite(g.box(*it, {true, true})))
                 g.outside.push_back(it);
         } else if (const LineBox b = g.box(*it, {}); finite(b)) {
-            g.placed.add(b, it->f.txt, it);
+            g.placed.add(b, it->f.text_height, it);
             if (pl.world)
-                pl.world->add(world_box(b, g.along), g.id, it->f.txt, it);
+                pl.world->add(world_box(b, g.along), g.id, it->f.text_height, it);
         }
     }
 }
@@ -216,12 +216,12 @@ int run_on(const Item &it, const TextPlace &p, std::array<Point, 2> out[2])
     const DimFrame &f = it.f;
     if (!f.outside || p.row != 0)
         return 0;
-    const double c = f.centre(p), lo = c - f.text_w / 2, hi = c + f.text_w / 2;
+    const double c = f.centre(p), lo = c - f.text_width / 2, hi = c + f.text_width / 2;
     int n = 0;
     if (lo < it.lo)
-        out[n++] = {f.q1 + f.w * lo, f.q1 + f.w * it.lo};
+        out[n++] = {f.first_end + f.along * lo, f.first_end + f.along * it.lo};
     if (hi > it.hi)
-        out[n++] = {f.q1 + f.w * it.hi, f.q1 + f.w * hi};
+        out[n++] = {f.first_end + f.along * it.hi, f.first_end + f.along * hi};
     return n;
 }
 
@@ -235,8 +235,8 @@ void place_outside(Group &g, const SpanIndex &spans, Placing &pl, TextPlaces &pl
     // Whether the text's middle lies nearer its own span than any other dimension's.
     const auto nearest_own = [&](const Item &it, const LineBox &b) {
         const double pa = (b.a0 + b.a1) / 2, pq = (b.p0 + b.p1) / 2;
-        const double own =
-            std::hypot(std::max({it.a_lo - pa, 0.0, pa - it.a_hi}), pq - dot(it.f.q1, across));
+        const double own = std::hypot(std::max({it.a_lo - pa, 0.0, pa - it.a_hi}),
+                                      pq - dot(it.f.first_end, across));
         return !spans.within(along * pa + across * pq, own * (1 + 1e-9), it.span, work);
     };
     // Rows on the side of the measured points stay between them and the dimension line.
@@ -247,18 +247,19 @@ void place_outside(Group &g, const SpanIndex &spans, Placing &pl, TextPlaces &pl
         const double o = text_offset(f, p);
         if ((o > 0 ? 1 : -1) != f.object_side)
             return true;
-        return std::fabs(o) + f.txt / 2 <= f.room;
+        return std::fabs(o) + f.text_height / 2 <= f.room;
     };
     // Without a leader a text keeps within three rows of the line, a lifted row too.
     const auto within_rows = [&](const Item &it, const TextPlace &p) {
         const DimFrame &f = it.f;
-        return std::fabs(text_offset(f, p)) + f.txt / 2 <= kRows * (f.txt + f.gap) * (1 + 1e-9);
+        return std::fabs(text_offset(f, p)) + f.text_height / 2 <=
+               kRows * (f.text_height + f.gap) * (1 + 1e-9);
     };
     // A row may begin past the ends of the extension lines where they end: on a side without
     // the measured points.
     const auto may_lift = [&](const Item &it, const TextPlace &p) {
         const DimFrame &f = it.f;
-        if (p.lifted || !(f.exe + f.gap / 2 > f.gap))
+        if (p.lifted || !(f.ext_beyond + f.gap / 2 > f.gap))
             return false;
         return f.object_side == 0 || (text_offset(f, p) > 0 ? 1 : -1) != f.object_side;
     };
@@ -272,7 +273,7 @@ void place_outside(Group &g, const SpanIndex &spans, Placing &pl, TextPlaces &pl
     // Whether one of its own extension lines that another dimension draws as well strikes the
     // text at box b through.
     const auto on_shared_line = [&](const Item &it, const LineBox &b) {
-        const double m = kGraze * it.f.txt;
+        const double m = kGraze * it.f.text_height;
         for (const auto &[e, c0, c1] : it.shared)
             if (e > b.a0 + m && e < b.a1 - m && c1 > b.p0 + m && c0 < b.p1 - m)
                 return true;
@@ -280,7 +281,7 @@ void place_outside(Group &g, const SpanIndex &spans, Placing &pl, TextPlaces &pl
     };
     // What strikes the text at box b through, on its box shrunk by the grazing margin.
     const auto struck = [&](const Item &it, const LineBox &b) {
-        const double m = kGraze * it.f.txt;
+        const double m = kGraze * it.f.text_height;
         const LineBox s{b.a0 + m, b.a1 - m, b.p0 + m, b.p1 - m};
         return s.a0 < s.a1 && s.p0 < s.p1 ? pl.lines.struck(s, along, it.own, work)
                                           : LineIndex::Struck::None;
@@ -313,9 +314,9 @@ void place_outside(Group &g, const SpanIndex &spans, Placing &pl, TextPlaces &pl
 
     const auto place = [&](Item &it, const TextPlace &p) {
         const LineBox b = g.box(it, p);
-        g.placed.add(b, it.f.txt, &it, it.line);
+        g.placed.add(b, it.f.text_height, &it, it.line);
         if (world)
-            world->add(world_box(b, along), g.id, it.f.txt, &it);
+            world->add(world_box(b, along), g.id, it.f.text_height, &it);
         std::array<Point, 2> more[2];
         const int n = run_on(it, p, more);
         for (int k = 0; k < n; ++k)
@@ -334,7 +335,7 @@ void place_outside(Group &g, const SpanIndex &spans, Placing &pl, TextPlaces &pl
     std::stable_sort(g.outside.begin(), g.outside.end(), [&](const Item *x, const Item *y) {
         if (x->line != y->line)
             return x->line < y->line;
-        const bool forward = dot(x->f.tdir, along) > 0;
+        const bool forward = dot(x->f.text_dir, along) > 0;
         return forward ? x->mid > y->mid : x->mid < y->mid;
     });
     std::vector<TextPlace> tries;
@@ -363,13 +364,13 @@ void place_outside(Group &g, const SpanIndex &spans, Placing &pl, TextPlaces &pl
             // places of a text moved out are asked that once, for both sides).
             const LineSpans &on_line = g.lines[size_t(it.line)];
             const auto over_next = [&](double c) {
-                return f.moved && on_line.inside_other(dot(f.q1 + f.w * c, along), &it);
+                return f.moved && on_line.inside_other(dot(f.first_end + f.along * c, along), &it);
             };
-            if (!over_next(f.c)) {
+            if (!over_next(f.end_centre)) {
                 tries.push_back({false, false});
                 tries.push_back({true, false});
             }
-            if (f.moved && !over_next(f.c_other)) {
+            if (f.moved && !over_next(f.other_end_centre)) {
                 tries.push_back({false, true});
                 tries.push_back({true, true});
             }
@@ -467,7 +468,7 @@ void place_outside(Group &g, const SpanIndex &spans, Placing &pl, TextPlaces &pl
         const DimFrame &f = it.f;
         work.left = kWorkPerText;
         const double c = f.centre({false, false, f.moved, 0});
-        const double w = f.text_w, m = std::min(f.span / 4, f.asz);
+        const double w = f.text_width, m = std::min(f.span / 4, f.arrow_size);
         ends.clear();
         for (const double from : {0.0, -w / 4, w / 4, -0.4 * w, 0.4 * w})
             for (const double to : {f.span / 2, std::clamp(c, m, f.span - m), f.span / 4,
@@ -546,12 +547,13 @@ TextPlaces chain_places(const std::vector<const Dimension *> &block_dims)
         // Dimensions far past any drawing (numbers that overflow) are left alone.
         const DimFrame &f = it.f;
         if (!std::isfinite(it.key.angle) || !std::isfinite(it.key.offset) ||
-            !std::isfinite(f.q1.x) || !std::isfinite(f.q1.y) || !std::isfinite(f.q2.x) ||
-            !std::isfinite(f.q2.y) || !std::isfinite(f.text_w) || !std::isfinite(f.txt) ||
-            !std::isfinite(f.s))
+            !std::isfinite(f.first_end.x) || !std::isfinite(f.first_end.y) ||
+            !std::isfinite(f.second_end.x) || !std::isfinite(f.second_end.y) ||
+            !std::isfinite(f.text_width) || !std::isfinite(f.text_height) ||
+            !std::isfinite(f.position))
             continue;
-        if (f.text_w > 0)
-            widths.push_back(f.text_w);
+        if (f.text_width > 0)
+            widths.push_back(f.text_width);
         items.push_back(std::move(it));
     }
     if (items.empty())
@@ -567,25 +569,27 @@ TextPlaces chain_places(const std::vector<const Dimension *> &block_dims)
     for (size_t i = 0; i < items.size(); ++i) {
         Item &it = items[i];
         it.span = uint32_t(i);
-        spans.add(it.f.q1, it.f.q2);
+        spans.add(it.f.first_end, it.f.second_end);
         // The lines it draws wherever its text goes.
         a.lines.clear();
         a.arrows.clear();
         fixed_geometry(*it.dim, it.f, a, it.lo, it.hi);
-        it.own.q1 = it.f.q1;
-        it.own.w = it.f.w;
+        it.own.line_point = it.f.first_end;
+        it.own.line_dir = it.f.along;
         for (const auto &l : a.lines) {
             if (!l[0].finite() || !l[1].finite())
                 continue;
             it.own.ext.push_back(l);
             it.own.ids.push_back(pl.lines.add(l[0], l[1]));
         }
-        const Point lo = it.f.q1 + it.f.w * it.lo, hi = it.f.q1 + it.f.w * it.hi;
+        const Point lo = it.f.first_end + it.f.along * it.lo,
+                    hi = it.f.first_end + it.f.along * it.hi;
         bool finite_arrows = a.arrows.size() == 2;
         for (const auto &t : a.arrows)
             finite_arrows = finite_arrows && t[0].finite() && t[1].finite() && t[2].finite();
         if (lo.finite() && hi.finite() && finite_arrows)
-            it.own.ids.push_back(pl.lines.add(lo, hi, {a.arrows[0], a.arrows[1]}, it.f.asz / 6));
+            it.own.ids.push_back(
+                pl.lines.add(lo, hi, {a.arrows[0], a.arrows[1]}, it.f.arrow_size / 6));
     }
     // Directions one after the other, the texts that stay first in all of them.
     std::vector<Item *> order;
@@ -633,7 +637,7 @@ TextPlace ChainPlaces::of(const Dimension &dim)
 
 bool text_stays(const Dimension &dim) { return dim.text_moved_to || !frame_of(dim).outside; }
 
-Annotation layout_dimension(const Dimension &dim)
+Annotation layout_dimension_in_block(const Dimension &dim)
 {
     TextPlace p;
     if (const Block *b = dim.owner(); b && !text_stays(dim))
@@ -648,14 +652,14 @@ Annotation layout_dimension(const Dimension &dim, TextPlace place)
     double lo = 0, hi = 0;
     fixed_geometry(dim, f, a, lo, hi);
     a.text = f.text;
-    a.text_height = f.txt;
-    a.text_rotation = f.ang;
+    a.text_height = f.text_height;
+    a.text_rotation = f.text_angle;
     a.attachment = 5;
     if (dim.text_moved_to) {  // the dimension line keeps to its arrows
-        a.lines.push_back({f.q1 + f.w * lo, f.q1 + f.w * hi});
+        a.lines.push_back({f.first_end + f.along * lo, f.first_end + f.along * hi});
         a.text = f.text;
-        a.text_height = f.txt;
-        a.text_rotation = f.ang;
+        a.text_height = f.text_height;
+        a.text_rotation = f.text_angle;
         a.attachment = 5;
         a.text_at = *dim.text_moved_to;
         return a;
@@ -666,11 +670,11 @@ Annotation layout_dimension(const Dimension &dim, TextPlace place)
     if (place.leader)
         a.lines.push_back(leader_of(f, place, c, off));
     if (f.outside && place.row == 0) {
-        lo = std::min(lo, c - f.text_w / 2);
-        hi = std::max(hi, c + f.text_w / 2);
+        lo = std::min(lo, c - f.text_width / 2);
+        hi = std::max(hi, c + f.text_width / 2);
     }
-    a.lines.push_back({f.q1 + f.w * lo, f.q1 + f.w * hi});
-    a.text_at = f.q1 + f.w * c + f.up * off;
+    a.lines.push_back({f.first_end + f.along * lo, f.first_end + f.along * hi});
+    a.text_at = f.first_end + f.along * c + f.up * off;
     return a;
 }
 
@@ -681,11 +685,11 @@ Annotation layout_mleader(const MLeader &m)
     if (v.empty())
         return a;
     const double h = m.text_height;
-    const double asz = m.ArrowheadSize();
+    const double arrow_size = m.ArrowheadSize();
     for (size_t i = 1; i < v.size(); ++i)
         a.lines.push_back({v[i - 1], v[i]});
     if (v.size() >= 2)
-        a.arrows.push_back(arrow(v[0], unit(v[1] - v[0], Point(1, 0)), asz));
+        a.arrows.push_back(arrow(v[0], unit(v[1] - v[0], Point(1, 0)), arrow_size));
     const Point last = v.back();
     double side = 1.0;
     if (v.size() >= 2 && v[v.size() - 1].x < v[v.size() - 2].x)
