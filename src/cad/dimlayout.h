@@ -2,7 +2,8 @@
 // Geometry of dimensions and multileaders, computed from their points and sizes (and, for
 // a dimension's text, the other dimensions on its dimension line). The renderer draws it,
 // the DXF writer stores it as the dimension's geometry block and the extents measure it,
-// all through layout_dimension with the places chain_places gives.
+// all through layout_dimension with the places chain_places gives. Its parts: a dimension's
+// own frame in dimframe.h, the indexes the chain rule searches in dimindex.h.
 #include <QString>
 #include <array>
 #include <unordered_map>
@@ -74,8 +75,11 @@ struct TextPlace {
 using TextPlaces = std::unordered_map<const Dimension *, TextPlace>;
 
 Annotation layout_dimension(const Dimension &dim, TextPlace place);
-// The same, at the place its block's chains give it.
-Annotation layout_dimension(const Dimension &dim);
+// The same, at the place the chain rule gives its text among the dimensions of its block.
+// A text the rule may move (one that does not stay) is placed by laying out the chain of
+// the whole block, at every call, and nothing is kept: for several dimensions of one block
+// take chain_places or ChainPlaces once and the function above.
+Annotation layout_dimension_in_block(const Dimension &dim);
 // The places of the texts of a block's dimensions that the chain rule moves (the others
 // are not listed), and the place of one of them. The cost grows with the number of
 // dimensions and the texts near each place, however wide any one text is.

@@ -725,7 +725,7 @@ void Dimension::StyleName(const QString &name)
     style = &document()->DimStyles().Item(name);
 }
 
-Box Dimension::bbox() const { return layout_dimension(*this).bbox(); }
+Box Dimension::bbox() const { return layout_dimension_in_block(*this).bbox(); }
 
 bool Dimension::finite() const
 {

@@ -408,6 +408,10 @@ public:
     void StyleName(const QString &name);
     // Direction of the dimension line (unit vector).
     virtual Point direction() const = 0;
+    // The box as drawn, its text where the chain rule places it among its block's dimensions
+    // (layout_dimension_in_block): for a text the rule may move, each call lays out the chain
+    // of the whole block once. A pass over many of a block's dimensions takes their places
+    // once instead (ChainPlaces, as the extents do).
     Box bbox() const override;
     void transform(const Affine &t) override;
     bool finite() const override;

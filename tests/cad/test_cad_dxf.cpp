@@ -195,9 +195,9 @@ void TestCadDxf::movedTextReadBack()
     const auto *b1 = static_cast<const Dimension *>(back->ModelSpace().Item(1));
     QVERIFY(b0->text_moved_to && *b0->text_moved_to == Point(-12.5, -20.25));
     QVERIFY(!b1->text_moved_to);
-    QCOMPARE(layout_dimension(*b0).text_at, Point(-12.5, -20.25));
-    QCOMPARE(layout_dimension(*b1).text_at,
-             layout_dimension(*static_cast<Dimension *>(ms.Item(1))).text_at);
+    QCOMPARE(layout_dimension_in_block(*b0).text_at, Point(-12.5, -20.25));
+    QCOMPARE(layout_dimension_in_block(*b1).text_at,
+             layout_dimension_in_block(*static_cast<Dimension *>(ms.Item(1))).text_at);
     app->Quit();
 }
 

@@ -425,7 +425,7 @@ void TestCadModel::dimensionMeasuresWithStyleFactor()
     v->TextOverride(QStringLiteral("H=<>"));
     QCOMPARE(v->DimensionText(), QStringLiteral("H=1205"));
     // The laid-out text stands at the sheet height above the dimension line.
-    const Annotation g = layout_dimension(*h);
+    const Annotation g = layout_dimension_in_block(*h);
     QCOMPARE(g.text_height, st.text_height);
     QCOMPARE(g.arrows.size(), size_t(2));
     QVERIFY(g.text_at.y < -2 + st.text_gap + st.text_height);
@@ -626,7 +626,7 @@ void TestCadModel::dimensionTextPlace()
     Block &ms = doc->ModelSpace();
     Dimension *d = rotation < -9 ? static_cast<Dimension *>(ms.AddDimAligned(p1, p2, text))
                                  : ms.AddDimRotated(p1, p2, text, rotation);
-    const Annotation a = layout_dimension(*d);
+    const Annotation a = layout_dimension_in_block(*d);
     const Point u = d->direction();
     const Along t = along(text_box_of(a), u);
     const double e1 = dot(p1, u), e2 = dot(p2, u), lo = std::min(e1, e2), hi = std::max(e1, e2);
@@ -675,7 +675,7 @@ void TestCadModel::dimensionTextMoved()
         QVERIFY(chain_places(ms).count(d));  // on its line the rule moves it
     }
     d->text_moved_to = at;
-    const Annotation a = layout_dimension(*d);
+    const Annotation a = layout_dimension_in_block(*d);
     QCOMPARE(a.text_at, at);
     QCOMPARE(a.text_rotation, 0.0);
     QVERIFY(!chain_places(ms).count(d));
@@ -687,7 +687,7 @@ void TestCadModel::dimensionTextMoved()
     QCOMPARE(std::max(line[0].x, line[1].x), 4.5 + 2 * st.arrow_size);
     // Reduced with the drawing, it keeps its place on it.
     d->ScaleEntity(Point(0, 0), 0.5);
-    QCOMPARE(layout_dimension(*d).text_at, at * 0.5);
+    QCOMPARE(layout_dimension_in_block(*d).text_at, at * 0.5);
 }
 
 void TestCadModel::dimensionChain_data()
@@ -760,7 +760,7 @@ void TestCadModel::dimensionChain()
         return distance(p, a + (b - a) * t);
     };
     for (Dimension *d : dims) {
-        const Annotation a = layout_dimension(*d);
+        const Annotation a = layout_dimension_in_block(*d);
         boxes.push_back(text_box_of(a));
         // Every text, however much wider than its spacing, reads as its own dimension's: its
         // middle nearer its own span than any other, and off its own dimension line.
@@ -798,8 +798,8 @@ void TestCadModel::dimensionChain()
     for (Entity *e : back->ModelSpace()) {
         if (e->kind() != Kind::DimAligned)
             continue;
-        const Annotation a = layout_dimension(*static_cast<Dimension *>(e));
-        QVERIFY2(distance(a.text_at, layout_dimension(*dims[size_t(k)]).text_at) < 1e-6,
+        const Annotation a = layout_dimension_in_block(*static_cast<Dimension *>(e));
+        QVERIFY2(distance(a.text_at, layout_dimension_in_block(*dims[size_t(k)]).text_at) < 1e-6,
                  qPrintable(QString::number(k)));
         ++k;
     }

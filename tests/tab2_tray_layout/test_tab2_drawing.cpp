@@ -995,7 +995,7 @@ private slots:
                 if (!d->text_moved_to)
                     continue;
                 QCOMPARE(vm::cad::length(*d->text_moved_to) > zones.tray, leader_outside);
-                const vm::cad::Annotation a = vm::cad::layout_dimension(*d);
+                const vm::cad::Annotation a = vm::cad::layout_dimension_in_block(*d);
                 const vm::cad::Box t = vm::cad::text_box({a.text}, a.text_at, a.text_height, 0, 5);
                 const double gap = d->style->text_gap;
                 QVERIFY(line_ends_at(Point((d->ext1.x + d->ext2.x) / 2, d->line_point.y)));

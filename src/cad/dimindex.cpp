@@ -1,0 +1,409 @@
+#include "cad/dimindex.h"
+
+namespace vm::cad::dimlayout {
+
+namespace {
+
+Box as_box(const LineBox &b)
+{
+    Box r;
+    r.x0 = b.a0;
+    r.x1 = b.a1;
+    r.y0 = b.p0;
+    r.y1 = b.p1;
+    return r;
+}
+
+// A segment passes through the inside of a box, shrunk by m a side when `shrunk`.
+bool through(const Point &a, const Point &b, Box box, double m, bool shrunk)
+{
+    if (shrunk) {
+        box.x0 += m;
+        box.y0 += m;
+        box.x1 -= m;
+        box.y1 -= m;
+    }
+    return !box.empty() && segment_crosses(a, b, box);
+}
+
+// Tolerance of a point lying on a line, for numbers of about this size.
+double on_line_tolerance(const Point &a, const Point &b)
+{
+    return 1e-9 * std::max({1.0, std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y)});
+}
+
+// Whether the segment a–b crosses the box (in the frame along, across), with the parts of it
+// that lie on one of the own lines taken away when `lying_on` says so.
+bool foreign_part_crosses(const Point &a, const Point &b, const OwnLines &own, const LineBox &box,
+                          const Point &along, bool lying_on)
+{
+    const double tol = on_line_tolerance(a, b);
+    if (lying_on && std::fabs(cross(a - own.line_point, own.line_dir)) <= tol &&
+        std::fabs(cross(b - own.line_point, own.line_dir)) <= tol)
+        return false;  // on its dimension line
+    Point pieces[8][2];
+    int n = 1;
+    pieces[0][0] = a;
+    pieces[0][1] = b;
+    for (const auto &[p, q] : own.ext) {
+        if (!lying_on)
+            break;
+        const Point d = q - p;
+        const double l = length(d);
+        if (!(l > 0))
+            continue;
+        const Point u = d * (1.0 / l);
+        int m = 0;
+        Point out[8][2];
+        for (int k = 0; k < n; ++k) {
+            const Point &s = pieces[k][0], &e = pieces[k][1];
+            if (std::fabs(cross(s - p, u)) > tol || std::fabs(cross(e - p, u)) > tol) {
+                out[m][0] = s;
+                out[m++][1] = e;
+                continue;
+            }
+            // On the line of this extension line: what reaches past either of its ends.
+            const double ts = dot(s - p, u), te = dot(e - p, u);
+            if (!(std::fabs(te - ts) > 0))
+                continue;
+            const auto at = [&](double t) { return s + (e - s) * ((t - ts) / (te - ts)); };
+            const double lo = std::min(ts, te), hi = std::max(ts, te);
+            if (lo < -tol && m < 8) {
+                out[m][0] = at(lo);
+                out[m++][1] = at(std::min(hi, 0.0));
+            }
+            if (hi > l + tol && m < 8) {
+                out[m][0] = at(std::max(lo, l));
+                out[m++][1] = at(hi);
+            }
+        }
+        n = m;
+        for (int k = 0; k < n; ++k) {
+            pieces[k][0] = out[k][0];
+            pieces[k][1] = out[k][1];
+        }
+    }
+    const Point across = perp(along);
+    Box frame;
+    frame.x0 = box.a0;
+    frame.x1 = box.a1;
+    frame.y0 = box.p0;
+    frame.y1 = box.p1;
+    for (int k = 0; k < n; ++k)
+        if (segment_crosses(Point(dot(pieces[k][0], along), dot(pieces[k][0], across)),
+                            Point(dot(pieces[k][1], along), dot(pieces[k][1], across)), frame))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+void BoxGrid::add(const Box &b, uint32_t id)
+{
+    Level *l = level_for(box_unit(b), reach(b));
+    if (!l) {
+        m_far.push_back(id);
+        return;
+    }
+    const Range r = range(*l, b);
+    for (long long i = r.i0; i <= r.i1; ++i)
+        for (long long j = r.j0; j <= r.j1; ++j)
+            link(*l, i, j, id);
+}
+
+void BoxGrid::reserve(size_t n)
+{
+    if (Level *l = level_for(0, 0))
+        l->nodes.reserve(2 * n);
+}
+
+BoxGrid::Mark BoxGrid::mark() const
+{
+    Mark m{m_levels.size(), m_far.size(), {}};
+    for (const Level &l : m_levels)
+        m.nodes.push_back(l.nodes.size());
+    return m;
+}
+
+void BoxGrid::rollback(const Mark &m)
+{
+    m_levels.resize(m.levels);
+    m_far.resize(m.far);
+    for (size_t k = 0; k < m.levels; ++k) {
+        Level &l = m_levels[k];
+        while (l.nodes.size() > m.nodes[k]) {
+            const Node &n = l.nodes.back();
+            l.table[n.slot].head = n.next;
+            l.nodes.pop_back();
+        }
+    }
+}
+
+int BoxGrid::level_of(double unit, double far) const
+{
+    if (unit <= m_cell && far <= kLimit * m_cell)
+        return 0;
+    if (!std::isfinite(unit) || !std::isfinite(far))
+        return -1;
+    int k = 0;
+    if (unit > m_cell)
+        k = int(std::ceil(std::log2(unit / m_cell) / 3));
+    if (far > kLimit * m_cell)
+        k = std::max(k, int(std::ceil(std::log2(far / (kLimit * m_cell)) / 3)));
+    while (std::ldexp(m_cell, 3 * k) < unit || far > kLimit * std::ldexp(m_cell, 3 * k))
+        ++k;
+    const double cell = std::ldexp(m_cell, 3 * k);
+    return cell > 0 && std::isfinite(cell) ? k : -1;
+}
+
+BoxGrid::Level *BoxGrid::level_for(double unit, double far)
+{
+    const int k = level_of(unit, far);
+    if (k < 0)
+        return nullptr;
+    for (Level &l : m_levels)
+        if (l.k == k)
+            return &l;
+    Level l;
+    l.k = k;
+    l.cell = std::ldexp(m_cell, 3 * k);
+    l.inv = 1 / l.cell;
+    m_levels.push_back(std::move(l));
+    return &m_levels.back();
+}
+
+void BoxGrid::link(Level &l, long long i, long long j, uint32_t id)
+{
+    if (2 * (l.used + 1) > l.table.size())
+        grow(l);
+    const size_t mask = l.table.size() - 1;
+    size_t s = mix(i, j) & mask;
+    for (;; s = (s + 1) & mask) {
+        Slot &x = l.table[s];
+        if (!x.used) {
+            x = {i, j, kNone, true};
+            ++l.used;
+            break;
+        }
+        if (x.i == i && x.j == j)
+            break;
+    }
+    l.nodes.push_back({id, l.table[s].head, uint32_t(s)});
+    l.table[s].head = uint32_t(l.nodes.size() - 1);
+}
+
+void BoxGrid::grow(Level &l)
+{
+    l.table.resize(std::max<size_t>(64, l.table.size() * 2));
+    rehash(l);
+}
+
+void BoxGrid::rehash(Level &l)
+{
+    std::vector<Slot> old(l.table.size());
+    std::swap(old, l.table);
+    l.used = 0;
+    const size_t mask = l.table.size() - 1;
+    for (const Slot &x : old) {
+        if (x.head == kNone)
+            continue;
+        size_t s = mix(x.i, x.j) & mask;
+        while (l.table[s].used)
+            s = (s + 1) & mask;
+        l.table[s] = x;
+        ++l.used;
+        for (uint32_t n = x.head; n != kNone; n = l.nodes[n].next)
+            l.nodes[n].slot = uint32_t(s);
+    }
+}
+void PlacedTexts::add(const LineBox &b, double text_height, const void *owner, int line)
+{
+    m_texts.add({b, kGraze * text_height, owner, line}, as_box(b));
+}
+
+bool PlacedTexts::meets(const LineBox &q, double gap, Work &work, int skip) const
+{
+    gap *= 1 - 1e-6;
+    const LineBox g{q.a0 - gap, q.a1 + gap, q.p0 - gap, q.p1 + gap};
+    return m_texts.any(as_box(g), work, [&](uint32_t, const Text &t) {
+        const LineBox &b = t.box;
+        return t.line != skip && b.a1 > g.a0 && b.a0 < g.a1 && b.p1 > g.p0 && b.p0 < g.p1;
+    });
+}
+
+bool PlacedTexts::crossed_by(const Point &a, const Point &b, const void *self, bool shrunk,
+                             Work &work) const
+{
+    Box q;
+    q.add(a);
+    q.add(b);
+    return m_texts.any(q, work, [&](uint32_t, const Text &t) {
+        return t.owner != self && through(a, b, as_box(t.box), t.graze, shrunk);
+    });
+}
+
+Box world_box(const LineBox &b, const Point &along)
+{
+    const Point across = perp(along);
+    Box q;
+    for (double x : {b.a0, b.a1})
+        for (double y : {b.p0, b.p1})
+            q.add(along * x + across * y);
+    return q;
+}
+
+void SpanIndex::add(const Point &a, const Point &b) { m_spans.add_segment({a, b}, a, b); }
+
+bool SpanIndex::within(const Point &p, double d, uint32_t self, Work &work) const
+{
+    Box q;
+    q.add(Point(p.x - d, p.y - d));
+    q.add(Point(p.x + d, p.y + d));
+    const double d2 = d * d;
+    return m_spans.any(q, work, [&](uint32_t id, const Span &s) {
+        return id != self && distance2_to(p, s) <= d2;
+    });
+}
+
+double SpanIndex::distance2_to(const Point &p, const Span &s)
+{
+    const Point v = s.b - s.a;
+    const double l2 = dot(v, v);
+    const double t = l2 > 0 ? std::clamp(dot(p - s.a, v) / l2, 0.0, 1.0) : 0.0;
+    const Point d = p - (s.a + v * t);
+    return dot(d, d);
+}
+
+void WorldTexts::add(const Box &b, int group, double text_height, const void *owner)
+{
+    m_texts.add({b, group, kGraze * text_height, owner}, b);
+}
+
+bool WorldTexts::meets(const Box &q, double gap, int group, Work &work) const
+{
+    gap *= 1 - 1e-6;
+    Box g = q;
+    g.x0 -= gap;
+    g.y0 -= gap;
+    g.x1 += gap;
+    g.y1 += gap;
+    return m_texts.any(g, work, [&](uint32_t, const Text &t) {
+        const Box &b = t.box;
+        return t.group != group && b.x1 > g.x0 && b.x0 < g.x1 && b.y1 > g.y0 && b.y0 < g.y1;
+    });
+}
+
+bool WorldTexts::crossed_by(const Point &a, const Point &b, int group, bool shrunk,
+                            Work &work) const
+{
+    Box q;
+    q.add(a);
+    q.add(b);
+    return m_texts.any(q, work, [&](uint32_t, const Text &t) {
+        return t.group != group && through(a, b, t.box, t.graze, shrunk);
+    });
+}
+
+LineIndex::Struck LineIndex::struck(const LineBox &b, const Point &along, const OwnLines &own,
+                                    Work &work) const
+{
+    const Box q = world_box(b, along);
+    Struck found = Struck::None;
+    const bool spent = m_shapes.any(q, work, [&](uint32_t id, const Shape &s) {
+        const bool mine = std::find(own.ids.begin(), own.ids.end(), id) != own.ids.end();
+        if (mine && s.owners == 1)
+            return false;
+        if (std::max(s.a.x, s.b.x) + s.half <= q.x0 || std::min(s.a.x, s.b.x) - s.half >= q.x1 ||
+            std::max(s.a.y, s.b.y) + s.half <= q.y0 || std::min(s.a.y, s.b.y) - s.half >= q.y1)
+            return false;
+        if (!meets(s, b, along, own, false))
+            return false;
+        // Another dimension's line over its own (the same line, or one lying on it).
+        if (mine || !meets(s, b, along, own, true)) {
+            found = Struck::OnOwn;
+            return false;
+        }
+        found = Struck::Other;
+        return true;
+    });
+    return spent ? Struck::Other : found;
+}
+
+bool LineIndex::meets(const Shape &s, const LineBox &b, const Point &along, const OwnLines &own,
+                      bool lying_on) const
+{
+    if (foreign_part_crosses(s.a, s.b, own, b, along, lying_on))
+        return true;
+    if (s.arrows == kNone)
+        return false;
+    // An arrow is never its text's own (a line lying on one of its own may be).
+    const OwnLines none;
+    const Point m = along * ((b.a0 + b.a1) / 2) + perp(along) * ((b.p0 + b.p1) / 2);
+    for (const auto &t : m_arrows[s.arrows]) {
+        for (int k = 0; k < 3; ++k)
+            if (foreign_part_crosses(t[size_t(k)], t[size_t((k + 1) % 3)], none, b, along, false))
+                return true;
+        // A box inside the arrow.
+        const double d1 = cross(t[1] - t[0], m - t[0]), d2 = cross(t[2] - t[1], m - t[1]),
+                     d3 = cross(t[0] - t[2], m - t[2]);
+        if ((d1 > 0 && d2 > 0 && d3 > 0) || (d1 < 0 && d2 < 0 && d3 < 0))
+            return true;
+    }
+    return false;
+}
+
+bool LineIndex::crosses_leader(const Point &a, const Point &b, Work &work) const
+{
+    Box q;
+    q.add(a);
+    q.add(b);
+    return m_shapes.any(q, work, [&](uint32_t, const Shape &s) {
+        if (s.kind != Shape::Leader)
+            return false;
+        const double d1 = cross(b - a, s.a - a), d2 = cross(b - a, s.b - a),
+                     d3 = cross(s.b - s.a, a - s.a), d4 = cross(s.b - s.a, b - s.a);
+        return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) &&
+               ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
+    });
+}
+
+void LineIndex::rollback(const Mark &m)
+{
+    for (size_t k = m_log.size(); k-- > m.log;)
+        if (m_log[k] < m.shapes.n)
+            --m_shapes[m_log[k]].owners;
+    m_log.resize(m.log);
+    m_shapes.rollback(m.shapes);
+    m_arrows.resize(m.arrows);
+}
+
+uint32_t LineIndex::add_shape(Shape s, const Arrows *arrows)
+{
+    if (s.b.x < s.a.x || (s.b.x == s.a.x && s.b.y < s.a.y))
+        std::swap(s.a, s.b);
+    const auto same = [&](uint32_t id) {
+        const Shape &o = m_shapes[id];
+        if (o.kind != s.kind || !(o.a == s.a) || !(o.b == s.b) || o.half != s.half ||
+            (o.arrows == kNone) != !arrows)
+            return false;
+        if (!arrows)
+            return true;
+        for (size_t k = 0; k < 2; ++k)
+            for (size_t j = 0; j < 3; ++j)
+                if (!(m_arrows[o.arrows][k][j] == (*arrows)[k][j]))
+                    return false;
+        return true;
+    };
+    if (arrows)
+        s.arrows = uint32_t(m_arrows.size());
+    const uint32_t fresh = uint32_t(m_shapes.size());
+    const uint32_t id = m_shapes.add_segment_unless(s, s.a, s.b, s.half, same);
+    if (id != fresh)
+        ++m_shapes[id].owners;
+    else if (arrows)
+        m_arrows.push_back(*arrows);
+    m_log.push_back(id);
+    return id;
+}
+
+}  // namespace vm::cad::dimlayout
