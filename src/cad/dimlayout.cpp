@@ -249,11 +249,14 @@ void place_outside(Group &g, const SpanIndex &spans, Placing &pl, TextPlaces &pl
             return true;
         return std::fabs(o) + f.text_height / 2 <= f.room;
     };
-    // Without a leader a text keeps within three rows of the line, a lifted row too.
+    // Without a leader a text keeps within three rows of the line (lifted ones counted from
+    // the ends of the extension lines).
     const auto within_rows = [&](const Item &it, const TextPlace &p) {
         const DimFrame &f = it.f;
+        // Lifted rows count from the ends of the extension lines.
+        const double lift = p.lifted ? std::max(0.0, f.ext_beyond - f.gap / 2) : 0.0;
         return std::fabs(text_offset(f, p)) + f.text_height / 2 <=
-               kRows * (f.text_height + f.gap) * (1 + 1e-9);
+               (kRows * (f.text_height + f.gap) + lift) * (1 + 1e-9);
     };
     // A row may begin past the ends of the extension lines where they end: on a side without
     // the measured points.

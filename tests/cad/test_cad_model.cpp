@@ -718,13 +718,13 @@ void TestCadModel::dimensionChain_data()
     QTest::newRow("past the extension lines")
         << QList<double>{12, 2.0, 12, 2.0, 2.0, 12, 12} << true << false << 10.0 << 0;
     // Four spacings of 200 between wide ones that fit: the far extension lines of the
-    // neighbours keep every text off the measured points' side, the two rows past the ends
-    // of the lines (within three rows of the line) hold two of them, the other two are joined
-    // to their spacings by leaders.
+    // neighbours keep every text off the measured points' side, the three rows past the ends
+    // of the lines (counted from there) hold three of them, the fourth is joined to its
+    // spacing by a leader.
     QTest::newRow("a fourth row") << QList<double>{14, 14, 2, 2, 2, 2, 14, 14} << false << false
-                                  << 10.0 << 2;
+                                  << 10.0 << 1;
     QTest::newRow("a fourth row, vertical")
-        << QList<double>{14, 14, 2, 2, 2, 2, 14, 14} << true << true << 10.0 << 2;
+        << QList<double>{14, 14, 2, 2, 2, 2, 14, 14} << true << true << 10.0 << 1;
 }
 
 void TestCadModel::dimensionChain()

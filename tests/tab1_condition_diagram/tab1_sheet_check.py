@@ -33,8 +33,9 @@ what a draftsman would refuse on each sheet:
   second balloon the wrong way, more than four text heights from the landing, or with
   another balloon's text between the two;
 - "far_rows": texts of chains (dimensions sharing a dimension line) more than three rows (a
-  text height and the style's gap each) from their line, unless a line of their own
-  dimension's block joins them to their span.
+  text height and the style's gap each, counted from the extension lines' ends where those
+  reach past the line) from their line, unless a line of their own dimension's block joins
+  them to their span.
 - "near": the pairs of texts nearer than the layout's clearance of 1 mm, with the part of
   the column each belongs to as the refusals name them (接管N2, 件号7, 第12块塔板, M5 for an
   opening's mark and diameter, 塔板间距尺寸, 塔体尺寸, 塔径尺寸, 总高尺寸, 吊柱).
@@ -812,12 +813,15 @@ def far_rows(dims, doc):
             continue
         for e, t, u, p in group:
             style = e.override()
-            gap = style.get("dimgap", 0.625) * (style.get("dimscale", 1.0) or 1.0)
+            scale = style.get("dimscale", 1.0) or 1.0
+            gap = style.get("dimgap", 0.625) * scale
+            # Rows that begin past the ends of the extension lines count from there.
+            lift = max(0.0, style.get("dimexe", 1.25) * scale - gap / 2)
             n = (-u[1], u[0])
             b = t.box
             far = max(abs((x - p[0]) * n[0] + (y - p[1]) * n[1]) for x in (b[0], b[2]) for y in (b[1], b[3]))
             pitch = t.height + gap
-            if far <= ROWS * pitch + 1e-3:
+            if far <= ROWS * pitch + lift + 1e-3:
                 continue
             own = span(e)
             joined = False

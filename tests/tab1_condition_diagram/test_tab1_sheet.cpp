@@ -96,6 +96,10 @@ void TestTab1Sheet::drawn_data()
     // Tray spacings whose texts are wider than the spacing on the sheet: staggered in rows.
     QTest::newRow("tall and dense, A2 at 1:80") << "A2" << 1600 << 60 << L{} << 80;
     QTest::newRow("fat and dense, A2 at 1:80") << "A2" << 3000 << 60 << L{} << 80;
+    // At 1:100 a spacing of 400 is 4 mm, half its text's length: three rows past the ends of
+    // the extension lines hold the chain.
+    QTest::newRow("fat, 120 trays at 400, A1 at 1:100")
+        << "A1" << 4000 << 120 << L{"HT=400", "Ha=4000"} << 100;
     QTest::newRow("slim, spacings of 300, A2") << "A2" << 800 << 50 << L{"HT=300"} << 60;
     QTest::newRow("feed tray with an opening, A1 at the band's first")
         << "A1" << 1200 << 20 << L{"openings=2,10,18", "feed=10"} << 25;
@@ -207,15 +211,10 @@ void TestTab1Sheet::factor_data()
         << "接管N2超出A1图纸的绘图区域（按1:25至1:100均放不下），请核对接管N2的尺寸";
     QTest::newRow("tray numbers, a larger sheet holds them")
         << "A3" << 1000 << 70 << L{"HT=300"} << 100 << 0
-        << "第44块塔板与第43块塔板在A3图纸上按1:100均无法清楚标注（文字重叠），请改用A1图纸";
-    // At 1:100 a spacing of 400 is 4 mm, under its text's length: the stagger takes the rows
-    // beyond the dimension line, two of them clear of the extension lines' ends.
-    QTest::newRow("fat, 120 trays at 400")
-        << "A1" << 4000 << 120 << L{"HT=400", "Ha=4000"} << 100 << 0
-        << "塔板间距尺寸在A1图纸上按1:100均无法清楚标注（文字压线），请核对塔板数和板间距";
-    QTest::newRow("tray spacings, no room for their texts")
+        << "第35块塔板与第36块塔板在A3图纸上按1:100均无法清楚标注（文字重叠），请改用A2图纸";
+    QTest::newRow("tray spacings, a larger sheet holds them")
         << "A3" << 1000 << 90 << L{"HT=200"} << 100 << 0
-        << "塔板间距尺寸在A3图纸上按1:100均无法清楚标注（尺寸文字无处安放），请核对塔板数和板间距";
+        << "塔板间距尺寸在A3图纸上按1:100均无法清楚标注（尺寸文字无处安放），请改用A1图纸";
     QTest::newRow("tray spacings, no sheet holds them")
         << "A1" << 1000 << 200 << L{"HT1=100", "HT2=400", "HR=600", "feed=100"} << 100 << 0
         << "塔板间距尺寸在A1图纸上按1:100均无法清楚标注（尺寸文字无处安放），请核对塔板数和板间距";
