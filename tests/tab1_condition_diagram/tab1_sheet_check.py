@@ -65,9 +65,7 @@ heads' straight flanges, from the ends of their half-ellipses, meet the shell.
 Usage: tab1_sheet_check.py [-j workers] drawing.dxf…
        tab1_sheet_check.py --self-test drawing.dxf…  (per drawing, the planted faults missed,
        and the plants that must pass but were found)"""
-import json
 import math
-import multiprocessing
 import os
 import re
 import sys
@@ -77,78 +75,9 @@ from ezdxf import path as ezpath
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cad"))
 from ezdxf_check import dimension  # noqa: E402
-
-WIDE = ((0x1100, 0x115F), (0x2E80, 0xA4CF), (0xAC00, 0xD7A3), (0xF900, 0xFAFF), (0xFE30, 0xFE4F),
-        (0xFF00, 0xFF60), (0xFFE0, 0xFFE6))
-
-
-def advance(line, height):
-    w = 0.0
-    for c in line:
-        u = ord(c)
-        if u >= 0x7F or any(a <= u <= b for a, b in WIDE):
-            w += 1.37
-        elif c.isupper():
-            w += 1.11
-        elif c.islower():
-            w += 0.85
-        elif c.isdigit():
-            w += 0.76
-        elif c == " ":
-            w += 0.31
-        else:
-            w += 0.5
-    return w * height
-
-
-def text_box(lines, at, height, rotation, attachment):
-    w = max([advance(l, height) for l in lines] + [0.0])
-    n = max(1, len(lines))
-    h = height + (n - 1) * height * 5.0 / 3.0
-    col, row = (attachment - 1) % 3, (attachment - 1) // 3
-    x0 = -w * col / 2.0
-    ytop = 0.0 if row == 0 else (h / 2 if row == 1 else h)
-    cs, sn = math.cos(rotation), math.sin(rotation)
-    xs, ys = [], []
-    for x in (x0, x0 + w):
-        for y in (ytop - h, ytop):
-            xs.append(at[0] + x * cs - y * sn)
-            ys.append(at[1] + x * sn + y * cs)
-    return [min(xs), min(ys), max(xs), max(ys)]
-
-
-def mtext_box(m):
-    lines = m.plain_text().split("\n")
-    rot = math.radians(m.dxf.get("rotation", 0.0))
-    if m.dxf.hasattr("text_direction"):
-        d = m.dxf.text_direction
-        rot = math.atan2(d[1], d[0])
-    return text_box(lines, (m.dxf.insert[0], m.dxf.insert[1]), m.dxf.char_height, rot,
-                    m.dxf.get("attachment_point", 1))
-
-
-def single_text_box(t):
-    ha, va = t.dxf.get("halign", 0), t.dxf.get("valign", 0)
-    col = 1 if ha in (1, 4) else (2 if ha == 2 else 0)
-    row = 0 if va == 3 else (1 if va == 2 or ha == 4 else 2)
-    at = t.dxf.align_point if (ha or va) else t.dxf.insert
-    return text_box([t.plain_text()], (at[0], at[1]), t.dxf.height, math.radians(t.dxf.get("rotation", 0.0)),
-                    row * 3 + col + 1)
-
-
-def overlap(a, b, eps=1e-9):
-    return a[0] < b[2] - eps and b[0] < a[2] - eps and a[1] < b[3] - eps and b[1] < a[3] - eps
-
-
-def inside(a, room, eps=1e-9):
-    return a[0] >= room[0] - eps and a[1] >= room[1] - eps and a[2] <= room[2] + eps and a[3] <= room[3] + eps
-
-
-def union(boxes):
-    boxes = [b for b in boxes if b]
-    if not boxes:
-        return None
-    return [min(b[0] for b in boxes), min(b[1] for b in boxes), max(b[2] for b in boxes), max(b[3] for b in boxes)]
+from sheet_boxes import (  # noqa: E402
+    centre, inside, mtext_box, overlap, rounded, run_reader, sheet_factor,
+    segment_meets, single_text_box, span, text_box, to_segment, union)
 
 
 def extents(e):
@@ -156,24 +85,6 @@ def extents(e):
     if not b.has_data:
         return None
     return [b.extmin.x, b.extmin.y, b.extmax.x, b.extmax.y]
-
-
-def segment_meets(a, b, box):
-    t0, t1 = 0.0, 1.0
-    dx, dy = b[0] - a[0], b[1] - a[1]
-    for p, q in ((-dx, a[0] - box[0]), (dx, box[2] - a[0]), (-dy, a[1] - box[1]), (dy, box[3] - a[1])):
-        if p == 0:
-            if q <= 0:
-                return False
-            continue
-        t = q / p
-        if p < 0:
-            t0 = max(t0, t)
-        else:
-            t1 = min(t1, t)
-        if t0 >= t1:
-            return False
-    return True
 
 
 LEAST_HEIGHT = 2.5  # sheet millimetres: the least legible height of digits and letters
@@ -239,36 +150,6 @@ class PointSet:
                     if abs(px - x) <= self.tol and abs(py - y) <= self.tol:
                         return True
         return False
-
-
-def span(e):
-    """The dimension line between the points where the extension lines meet it."""
-    p1, p2, on = e.dxf.defpoint2, e.dxf.defpoint3, e.dxf.defpoint
-    if e.dxf.dimtype & 7 == 0:
-        a = math.radians(e.dxf.get("angle", 0.0))
-        u = (math.cos(a), math.sin(a))
-    else:
-        d = (p2[0] - p1[0], p2[1] - p1[1])
-        n = math.hypot(d[0], d[1])
-        u = (d[0] / n, d[1] / n) if n > 0 else (1.0, 0.0)
-
-    def foot(p):
-        s = (p[0] - on[0]) * u[0] + (p[1] - on[1]) * u[1]
-        return (on[0] + s * u[0], on[1] + s * u[1])
-
-    return foot(p1), foot(p2)
-
-
-def to_segment(p, seg):
-    (ax, ay), (bx, by) = seg
-    dx, dy = bx - ax, by - ay
-    n = dx * dx + dy * dy
-    s = 0.0 if n == 0 else max(0.0, min(1.0, ((p[0] - ax) * dx + (p[1] - ay) * dy) / n))
-    return math.hypot(p[0] - ax - s * dx, p[1] - ay - s * dy)
-
-
-def centre(box):
-    return ((box[0] + box[2]) / 2, (box[1] + box[3]) / 2)
 
 
 def drawn_line(own, block):
@@ -467,10 +348,6 @@ def balloon_polyline(e):
                 v.append((leader.last_leader_point[0], leader.last_leader_point[1]))
             return v
     return []
-
-
-def rounded(p):
-    return [round(p[0], 3), round(p[1], 3)]
 
 
 def crossed(texts, strokes):
@@ -1065,12 +942,7 @@ def check_doc(doc):
               "nozzle_marks": [], "opening_marks": [], "tray_numbers": [], "balloon_leaders": [], "far_rows": [],
               "near": [], "factor": 0, "dimensions": 0, "texts": 0, "sheet_texts": 0, "sheet_text_least": None,
               "tables": None}
-    factor = 0
-    for e in msp:
-        if e.dxftype() in ("TEXT", "MTEXT"):
-            m = re.fullmatch(r"1:(\d+)", e.plain_text().strip())
-            if m:
-                factor = int(m.group(1))
+    factor = sheet_factor(msp)
     report["factor"] = factor
     if not factor:
         report["audit"].append("no scale text 1:<factor>")
@@ -1897,20 +1769,7 @@ def self_test(path):
 
 
 def main(args):
-    test = args[:1] == ["--self-test"]
-    if test:
-        args = args[1:]
-    workers = min(8, os.cpu_count() or 1)
-    if args[:1] == ["-j"]:
-        workers, args = int(args[1]), args[2:]
-    workers = max(1, min(workers, len(args)))
-    run = self_test if test else check
-    if workers > 1:
-        with multiprocessing.Pool(workers) as pool:
-            reports = pool.map(run, args, chunksize=1)
-    else:
-        reports = [run(p) for p in args]
-    sys.stdout.write(json.dumps(dict(zip(args, reports)), ensure_ascii=False))
+    run_reader(args, check, self_test)
 
 
 if __name__ == "__main__":
