@@ -15,10 +15,6 @@
 
 namespace vm::cad::dimlayout {
 
-// The part of a text's height by which its box is shrunk on each side when lines are looked
-// for in it: a line that only grazes its edge does not strike it through.
-inline constexpr double kGraze = 0.12;
-
 // A box in the frame of parallel dimension lines: along them, and across them.
 struct LineBox {
     double a0, a1, p0, p1;

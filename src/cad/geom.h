@@ -87,4 +87,9 @@ struct Box {
 // corner it does not).
 bool segment_crosses(const Point &a, const Point &b, const Box &box);
 
+// The part of a text's height by which its box is shrunk on each side when lines are looked
+// for in it: a line that only grazes its edge does not strike it through (the chain rule and
+// the sheets' arrangements judge alike).
+inline constexpr double kGraze = 0.12;
+
 }  // namespace vm::cad

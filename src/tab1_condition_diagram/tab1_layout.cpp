@@ -19,6 +19,7 @@ using vm::cad::Block;
 using vm::cad::Box;
 using vm::cad::Document;
 using vm::cad::Entity;
+using vm::cad::kGraze;
 using vm::cad::Kind;
 using vm::cad::MLeader;
 using vm::cad::MText;
@@ -34,9 +35,6 @@ constexpr double kSheetClear = 1.0;
 constexpr double kStep = 0.25;
 constexpr double kMaxSlide = 60;
 constexpr double kMinLeader = 3;
-// A stroke may graze a text's box by this share of the text's height on each side: the
-// text still reads.
-constexpr double kGraze = 0.12;
 
 // The arrangement keeps this much short of what grazing allows, so that a reader's rounding
 // does not find a line through a text it placed at the limit.
