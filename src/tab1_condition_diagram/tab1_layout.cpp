@@ -1244,6 +1244,19 @@ private:
         }
         const double h = text_height(l);
         const auto ok = [&](const Point &d) { return clear_with_follower(i, base + d); };
+        // The first clear place from `to` along u, nearest first (forwards before backwards).
+        const auto along_line = [&](const Point &to, const Point &u, double step,
+                                    double reach) -> std::optional<Point> {
+            for (int j = 0; j * step <= reach; ++j)
+                for (const double sgn : {1.0, -1.0}) {
+                    const Point d = to + u * (sgn * j * step);
+                    if (ok(d))
+                        return d;
+                    if (j == 0)
+                        break;
+                }
+            return std::nullopt;
+        };
         const std::vector<Slide> slides = slides_of(l);
         // An opening's mark looks for a place inside the shell first, and only then beyond
         // its wall (where it would read as a nozzle's).
@@ -1276,16 +1289,7 @@ private:
                 if (std::fabs(u.x) < 1e-9) {
                     const Point out(dim.line_point.x >= 0 ? 1 : -1, 0);
                     for (int k = 1; !found && k * 0.5 <= 6; ++k)
-                        for (int j = 0; !found && j * kStep <= kMaxSlide; ++j)
-                            for (const double sgn : {1.0, -1.0}) {
-                                const Point d = out * (k * 0.5) + u * (sgn * j * kStep);
-                                if (ok(d)) {
-                                    found = d;
-                                    break;
-                                }
-                                if (j == 0)
-                                    break;
-                            }
+                        found = along_line(out * (k * 0.5), u, kStep, kMaxSlide);
                 }
             }
             // An opening's diameter that finds no place on its centre line (the column's axis runs
@@ -1300,21 +1304,9 @@ private:
                 const double along = r + 8 * h;
                 const double off = vm::cad::dot(l.opening->center - dim.line_point, up);
                 for (double k = r + kTextClear; !found && k <= r + 4 * h; k += h / 4)
-                    for (const double side : {1.0, -1.0}) {
-                        const Point to = up * (off + side * k);
-                        for (int j = 0; !found && j * 2 * kStep <= along; ++j)
-                            for (const double sgn : {1.0, -1.0}) {
-                                const Point d = to + u * (sgn * j * 2 * kStep);
-                                if (ok(d)) {
-                                    found = d;
-                                    break;
-                                }
-                                if (j == 0)
-                                    break;
-                            }
-                        if (found)
+                    for (const double side : {1.0, -1.0})
+                        if ((found = along_line(up * (off + side * k), u, 2 * kStep, along)))
                             break;
-                    }
             }
             // Else anywhere near, the nearest clear place first: a mark or a number around what
             // it names, a balloon's landing turning its leader (a stacked balloon keeps its stack).
@@ -1376,6 +1368,21 @@ private:
         m_now[i] = box_now(l);
     }
 
+    // Where the texts placed so far stand, to go back to when a repair fails.
+    struct Placing {
+        Taken taken;
+        std::vector<Point> moved, origin;
+        std::vector<Box> now;
+    };
+    Placing placing() const { return {m_taken, m_moved, m_origin, m_now}; }
+    void restore(const Placing &p)
+    {
+        m_taken = p.taken;
+        m_moved = p.moved;
+        m_origin = p.origin;
+        m_now = p.now;
+    }
+
     // Places label i; when it finds no place, the texts placed before it around where it
     // belongs (a mark, a number or a diameter, not a balloon) give way: it is placed first
     // and they after it, or all of them stay as they were.
@@ -1407,10 +1414,7 @@ private:
         std::vector<std::pair<size_t, Point>> anchors;
         for (size_t k : blockers)
             anchors.push_back({k, anchor(m_e.labels[k])});
-        const auto taken = m_taken;
-        const auto moved = m_moved;
-        const auto now = m_now;
-        const auto origin = m_origin;
+        const Placing before = placing();
         unplace(i);
         for (size_t k : blockers)
             unplace(k);
@@ -1425,11 +1429,8 @@ private:
         }
         for (const auto &[k, a] : anchors)
             anchor(m_e.labels[k]) = a;
-        anchor(l) = origin[i];
-        m_taken = taken;
-        m_moved = moved;
-        m_now = now;
-        m_origin = origin;
+        anchor(l) = before.origin[i];
+        restore(before);
         m_all_clear = false;
         return false;
     }
@@ -1511,10 +1512,7 @@ private:
         std::vector<std::vector<Point>> kept;
         for (size_t i : all)
             kept.push_back(vertices(i));
-        const auto taken = m_taken;
-        const auto moved = m_moved;
-        const auto now = m_now;
-        const auto origin = m_origin;
+        const Placing before = placing();
         // Each back where it started, and out of the way of the others until it is placed.
         const auto back_to_start = [&] {
             for (size_t i : all) {
@@ -1593,15 +1591,11 @@ private:
             m_hidden[all[k]] = false;
             m_scene.update_leader(*static_cast<const MLeader *>(m_e.labels[all[k]].text));
         }
-        m_taken = taken;
-        m_moved = moved;
-        m_now = now;
-        m_origin = origin;
+        restore(before);
         return false;
     }
 
-    // Offsets on a grid of that step within that reach, nearest first.
-    // The offsets within reach, nearest first; made once for each step and reach.
+    // The offsets of make_ring, made once for each step and reach.
     const std::vector<Point> &ring(double step, double reach)
     {
         const auto key = std::pair{step, reach};
@@ -1611,6 +1605,7 @@ private:
         m_rings.push_back({key, make_ring(step, reach)});
         return m_rings.back().second;
     }
+    // Offsets on a grid of that step within that reach, nearest first.
     static std::vector<Point> make_ring(double step, double reach)
     {
         const int n = int(reach / step);
