@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <span>
 
 #include "cad/cad.h"
 #include "cad/sheets.h"
@@ -121,21 +122,20 @@ QByteArray condition_template()
 
 namespace {
 
-// The points of the entity in that slot an arrangement may move.
-std::vector<Point> *movable(vm::cad::Entity *e, std::vector<Point> &single)
+// The points of the entity an arrangement may move: a dimension's text position, a text's
+// insertion, a leader's points; none of anything else.
+std::span<Point> movable(vm::cad::Entity *e)
 {
     switch (e->kind()) {
     case vm::cad::Kind::DimAligned:
     case vm::cad::Kind::DimRotated:
-        single = {static_cast<vm::cad::Dimension *>(e)->line_point};
-        return &single;
+        return {&static_cast<vm::cad::Dimension *>(e)->line_point, 1};
     case vm::cad::Kind::MText:
-        single = {static_cast<vm::cad::MText *>(e)->insertion};
-        return &single;
+        return {&static_cast<vm::cad::MText *>(e)->insertion, 1};
     case vm::cad::Kind::MLeader:
-        return &static_cast<vm::cad::MLeader *>(e)->vertices;
+        return static_cast<vm::cad::MLeader *>(e)->vertices;
     default:
-        return nullptr;
+        return {};
     }
 }
 
@@ -144,9 +144,8 @@ Arranged arranged_of(const vm::cad::Block &ms, const Elevation &e)
     Arranged a;
     const auto &items = ms.entries();
     for (size_t i = e.first; i < items.size(); ++i) {
-        std::vector<Point> single;
-        const std::vector<Point> *pts = movable(items[i].get(), single);
-        a.points.push_back(pts ? *pts : std::vector<Point>{});
+        const std::span<Point> pts = movable(items[i].get());
+        a.points.emplace_back(pts.begin(), pts.end());
     }
     return a;
 }
@@ -158,29 +157,12 @@ bool take_over(vm::cad::Block &ms, const Elevation &e, const Arranged &a)
     const auto &items = ms.entries();
     if (items.size() < e.first || items.size() - e.first != a.points.size())
         return false;
-    for (size_t i = e.first; i < items.size(); ++i) {
-        std::vector<Point> single;
-        const std::vector<Point> *pts = movable(items[i].get(), single);
-        if ((pts ? pts->size() : 0) != a.points[i - e.first].size())
+    for (size_t i = e.first; i < items.size(); ++i)
+        if (movable(items[i].get()).size() != a.points[i - e.first].size())
             return false;
-    }
     for (size_t i = e.first; i < items.size(); ++i) {
-        vm::cad::Entity *x = items[i].get();
         const std::vector<Point> &to = a.points[i - e.first];
-        switch (x->kind()) {
-        case vm::cad::Kind::DimAligned:
-        case vm::cad::Kind::DimRotated:
-            static_cast<vm::cad::Dimension *>(x)->line_point = to.front();
-            break;
-        case vm::cad::Kind::MText:
-            static_cast<vm::cad::MText *>(x)->insertion = to.front();
-            break;
-        case vm::cad::Kind::MLeader:
-            static_cast<vm::cad::MLeader *>(x)->vertices = to;
-            break;
-        default:
-            break;
-        }
+        std::copy(to.begin(), to.end(), movable(items[i].get()).begin());
     }
     return true;
 }
