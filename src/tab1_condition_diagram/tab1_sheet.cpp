@@ -322,7 +322,8 @@ const Remedy kRemedies[] = {
      [](Tab1Params &p) {
          p.HR += 200;
          // An opening on the feed tray takes the feed spacing, which the form holds to HR.
-         if (p.N_RENKONG.contains(vm::int_text(p.N_FEED)))
+         const std::vector<long long> trays = opening_tray_numbers(p.N_RENKONG);
+         if (std::binary_search(trays.begin(), trays.end(), static_cast<long long>(p.N_FEED)))
              p.HF = std::max(p.HF, p.HR);
      },
      {u"人孔", u"手孔"}},

@@ -37,6 +37,7 @@ private slots:
     void readBack();
     void factor_data();
     void factor();
+    void feed_opening_typed_otherwise();
     void arrangement();
 
 private:
@@ -242,6 +243,26 @@ void TestTab1Sheet::factor()
     const QByteArray tmpl = condition_template();
     QCOMPARE(fitting_scfactor(tmpl, p, w).value_or(0), factor);
     QCOMPARE(layout_refusal(tmpl, p, w).value_or(QString()), refusal);
+}
+
+// The HR advice is tried with the feed spacing raised alike when the feed tray has an
+// opening, however its number is typed ("015" and the full-width "１５" are tray 15).
+void TestTab1Sheet::feed_opening_typed_otherwise()
+{
+    const auto refusal = [](const QString &openings) {
+        Tab1Params p = column(400, 30);
+        p.sheet_size = "A2";
+        for (const QString &c :
+             {QStringLiteral("DR=200"), QStringLiteral("HR=400"), QStringLiteral("no_walls"),
+              QStringLiteral("HT=300"), QStringLiteral("openings=") + openings})
+            apply(p, c);
+        const WorkingValues w = working_values(p);
+        return layout_refusal(condition_template(), p, w).value_or(QString());
+    };
+    const QString plain = refusal("7,15,23");
+    QVERIFY2(plain.endsWith("请加大设置检修孔处的板间距HR"), qPrintable(plain));
+    for (const QString &typed : {QStringLiteral("7,015,23"), QStringLiteral("7,１５,23")})
+        QCOMPARE(refusal(typed), plain);
 }
 
 // What gives way on a short skirt where balloons 2 and 4 land together: both move apart, every text with room keeps the place the drawing gave it, the opening marks
