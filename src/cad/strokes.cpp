@@ -262,10 +262,14 @@ long long StrokeGrid::cell_of(double v) const
 void StrokeGrid::index(uint32_t id, const Box &b)
 {
     const long long i0 = cell_of(b.x0), i1 = cell_of(b.x1), j0 = cell_of(b.y0), j1 = cell_of(b.y1);
-    if ((i1 - i0 + 1) * (j1 - j0 + 1) > 256) {
+    if ((i1 - i0 + 1) * (j1 - j0 + 1) > 256)
         m_long.push_back(id);
-        return;
-    }
+    else
+        cover(id, i0, i1, j0, j1);
+}
+
+void StrokeGrid::cover(uint32_t id, long long i0, long long i1, long long j0, long long j1)
+{
     for (long long i = i0; i <= i1; ++i)
         for (long long j = j0; j <= j1; ++j)
             m_cells.push_back({key(i, j), id});
@@ -323,10 +327,7 @@ void StrokeGrid::add(const Segment &s, uint32_t owner)
         m_sorted = false;
         return;
     }
-    for (long long i = i0; i <= i1; ++i)
-        for (long long j = j0; j <= j1; ++j)
-            m_cells.push_back({key(i, j), id});
-    m_sorted = false;
+    cover(id, i0, i1, j0, j1);
 }
 
 void StrokeGrid::add(const Curve &c, uint32_t owner)
@@ -334,13 +335,10 @@ void StrokeGrid::add(const Curve &c, uint32_t owner)
     if (!std::isfinite(c.c.x) || !std::isfinite(c.c.y) || !std::isfinite(c.r))
         return;
     const auto id = uint32_t(m_items.size());
-    m_items.push_back(
-        {{c.c - Point(c.r, c.r), c.c + Point(c.r, c.r)}, owner, int(m_curves.size())});
+    const Point lo = c.c - Point(c.r, c.r), hi = c.c + Point(c.r, c.r);
+    m_items.push_back({{lo, hi}, owner, int(m_curves.size())});
     m_curves.push_back(c);
-    Box b;
-    b.add(c.c - Point(c.r, c.r));
-    b.add(c.c + Point(c.r, c.r));
-    index(id, b);
+    index(id, {lo.x, lo.y, hi.x, hi.y});
 }
 
 void StrokeGrid::add(const std::vector<Segment> &s, uint32_t owner)

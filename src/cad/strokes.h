@@ -87,6 +87,8 @@ private:
                             : curve_crosses(m_curves[size_t(it.curve)], box);
     }
     void index(uint32_t id, const Box &b);
+    // The cells i0…i1 × j0…j1 given to item id.
+    void cover(uint32_t id, long long i0, long long i1, long long j0, long long j1);
     template <class F> void visit(const Box &box, F &&f) const
     {
         const long long i0 = cell_of(box.x0), i1 = cell_of(box.x1), j0 = cell_of(box.y0),
