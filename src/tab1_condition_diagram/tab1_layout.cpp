@@ -8,22 +8,38 @@
 #include <unordered_set>
 
 #include "cad/cad.h"
+#include "cad/sheetkit.h"
 #include "cad/strokes.h"
-#include "tab1_condition_diagram/tab1_vessel_primitives.h"
 #include "core/textnum.h"
 
 namespace vm::tab1 {
 
 using vm::cad::Annotation;
+using vm::cad::annotation_meets;
 using vm::cad::Block;
 using vm::cad::Box;
+using vm::cad::circle_distance;
+using vm::cad::distance_to;
 using vm::cad::Document;
 using vm::cad::Entity;
+using vm::cad::farthest_corner;
+using vm::cad::graze_box;
+using vm::cad::grown;
+using vm::cad::inside;
 using vm::cad::kGraze;
 using vm::cad::Kind;
+using vm::cad::mark_box;
+using vm::cad::mark_metrics;
+using vm::cad::MarkMetrics;
 using vm::cad::MLeader;
 using vm::cad::MText;
+using vm::cad::overlaps;
 using vm::cad::Point;
+using vm::cad::segment_box_distance;
+using vm::cad::segments_meet;
+using vm::cad::text_of;
+using vm::cad::to_segment;
+using vm::cad::wide_box;
 
 namespace {
 
@@ -40,125 +56,9 @@ constexpr double kMinLeader = 3;
 // does not find a line through a text it placed at the limit.
 constexpr double kGrazeMargin = 0.05;
 
-Box graze_box(const Box &b, double height, double margin = 0)
-{
-    return vm::cad::shrunk(b, std::max(0.0, kGraze * height - margin));
-}
-
-Box grown(const Box &b, double d)
-{
-    Box g = b;
-    g.x0 -= d;
-    g.y0 -= d;
-    g.x1 += d;
-    g.y1 += d;
-    return g;
-}
-
-// Boxes that share more than a rounding error.
-bool overlaps(const Box &a, const Box &b)
-{
-    constexpr double e = 1e-9;
-    return !a.empty() && !b.empty() && a.x0 < b.x1 - e && b.x0 < a.x1 - e && a.y0 < b.y1 - e &&
-           b.y0 < a.y1 - e;
-}
-
-bool inside(const Box &a, const Box &room)
-{
-    return a.x0 >= room.x0 && a.x1 <= room.x1 && a.y0 >= room.y0 && a.y1 <= room.y1;
-}
-
-Box text_of(const Annotation &a)
-{
-    if (a.text.isEmpty() || a.text_height <= 0)
-        return Box();
-    return vm::cad::text_box(vm::cad::mtext_plain_lines(a.text), a.text_at, a.text_height,
-                             a.text_rotation, a.attachment);
-}
-
-// Whether any line, arrow or the text of an annotation meets the box.
-bool annotation_meets(const Annotation &a, const Box &box)
-{
-    for (const auto &l : a.lines)
-        if (vm::cad::segment_crosses(l[0], l[1], box))
-            return true;
-    for (const auto &arrow : a.arrows)
-        for (int i = 0; i < 3; ++i)
-            if (vm::cad::segment_crosses(arrow[size_t(i)], arrow[size_t((i + 1) % 3)], box))
-                return true;
-    return overlaps(text_of(a), box);
-}
-
 bool is_dimension(const Entity *e)
 {
     return e->kind() == Kind::DimAligned || e->kind() == Kind::DimRotated;
-}
-
-// The advance of a line of text taken wide enough for any font a reader may draw it in: per
-// character at least the advance of our font, and of a capital 1.11, a small letter 0.85, a
-// digit 0.76, a blank 0.31, another sign 0.5, a wide character 1.37 text heights.
-double wide_advance(const QString &line, double height)
-{
-    double w = 0;
-    for (QChar c : line) {
-        const double a = c.unicode() >= 0x7F ? 1.37
-                         : c.isUpper()       ? 1.11
-                         : c.isLower()       ? 0.85
-                         : c.isDigit()       ? 0.76
-                         : c == u' '         ? 0.31
-                                             : 0.5;
-        w += std::max(a * height, vm::cad::text_width_estimate(QString(c), height));
-    }
-    return w;
-}
-
-// What a mark's box takes from its text alone: its lines and how much wider they run.
-struct MarkMetrics {
-    double width = 0;  // of its widest line, that wide
-    int lines = 1;
-};
-
-MarkMetrics mark_metrics(const MText &t)
-{
-    const QStringList lines = vm::cad::mtext_plain_lines(t.TextString());
-    double ours = 0, wide = 0;
-    for (const QString &line : lines) {
-        wide = std::max(wide, wide_advance(line, t.height));
-        ours = std::max(ours, vm::cad::text_width_estimate(line, t.height));
-    }
-    const double widen = ours > 0 ? wide / ours : 1.0;
-    MarkMetrics m;
-    m.lines = int(lines.size());
-    for (const QString &line : lines)
-        m.width = std::max(m.width, vm::cad::text_width_estimate(line, t.height, widen));
-    return m;
-}
-
-// The box of a mark (a multiline text) that wide.
-Box mark_box(const MText &t, const MarkMetrics &m)
-{
-    return vm::cad::text_box(m.width, m.lines, t.insertion, t.height, t.rotation, t.attachment);
-}
-
-Box mark_box(const MText &t) { return mark_box(t, mark_metrics(t)); }
-
-// The box of any entity, a text's that wide (a single-line text widened on both sides).
-Box wide_box(const Entity &x)
-{
-    if (x.kind() == Kind::MText)
-        return mark_box(static_cast<const MText &>(x));
-    Box b = x.bbox();
-    if (x.kind() == Kind::Text && !b.empty()) {
-        const auto &t = static_cast<const vm::cad::Text &>(x);
-        const QString line = vm::cad::text_plain(t.TextString());
-        const double more = wide_advance(line, t.height) -
-                            vm::cad::text_width_estimate(line, t.height, t.width_factor);
-        if (more > 0) {
-            b.x0 -= more;
-            b.x1 += more;
-        }
-    }
-    return b;
 }
 
 // The box of a label's text where it stands now; a balloon's with its landing, so that no
@@ -272,46 +172,19 @@ std::vector<Slide> slides_of(const Label &l)
     return {};
 }
 
-// The distance from a point to the farthest corner of a box.
-double farthest_corner(const Point &p, const Box &b)
-{
-    const double dx = std::max(std::fabs(b.x0 - p.x), std::fabs(b.x1 - p.x));
-    const double dy = std::max(std::fabs(b.y0 - p.y), std::fabs(b.y1 - p.y));
-    return std::hypot(dx, dy);
-}
-
-// The distance from a point to a box (0 inside it).
-double distance_to(const Point &p, const Box &b)
-{
-    const double dx = std::max({b.x0 - p.x, 0.0, p.x - b.x1});
-    const double dy = std::max({b.y0 - p.y, 0.0, p.y - b.y1});
-    return std::hypot(dx, dy);
-}
-
 }  // namespace
 
 SheetRoom sheet_room(const Block &ms, const Elevation &e)
 {
     // The border is the heavy frame; what stands inside it besides is tables and notes, as
     // drawn (their placeholders replaced).
-    const auto is_border = [](const Entity *x) {
-        return x->kind() == Kind::Line && x->Layer() == u"图框" && x->Lineweight() == 70;
-    };
     const auto &items = ms.entries();
-    const size_t end = std::min(e.first, items.size());
-    SheetRoom room;
-    for (size_t i = 0; i < end; ++i)
-        if (!items[i]->erased() && is_border(items[i].get()))
-            room.border.add(items[i]->bbox());
-    for (size_t i = 0; i < end; ++i) {
-        const Entity *x = items[i].get();
-        if (x->erased() || is_border(x))
-            continue;
-        const Box b = wide_box(*x);
-        if (!b.empty() && inside(b, room.border))
-            room.tables.add(b);
-    }
-    return room;
+    std::vector<const Entity *> sheet;
+    for (size_t i = 0; i < std::min(e.first, items.size()); ++i)
+        if (!items[i]->erased())
+            sheet.push_back(items[i].get());
+    const vm::cad::SheetFrame f = vm::cad::frame_of(sheet, vm::cad::wide_box);
+    return {f.border, f.inner};
 }
 
 namespace {
@@ -412,15 +285,6 @@ std::pair<Point, Point> span_of(const Dimension &d)
     const Point n = vm::cad::perp(d.direction());
     return {d.ext1 + n * vm::cad::dot(d.line_point - d.ext1, n),
             d.ext2 + n * vm::cad::dot(d.line_point - d.ext2, n)};
-}
-
-// Distance from p to the segment a–b.
-double to_segment(const Point &p, const Point &a, const Point &b)
-{
-    const Point v = b - a;
-    const double l2 = vm::cad::dot(v, v);
-    const double t = l2 > 0 ? std::clamp(vm::cad::dot(p - a, v) / l2, 0.0, 1.0) : 0.0;
-    return vm::cad::distance(p, a + v * t);
 }
 
 // The spans of a set of dimensions, each found again only once its points have moved.
@@ -573,22 +437,6 @@ bool moves_with_labels(const Entity *x)
            x->kind() == Kind::MLeader;
 }
 
-// Whether the two segments cross or touch, their shared ends aside.
-bool segments_meet(const Segment &p, const Segment &q)
-{
-    const auto same = [](const Point &a, const Point &b) {
-        return std::fabs(a.x - b.x) < 1e-9 && std::fabs(a.y - b.y) < 1e-9;
-    };
-    if (same(p.a, q.a) || same(p.a, q.b) || same(p.b, q.a) || same(p.b, q.b))
-        return false;
-    const Point r = p.b - p.a, s = q.b - q.a;
-    const double d = vm::cad::cross(r, s);
-    if (std::fabs(d) < 1e-12)
-        return false;  // parallel leaders do not cross
-    const double t = vm::cad::cross(q.a - p.a, s) / d, u = vm::cad::cross(q.a - p.a, r) / d;
-    return t > 0 && t < 1 && u > 0 && u < 1;
-}
-
 // The drawing as its texts read it: every stroke of the elevation, found by where it lies:
 // the fixed ones (outlines, centre lines, inserted trays) once, the dimensions' at the
 // places their chains give them, the balloons' leaders where they stand now.
@@ -699,35 +547,6 @@ private:
     std::vector<Leader> m_leaders;
     vm::cad::TextPlaces m_places;
 };
-
-// The distance from a box to a circle's line.
-double circle_distance(const Box &b, const vm::cad::Circle &c)
-{
-    const double out = distance_to(c.center, b);
-    if (out > 0)
-        return std::max(0.0, out - c.radius);
-    // The centre inside the box: the circle passes through it unless it holds the box.
-    const double far = std::max({vm::cad::distance(c.center, Point(b.x0, b.y0)),
-                                 vm::cad::distance(c.center, Point(b.x1, b.y0)),
-                                 vm::cad::distance(c.center, Point(b.x0, b.y1)),
-                                 vm::cad::distance(c.center, Point(b.x1, b.y1))});
-    return far < c.radius ? c.radius - far : 0.0;
-}
-
-// What a mark names, for the test that it stands beside it: its nozzle (the nozzle's box)
-// or its opening; a tray number's own space.
-// The distance between a segment and a box (0 when they meet).
-double segment_box_distance(const Segment &s, const Box &b)
-{
-    if (vm::cad::segment_crosses(s.a, s.b, b) || distance_to(s.a, b) == 0 ||
-        distance_to(s.b, b) == 0)
-        return 0;
-    double d = std::min(distance_to(s.a, b), distance_to(s.b, b));
-    for (const Point &c :
-         {Point(b.x0, b.y0), Point(b.x1, b.y0), Point(b.x0, b.y1), Point(b.x1, b.y1)})
-        d = std::min(d, to_segment(c, s.a, s.b));
-    return d;
-}
 
 struct Nozzle {
     size_t label;                  // its mark's label
@@ -875,83 +694,8 @@ bool stacks_keep(const Elevation &e, size_t i = SIZE_MAX, const std::vector<bool
     return true;
 }
 
-// The text boxes of the elevation as they stand, each with its height, slot and what draws
-// it (its own lines are not in the way).
-struct Placed {
-    Box box;
-    double height;
-    size_t slot;
-};
-
-// The texts placed so far, found by where they lie; a text taken back leaves a gap.
-class Taken {
-public:
-    void clear()
-    {
-        m_all.clear();
-        m_cells.clear();
-    }
-    void add(const Placed &p)
-    {
-        const auto id = uint32_t(m_all.size());
-        m_all.push_back({p, true});
-        if (p.box.empty())
-            return;
-        visit_cells(p.box, [&](long long k) { m_cells[k].push_back(id); });
-    }
-    void remove(size_t slot)
-    {
-        for (auto &[p, live] : m_all)
-            if (p.slot == slot)
-                live = false;
-    }
-    // Whether f holds for a live text whose box may meet q (each asked once at most).
-    template <class F> bool any(const Box &q, F &&f) const
-    {
-        if (q.empty())
-            return false;
-        if (m_seen.size() < m_all.size())
-            m_seen.resize(m_all.size(), 0);
-        if (++m_stamp == 0) {
-            std::fill(m_seen.begin(), m_seen.end(), 0);
-            m_stamp = 1;
-        }
-        bool hit = false;
-        visit_cells(q, [&](long long k) {
-            if (hit)
-                return;
-            const auto c = m_cells.find(k);
-            if (c == m_cells.end())
-                return;
-            for (uint32_t id : c->second)
-                if (m_seen[id] != m_stamp && m_all[id].second) {
-                    m_seen[id] = m_stamp;
-                    if (f(m_all[id].first)) {
-                        hit = true;
-                        return;
-                    }
-                }
-        });
-        return hit;
-    }
-
-private:
-    static constexpr double kCell = 8;
-    template <class F> static void visit_cells(const Box &b, F &&f)
-    {
-        const auto cell = [](double v) {
-            return (long long)std::floor(std::clamp(v, -1e12, 1e12) / kCell);
-        };
-        const long long i0 = cell(b.x0), i1 = cell(b.x1), j0 = cell(b.y0), j1 = cell(b.y1);
-        for (long long i = i0; i <= std::min(i1, i0 + 64); ++i)
-            for (long long j = j0; j <= std::min(j1, j0 + 64); ++j)
-                f(i * 1000003LL ^ j);
-    }
-    std::vector<std::pair<Placed, bool>> m_all;
-    std::unordered_map<long long, std::vector<uint32_t>> m_cells;
-    mutable std::vector<uint32_t> m_seen;  // the query that last saw each text
-    mutable uint32_t m_stamp = 0;
-};
+using Placed = vm::cad::TextGrid::Text;
+using Taken = vm::cad::TextGrid;
 
 // Arranges the labels of one elevation: each text where it reads, in drawing order.
 class Arranger {
