@@ -18,6 +18,7 @@
 #include "cad/cad.h"
 #include "tab1_condition_diagram/tab1_handlers.h"
 #include "tab1_condition_diagram/tab1_job.h"
+#include "tab1_condition_diagram/tab1_sheet.h"
 #include "widgets/seams.h"
 #include "core/worker.h"
 #include "core/atomic_file.h"
@@ -118,7 +119,7 @@ int main(int argc, char **argv)
         double best = 1e30, total = 0, again = 1e30;
         bool drawn = true;
         for (int i = 0; i < rounds; ++i) {
-            ui->sheet_memo = vm::tab1::SheetMemo();
+            *ui->sheet_memo = vm::tab1::SheetMemo();
             const double ms = run_once(*ui, path, &drawn);
             best = std::min(best, ms);
             total += ms;

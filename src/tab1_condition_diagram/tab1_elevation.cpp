@@ -1,9 +1,11 @@
 #include "tab1_condition_diagram/tab1_elevation.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "core/textnum.h"
+#include "tab1_condition_diagram/tab1_balloons.h"
 #include "tab1_condition_diagram/tab1_vessel_primitives.h"
 
 namespace vm::tab1 {
@@ -181,12 +183,14 @@ int draw_tray_stack(Block &ms, const Tab1Params &p, const WorkingValues &w, int 
             labels.back().within.add(Point(-R, Y, 0));
             labels.back().within.add(Point(R, N_NOW == 1 ? 0.0 : Y + previous_S, 0));
         }
-        e.parts.push_back({QStringLiteral("第%1块塔板").arg(N_NOW), from, ms.entries().size()});
+        e.parts.push_back(
+            {QStringLiteral("第%1块塔板").arg(N_NOW), from, ms.entries().size(), {Place::Trays}});
         if (opening) {
             from = ms.entries().size();
             draw_opening(ms, Y - S / 2, p.R_RENKONG, RK_bianhao);
             label_openings(labels, ms, from, {{Y, Y - S}});
-            e.parts.push_back({opening_name(p, RK_bianhao++), from, ms.entries().size()});
+            e.parts.push_back(
+                {opening_name(p, RK_bianhao++), from, ms.entries().size(), {Place::Opening}});
         }
         if (above_feed) {
             const double yf = Y - p.HF / 2;
@@ -195,12 +199,13 @@ int draw_tray_stack(Block &ms, const Tab1Params &p, const WorkingValues &w, int 
                          QStringLiteral("N2"), cyl_th);
             label_texts(labels, ms, from, Label::Role::NozzleMark);
             draw_centerline(ms, Point(R - 150, yf, 0), Point(R + 300, yf, 0));
-            e.parts.push_back({QStringLiteral("接管N2"), from, ms.entries().size()});
+            e.parts.push_back({QStringLiteral("接管N2"), from, ms.entries().size(), {Place::Feed}});
         }
         if (N_NOW != p.NP) {
             from = ms.entries().size();
             draw_annotation(ms, Point(R, Y, 0), Point(R, Y - S, 0), Point(R + 1000, Y - S / 2, 0));
-            e.parts.push_back({QStringLiteral("塔板间距尺寸"), from, ms.entries().size()});
+            e.parts.push_back(
+                {QStringLiteral("塔板间距尺寸"), from, ms.entries().size(), {Place::Trays}});
         }
         Y -= S;
         previous_S = S;
@@ -210,7 +215,7 @@ int draw_tray_stack(Block &ms, const Tab1Params &p, const WorkingValues &w, int 
 
 // A nozzle on a side wall with its centre line: 150 into the column, 300 out.
 void side_nozzle(Block &ms, const FlangedNozzle &tube, double x, double y, bool right,
-                 const QString &mark, double ktbh, Elevation &e)
+                 const QString &mark, double ktbh, Places where, Elevation &e)
 {
     const size_t from = ms.entries().size();
     draw_tube_fl(ms, tube, Point(x, y, 0), right ? QStringLiteral("right") : QStringLiteral("left"),
@@ -218,7 +223,38 @@ void side_nozzle(Block &ms, const FlangedNozzle &tube, double x, double y, bool 
     const double out = right ? 1 : -1;
     label_texts(e.labels, ms, from, Label::Role::NozzleMark, Point(out, 0, 0));
     draw_centerline(ms, Point(x - out * 150, y, 0), Point(x + out * 300, y, 0));
-    e.parts.push_back({QStringLiteral("接管") + mark, from, ms.entries().size()});
+    e.parts.push_back({QStringLiteral("接管") + mark, from, ms.entries().size(), where});
+}
+
+// The item balloons of the table, each with its part "件号<n>"; a stacked balloon's arrow on
+// the landing of the one it rises from, its landing a step dy above or below that.
+void draw_balloons(Document &doc, Block &ms, const BalloonFrame &f, double dy, bool davit,
+                   Elevation &e)
+{
+    std::vector<Label> &labels = e.labels;
+    std::map<int, Point> landings;  // by number, as asked for
+    std::map<int, int> label_of;    // by number; none for a refused balloon
+    for (const Balloon &b : balloon_table()) {
+        if (b.with_davit && !davit)
+            continue;
+        const int from = b.rises_from;
+        const auto first = from ? label_of.find(from) : label_of.end();
+        const Point arrow = from ? landings.at(from) : b.arrow(f);
+        landings[b.number] = from ? Point(arrow.x, arrow.y + b.way * dy, 0) : b.landing(f);
+        const size_t slot = ms.entries().size();
+        create_mleader(doc, ms, arrow, landings[b.number], int_text(b.number));
+        const auto made = added<vm::cad::MLeader>(ms, slot, vm::cad::Kind::MLeader);
+        e.parts.push_back(
+            {QStringLiteral("件号") + int_text(b.number), slot, ms.entries().size(), b.where});
+        if (made.empty())  // a refused balloon is left out
+            continue;
+        Label l{first == label_of.end() ? Label::Role::Balloon : Label::Role::StackedBalloon,
+                made.front()};
+        if (first != label_of.end())
+            l.partner = first->second;
+        label_of[b.number] = int(labels.size());
+        labels.push_back(l);
+    }
 }
 
 // Heads, skirt, nozzles, bottom outlet, foundation, davit, overall dimensions and balloons.
@@ -236,8 +272,8 @@ void draw_lower_column(Document &doc, Block &ms, const Tab1Params &p, const Work
     const double YF = -p.HD - double(w.N1 - 1 - w.SR1) * p.HT1 - double(w.SR1) * p.HR;
     const double DY = delta_y_mlead(p.sheet_size) * SCfactor;
     size_t from = 0;
-    const auto part = [&](const QString &name) {
-        e.parts.push_back({name, from, ms.entries().size()});
+    const auto part = [&](const QString &name, Places where = {}) {
+        e.parts.push_back({name, from, ms.entries().size(), where});
         from = ms.entries().size();
     };
 
@@ -246,7 +282,8 @@ void draw_lower_column(Document &doc, Block &ms, const Tab1Params &p, const Work
     const int bottom_opening = RK_bianhao;
     RK_bianhao = draw_bottom_skirt_manhole(ms, Hc, p.HW, p.R_RENKONG, p.Ha, RK_bianhao);
     label_openings(labels, ms, from, {{-Hc, -Hc + p.HW}, {G, -Hc}});
-    part(opening_name(p, bottom_opening) + QStringLiteral("、M") + int_text(bottom_opening + 1));
+    part(opening_name(p, bottom_opening) + QStringLiteral("、M") + int_text(bottom_opening + 1),
+         {Place::Opening});
     draw_head(ms, R, p.h1, Hc, p.bhsj);
     part(QStringLiteral("封头"));
     const auto sleeve = choose_lo_ho_r_tbe_sze(tubes.N1.DN, ts);
@@ -255,27 +292,31 @@ void draw_lower_column(Document &doc, Block &ms, const Tab1Params &p, const Work
             ("塔釜出料管N1的公称直径DN" + float_text(tubes.N1.DN) + "没有对应的引出管规格")
                 .toStdString());
     draw_skirt(ms, R, Hc, p.Ha, p.h1, p.bhsj, sleeve->first, Y1, tb);
-    part(QStringLiteral("裙座"));
-    side_nozzle(ms, tubes.N3, R, -p.HD / 2, true, QStringLiteral("N3"), cyl_th, e);
-    side_nozzle(ms, tubes.N5, -R, -Hc + p.HW / 2, false, QStringLiteral("N5"), cyl_th, e);
+    part(QStringLiteral("裙座"), {Place::Skirt});
+    side_nozzle(ms, tubes.N3, R, -p.HD / 2, true, QStringLiteral("N3"), cyl_th, {Place::Top}, e);
+    side_nozzle(ms, tubes.N5, -R, -Hc + p.HW / 2, false, QStringLiteral("N5"), cyl_th,
+                {Place::BottomSpace}, e);
     progress.progress(50);
     const double offset = cal_offset(p.h1, R, th1, tubes.N4.DO, tubes.N4.Th);
     from = ms.entries().size();
     draw_tube_fl(ms, tubes.N4, Point(0, Y4, 0), QStringLiteral("up"), QStringLiteral("N4"), th1,
                  offset);
     label_texts(labels, ms, from, Label::Role::NozzleMark, Point(0, 1, 0));
-    part(QStringLiteral("接管N4"));
+    part(QStringLiteral("接管N4"), {Place::Top});
     const auto instruments = instrument_tubes(tubes.N5);
-    side_nozzle(ms, instruments[0], R, -p.HD / 4, true, QStringLiteral("T2"), cyl_th, e);
-    side_nozzle(ms, instruments[1], R, -Hc + 0.25 * p.HW, true, QStringLiteral("T1"), cyl_th, e);
-    side_nozzle(ms, instruments[2], R, -Hc + 0.5 * p.HW, true, QStringLiteral("L1"), cyl_th, e);
+    side_nozzle(ms, instruments[0], R, -p.HD / 4, true, QStringLiteral("T2"), cyl_th, {Place::Top},
+                e);
+    side_nozzle(ms, instruments[1], R, -Hc + 0.25 * p.HW, true, QStringLiteral("T1"), cyl_th,
+                {Place::BottomSpace}, e);
+    side_nozzle(ms, instruments[2], R, -Hc + 0.5 * p.HW, true, QStringLiteral("L1"), cyl_th,
+                {Place::BottomSpace}, e);
     from = ms.entries().size();
     draw_bottom_circ_pipe(tubes.N1.DO, ms, R, Hc, p.h1, ts, th2);
-    part(QStringLiteral("塔釜出料管"));
-    side_nozzle(ms, tubes.N1, R, Y1, true, QStringLiteral("N1"), ts, e);
+    part(QStringLiteral("塔釜出料管"), {Place::Skirt});
+    side_nozzle(ms, tubes.N1, R, Y1, true, QStringLiteral("N1"), ts, {Place::Skirt}, e);
     from = ms.entries().size();
     draw_bottom_lead_out_hole(ms, Point(R, Y1, 0), *sleeve, tubes.N1.DO, ts);
-    part(QStringLiteral("引出管"));
+    part(QStringLiteral("引出管"), {Place::Skirt});
     progress.progress(65);
 
     draw_centerline(ms, Point(0, 1.4 * (p.H1 + 150), 0), Point(0, -w.H_TOTAL, 0));
@@ -300,7 +341,7 @@ void draw_lower_column(Document &doc, Block &ms, const Tab1Params &p, const Work
     draw_annotation(ms, Point(-R, G, 0), Point(R, G, 0), Point(0, G - below, 0));
     const size_t diameter = labels.size();
     label_dimensions(labels, ms, from);
-    part(QStringLiteral("塔径尺寸"));
+    part(QStringLiteral("塔径尺寸"), {Place::Skirt});
     draw_annotation(ms, Point(0, p.H1, 0), Point(0, G, 0), Point(R + 1350, p.H1 / 2, 0));
     e.overall = static_cast<vm::cad::Dimension *>(ms.entries().back().get());
     label_dimensions(labels, ms, from);
@@ -309,80 +350,62 @@ void draw_lower_column(Document &doc, Block &ms, const Tab1Params &p, const Work
     const AnchorBolt bolt = get_anchor_bolt_size(p.anchor_bolt_spec);
     draw_anchor_bolt(ms, Point(-R - ts, G + tb, 0), QStringLiteral("left"), bolt, ts, tb);
     draw_anchor_bolt(ms, Point(R + ts, G + tb, 0), QStringLiteral("right"), bolt, ts, tb);
-    part(QStringLiteral("地脚螺栓座"));
+    part(QStringLiteral("地脚螺栓座"), {Place::Skirt});
     draw_basic_ring_plate(ms, R, Hc, p.Ha, bolt, ts, tb);
-    part(QStringLiteral("基础环"));
+    part(QStringLiteral("基础环"), {Place::Skirt});
     labels[diameter].avoid_first = e.parts.back().first;
     labels[diameter].avoid_end = e.parts.back().end;
     draw_drain_port(ms, Hc, p.Ha, tb);
-    part(QStringLiteral("排液口"));
+    part(QStringLiteral("排液口"), {Place::Skirt});
     const bool davit = !p.checkBox_IF_noDZ_isChecked;
     if (davit) {
         draw_david(ms, R, p.david_size, p.bhsj);
         label_dimensions(labels, ms, from);
-        part(QStringLiteral("吊柱"));
+        part(QStringLiteral("吊柱"), {Place::Top});
     }
 
-    // Item balloons; the second balloon of a nozzle stacks on the landing of the first.
-    int number = 0;
-    int first = -1;  // label of the balloon the next stacked one starts from
-    auto leader = [&](const Point &arrow, const Point &landing, Label::Role role) {
-        const size_t slot = ms.entries().size();
-        create_mleader(doc, ms, arrow, landing, int_text(++number));
-        const auto made = added<vm::cad::MLeader>(ms, slot, vm::cad::Kind::MLeader);
-        e.parts.push_back({QStringLiteral("件号") + int_text(number), slot, ms.entries().size()});
-        if (made.empty()) {  // a refused balloon is left out
-            first = -1;
-            return;
-        }
-        Label l{role, made.front()};
-        if (role == Label::Role::StackedBalloon)
-            l.partner = first;
-        first = int(labels.size());
-        labels.push_back(l);
-    };
-    auto balloon = [&](const Point &arrow, const Point &landing) {
-        leader(arrow, landing, Label::Role::Balloon);
-        return landing;
-    };
-    auto stacked = [&](const Point &landing, double dy) {
-        const int partner = first;
-        leader(landing, Point(landing.x, landing.y + dy, 0),
-               partner < 0 ? Label::Role::Balloon : Label::Role::StackedBalloon);
-    };
-    balloon(Point(25, G + tb + 50, 0), Point(R / 2, G + tb + 50 + p.Ha / 6, 0));
-    balloon(Point(R + bolt.B + ts, G + bolt.A + bolt.tz, 0),
-            Point(R + 1500, G + tb + 300 + 2 * p.H1, 0));
     const double rr = p.R_RENKONG;
     const double y3 = skirt_manhole_y(Hc, p.Ha) + checked_sqrt(rr * rr - (rr / 2) * (rr / 2));
-    balloon(Point(-rr / 2, y3, 0), Point(-R - 650, y3 + 300 + 2 * p.H1, 0));
-    balloon(Point(R + ts, -Hc - 0.75 * p.Ha, 0), Point(R + 1500, -Hc - 0.75 * p.Ha + 2 * p.H1, 0));
-    balloon(Point(R + cyl_th, p.h1, 0), Point(R + 1500 + cyl_th, 2.8 * p.H1, 0));
-    stacked(balloon(Point(-R - 150 - cyl_th, -Hc + p.HW / 2, 0),
-                    Point(-R - 650 - cyl_th, -Hc + p.HW / 2 + 2 * p.H1, 0)),
-            DY);
-    if (davit)
-        balloon(Point(-R - p.david_size.e + p.david_size.OD / 2 - cyl_th, 2.25 * p.H1, 0),
-                Point(0, 3.5 * p.H1, 0));
-    else
-        ++number;  // the balloons keep their numbers without the davit
-    stacked(balloon(Point(0, Y4 + 150 + th1, 0), Point(R + 1500, 5 * p.H1 + 150 + th1, 0)), -DY);
-    stacked(balloon(Point(R + 150 + cyl_th, -p.HD / 2, 0), Point(R + 1500 + cyl_th, -p.HD / 4, 0)),
-            -DY);
-    stacked(balloon(Point(R + 150 + cyl_th, YF - p.HF / 2, 0),
-                    Point(R + 1500 + cyl_th, YF - p.HF / 4, 0)),
-            -DY);
-    stacked(balloon(Point(R + 150 + ts, Y1, 0), Point(R + 1500 + ts, -Hc - 1.5 * p.H1, 0)), -DY);
+    const BalloonFrame f{R,
+                         Hc,
+                         G,
+                         tb,
+                         p.Ha,
+                         p.H1,
+                         p.h1,
+                         p.HW,
+                         p.HD,
+                         p.HF,
+                         YF,
+                         cyl_th,
+                         ts,
+                         th1,
+                         Y1,
+                         Y4,
+                         y3,
+                         rr,
+                         bolt.A,
+                         bolt.B,
+                         bolt.tz,
+                         p.david_size.e,
+                         p.david_size.OD};
+    draw_balloons(doc, ms, f, DY, davit, e);
 }
 
 }  // namespace
 
-QString Elevation::part_of(size_t slot) const
+const Part *Elevation::part_at(size_t slot) const
 {
     for (const Part &p : parts)
         if (slot >= p.first && slot < p.end)
-            return p.name;
-    return QString();
+            return &p;
+    return nullptr;
+}
+
+QString Elevation::part_of(size_t slot) const
+{
+    const Part *p = part_at(slot);
+    return p ? p->name : QString();
 }
 
 Elevation draw_elevation(Document &doc, const Tab1Params &p, const WorkingValues &w, int SCfactor,
@@ -393,11 +416,11 @@ Elevation draw_elevation(Document &doc, const Tab1Params &p, const WorkingValues
     e.SCfactor = SCfactor;
     e.first = ms.entries().size();
     draw_cylinder(ms, w.R, w.H_Cylinder, p.bhsj);
-    e.parts.push_back({QStringLiteral("筒体"), e.first, ms.entries().size()});
+    e.parts.push_back({QStringLiteral("筒体"), e.first, ms.entries().size(), {}});
     const size_t top = ms.entries().size();
     const int RK_bianhao = draw_top_manhole(ms, p.HD, p.R_RENKONG, 1);
     label_openings(e.labels, ms, top, {{-p.HD, 0.0}});
-    e.parts.push_back({opening_name(p, 1), top, ms.entries().size()});
+    e.parts.push_back({opening_name(p, 1), top, ms.entries().size(), {Place::Top, Place::Opening}});
     const int next = draw_tray_stack(ms, p, w, RK_bianhao, e);
     draw_lower_column(doc, ms, p, w, next, SCfactor, progress, e);
     // Texts that would read under the least height on the sheet are drawn at it; a tray's

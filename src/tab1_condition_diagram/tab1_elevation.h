@@ -5,6 +5,7 @@
 // may move. Runs on the drawing worker's thread (and in the launch's trial drawings).
 #include <QString>
 #include <array>
+#include <initializer_list>
 #include <set>
 #include <vector>
 
@@ -71,10 +72,32 @@ struct Label {
     // tray and the one above); empty: anywhere.
     vm::cad::Box within{};
 };
-// A part of the elevation by its model-space slots, with the name a refusal gives it.
+// The rooms of the column that a change of its sizes gives space to: the top space (HD), the
+// bottom space (HB), the skirt (H2), the spacing at an opening (HR), the tray stack (its
+// spacings) and the feed tray's space (HF, raised with the spacings).
+enum class Place : unsigned char { Top, BottomSpace, Skirt, Opening, Trays, Feed };
+struct Places {
+    unsigned bits = 0;
+    constexpr Places() = default;
+    constexpr Places(std::initializer_list<Place> places)
+    {
+        for (const Place p : places)
+            bits |= 1u << unsigned(p);
+    }
+    constexpr bool has(Place p) const { return (bits >> unsigned(p) & 1u) != 0; }
+    constexpr bool meets(Places o) const { return (bits & o.bits) != 0; }
+    constexpr Places &operator|=(Places o)
+    {
+        bits |= o.bits;
+        return *this;
+    }
+};
+// A part of the elevation by its model-space slots, with the name a refusal gives it and the
+// rooms it stands in.
 struct Part {
     QString name;
     size_t first = 0, end = 0;
+    Places where;
 };
 // What one elevation drew: its first slot in the model space, its texts in drawing order,
 // its parts, the overall height's dimension and one dimension of the chain along the right
@@ -86,7 +109,8 @@ struct Elevation {
     std::vector<Part> parts;
     vm::cad::Dimension *overall = nullptr;
     vm::cad::Dimension *chain = nullptr;
-    // The name of the part that drew the entity in that slot.
+    // The part that drew the entity in that slot, and its name; none and "" for no part.
+    const Part *part_at(size_t slot) const;
     QString part_of(size_t slot) const;
 };
 

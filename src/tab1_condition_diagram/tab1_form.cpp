@@ -1,6 +1,7 @@
 #include "tab1_condition_diagram/tab1_form.h"
 
 #include "tab1_condition_diagram/tab1_job.h"
+#include "tab1_condition_diagram/tab1_sheet.h"
 #include "widgets/resources_manager.h"
 
 #include <QMainWindow>
@@ -17,10 +18,14 @@ public:
 };
 }  // namespace
 
-Tab1Form::Tab1Form() : job(job_texts(), job_controls(*this), conditiondiagram_path)
+Tab1Form::Tab1Form()
+    : job(job_texts(), job_controls(*this), conditiondiagram_path),
+      sheet_memo(std::make_unique<SheetMemo>())
 {
     PicManager::init_resources();
 }
+
+Tab1Form::~Tab1Form() = default;
 
 Tab1Form *Tab1Form::setup_on(QMainWindow *window)
 {

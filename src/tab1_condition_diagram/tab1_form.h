@@ -3,9 +3,9 @@
 #include <QString>
 
 #include <array>
+#include <memory>
 
 #include "UI/main_draw_form.h"
-#include "tab1_condition_diagram/tab1_sheet.h"
 #include "widgets/drawing_job.h"
 
 class QComboBox;
@@ -13,6 +13,8 @@ class QLineEdit;
 class QMainWindow;
 
 namespace vm::tab1 {
+
+class SheetMemo;
 
 // The widgets of one main-nozzle row (N1 to N5) of the form.
 struct NozzleRow {
@@ -26,6 +28,7 @@ class Tab1Form : public MAIN_DRAW::Ui_MainWindow {
 public:
     // Registers the compiled pictures, so the page icon resolves in setupUi.
     Tab1Form();
+    ~Tab1Form();
 
     // Builds the form on `window` (a plain host window) and returns the form object,
     // which lives exactly as long as the window.
@@ -53,8 +56,8 @@ public:
     // The draw and reopen road, with the latest worker and its progress dialog.
     DrawingJob job;
     // The sheet rule's latest choice, so that the check, the launch and the worker of one
-    // click draw the trials once.
-    SheetMemo sheet_memo;
+    // click draw the trials once (tab1_sheet.h; never null).
+    std::unique_ptr<SheetMemo> sheet_memo;
 };
 
 }  // namespace vm::tab1

@@ -722,7 +722,7 @@ namespace {
 std::optional<QString> sheet_problem(Tab1Form &ui)
 {
     try {
-        const auto why = ui.sheet_memo.of(condition_template(), read_tab1_params(ui)).refusal;
+        const auto why = ui.sheet_memo->of(condition_template(), read_tab1_params(ui)).refusal;
         if (why)
             return QStringLiteral("【绘图设置】") + *why;
     } catch (...) {}

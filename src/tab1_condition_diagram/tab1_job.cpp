@@ -24,7 +24,7 @@ DrawThread *make_cad_thread(Tab1Form &ui)
     SheetChoice choice;
     try {
         // The check of this click found it for the same set: the memo hands it on.
-        choice = ui.sheet_memo.of(condition_template(), params);
+        choice = ui.sheet_memo->of(condition_template(), params);
     } catch (...) {
         // A template that is missing or cannot draw the column: the worker's drawing fails
         // and reports why.

@@ -5,6 +5,7 @@
 // the top tangent line at y 0.
 #include <QString>
 #include <optional>
+#include <vector>
 
 #include "cad/document.h"
 #include "tab1_condition_diagram/tab1_elevation.h"
@@ -21,8 +22,9 @@ struct SheetRoom {
 SheetRoom sheet_room(const vm::cad::Block &model_space, const Elevation &e);
 
 // Moves the texts of the reduced elevation that would stand on another text or on the
-// tables, or leave the border. First the overall height's dimension line steps outward when
-// the chain along the right wall needs the room for its staggered texts; then the dimensions
+// tables, or leave the border. First the vertical dimension lines side by side are spaced
+// for a text between them, and the overall height's dimension line steps outward when the
+// chain along the right wall needs the room for its staggered texts; then the dimensions
 // alone on their lines slide their texts along them; then the other texts, in drawing order,
 // each keeping its place when that is clear, else moved by the least amount that makes it
 // clear: a balloon's landing along its leader (a stacked balloon along its stack, after its
@@ -32,7 +34,8 @@ SheetRoom sheet_room(const vm::cad::Block &model_space, const Elevation &e);
 // every text found a clear place.
 bool arrange_labels(vm::cad::Block &model_space, const Elevation &e, const SheetRoom &room);
 // What keeps the elevation off its sheet: a part outside the border or over the tables, or
-// texts that cannot be read (the kinds below). `what` names the part or parts.
+// texts that cannot be read (the kinds below, one for each reading of tab1_readings.h). `what`
+// names the part or parts, `places` the rooms a refusal advises for each of them.
 struct Misfit {
     enum class Kind {
         Outside,  // a part outside the border or over the tables
@@ -46,6 +49,7 @@ struct Misfit {
     };
     Kind kind;
     QString what;
+    std::vector<Places> places;
 };
 std::optional<Misfit> sheet_misfit(const vm::cad::Block &model_space, const Elevation &e,
                                    const SheetRoom &room);

@@ -9,6 +9,7 @@
 #include "cad/cad.h"
 #include "cad/sheets.h"
 #include "core/textnum.h"
+#include "tab1_condition_diagram/tab1_readings.h"
 #include "tab1_condition_diagram/tab1_vessel_primitives.h"
 
 namespace vm::tab1 {
@@ -238,27 +239,11 @@ Trials try_factors(const QByteArray &template_dxf, const Tab1Params &p, const Wo
     return t;
 }
 
-// Why texts cannot be read, as a refusal says it.
+// Why texts cannot be read, as a refusal says it: the words of the reading that found it.
 QString cause_of(Misfit::Kind k)
 {
-    switch (k) {
-    case Misfit::Kind::Outside:
-    case Misfit::Kind::Overlap:
-        break;
-    case Misfit::Kind::Clash:
-        return QStringLiteral("尺寸文字无处安放");
-    case Misfit::Kind::Span:
-        return QStringLiteral("尺寸文字离其尺寸线过远");
-    case Misfit::Kind::OnPart:
-        return QStringLiteral("标记压在所指部件上");
-    case Misfit::Kind::Crossed:
-        return QStringLiteral("文字压线");
-    case Misfit::Kind::Leaders:
-        return QStringLiteral("件号引线交叉");
-    case Misfit::Kind::Astray:
-        return QStringLiteral("标记离所指部件过远");
-    }
-    return QStringLiteral("文字重叠");
+    const char16_t *cause = layout::reading_of(k).cause;
+    return cause ? QString::fromUtf16(cause) : QString();
 }
 
 // The refusal of a drawing that does not fit at any factor for want of room: what keeps it
@@ -280,7 +265,7 @@ QString misfit_refusal(const QString &sheet, int first, const Misfit &m,
     if (help)
         return why + QStringLiteral("，请") + *help;
     // Trays and their spacings are sized by the tray count and the spacings.
-    if (what.startsWith(u'第') || what.startsWith(QStringLiteral("塔板间距")))
+    if (!m.places.empty() && m.places.front().has(Place::Trays))
         return why + QStringLiteral("，请核对塔板数和板间距");
     return why + QStringLiteral("，请核对%1的尺寸").arg(what);
 }
@@ -299,25 +284,17 @@ namespace {
 SheetChoice choose(const QByteArray &template_dxf, const Tab1Params &p, const WorkingValues &w,
                    bool advise);
 
-// A change of the column's sizes a refusal may advise, with the parts it gives room to.
+// A change of the column's sizes a refusal may advise, with the rooms it gives space to.
 struct Remedy {
     const char16_t *advice;
     void (*apply)(Tab1Params &);
-    std::initializer_list<const char16_t *> parts;  // what a refusal names (a part's start)
+    Places gives_room_to;
 };
 
 const Remedy kRemedies[] = {
-    {u"加大塔顶空间HD",
-     [](Tab1Params &p) { p.HD += 500; },
-     {u"接管N3", u"接管T2", u"接管N4", u"件号5", u"件号8", u"件号9", u"件号10", u"件号11",
-      u"件号12", u"吊柱", u"人孔M1", u"手孔M1"}},
-    {u"加大塔底空间HB",
-     [](Tab1Params &p) { p.HW += 500; },
-     {u"接管N5", u"接管L1", u"接管T1", u"件号6", u"件号7"}},
-    {u"加大裙座高度H2",
-     [](Tab1Params &p) { p.Ha += 500; },
-     {u"裙座", u"接管N1", u"引出管", u"塔釜出料管", u"件号1", u"件号2", u"件号3", u"件号4",
-      u"件号15", u"件号16", u"基础环", u"地脚螺栓座", u"排液口", u"塔径尺寸"}},
+    {u"加大塔顶空间HD", [](Tab1Params &p) { p.HD += 500; }, {Place::Top}},
+    {u"加大塔底空间HB", [](Tab1Params &p) { p.HW += 500; }, {Place::BottomSpace}},
+    {u"加大裙座高度H2", [](Tab1Params &p) { p.Ha += 500; }, {Place::Skirt}},
     {u"加大设置检修孔处的板间距HR",
      [](Tab1Params &p) {
          p.HR += 200;
@@ -326,7 +303,7 @@ const Remedy kRemedies[] = {
          if (std::binary_search(trays.begin(), trays.end(), static_cast<long long>(p.N_FEED)))
              p.HF = std::max(p.HF, p.HR);
      },
-     {u"人孔", u"手孔"}},
+     {Place::Opening}},
     {u"加大板间距",
      [](Tab1Params &p) {
          p.HT1 += 100;
@@ -334,19 +311,17 @@ const Remedy kRemedies[] = {
          p.HR += 100;
          p.HF += 100;
      },
-     {u"塔板间距尺寸", u"第", u"接管N2", u"件号13", u"件号14"}},
+     {Place::Trays, Place::Feed}},
 };
 
-// What change of sizes lets the column be drawn on its sheet: the remedies for the parts
-// named first, each tried on the column; none when none does.
+// What change of sizes lets the column be drawn on its sheet: the remedies for the rooms of
+// the parts named first, each tried on the column; none when none does.
 std::optional<QString> remedy(const QByteArray &template_dxf, const Tab1Params &p,
-                              const QString &what)
+                              const std::vector<Places> &named)
 {
     const auto names = [&](const Remedy &r) {
-        return std::any_of(r.parts.begin(), r.parts.end(), [&](const char16_t *part) {
-            const QString name = QString::fromUtf16(part);
-            return what.startsWith(name) || what.contains(QStringLiteral("与") + name);
-        });
+        return std::any_of(named.begin(), named.end(),
+                           [&](Places where) { return where.meets(r.gives_room_to); });
     };
     std::vector<const Remedy *> order;
     for (const Remedy &r : kRemedies)
@@ -404,7 +379,7 @@ SheetChoice choose(const QByteArray &template_dxf, const Tab1Params &p, const Wo
     });
     const Misfit &m = *t.at_first;
     c.refusal = misfit_refusal(p.sheet_size, t.first, m, larger,
-                               larger ? std::nullopt : remedy(template_dxf, p, m.what));
+                               larger ? std::nullopt : remedy(template_dxf, p, m.places));
     return c;
 }
 

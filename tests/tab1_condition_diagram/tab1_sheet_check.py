@@ -62,9 +62,13 @@ lines and arcs (on "设备轮廓线") end at its mark ("N1" … "N5", "T1", "T2"
 centre line (on "中心线", from 150 inside the wall to 300 outside) follows; a tray's lines, or
 its inserted block ("奇数板", "偶数板"), end at its number. The tangent lines are where the
 heads' straight flanges, from the ends of their half-ellipses, meet the shell.
-Usage: tab1_sheet_check.py [-j workers] drawing.dxf…
-       tab1_sheet_check.py --self-test drawing.dxf…  (per drawing, the planted faults missed,
-       and the plants that must pass but were found)"""
+The balloons' stacks (which balloon a stacked one rises from, and the way it goes) come from
+the program's balloon table (tab1_balloons.h), which the tests write out as JSON: a list of
+{"number", "points_at", "where", "rises_from", "way", "with_davit"}.
+Usage: tab1_sheet_check.py --balloons table.json [-j workers] drawing.dxf…
+       tab1_sheet_check.py --balloons table.json --self-test drawing.dxf…  (per drawing, the
+       planted faults missed, and the plants that must pass but were found)"""
+import json
 import math
 import os
 import re
@@ -200,8 +204,22 @@ MARK_REACH = 4  # text heights an opening mark may stand from its opening withou
 ROWS = 3  # rows of text beside a chain's dimension line, on either side
 RIGHT_NOZZLES = ("T2", "N3", "N2", "L1", "T1", "N1")  # top down on the right wall
 NOZZLE_MARKS = frozenset(RIGHT_NOZZLES + ("N4", "N5"))
-# A stacked balloon and the balloon it starts from, and the way it goes (+1 up, -1 down).
-STACKS = (("6", "7", 1), ("9", "10", -1), ("11", "12", -1), ("13", "14", -1), ("15", "16", -1))
+BALLOONS = "TAB1_SHEET_CHECK_BALLOONS"  # the table's path, for the workers too
+_stacks = None
+
+
+def stacks():
+    """Each stacked balloon with the balloon it starts from, and the way it goes (+1 up, -1
+    down), as numbers' texts: ("6", "7", 1), …"""
+    global _stacks
+    if _stacks is None:
+        path = os.environ.get(BALLOONS)
+        if not path:
+            sys.exit("tab1_sheet_check.py: no balloon table (--balloons table.json)")
+        with open(path, encoding="utf-8") as f:
+            _stacks = tuple((str(b["rises_from"]), str(b["number"]), b["way"])
+                            for b in json.load(f) if b.get("rises_from"))
+    return _stacks
 TOL = 1e-4  # sheet millimetres: points the drawing puts together
 
 
@@ -623,7 +641,7 @@ def balloon_leaders(balloons):
     that landing, its second text the way the stack goes and no other balloon's text between."""
     found = []
     joint = {}
-    for first, second, _ in STACKS:
+    for first, second, _ in stacks():
         if first in balloons and second in balloons and balloons[second][1]:
             joint[frozenset((first, second))] = balloons[second][1][0]
     names = sorted(balloons, key=lambda n: int(n))
@@ -643,7 +661,7 @@ def balloon_leaders(balloons):
                     break
             if hit:
                 found.append({"leaders": [a, b], "at": rounded(hit)})
-    for first, second, way in STACKS:
+    for first, second, way in stacks():
         if first not in balloons or second not in balloons:
             continue
         (t1, v1), (t2, v2) = balloons[first], balloons[second]
@@ -1769,6 +1787,9 @@ def self_test(path):
 
 
 def main(args):
+    if args[:1] == ["--balloons"]:
+        os.environ[BALLOONS], args = args[1], args[2:]
+    stacks()
     run_reader(args, check, self_test)
 
 

@@ -300,9 +300,9 @@ void TestTab1Job::wholeJob()
     // The check's choice of the sheet went on to the worker: one choice for the click, and
     // none more for a second click while the form is unchanged.
     QCOMPARE(recorder.factor, std::optional<int>(factor));
-    QCOMPARE(form->ui->sheet_memo.made(), 1);
+    QCOMPARE(form->ui->sheet_memo->made(), 1);
     click_draw();
-    QCOMPARE(form->ui->sheet_memo.made(), 1);
+    QCOMPARE(form->ui->sheet_memo->made(), 1);
 
     // The independent reader: no audit errors, the title block filled.
     QString err;

@@ -24,6 +24,7 @@
 #include "core/textnum.h"
 #include "support/python.h"
 #include "tab1_condition_diagram/tab1_columns.h"
+#include "tab1_condition_diagram/tab1_reader.h"
 
 using namespace vm::tab1;
 using namespace tab1_test;
@@ -138,8 +139,7 @@ void TestTab1Sheet::readBack()
     QStringList paths;
     for (const Saved &s : saved)
         paths << s.path;
-    const vm_test::PythonRun run = vm_test::run_python(
-        QStringLiteral("tests/tab1_condition_diagram/tab1_sheet_check.py"), paths);
+    const vm_test::PythonRun run = read_sheets(paths);
     QVERIFY2(run.ok, qPrintable(run.error));
     const QJsonObject all = QJsonDocument::fromJson(run.out).object();
     for (const Saved &s : saved) {

@@ -40,6 +40,7 @@
 #include "tab1_condition_diagram/tab1_clearances.h"
 #include "tab1_condition_diagram/tab1_columns.h"
 #include "tab1_condition_diagram/tab1_drawing.h"
+#include "tab1_condition_diagram/tab1_reader.h"
 #include "tab1_condition_diagram/tab1_flange_table.h"
 #include "tab1_condition_diagram/tab1_sheet.h"
 #include "tab1_condition_diagram/tab1_tables.h"
@@ -53,7 +54,6 @@ namespace {
 
 constexpr int kDefaultSample = 200, kDefaultOrdinary = 300;
 constexpr quint64 kDefaultSeed = 7, kDefaultOrdinarySeed = 11;
-const char *const kReader = "tests/tab1_condition_diagram/tab1_sheet_check.py";
 // Findings of the reader that refuse a drawing.
 const char *const kFindings[] = {"audit",
                                  "outside",
@@ -604,7 +604,7 @@ QJsonObject read_back(const QStringList &paths, QString *error)
 {
     if (paths.isEmpty())
         return {};
-    const vm_test::PythonRun run = vm_test::run_python(QString::fromLatin1(kReader), paths, -1);
+    const vm_test::PythonRun run = read_sheets(paths, -1);
     if (!run.ok) {
         *error = run.error;
         return {};
@@ -825,8 +825,7 @@ void TestTab1Sweep::reader_sees_planted_faults()
                 break;
             }
     QVERIFY2(!paths.isEmpty(), "no column was drawn");
-    const vm_test::PythonRun run =
-        vm_test::run_python(QString::fromLatin1(kReader), QStringList{"--self-test"} + paths, -1);
+    const vm_test::PythonRun run = read_sheets(QStringList{"--self-test"} + paths, -1);
     QVERIFY2(run.ok, qPrintable(run.error));
     const QJsonObject all = QJsonDocument::fromJson(run.out).object();
     for (const QString &path : paths)
@@ -1058,8 +1057,7 @@ void TestTab1Sweep::refused_clashes_are_drawn()
             paths << c.drawing.path;
     QJsonObject all;
     if (!paths.isEmpty()) {
-        const vm_test::PythonRun run = vm_test::run_python(
-            QStringLiteral("tests/tab1_condition_diagram/tab1_sheet_check.py"), paths, -1);
+        const vm_test::PythonRun run = read_sheets(paths, -1);
         QVERIFY2(run.ok, qPrintable(run.error));
         all = QJsonDocument::fromJson(run.out).object();
     }

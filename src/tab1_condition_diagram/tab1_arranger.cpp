@@ -1,0 +1,553 @@
+#include "tab1_condition_diagram/tab1_arranger.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tab1_condition_diagram/tab1_labels.h"
+
+namespace vm::tab1::layout {
+
+using vm::cad::Annotation;
+using vm::cad::Block;
+using vm::cad::Box;
+using vm::cad::Dimension;
+using vm::cad::grown;
+using vm::cad::Kind;
+using vm::cad::mark_box;
+using vm::cad::mark_metrics;
+using vm::cad::MLeader;
+using vm::cad::MText;
+using vm::cad::overlaps;
+using vm::cad::Point;
+using vm::cad::text_of;
+using Placed = vm::cad::TextGrid::Text;
+
+namespace {
+
+// Directions a label may slide in, each one way (outwards) or both ways.
+struct Slide {
+    Point dir;
+    bool both;
+    double back = kMaxSlide;   // how far it may go against dir
+    double ahead = kMaxSlide;  // and along it
+};
+
+std::vector<Slide> slides_of(const Label &l)
+{
+    switch (l.role) {
+    case Label::Role::TrayNumber:
+        // Along its tray, or up and down in its own tray space.
+        return {{Point(1, 0), true}, {Point(0, 1), true}};
+    case Label::Role::OpeningMark:
+        return {{Point(0, -1), true}, {Point(1, 0), false}};
+    case Label::Role::NozzleMark:
+        return {{l.along, false}, {vm::cad::perp(l.along), true}};
+    case Label::Role::Dimension: {
+        // An opening's diameter tries the side away from its mark first.
+        Point u = static_cast<const vm::cad::Dimension *>(l.text)->direction();
+        if (l.opening && u.x > 0)
+            u = u * -1.0;
+        return {{u, true}};
+    }
+    case Label::Role::Balloon:
+    case Label::Role::StackedBalloon: {
+        const auto *m = static_cast<const MLeader *>(l.text);
+        const Point v = m->vertices.back() - m->vertices.front();
+        const double len = vm::cad::length(v);
+        if (len <= 0)
+            return {};
+        std::vector<Slide> s{{v * (1.0 / len), true, std::max(0.0, len - kMinLeader)}};
+        // A first balloon may also turn its leader about its arrow: its landing up or down.
+        // A stacked one keeps within the reach of its stack.
+        if (l.role == Label::Role::Balloon)
+            s.push_back({Point(0, 1), true});
+        else
+            s.front().ahead = std::max(0.0, kAstray.margin * m->text_height - len);
+        return s;
+    }
+    }
+    return {};
+}
+
+}  // namespace
+
+Arranger::Arranger(Block &ms, const Elevation &e, const SheetRoom &room)
+    : m_ms(ms), m_e(e), m_free(grown(room.border, -kSheetClear)),
+      m_tables(grown(room.tables, kSheetClear)), m_scene(ms, e), m_named(named_of(ms, e)),
+      m_moved(e.labels.size(), Point(0, 0)), m_origin(e.labels.size()), m_now(e.labels.size()),
+      m_follower(e.labels.size(), -1), m_start(e.labels.size()), m_hidden(e.labels.size(), false)
+{
+    const auto &items = ms.entries();
+    for (size_t i = e.first; i < items.size(); ++i) {
+        m_slot_of[items[i].get()] = i;
+        if (!items[i]->erased() && is_dimension(items[i].get()))
+            m_dims.push_back(static_cast<const Dimension *>(items[i].get()));
+    }
+    for (const Label &l : e.labels)
+        if (l.opening && l.role == Label::Role::OpeningMark)
+            m_openings.push_back(l.opening);
+    m_avoid.resize(e.labels.size());
+    for (size_t i = 0; i < e.labels.size(); ++i) {
+        m_avoid[i] = avoid_box(ms, e.labels[i]);
+        if (e.labels[i].role == Label::Role::StackedBalloon && e.labels[i].partner >= 0)
+            m_follower[size_t(e.labels[i].partner)] = int(i);
+    }
+    if (!e.parts.empty())
+        for (size_t i = e.parts.front().first; i < e.parts.front().end; ++i)
+            m_shell.add(items[i]->bbox());
+}
+
+bool Arranger::run()
+{
+    space_dimension_lines(m_e, m_dims);
+    clear_chain(m_ms, m_e);
+    // The dimensions alone on their lines first, clear of the chains' texts and of the
+    // texts drawn before them; then the other texts clear of every dimension's text where
+    // the chains now put it.
+    refresh();
+    for (size_t i = 0; i < m_e.labels.size(); ++i)
+        m_now[i] = label_box(m_e.labels[i], m_places);
+    // Every other dimension's text and every nozzle's mark where it stands, so that a
+    // dimension's line drawn on to its text crosses none of them (the other marks, the
+    // numbers and the balloons find their places after the dimensions).
+    take_dimensions(true);
+    for (size_t i = 0; i < m_e.labels.size(); ++i) {
+        const Label &l = m_e.labels[i];
+        if (l.role == Label::Role::NozzleMark)
+            m_taken.add(Placed{label_box(l, m_places), text_height(l), slot(l)});
+    }
+    // One that finds no place tries again once the others have theirs: a text that
+    // stood in its way where it started may have moved.
+    std::vector<size_t> done, again;
+    for (size_t i = 0; i < m_e.labels.size(); ++i) {
+        const Label &l = m_e.labels[i];
+        if (l.role == Label::Role::Dimension &&
+            alone_on_line(m_ms, m_e, *static_cast<const Dimension *>(l.text))) {
+            const bool clear_so_far = m_all_clear;
+            if (!place_or_repair(i, done)) {
+                m_all_clear = clear_so_far;
+                again.push_back(i);
+            }
+            done.push_back(i);
+        }
+    }
+    for (size_t i : again)
+        place_or_repair(i, done);
+    refresh();
+    take_dimensions(true);
+    for (size_t i = 0; i < m_e.labels.size(); ++i)
+        if (is_balloon(m_e.labels[i]))
+            m_start[i] = static_cast<MLeader *>(m_e.labels[i].text)->vertices;
+    std::vector<size_t> placed = done;
+    std::vector<size_t> lost;  // balloons that found no place of their own
+    for (size_t i = 0; i < m_e.labels.size(); ++i)
+        if (m_e.labels[i].role != Label::Role::Dimension) {
+            if (!place_or_repair(i, placed) && is_balloon(m_e.labels[i]))
+                lost.push_back(first_of(i));
+            placed.push_back(i);
+        }
+    if (!lost.empty() && !balloon_columns(lost))
+        m_all_clear = false;
+    return m_all_clear;
+}
+
+size_t Arranger::slot(const Label &l) const
+{
+    const auto it = m_slot_of.find(l.text);
+    return it == m_slot_of.end() ? SIZE_MAX : it->second;
+}
+
+void Arranger::refresh()
+{
+    m_places = vm::cad::chain_places(m_ms);
+    m_scene.refresh(m_places);
+}
+
+void Arranger::take_dimensions(bool with_alone)
+{
+    m_taken.clear();
+    const auto &items = m_ms.entries();
+    for (const Dimension *d : m_dims) {
+        const size_t s = m_slot_of[d];
+        const bool alone = std::any_of(m_e.labels.begin(), m_e.labels.end(), [d](const Label &l) {
+            return l.role == Label::Role::Dimension && l.text == d;
+        });
+        if (!items[s]->erased() && (with_alone || !alone))
+            m_taken.add(Placed{dimension_text(*d, m_places), d->TextHeight(), s});
+    }
+}
+
+Box Arranger::box_now(const Label &l) const
+{
+    if (l.role == Label::Role::Dimension)
+        return text_of(vm::cad::layout_dimension(*static_cast<const Dimension *>(l.text), {}));
+    if (l.text->kind() == Kind::MText) {
+        // A mark's text stays what it is while it moves: its metrics are found once.
+        const auto &t = *static_cast<const MText *>(l.text);
+        auto it = m_metrics.find(&t);
+        if (it == m_metrics.end())
+            it = m_metrics.emplace(&t, mark_metrics(t)).first;
+        return mark_box(t, it->second);
+    }
+    return label_box(l, m_places);
+}
+
+Box Arranger::text_now(const Label &l) const
+{
+    if (is_balloon(l))
+        return text_of(vm::cad::layout_mleader(*static_cast<const MLeader *>(l.text)));
+    return box_now(l);
+}
+
+bool Arranger::clear(size_t i, const Point &d)
+{
+    const Label &l = m_e.labels[i];
+    Point &at = anchor(l);
+    const Point keep = at;
+    at = keep + d;
+    const bool ok = clear_here(i);
+    at = keep;
+    return ok;
+}
+
+bool Arranger::clear_here(size_t i)
+{
+    const Label &l = m_e.labels[i];
+    // A dimension or a balloon's leader laid out once for all that follows.
+    const bool is_dim = l.role == Label::Role::Dimension, lead = is_balloon(l);
+    Candidate c{i,
+                l,
+                text_height(l),
+                slot(l),
+                is_dim,
+                lead,
+                is_dim ? vm::cad::layout_dimension(*static_cast<const Dimension *>(l.text), {})
+                : lead ? vm::cad::layout_mleader(*static_cast<const MLeader *>(l.text))
+                       : Annotation(),
+                {},
+                {}};
+    c.b = is_dim || lead ? text_of(c.laid) : box_now(l);
+    c.t = c.b;
+    if (lead)  // with its landing, as label_box has it
+        c.b.add(static_cast<const MLeader *>(l.text)->vertices.back());
+    if (c.b.empty())
+        return true;
+    return within_bounds(c) && reads_here(m_view, c);
+}
+
+bool Arranger::within_bounds(const Candidate &c) const
+{
+    if (m_inside_only && (c.b.x0 < m_shell.x0 || c.b.x1 > m_shell.x1))
+        return false;
+    // A landing outside the column stays outside it.
+    if (!m_shell.empty() && c.l.role == Label::Role::Balloon) {
+        const Point land = static_cast<MLeader *>(c.l.text)->vertices.back();
+        const double x0 = m_start_landing_x;
+        if ((x0 > m_shell.x1 && land.x < m_shell.x1 + kTextClear) ||
+            (x0 < m_shell.x0 && land.x > m_shell.x0 - kTextClear))
+            return false;
+    }
+    return true;
+}
+bool Arranger::clear_with_follower(size_t i, const Point &d)
+{
+    if (!clear(i, d))
+        return false;
+    const int f = m_follower[i];
+    if (f < 0)
+        return true;
+    auto &v = static_cast<MLeader *>(m_e.labels[size_t(f)].text)->vertices;
+    Point &at = anchor(m_e.labels[i]);
+    const Point keep = at;
+    at = keep + d;
+    for (Point &p : v)
+        p = p + d;
+    const bool ok = clear_here(size_t(f));
+    for (Point &p : v)
+        p = p - d;
+    at = keep;
+    return ok;
+}
+
+std::span<const Arranger::Try> Arranger::tries_of(Label::Role role)
+{
+    using A = Arranger;
+    // A mark or a number: where it stands, along what it names, then anywhere around it.
+    static constexpr Try marks[] = {&A::stay, &A::slide, &A::around};
+    // A dimension alone on its line: along its line, then its line stepped out, then an
+    // opening's diameter on a line of its own above or below the opening.
+    static constexpr Try dimension[] = {&A::stay, &A::slide, &A::step_line_out,
+                                        &A::off_opening_line};
+    // A balloon: its landing along its leader, then its leader turned about its arrow; a
+    // stacked balloon keeps to its stack.
+    static constexpr Try balloon[] = {&A::stay, &A::slide, &A::turn_leader};
+    static constexpr Try stacked[] = {&A::stay, &A::slide};
+    switch (role) {
+    case Label::Role::TrayNumber:
+    case Label::Role::OpeningMark:
+    case Label::Role::NozzleMark:
+        return marks;
+    case Label::Role::Dimension:
+        return dimension;
+    case Label::Role::Balloon:
+        return balloon;
+    case Label::Role::StackedBalloon:
+        return stacked;
+    }
+    return {};
+}
+
+// The first clear place from `to` along u, nearest first (forwards before backwards).
+std::optional<Point> Arranger::along_line(const Search &s, const Point &to, const Point &u,
+                                          double step, double reach)
+{
+    for (int j = 0; j * step <= reach; ++j)
+        for (const double sgn : {1.0, -1.0}) {
+            const Point d = to + u * (sgn * j * step);
+            if (ok(s, d))
+                return d;
+            if (j == 0)
+                break;
+        }
+    return std::nullopt;
+}
+
+std::optional<Point> Arranger::stay(const Search &s)
+{
+    if (ok(s, Point(0, 0)))
+        return Point(0, 0);
+    return std::nullopt;
+}
+
+// Along what it names, a step at a time each way its role allows, nearest first.
+std::optional<Point> Arranger::slide(const Search &s)
+{
+    const std::vector<Slide> slides = slides_of(s.l);
+    for (int k = 1; k * kStep <= kMaxSlide; ++k) {
+        const double d = k * kStep;
+        for (const Slide &sl : slides) {
+            if (d <= sl.ahead && ok(s, sl.dir * d))
+                return sl.dir * d;
+            if (sl.both && d <= sl.back && ok(s, sl.dir * -d))
+                return sl.dir * -d;
+        }
+    }
+    return std::nullopt;
+}
+
+// A height's dimension alone on its line may step its line away from the column, a little at
+// a time, its text sliding along it as before.
+std::optional<Point> Arranger::step_line_out(const Search &s)
+{
+    const auto &dim = *static_cast<const Dimension *>(s.l.text);
+    const Point u = dim.direction();
+    if (std::fabs(u.x) >= 1e-9)
+        return std::nullopt;
+    const Point out(dim.line_point.x >= 0 ? 1 : -1, 0);
+    std::optional<Point> found;
+    for (int k = 1; !found && k * 0.5 <= 6; ++k)
+        found = along_line(s, out * (k * 0.5), u, kStep, kMaxSlide);
+    return found;
+}
+
+// An opening's diameter that finds no place on its centre line (the column's axis runs
+// through the middle of it, the wall and what stands beyond close it on both sides) has its
+// line drawn above the opening, or below it, its text off the axis.
+std::optional<Point> Arranger::off_opening_line(const Search &s)
+{
+    if (!s.l.opening)
+        return std::nullopt;
+    const auto &dim = *static_cast<const Dimension *>(s.l.text);
+    const Point u = dim.direction();
+    const Point n = vm::cad::perp(u);
+    const Point up = n.y >= 0 ? n : n * -1.0;
+    const double r = s.l.opening->radius, h = s.h;
+    const double along = r + 8 * h;
+    const double off = vm::cad::dot(s.l.opening->center - dim.line_point, up);
+    for (double k = r + kTextClear; k <= r + 4 * h; k += h / 4)
+        for (const double side : {1.0, -1.0})
+            if (const auto found = along_line(s, up * (off + side * k), u, 2 * kStep, along))
+                return found;
+    return std::nullopt;
+}
+
+// The nearest clear place of a ring around where it stands; none out of the band, when given.
+std::optional<Point> Arranger::on_ring(const Search &s, double step, double reach,
+                                       const std::optional<Box> &band)
+{
+    // A number's tries out of its tray's space fail whatever else: passed over unasked (a
+    // crowded column's numbers try thousands of them).
+    std::optional<Box> start;
+    if (band) {
+        const Box now = box_now(s.l);
+        start = grown(vm::cad::graze_box(now, now.height()), -1e-6);
+        start->x0 += s.base.x;
+        start->x1 += s.base.x;
+        start->y0 += s.base.y;
+        start->y1 += s.base.y;
+    }
+    for (const Point &d : ring(step, reach)) {
+        if (band && (start->x0 + d.x < band->x0 || start->x1 + d.x > band->x1 ||
+                     start->y0 + d.y < band->y0 || start->y1 + d.y > band->y1))
+            continue;
+        if (ok(s, d))
+            return d;
+    }
+    return std::nullopt;
+}
+
+// Anywhere near, the nearest clear place first: a mark or a number around what it names (a
+// number within its tray's space).
+std::optional<Point> Arranger::around(const Search &s)
+{
+    std::optional<Box> band;
+    if (s.l.role == Label::Role::TrayNumber && !s.l.within.empty())
+        band = space_of(s.l, m_e);
+    return on_ring(s, std::max(kStep, s.h / 4), 8 * s.h, band);
+}
+
+// A balloon's landing anywhere near, turning its leader about its arrow.
+std::optional<Point> Arranger::turn_leader(const Search &s)
+{
+    return on_ring(s, std::max(kStep, s.h / 2), kMaxSlide / 2, std::nullopt);
+}
+bool Arranger::place(size_t i)
+{
+    const Label &l = m_e.labels[i];
+    const Search s{i, l, text_height(l), start_search(i)};
+    // An opening's mark looks for a place inside the shell first, and only then beyond its
+    // wall (where it would read as a nozzle's).
+    const bool inside_first = l.role == Label::Role::OpeningMark && !m_shell.empty();
+    std::optional<Point> found;
+    for (int pass = 0; pass < (inside_first ? 2 : 1) && !found; ++pass) {
+        m_inside_only = inside_first && pass == 0;
+        for (const Try t : tries_of(l.role))
+            if ((found = (this->*t)(s)))
+                break;
+    }
+    m_inside_only = false;
+    return settle(i, found, s.base);
+}
+
+// Label i ready to be tried: a stacked balloon where its first balloon's move takes it; the
+// offset its tries start from (an opening's mark beside its opening).
+Point Arranger::start_search(size_t i)
+{
+    const Label &l = m_e.labels[i];
+    m_origin[i] = anchor(l);
+    if (l.role == Label::Role::StackedBalloon && l.partner >= 0) {
+        // It starts from its first balloon's landing, wherever that went.
+        const Point d = m_moved[size_t(l.partner)];
+        for (Point &v : static_cast<MLeader *>(l.text)->vertices)
+            v = v + d;
+    }
+    if (is_balloon(l))
+        m_start_landing_x = static_cast<MLeader *>(l.text)->vertices.back().x;
+    Point base(0, 0);
+    if (l.role == Label::Role::OpeningMark && l.opening) {
+        // Beside the opening: right of the circle, hanging from its centre line as before.
+        const auto *t = static_cast<MText *>(l.text);
+        base.x = l.opening->center.x + l.opening->radius + kTextClear - t->insertion.x;
+    }
+    return base;
+}
+
+// Moves label i where it was found a place, else leaves it where it stood; whether found.
+bool Arranger::settle(size_t i, const std::optional<Point> &found, const Point &base)
+{
+    const Label &l = m_e.labels[i];
+    const Point d = base + found.value_or(Point(0, 0));
+    move(l, d);
+    m_moved[i] = d;
+    m_now[i] = box_now(l);
+    m_hidden[i] = false;
+    if (is_balloon(l))
+        m_scene.update_leader(*static_cast<const MLeader *>(l.text));
+    m_taken.remove(slot(l));
+    m_taken.add(Placed{m_now[i], text_height(l), slot(l)});
+    return found.has_value();
+}
+void Arranger::unplace(size_t i)
+{
+    const Label &l = m_e.labels[i];
+    anchor(l) = m_origin[i];
+    const size_t s = slot(l);
+    m_taken.remove(s);
+    m_moved[i] = Point(0, 0);
+    m_now[i] = box_now(l);
+}
+
+void Arranger::restore(const Snapshot &p)
+{
+    m_taken = p.taken;
+    m_moved = p.moved;
+    m_origin = p.origin;
+    m_now = p.now;
+}
+
+bool Arranger::place_or_repair(size_t i, const std::vector<size_t> &done)
+{
+    if (place(i))
+        return true;
+    const Label &l = m_e.labels[i];
+    if (is_balloon(l))
+        return false;
+    const Box region = !l.within.empty() ? space_of(l, m_e) : grown(m_now[i], 4 * text_height(l));
+    std::vector<size_t> blockers;
+    for (size_t k : done)
+        if (k != i && !is_balloon(m_e.labels[k]) && overlaps(m_now[k], region))
+            blockers.push_back(k);
+    if (blockers.empty() || blockers.size() > 6) {
+        m_all_clear = false;
+        return false;
+    }
+    // What to go back to.
+    std::vector<std::pair<size_t, Point>> anchors;
+    for (size_t k : blockers)
+        anchors.push_back({k, anchor(m_e.labels[k])});
+    const Snapshot before = snapshot();
+    unplace(i);
+    for (size_t k : blockers)
+        unplace(k);
+    bool all = place(i);
+    for (size_t k : blockers)
+        all = all && place(k);
+    if (all) {
+        if (std::any_of(blockers.begin(), blockers.end(),
+                        [&](size_t k) { return m_e.labels[k].role == Label::Role::Dimension; }))
+            refresh();
+        return true;
+    }
+    for (const auto &[k, a] : anchors)
+        anchor(m_e.labels[k]) = a;
+    anchor(l) = before.origin[i];
+    restore(before);
+    m_all_clear = false;
+    return false;
+}
+
+const std::vector<vm::cad::Point> &Arranger::ring(double step, double reach)
+{
+    const auto key = std::pair{step, reach};
+    for (const auto &[k, r] : m_rings)
+        if (k == key)
+            return r;
+    m_rings.push_back({key, make_ring(step, reach)});
+    return m_rings.back().second;
+}
+
+std::vector<vm::cad::Point> Arranger::make_ring(double step, double reach)
+{
+    const int n = int(reach / step);
+    std::vector<Point> r;
+    for (int a = -n; a <= n; ++a)
+        for (int b = -n; b <= n; ++b)
+            if (a * a + b * b <= n * n && (a || b))
+                r.push_back(Point(a * step, b * step));
+    std::stable_sort(r.begin(), r.end(), [](const Point &p, const Point &q) {
+        return p.x * p.x + p.y * p.y < q.x * q.x + q.y * q.y;
+    });
+    return r;
+}
+
+}  // namespace vm::tab1::layout

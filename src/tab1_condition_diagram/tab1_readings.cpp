@@ -1,0 +1,378 @@
+#include "tab1_condition_diagram/tab1_readings.h"
+
+#include <algorithm>
+
+#include "tab1_condition_diagram/tab1_labels.h"
+
+namespace vm::tab1::layout {
+
+using vm::cad::Annotation;
+using vm::cad::annotation_meets;
+using vm::cad::Box;
+using vm::cad::Dimension;
+using vm::cad::distance_to;
+using vm::cad::Entity;
+using vm::cad::farthest_corner;
+using vm::cad::graze_box;
+using vm::cad::grown;
+using vm::cad::inside;
+using vm::cad::Kind;
+using vm::cad::MLeader;
+using vm::cad::overlaps;
+using vm::cad::Segment;
+using vm::cad::segments_meet;
+using vm::cad::text_of;
+using Placed = vm::cad::TextGrid::Text;
+using K = Misfit::Kind;
+
+namespace {
+
+std::optional<Misfit> clash_at(const Verdict &v, size_t slot);
+std::optional<Misfit> outside_at(const Verdict &v, size_t slot);
+std::optional<Misfit> overlap_on(const Verdict &v);
+std::optional<Misfit> span_on(const Verdict &v);
+std::optional<Misfit> on_part_on(const Verdict &v);
+std::optional<Misfit> crossed_on(const Verdict &v);
+std::optional<Misfit> astray_on(const Verdict &v);
+std::optional<Misfit> leaders_on(const Verdict &v);
+
+// The table, in the order the verdict asks it: first each entity as it is gathered (its
+// dimension's text without a place, then the entity outside the room), then over the sheet.
+constexpr Reading kTable[] = {
+    {K::Clash,
+     u"a dimension's text has a place on its line: none the chain rule leaves without one; "
+     u"one the arrangement moves stands where its dimension puts it, clear of its own arrows",
+     0, 0, u"尺寸文字无处安放", nullptr, clash_at},
+    {K::Outside,
+     u"every entity inside the border and off the tables by the margin (sheet mm); a balloon's "
+     u"leader too",
+     kSheetClear, 0, nullptr, nullptr, outside_at},
+    {K::Overlap,
+     u"no two texts nearer than the margin (sheet mm); while placing, side by side half a text "
+     u"height apart (the safety, of a height), so that \"12\" beside \"M5\" reads as two",
+     kTextClear, 0.5, u"文字重叠", overlap_on},
+    {K::Span, u"each dimension's text nearer its own span than any other dimension's", 0, 0,
+     u"尺寸文字离其尺寸线过远", span_on},
+    {K::OnPart,
+     u"a mark off what it names (a nozzle's mark off its nozzle, the diameter off the base "
+     u"ring); while placing, by the safety too (sheet mm)",
+     0, kTextClear, u"标记压在所指部件上", on_part_on},
+    {K::Crossed,
+     u"no line but a text's own through its box, shrunk by the margin (of its height) a side; "
+     u"while placing, shrunk by the safety less (of its height), off the openings' discs, and "
+     u"its own lines through no other text",
+     vm::cad::kGraze, 0.05, u"文字压线", crossed_on},
+    {K::Astray,
+     u"a mark beside what it names: a nozzle's nearest its nozzle and in its side's order, an "
+     u"opening's in its space within the margin (text heights) of its opening, a tray's number "
+     u"in its tray's space, a stacked balloon within the margin of its first one's landing with "
+     u"no other balloon between",
+     4, 0, u"标记离所指部件过远", astray_on},
+    {K::Leaders, u"no two balloon leaders crossing", 0, 0, u"件号引线交叉", leaders_on},
+};
+
+constexpr const Reading &entry(K kind)
+{
+    for (const Reading &r : kTable)
+        if (r.kind == kind)
+            return r;
+    return kTable[0];
+}
+
+constexpr const Reading &kOverlapEntry = entry(K::Overlap), &kOnPartEntry = entry(K::OnPart),
+                        &kCrossedEntry = entry(K::Crossed), &kAstrayEntry = entry(K::Astray);
+
+// ---------------------------------------------------------------- judging one text
+
+bool banded(const Label &l)
+{
+    return l.role == Label::Role::TrayNumber || l.role == Label::Role::OpeningMark;
+}
+
+// Outside: the label's box inside the border and off the tables; a balloon's leader too.
+bool in_room(const Placing &p, const Candidate &c)
+{
+    return inside(c.b, p.free) && !overlaps(c.b, p.tables);
+}
+bool leader_in_room(const Placing &p, const Candidate &c)
+{
+    return !c.lead || (inside(c.laid.bbox(), p.free) && !annotation_meets(c.laid, p.tables));
+}
+
+// OnPart: off what it names, by the safety.
+bool off_its_part(const Placing &p, const Candidate &c)
+{
+    return !overlaps(c.b, grown(p.avoid[c.i], kOnPartEntry.safety));
+}
+
+// Astray: the marks that must keep to a space (numbers, openings' marks) are asked first: out
+// of their space fails at once, whatever else (most of a crowded column's tries do).
+bool beside_named(const Placing &p, const Candidate &c, bool band)
+{
+    return banded(c.l) != band || astray(p.e, p.named, c.i, c.b, p.now) == Astray::No;
+}
+bool stacks_kept(const Placing &p, const Candidate &c)
+{
+    return !c.lead || stacks_keep(p.e, c.i, &p.hidden);
+}
+
+// Crossed: no line through its text, grazing aside by the safety less.
+bool uncrossed(const Placing &p, const Candidate &c)
+{
+    return !p.scene.crossing(c.t, c.h, c.l.text, kCrossedEntry.safety);
+}
+// No text stands on an opening (a diameter stands on its own): its box, grazing aside, keeps
+// off every circle's disc. A tray number may stand inside an opening that fills its tray
+// space, clear of the opening's line.
+bool off_discs(const Placing &p, const Candidate &c)
+{
+    if (c.dim)
+        return true;
+    const Box gt = graze_box(c.t, c.h, kCrossedEntry.safety);
+    const bool number = c.l.role == Label::Role::TrayNumber;
+    for (const vm::cad::Circle *o : p.openings)
+        if (distance_to(o->center, gt) < o->radius - 1e-9 &&
+            !(number && farthest_corner(o->center, c.t) < o->radius - kTextClear))
+            return false;
+    return true;
+}
+// Its own lines cross no other text.
+bool own_lines_cross_none(const Placing &p, const Candidate &c, const std::vector<Segment> &mine)
+{
+    for (const Segment &sg : mine) {
+        Box sb;
+        sb.add(sg.a);
+        sb.add(sg.b);
+        if (p.taken.any(sb, [&](const Placed &o) {
+                return o.slot != c.own &&
+                       vm::cad::segment_crosses(sg.a, sg.b,
+                                                graze_box(o.box, o.height, kCrossedEntry.safety));
+            }))
+            return false;
+    }
+    return true;
+}
+
+// Overlap: side by side, two texts keep half a text height apart, so that they do not read
+// as one ("12" beside "M5").
+bool apart(const Placing &p, const Candidate &c)
+{
+    const Reading &r = kOverlapEntry;
+    Box g = grown(c.b, r.margin);
+    const double side_clear = std::max(0.0, c.h * r.safety - r.margin);
+    g.x0 -= side_clear;
+    g.x1 += side_clear;
+    return !p.taken.any(g, [&](const Placed &o) { return o.slot != c.own && overlaps(g, o.box); });
+}
+
+// Clash and Span: a dimension's text where its dimension puts it, nearest its own span.
+bool where_its_dimension_puts_it(const Candidate &c)
+{
+    return !c.dim || where_given(*static_cast<const Dimension *>(c.l.text), c.laid);
+}
+bool nearest_its_span(const Placing &p, const Candidate &c)
+{
+    return !c.dim || nearest_own(c.b, *static_cast<const Dimension *>(c.l.text), c.laid, p.spans);
+}
+
+// Leaders: a balloon's leader crosses no other leader.
+bool leaders_apart(const Placing &p, const Candidate &c, const std::vector<Segment> &mine)
+{
+    if (!c.lead)
+        return true;
+    for (size_t k = 0; k < p.e.labels.size(); ++k) {
+        if (k == c.i || !is_balloon(p.e.labels[k]) || p.hidden[k])
+            continue;
+        const auto theirs =
+            Scene::leader_strokes(*static_cast<const MLeader *>(p.e.labels[k].text));
+        for (const Segment &a : mine)
+            for (const Segment &b : theirs)
+                if (segments_meet(a, b))
+                    return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool reads_here(const Placing &p, const Candidate &c)
+{
+    if (!in_room(p, c) || !off_its_part(p, c) || !beside_named(p, c, true) || !leader_in_room(p, c))
+        return false;
+    // The likeliest reason to pass a place over first: a line through it.
+    if (!uncrossed(p, c) || !apart(p, c))
+        return false;
+    if (!where_its_dimension_puts_it(c) || !nearest_its_span(p, c) || !off_discs(p, c))
+        return false;
+    if (!beside_named(p, c, false))
+        return false;
+    std::vector<Segment> mine;
+    if (c.dim || c.lead)
+        vm::cad::strokes_of(c.laid, mine);
+    return own_lines_cross_none(p, c, mine) && stacks_kept(p, c) && leaders_apart(p, c, mine);
+}
+
+// ---------------------------------------------------------------- judging the sheet
+
+namespace {
+
+std::optional<Misfit> clash_at(const Verdict &v, size_t slot)
+{
+    const Entity *x = v.ms.entries()[slot].get();
+    if (is_dimension(x) && vm::cad::place_of(v.places, *static_cast<const Dimension *>(x)).clash)
+        return v.misfit(K::Clash, slot, slot);
+    return std::nullopt;
+}
+
+std::optional<Misfit> outside_at(const Verdict &v, size_t slot)
+{
+    const Entity *x = v.ms.entries()[slot].get();
+    const Box &b = v.box;
+    if (b.empty())
+        return std::nullopt;
+    if (!inside(b, v.free))
+        return v.misfit(K::Outside, slot, slot);
+    if (!overlaps(b, v.tables))
+        return std::nullopt;
+    // A box over the tables may still hold lines that pass them by. Every kind is named, so
+    // that the compiler names a new one (-Wswitch) instead of its box refusing the drawing.
+    switch (x->kind()) {
+    case Kind::Line: {
+        const auto *l = static_cast<const vm::cad::Line *>(x);
+        if (vm::cad::segment_crosses(l->start, l->end, v.tables))
+            return v.misfit(K::Outside, slot, slot);
+        break;
+    }
+    case Kind::MLeader:
+    case Kind::DimAligned:
+    case Kind::DimRotated:
+        if (annotation_meets(v.laid, v.tables))
+            return v.misfit(K::Outside, slot, slot);
+        break;
+    case Kind::Circle:
+    case Kind::Arc:
+    case Kind::Ellipse:
+    case Kind::Polyline:
+    case Kind::Text:
+    case Kind::MText:
+    case Kind::BlockReference:
+        return v.misfit(K::Outside, slot, slot);
+    }
+    return std::nullopt;
+}
+
+// No two texts nearer than the clearance the arrangement keeps, less a rounding.
+std::optional<Misfit> overlap_on(const Verdict &v)
+{
+    std::vector<SheetText> by_x = v.texts;
+    std::sort(by_x.begin(), by_x.end(),
+              [](const SheetText &a, const SheetText &b) { return a.box.x0 < b.box.x0; });
+    const double near = kOverlapEntry.margin - 1e-6;
+    for (size_t i = 0; i < by_x.size(); ++i) {
+        if (by_x[i].box.empty())
+            continue;
+        const Box g = grown(by_x[i].box, near);
+        for (size_t j = i + 1; j < by_x.size() && by_x[j].box.x0 < g.x1; ++j)
+            if (overlaps(g, by_x[j].box))
+                return v.misfit(K::Overlap, by_x[i].slot, by_x[j].slot);
+    }
+    return std::nullopt;
+}
+
+std::optional<Misfit> span_on(const Verdict &v)
+{
+    for (size_t k = 0; k < v.dims.size(); ++k)
+        if (!nearest_own(v.dim_texts[k].box, *v.dims[k], vm::cad::place_of(v.places, *v.dims[k]),
+                         v.dims))
+            return v.misfit(K::Span, v.dim_texts[k].slot, v.dim_texts[k].slot);
+    return std::nullopt;
+}
+
+std::optional<Misfit> on_part_on(const Verdict &v)
+{
+    const auto &items = v.ms.entries();
+    for (const Label &l : v.e.labels) {
+        const Box keep_off = avoid_box(v.ms, l);
+        if (keep_off.empty())
+            continue;
+        const Box b = l.role == Label::Role::Dimension
+                          ? dimension_text(*static_cast<const Dimension *>(l.text), v.places)
+                          : label_box(l, v.places);
+        if (overlaps(b, keep_off))
+            for (size_t i = v.e.first; i < items.size(); ++i)
+                if (items[i].get() == l.text)
+                    return v.misfit(K::OnPart, i, l.avoid_first);
+    }
+    return std::nullopt;
+}
+
+std::optional<Misfit> crossed_on(const Verdict &v)
+{
+    const auto &items = v.ms.entries();
+    Scene scene(v.ms, v.e);
+    scene.refresh(v.places);
+    for (const SheetText &t : v.texts) {
+        const Entity *x = items[t.slot].get();
+        if (const auto hit = scene.crossing(t.box, t.height, x))
+            return v.misfit(K::Crossed, t.slot, *hit);
+    }
+    return std::nullopt;
+}
+
+// Every mark beside what it names; stacks kept together.
+std::optional<Misfit> astray_on(const Verdict &v)
+{
+    const auto &items = v.ms.entries();
+    const Elevation &e = v.e;
+    const auto text_of_label = [&](const Label &l) {
+        return std::find_if(v.texts.begin(), v.texts.end(),
+                            [&](const SheetText &t) { return items[t.slot].get() == l.text; });
+    };
+    const Named named = named_of(v.ms, e);
+    std::vector<Box> now(e.labels.size());
+    for (size_t i = 0; i < e.labels.size(); ++i)
+        now[i] = label_box(e.labels[i], v.places);
+    for (size_t i = 0; i < e.labels.size(); ++i)
+        if (astray(e, named, i, now[i], now) != Astray::No) {
+            const auto at = text_of_label(e.labels[i]);
+            if (at != v.texts.end())
+                return v.misfit(K::Astray, at->slot, at->slot);
+        }
+    if (!stacks_keep(e))
+        for (const Label &l : e.labels)
+            if (l.role == Label::Role::StackedBalloon) {
+                const auto it = text_of_label(l);
+                if (it != v.texts.end())
+                    return v.misfit(K::Astray, it->slot, it->slot);
+            }
+    return std::nullopt;
+}
+
+std::optional<Misfit> leaders_on(const Verdict &v)
+{
+    const auto &items = v.ms.entries();
+    const auto &leaders = v.leaders;
+    for (size_t a = 0; a < leaders.size(); ++a) {
+        const auto sa =
+            Scene::leader_strokes(*static_cast<const MLeader *>(items[leaders[a]].get()));
+        for (size_t b = a + 1; b < leaders.size(); ++b) {
+            const auto sb =
+                Scene::leader_strokes(*static_cast<const MLeader *>(items[leaders[b]].get()));
+            for (const Segment &p : sa)
+                for (const Segment &q : sb)
+                    if (segments_meet(p, q))
+                        return v.misfit(K::Leaders, leaders[a], leaders[b]);
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::span<const Reading> readings() { return kTable; }
+
+const Reading &reading_of(Misfit::Kind kind) { return entry(kind); }
+
+const Reading &kOverlap = kOverlapEntry, &kCrossed = kCrossedEntry, &kAstray = kAstrayEntry;
+
+}  // namespace vm::tab1::layout

@@ -1,0 +1,97 @@
+#pragma once
+// The readings of the tab-1 sheet: each thing a draftsman checks on the reduced elevation, as
+// one entry of one table. An entry tells what it reads, the margin the verdict allows, the
+// safety the arrangement keeps beyond that margin while it places a label (so that a text it
+// placed at the limit still reads), and the words a refusal gives as its cause. The
+// arrangement asks every entry of a label at each place it tries (`reads_here`), the verdict
+// (`sheet_misfit`) asks the entries in the table's order and names the first misfit found.
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "cad/dimlayout.h"
+#include "cad/document.h"
+#include "cad/sheetkit.h"
+#include "tab1_condition_diagram/tab1_chain_lines.h"
+#include "tab1_condition_diagram/tab1_layout.h"
+#include "tab1_condition_diagram/tab1_marks.h"
+#include "tab1_condition_diagram/tab1_scene.h"
+
+namespace vm::tab1::layout {
+
+// Sheet millimetres between a text and any other text, and between the elevation and the
+// border or the tables.
+constexpr double kTextClear = 1.0;
+constexpr double kSheetClear = 1.0;
+
+// The sheet as the arrangement keeps it while it places one label.
+struct Placing {
+    const Elevation &e;
+    const vm::cad::Box &free, &tables;  // the border and the tables, the clearance taken
+    const Scene &scene;
+    const vm::cad::TextGrid &taken;  // the texts placed so far
+    const Spans &spans;              // of every dimension
+    const Named &named;
+    const std::vector<vm::cad::Box> &now;    // where each label's text stands
+    const std::vector<vm::cad::Box> &avoid;  // what each label must keep off
+    const std::vector<const vm::cad::Circle *> &openings;
+    const std::vector<bool> &hidden;  // balloons waiting for their place again
+};
+// One label at the place being tried.
+struct Candidate {
+    size_t i;  // its label
+    const Label &l;
+    double h;    // its text's height
+    size_t own;  // its entity's slot
+    bool dim, lead;
+    vm::cad::Annotation laid;  // a dimension's or a balloon's leader, laid out once
+    vm::cad::Box b, t;         // its box (a balloon's with its landing) and its text's alone
+};
+
+// A text of the elevation as the sheet shows it, with the slot of its entity.
+struct SheetText {
+    vm::cad::Box box;
+    size_t slot;
+    double height = 0;
+};
+// The sheet as the verdict reads it, gathered entity by entity.
+struct Verdict {
+    const vm::cad::Block &ms;
+    const Elevation &e;
+    vm::cad::Box free, tables;
+    vm::cad::TextPlaces places;
+    std::vector<SheetText> texts;
+    std::vector<const vm::cad::Dimension *> dims;
+    std::vector<SheetText> dim_texts;  // the same dimensions' texts, with their slots
+    std::vector<size_t> leaders;
+    vm::cad::Annotation laid;  // of the entity being gathered: a dimension's or a leader's
+    vm::cad::Box box;          // and its box, a text's taken wide
+    // The misfit that names the parts of the two slots.
+    Misfit misfit(Misfit::Kind kind, size_t a, size_t b) const;
+};
+
+// One reading of the sheet.
+struct Reading {
+    Misfit::Kind kind;
+    const char16_t *reads;  // what it reads, with the units of its margin and safety
+    double margin;          // what the verdict allows
+    double safety;          // what the arrangement keeps beyond it while placing; 0: nothing
+    const char16_t *cause;  // a refusal's words; none for a part outside the sheet's room
+    // The verdict's form: the first misfit over the whole sheet; or, for a reading of each
+    // entity as the verdict gathers it, that entity's.
+    std::optional<Misfit> (*judge_sheet)(const Verdict &) = nullptr;
+    std::optional<Misfit> (*judge_entity)(const Verdict &, size_t slot) = nullptr;
+};
+
+// The table, in the order the verdict asks it.
+std::span<const Reading> readings();
+const Reading &reading_of(Misfit::Kind kind);
+
+// Whether the candidate reads where it stands, by every entry of the table (cheapest and
+// likeliest to fail first), each with its margin and safety.
+bool reads_here(const Placing &p, const Candidate &c);
+
+// The entries whose margins the arrangement's own moves keep to.
+extern const Reading &kOverlap, &kCrossed, &kAstray;
+
+}  // namespace vm::tab1::layout

@@ -1,0 +1,117 @@
+#include "tab1_condition_diagram/tab1_scene.h"
+
+#include "cad/sheetkit.h"
+#include "tab1_condition_diagram/tab1_labels.h"
+
+namespace vm::tab1::layout {
+
+using vm::cad::Block;
+using vm::cad::Box;
+using vm::cad::Dimension;
+using vm::cad::Entity;
+using vm::cad::graze_box;
+using vm::cad::Kind;
+using vm::cad::MLeader;
+using vm::cad::Segment;
+using vm::cad::StrokeGrid;
+
+namespace {
+
+bool moves_with_labels(const Entity *x)
+{
+    return x->kind() == Kind::MText || x->kind() == Kind::Text || is_dimension(x) ||
+           x->kind() == Kind::MLeader;
+}
+
+}  // namespace
+
+Scene::Scene(const Block &ms, const Elevation &e) : m_ms(ms), m_e(e), m_fixed(4.0), m_dims(4.0)
+{
+    const auto &items = ms.entries();
+    std::vector<Segment> s;
+    std::vector<vm::cad::Curve> curves;
+    vm::cad::ChainPlaces none;
+    for (size_t i = e.first; i < items.size(); ++i) {
+        const Entity *x = items[i].get();
+        if (x->erased() || moves_with_labels(x))
+            continue;
+        s.clear();
+        curves.clear();
+        vm::cad::strokes_of(*x, kChord, none, s, &curves);
+        m_fixed.add(s, uint32_t(i));
+        for (const vm::cad::Curve &c : curves)
+            m_fixed.add(c, uint32_t(i));
+    }
+}
+
+void Scene::refresh(const vm::cad::TextPlaces &places)
+{
+    m_places = places;
+    m_dims = StrokeGrid(4.0);
+    m_leaders.clear();
+    const auto &items = m_ms.entries();
+    for (size_t i = m_e.first; i < items.size(); ++i) {
+        const Entity *x = items[i].get();
+        if (x->erased())
+            continue;
+        if (is_dimension(x)) {
+            const auto &d = *static_cast<const Dimension *>(x);
+            std::vector<Segment> s;
+            vm::cad::strokes_of(vm::cad::layout_dimension(d, vm::cad::place_of(places, d)), s);
+            m_dims.add(s, uint32_t(i));
+        } else if (x->kind() == Kind::MLeader) {
+            m_leaders.push_back(Leader::of(i, leader_strokes(*static_cast<const MLeader *>(x))));
+        }
+    }
+}
+
+void Scene::update_leader(const MLeader &m, bool hidden)
+{
+    for (Leader &l : m_leaders)
+        if (m_ms.entries()[l.slot].get() == &m)
+            l = Leader::of(l.slot, hidden ? std::vector<Segment>{} : leader_strokes(m));
+}
+
+std::vector<Segment> Scene::leader_strokes(const MLeader &m)
+{
+    std::vector<Segment> s;
+    vm::cad::strokes_of(vm::cad::layout_mleader(m), s);
+    return s;
+}
+
+std::optional<size_t> Scene::crossing(const Box &text, double height, const Entity *own,
+                                      double margin) const
+{
+    if (text.empty())
+        return std::nullopt;
+    const Box b = graze_box(text, height, margin);
+    const auto &items = m_ms.entries();
+    const auto is_own = [&](uint32_t slot) { return items[slot].get() == own; };
+    uint32_t hit = m_fixed.crossing(b, is_own);
+    if (hit == UINT32_MAX)
+        hit = m_dims.crossing(b, is_own);
+    if (hit != UINT32_MAX)
+        return hit;
+    for (const Leader &l : m_leaders) {
+        // The box first: most leaders lie far from the text.
+        if (l.box.x1 < b.x0 || l.box.x0 > b.x1 || l.box.y1 < b.y0 || l.box.y0 > b.y1 ||
+            items[l.slot].get() == own)
+            continue;
+        for (const Segment &g : l.strokes)
+            if (vm::cad::segment_crosses(g.a, g.b, b))
+                return l.slot;
+    }
+    return std::nullopt;
+}
+
+Scene::Leader Scene::Leader::of(size_t slot, std::vector<Segment> strokes)
+{
+    Box b;
+    for (const Segment &g : strokes) {
+        b.add(g.a);
+        b.add(g.b);
+    }
+    return {slot, std::move(strokes), b};
+}
+
+}  // namespace vm::tab1::layout

@@ -1,0 +1,51 @@
+#pragma once
+// The reduced elevation as its texts read it: every stroke of it, found by where it lies, so
+// that a text's box finds the line through it.
+#include <optional>
+#include <vector>
+
+#include "cad/dimlayout.h"
+#include "cad/document.h"
+#include "cad/strokes.h"
+#include "tab1_condition_diagram/tab1_elevation.h"
+
+namespace vm::tab1::layout {
+
+// Strokes of curves by chords within this (sheet millimetres).
+constexpr double kChord = 0.005;
+
+// The drawing as its texts read it: every stroke of the elevation, found by where it lies:
+// the fixed ones (outlines, centre lines, inserted trays) once, the dimensions' at the
+// places their chains give them, the balloons' leaders where they stand now.
+class Scene {
+public:
+    Scene(const vm::cad::Block &ms, const Elevation &e);
+
+    // The dimensions' strokes at these places; the leaders as they stand.
+    void refresh(const vm::cad::TextPlaces &places);
+    // A leader as it stands now, or none while its balloon waits for its place.
+    void update_leader(const vm::cad::MLeader &m, bool hidden = false);
+
+    static std::vector<vm::cad::Segment> leader_strokes(const vm::cad::MLeader &m);
+
+    // The slot of a stroke that crosses the text's box (grazing aside), skipping the strokes
+    // of `own` (its dimension or leader); none when clear. A line of another dimension drawn
+    // on one of the text's own lines crosses it all the same: a reader cannot tell it apart.
+    std::optional<size_t> crossing(const vm::cad::Box &text, double height,
+                                   const vm::cad::Entity *own, double margin = 0) const;
+
+private:
+    const vm::cad::Block &m_ms;
+    const Elevation &m_e;
+    vm::cad::StrokeGrid m_fixed, m_dims;
+    struct Leader {
+        size_t slot;
+        std::vector<vm::cad::Segment> strokes;
+        vm::cad::Box box;  // of its strokes
+        static Leader of(size_t slot, std::vector<vm::cad::Segment> strokes);
+    };
+    std::vector<Leader> m_leaders;
+    vm::cad::TextPlaces m_places;
+};
+
+}  // namespace vm::tab1::layout
