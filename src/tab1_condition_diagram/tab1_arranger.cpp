@@ -151,6 +151,22 @@ bool Arranger::run()
     return m_all_clear;
 }
 
+bool Arranger::reads_where_it_stands(size_t i)
+{
+    refresh();
+    take_dimensions(true);
+    for (size_t k = 0; k < m_e.labels.size(); ++k) {
+        const Label &l = m_e.labels[k];
+        m_now[k] = label_box(l, m_places);
+        if (l.role != Label::Role::Dimension)
+            m_taken.add(Placed{m_now[k], text_height(l), slot(l)});
+    }
+    const Label &l = m_e.labels[i];
+    if (is_balloon(l))
+        m_start_landing_x = static_cast<MLeader *>(l.text)->vertices.back().x;
+    return clear(i, Point(0, 0));
+}
+
 size_t Arranger::slot(const Label &l) const
 {
     const auto it = m_slot_of.find(l.text);

@@ -59,8 +59,8 @@ constexpr Reading kTable[] = {
      0, kTextClear, u"标记压在所指部件上", on_part_on},
     {K::Crossed,
      u"no line but a text's own through its box, shrunk by the margin (of its height) a side; "
-     u"while placing, shrunk by the safety less (of its height), off the openings' discs, and "
-     u"its own lines through no other text",
+     u"while placing, shrunk by the safety (sheet mm) less, off the openings' discs, and its "
+     u"own lines through no other text",
      vm::cad::kGraze, 0.05, u"文字压线", crossed_on},
     {K::Astray,
      u"a mark beside what it names: a nozzle's nearest its nozzle and in its side's order, an "

@@ -1,0 +1,263 @@
+// The readings of the tab-1 sheet (tab1_readings.h), which the arrangement asks of each place
+// it tries and the verdict (sheet_misfit) asks of the arranged sheet. On an arranged column
+// the verdict finds nothing and the arrangement takes every text where it stands; a fault
+// planted for a reading is named by the verdict as that reading, and the arrangement refuses
+// the planted place too, so that it never leaves a text where the verdict refuses it. Each
+// reading's cause is the refusal's word for it, explained on the help page.
+#include <QtTest>
+
+#include <functional>
+#include <optional>
+
+#include "cad/cad.h"
+#include "cad/dxf.h"
+#include "tab1_condition_diagram/tab1_arranger.h"
+#include "tab1_condition_diagram/tab1_balloons.h"
+#include "tab1_condition_diagram/tab1_columns.h"
+#include "tab1_condition_diagram/tab1_labels.h"
+#include "tab1_condition_diagram/tab1_readings.h"
+#include "tab1_condition_diagram/tab1_sheet.h"
+#include "tab1_condition_diagram/tab1_vessel_primitives.h"
+
+using namespace vm::tab1;
+using namespace tab1_test;
+using vm::cad::Point;
+using K = Misfit::Kind;
+
+namespace {
+
+// A column drawn, reduced and arranged on its sheet as the drawing does it.
+struct Sheet {
+    vm::cad::Document doc{nullptr, kConditionTemplate};
+    Elevation e;
+    SheetRoom room;
+    bool arranged = false;
+
+    Sheet(const QString &size, int D, int NP, const QStringList &changes, int f)
+    {
+        Tab1Params p = column(D, NP);
+        p.sheet_size = size;
+        for (const QString &c : changes)
+            apply(p, c);
+        const WorkingValues w = working_values(p);
+        vm::cad::read_dxf_data(doc, condition_template(), kConditionTemplate);
+        doc.ActiveDimStyle(doc.DimStyles().Item(QStringLiteral("qz1-") + QString::number(f)));
+        set_tukuang_rep(f, w.H_Cylinder, p.Ha, p.H1, doc.ModelSpace(), doc, p.sheet_size, w.H_TOTAL,
+                        p.N_RENKONG, p.is_manhole_checked, p.main_tube_flange, p.D);
+        Quiet quiet;
+        e = draw_elevation(doc, p, w, f, quiet);
+        cad_scaling(doc.ModelSpace(), f, Point(0, 0, 0));
+        room = sheet_room(doc.ModelSpace(), e);
+        arranged = arrange_labels(doc.ModelSpace(), e, room);
+    }
+    std::optional<Misfit> misfit() { return sheet_misfit(doc.ModelSpace(), e, room); }
+    bool reads(size_t label)
+    {
+        return layout::Arranger(doc.ModelSpace(), e, room).reads_where_it_stands(label);
+    }
+    // The label of that role whose text (a mark's, a number's, a balloon's) reads `text`.
+    size_t label(const QString &text, Label::Role role) const
+    {
+        for (size_t i = 0; i < e.labels.size(); ++i) {
+            const vm::cad::Entity *x = e.labels[i].text;
+            if (e.labels[i].role != role)
+                continue;
+            const QString t = x->kind() == vm::cad::Kind::MLeader
+                                  ? static_cast<const vm::cad::MLeader *>(x)->TextString()
+                                  : static_cast<const vm::cad::MText *>(x)->TextString();
+            if (t == text)
+                return i;
+        }
+        return SIZE_MAX;
+    }
+    vm::cad::Box box(size_t label)
+    {
+        return layout::label_box(e.labels[label], vm::cad::chain_places(doc.ModelSpace()));
+    }
+};
+
+Sheet &fixture()
+{
+    // The arrangement test's column: balloons 2 and 4 land together on a short skirt.
+    static Sheet s("A2", 800, 12, {"Ha=1400", "DR=200", "HR=600"}, 25);
+    return s;
+}
+
+}  // namespace
+
+class TestTab1Readings : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(QDir::setCurrent(QStringLiteral(VELMORA_RUN_DIR))); }
+    void causes();
+    void arranged_reads();
+    void planted_data();
+    void planted();
+    void safety_data();
+    void safety();
+    void balloons_advised_as_their_parts();
+};
+
+// The table in the order the verdict asks it, each with the words a refusal gives, as the
+// help page explains them.
+void TestTab1Readings::causes()
+{
+    const std::pair<K, const char *> want[] = {
+        {K::Clash, "尺寸文字无处安放"},    {K::Outside, nullptr},
+        {K::Overlap, "文字重叠"},          {K::Span, "尺寸文字离其尺寸线过远"},
+        {K::OnPart, "标记压在所指部件上"}, {K::Crossed, "文字压线"},
+        {K::Astray, "标记离所指部件过远"}, {K::Leaders, "件号引线交叉"},
+    };
+    const auto table = layout::readings();
+    QCOMPARE(table.size(), std::size(want));
+    QFile help(QStringLiteral(VELMORA_SOURCE_DIR "/assets/files/Velmora HELP/HELPContent/"
+                                                 "3板式塔工艺条件图/3.4数据检查信息.html"));
+    QVERIFY(help.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(help.readAll());
+    for (size_t k = 0; k < table.size(); ++k) {
+        QCOMPARE(int(table[k].kind), int(want[k].first));
+        QCOMPARE(&layout::reading_of(want[k].first), &table[k]);
+        if (!want[k].second) {
+            QVERIFY(!table[k].cause);
+            continue;
+        }
+        const QString cause = QString::fromUtf16(table[k].cause);
+        QCOMPARE(cause, QString::fromUtf8(want[k].second));
+        QVERIFY2(page.contains(QStringLiteral("“") + cause + QStringLiteral("”：")),
+                 qPrintable(cause + " is not explained on the help page"));
+    }
+}
+
+// Where the arrangement leaves the texts, the verdict finds nothing, and the arrangement
+// itself takes each text where it stands.
+void TestTab1Readings::arranged_reads()
+{
+    Sheet &s = fixture();
+    QVERIFY(s.arranged);
+    const std::optional<Misfit> m = s.misfit();
+    QVERIFY2(!m, qPrintable(m ? m->what : QString()));
+    for (size_t i = 0; i < s.e.labels.size(); ++i)
+        QVERIFY2(s.reads(i), qPrintable(QString::number(i)));
+}
+
+// A fault planted on the arranged column: the label moved, and the reading that must find it.
+using Plant = std::function<size_t(Sheet &)>;
+Q_DECLARE_METATYPE(Plant)
+
+namespace {
+
+using R = Label::Role;
+// The label of that role and text moved by `by`.
+Plant moved(const char *text, R role, std::function<Point(Sheet &, size_t)> by)
+{
+    return [=](Sheet &s) {
+        const size_t i = s.label(QString::fromUtf8(text), role);
+        if (i != SIZE_MAX)
+            layout::move(s.e.labels[i], by(s, i));
+        return i;
+    };
+}
+
+}  // namespace
+
+void TestTab1Readings::planted_data()
+{
+    QTest::addColumn<Plant>("plant");
+    QTest::addColumn<int>("kind");
+    // Tray 3's number on tray 4's.
+    QTest::newRow("a number on another") << moved("3", R::TrayNumber, [](Sheet &s, size_t i) {
+        return s.box(s.label("4", R::TrayNumber)).center() - s.box(i).center();
+    }) << int(K::Overlap);
+    // Balloon 5's landing far beyond the border.
+    QTest::newRow("a balloon off the sheet")
+        << moved("5", R::Balloon, [](Sheet &, size_t) { return Point(400, 0); }) << int(K::Outside);
+    // N5's mark on its own nozzle.
+    QTest::newRow("a nozzle's mark on its nozzle")
+        << moved("N5", R::NozzleMark,
+                 [](Sheet &s, size_t i) {
+                     return layout::avoid_box(s.doc.ModelSpace(), s.e.labels[i]).center() -
+                            s.box(i).center();
+                 })
+        << int(K::OnPart);
+    // Tray 3's number on the right wall.
+    QTest::newRow("a number on the wall") << moved("3", R::TrayNumber, [](Sheet &s, size_t i) {
+        return Point(800 / 2 / 25.0 - s.box(i).center().x, 0);
+    }) << int(K::Crossed);
+    // Balloon 7 risen six text heights from balloon 6's landing.
+    QTest::newRow("a stacked balloon off its stack")
+        << moved(
+               "7", R::StackedBalloon,
+               [](Sheet &s, size_t i) { return Point(0, 6 * layout::text_height(s.e.labels[i])); })
+        << int(K::Astray);
+    // Balloon 4's landing (the skirt's) below balloon 2's (the anchor chair's), across its
+    // leader.
+    QTest::newRow("two leaders crossing") << moved("4", R::Balloon, [](Sheet &s, size_t i) {
+        return Point(0, layout::landing(s.e.labels[s.label("2", R::Balloon)]).y - 8 -
+                            layout::landing(s.e.labels[i]).y);
+    }) << int(K::Leaders);
+}
+
+void TestTab1Readings::planted()
+{
+    QFETCH(Plant, plant);
+    QFETCH(int, kind);
+    Sheet s("A2", 800, 12, {"Ha=1400", "DR=200", "HR=600"}, 25);
+    QVERIFY(s.arranged);
+    const size_t i = plant(s);
+    QVERIFY(i != SIZE_MAX);
+    const std::optional<Misfit> m = s.misfit();
+    QVERIFY(m);
+    QVERIFY2(int(m->kind) == kind,
+             qPrintable(QStringLiteral("%1 (%2)").arg(int(m->kind)).arg(m->what)));
+    QVERIFY2(!s.reads(i), "the arrangement would leave the text there");
+}
+
+// Where the arrangement keeps its safety beyond the verdict's margin: a place the verdict lets
+// pass and the arrangement refuses.
+void TestTab1Readings::safety_data()
+{
+    QTest::addColumn<Plant>("plant");
+    // The inner wall 0.025 mm short of the 12 % of a height the verdict lets a line graze
+    // inside the right edge of tray 3's number, and so 0.025 mm past the arrangement's limit.
+    QTest::newRow("a line grazing a text") << moved("3", R::TrayNumber, [](Sheet &s, size_t i) {
+        const double h = layout::text_height(s.e.labels[i]);
+        return Point(800 / 2 / 25.0 + vm::cad::kGraze * h - 0.025 - s.box(i).x1, 0);
+    });
+}
+
+void TestTab1Readings::safety()
+{
+    QFETCH(Plant, plant);
+    Sheet s("A2", 800, 12, {"Ha=1400", "DR=200", "HR=600"}, 25);
+    QVERIFY(s.arranged);
+    const size_t i = plant(s);
+    QVERIFY(i != SIZE_MAX);
+    const std::optional<Misfit> m = s.misfit();
+    QVERIFY2(!m,
+             qPrintable(m ? QStringLiteral("%1 (%2)").arg(int(m->kind)).arg(m->what) : QString()));
+    QVERIFY(!s.reads(i));
+}
+
+// A balloon that points at a part of the elevation (a nozzle, the skirt, the davit …) stands
+// in that part's rooms, so that a refusal naming either advises alike; each stacked balloon
+// rises from the balloon drawn just before it.
+void TestTab1Readings::balloons_advised_as_their_parts()
+{
+    const Sheet &s = fixture();
+    int matched = 0, previous = 0;
+    for (const Balloon &b : balloon_table()) {
+        QCOMPARE(b.number, previous + 1);
+        previous = b.number;
+        if (b.rises_from)
+            QCOMPARE(b.rises_from, b.number - 1);
+        for (const Part &part : s.e.parts)
+            if (part.name == QString::fromUtf16(b.points_at)) {
+                QVERIFY2(part.where.bits == b.where.bits, qPrintable(part.name));
+                ++matched;
+            }
+    }
+    QCOMPARE(matched, 9);  // 1, 2, 4, 6, 8, 9, 11, 13, 15
+}
+
+QTEST_MAIN(TestTab1Readings)
+#include "test_tab1_readings.moc"
