@@ -40,35 +40,35 @@ std::optional<Misfit> leaders_on(const Verdict &v);
 // dimension's text without a place, then the entity outside the room), then over the sheet.
 constexpr Reading kTable[] = {
     {K::Clash,
-     u"a dimension's text has a place on its line: none the chain rule leaves without one; "
-     u"one the arrangement moves stands where its dimension puts it, clear of its own arrows",
+     "a dimension's text has a place on its line: none the chain rule leaves without one; "
+     "one the arrangement moves stands where its dimension puts it, clear of its own arrows",
      0, 0, u"尺寸文字无处安放", nullptr, clash_at},
     {K::Outside,
-     u"every entity inside the border and off the tables by the margin (sheet mm); a balloon's "
-     u"leader too",
+     "every entity inside the border and off the tables by the margin (sheet mm); a balloon's "
+     "leader too",
      kSheetClear, 0, nullptr, nullptr, outside_at},
     {K::Overlap,
-     u"no two texts nearer than the margin (sheet mm); while placing, side by side half a text "
-     u"height apart (the safety, of a height), so that \"12\" beside \"M5\" reads as two",
+     "no two texts nearer than the margin (sheet mm); while placing, side by side half a text "
+     "height apart (the safety, of a height), so that \"12\" beside \"M5\" reads as two",
      kTextClear, 0.5, u"文字重叠", overlap_on},
-    {K::Span, u"each dimension's text nearer its own span than any other dimension's", 0, 0,
+    {K::Span, "each dimension's text nearer its own span than any other dimension's", 0, 0,
      u"尺寸文字离其尺寸线过远", span_on},
     {K::OnPart,
-     u"a mark off what it names (a nozzle's mark off its nozzle, the diameter off the base "
-     u"ring); while placing, by the safety too (sheet mm)",
+     "a mark off what it names (a nozzle's mark off its nozzle, the diameter off the base "
+     "ring); while placing, by the safety too (sheet mm)",
      0, kTextClear, u"标记压在所指部件上", on_part_on},
     {K::Crossed,
-     u"no line but a text's own through its box, shrunk by the margin (of its height) a side; "
-     u"while placing, shrunk by the safety (sheet mm) less, off the openings' discs, and its "
-     u"own lines through no other text",
+     "no line but a text's own through its box, shrunk by the margin (of its height) a side; "
+     "while placing, shrunk by the safety (sheet mm) less, off the openings' discs, and its "
+     "own lines through no other text",
      vm::cad::kGraze, 0.05, u"文字压线", crossed_on},
     {K::Astray,
-     u"a mark beside what it names: a nozzle's nearest its nozzle and in its side's order, an "
-     u"opening's in its space within the margin (text heights) of its opening, a tray's number "
-     u"in its tray's space, a stacked balloon within the margin of its first one's landing with "
-     u"no other balloon between",
+     "a mark beside what it names: a nozzle's nearest its nozzle and in its side's order, an "
+     "opening's in its space within the margin (text heights) of its opening, a tray's number "
+     "in its tray's space, a stacked balloon within the margin of its first one's landing with "
+     "no other balloon between",
      4, 0, u"标记离所指部件过远", astray_on},
-    {K::Leaders, u"no two balloon leaders crossing", 0, 0, u"件号引线交叉", leaders_on},
+    {K::Leaders, "no two balloon leaders crossing", 0, 0, u"件号引线交叉", leaders_on},
 };
 
 constexpr const Reading &entry(K kind)
@@ -373,6 +373,6 @@ std::span<const Reading> readings() { return kTable; }
 
 const Reading &reading_of(Misfit::Kind kind) { return entry(kind); }
 
-const Reading &kOverlap = kOverlapEntry, &kCrossed = kCrossedEntry, &kAstray = kAstrayEntry;
+const Reading &kAstray = kAstrayEntry;
 
 }  // namespace vm::tab1::layout

@@ -73,7 +73,7 @@ struct Verdict {
 // One reading of the sheet.
 struct Reading {
     Misfit::Kind kind;
-    const char16_t *reads;  // what it reads, with the units of its margin and safety
+    const char *reads;      // what it reads, with the units of its margin and safety
     double margin;          // what the verdict allows
     double safety;          // what the arrangement keeps beyond it while placing; 0: nothing
     const char16_t *cause;  // a refusal's words; none for a part outside the sheet's room
@@ -91,7 +91,7 @@ const Reading &reading_of(Misfit::Kind kind);
 // likeliest to fail first), each with its margin and safety.
 bool reads_here(const Placing &p, const Candidate &c);
 
-// The entries whose margins the arrangement's own moves keep to.
-extern const Reading &kOverlap, &kCrossed, &kAstray;
+// The marks' reading, whose reach a stacked balloon's slide keeps to as well.
+extern const Reading &kAstray;
 
 }  // namespace vm::tab1::layout

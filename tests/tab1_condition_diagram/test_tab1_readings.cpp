@@ -212,30 +212,49 @@ void TestTab1Readings::planted()
     QVERIFY2(!s.reads(i), "the arrangement would leave the text there");
 }
 
-// Where the arrangement keeps its safety beyond the verdict's margin: a place the verdict lets
-// pass and the arrangement refuses.
+// Where the arrangement keeps its safety beyond the verdict's margin: a place within the
+// safety that the verdict lets pass and the arrangement refuses, and one just beyond it that
+// both take.
+using Gap = std::function<Plant(double)>;
+Q_DECLARE_METATYPE(Gap)
+
 void TestTab1Readings::safety_data()
 {
-    QTest::addColumn<Plant>("plant");
-    // The inner wall 0.025 mm short of the 12 % of a height the verdict lets a line graze
-    // inside the right edge of tray 3's number, and so 0.025 mm past the arrangement's limit.
-    QTest::newRow("a line grazing a text") << moved("3", R::TrayNumber, [](Sheet &s, size_t i) {
-        const double h = layout::text_height(s.e.labels[i]);
-        return Point(800 / 2 / 25.0 + vm::cad::kGraze * h - 0.025 - s.box(i).x1, 0);
-    });
+    QTest::addColumn<Gap>("plant");
+    QTest::addColumn<double>("within");
+    QTest::addColumn<double>("beyond");
+    // The inner wall inside the right edge of tray 3's number, short of the 12 % of a height
+    // the verdict lets a line graze by `gap` (the arrangement keeps 0.05 mm short of it).
+    QTest::newRow("a line grazing a text") << Gap([](double gap) {
+        return moved("3", R::TrayNumber, [gap](Sheet &s, size_t i) {
+            const double h = layout::text_height(s.e.labels[i]);
+            return Point(800 / 2 / 25.0 + vm::cad::kGraze * h - gap - s.box(i).x1, 0);
+        });
+    }) << 0.025 << 0.075;
+    // N4's mark `gap` right of its nozzle, at the nozzle's middle (the arrangement keeps 1 mm).
+    QTest::newRow("a mark beside its nozzle") << Gap([](double gap) {
+        return moved("N4", R::NozzleMark, [gap](Sheet &s, size_t i) {
+            const vm::cad::Box nozzle = layout::avoid_box(s.doc.ModelSpace(), s.e.labels[i]);
+            return Point(nozzle.x1 + gap - s.box(i).x0, nozzle.center().y - s.box(i).center().y);
+        });
+    }) << 0.5 << 1.5;
 }
 
 void TestTab1Readings::safety()
 {
-    QFETCH(Plant, plant);
-    Sheet s("A2", 800, 12, {"Ha=1400", "DR=200", "HR=600"}, 25);
-    QVERIFY(s.arranged);
-    const size_t i = plant(s);
-    QVERIFY(i != SIZE_MAX);
-    const std::optional<Misfit> m = s.misfit();
-    QVERIFY2(!m,
-             qPrintable(m ? QStringLiteral("%1 (%2)").arg(int(m->kind)).arg(m->what) : QString()));
-    QVERIFY(!s.reads(i));
+    QFETCH(Gap, plant);
+    QFETCH(double, within);
+    QFETCH(double, beyond);
+    for (const double gap : {within, beyond}) {
+        Sheet s("A2", 800, 12, {"Ha=1400", "DR=200", "HR=600"}, 25);
+        QVERIFY(s.arranged);
+        const size_t i = plant(gap)(s);
+        QVERIFY(i != SIZE_MAX);
+        const std::optional<Misfit> m = s.misfit();
+        QVERIFY2(!m, qPrintable(m ? QStringLiteral("%1 (%2)").arg(int(m->kind)).arg(m->what)
+                                  : QString()));
+        QVERIFY2(s.reads(i) == (gap == beyond), qPrintable(QString::number(gap)));
+    }
 }
 
 // A balloon that points at a part of the elevation (a nozzle, the skirt, the davit …) stands
