@@ -37,11 +37,6 @@ Box Annotation::bbox() const
 
 namespace {
 
-bool is_dimension(const Entity &e)
-{
-    return e.kind() == Kind::DimAligned || e.kind() == Kind::DimRotated;
-}
-
 // The dimension line as a direction angle in [0, π) and its distance from the origin.
 struct LineKey {
     double angle, offset;
@@ -615,7 +610,7 @@ TextPlaces places_in(const Block &block)
 {
     std::vector<const Dimension *> dims;
     for (const auto &e : block.entries())
-        if (!e->erased() && is_dimension(*e))
+        if (!e->erased() && is_dimension(e->kind()))
             dims.push_back(static_cast<const Dimension *>(e.get()));
     return chain_places(dims);
 }
