@@ -133,14 +133,29 @@ const Box &BlockExtents::of(const Block *block)
     walk_blocks(
         block, m_state,
         [this](Box &acc, const Entity &e) {
-            if (e.kind() == Kind::BlockReference) {
+            // Every kind is named, so that a new one says where its box comes from.
+            switch (e.kind()) {
+            case Kind::BlockReference: {
                 const auto &ref = static_cast<const BlockReference &>(e);
                 acc.add(of_reference(ref, m_done.at(ref.block)));
-            } else if (e.kind() == Kind::DimAligned || e.kind() == Kind::DimRotated) {
+                break;
+            }
+            case Kind::DimAligned:
+            case Kind::DimRotated: {
                 const auto &d = static_cast<const Dimension &>(e);
                 acc.add(layout_dimension(d, m_places->of(d)).bbox());
-            } else {
+                break;
+            }
+            case Kind::Line:
+            case Kind::Circle:
+            case Kind::Arc:
+            case Kind::Ellipse:
+            case Kind::Polyline:
+            case Kind::Text:
+            case Kind::MText:
+            case Kind::MLeader:
                 acc.add(e.bbox());
+                break;
             }
         },
         [this](const Block *b, Box &acc) { m_done[b] = acc; });

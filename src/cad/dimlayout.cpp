@@ -37,11 +37,6 @@ Box Annotation::bbox() const
 
 namespace {
 
-bool is_dimension(const Entity &e)
-{
-    return e.kind() == Kind::DimAligned || e.kind() == Kind::DimRotated;
-}
-
 // The dimension line as a direction angle in [0, π) and its distance from the origin.
 struct LineKey {
     double angle, offset;
@@ -225,22 +220,45 @@ int run_on(const Item &it, const TextPlace &p, std::array<Point, 2> out[2])
     return n;
 }
 
-// The chain rule for the texts outside, of one direction.
-void place_outside(Group &g, const SpanIndex &spans, Placing &pl, TextPlaces &places)
-{
-    constexpr int kRows = 3;  // a side, beside the dimension line
-    const Point along = g.along, across = g.across;
-    WorldTexts *world = pl.world ? &*pl.world : nullptr;
-    Work &work = pl.work;
+// The chain rule for the texts outside, of one direction, in its stages: the tries of a text,
+// whether a place is clear, each line placed clean or else taken back and placed again, and
+// the texts with no place in the rows placed further out with a leader. The stages share the
+// direction, the spans, the placing so far and the places found.
+struct OutsideChain {
+    static constexpr int kRows = 3;        // a side, beside the dimension line
+    static constexpr int kLeaderRows = 3;  // further out, for texts with a leader
+
+    Group &g;
+    const SpanIndex &spans;
+    Placing &pl;
+    TextPlaces &places;
+    const Point along, across;
+    WorldTexts *world;
+    Work &work;
+    std::vector<TextPlace> tries;  // of the text being placed
+    // Texts with no place in the rows, with the side each stands on if it finds no leader.
+    std::vector<std::pair<Item *, bool>> unplaced;
+    // Where a leader leaves the text (from its middle) and meets the span.
+    std::vector<std::pair<double, double>> ends;
+
+    OutsideChain(Group &g, const SpanIndex &spans, Placing &pl, TextPlaces &places)
+        : g(g), spans(spans), pl(pl), places(places), along(g.along), across(g.across),
+          world(pl.world ? &*pl.world : nullptr), work(pl.work)
+    {}
+
+    // ---- whether a place is clear
+
     // Whether the text's middle lies nearer its own span than any other dimension's.
-    const auto nearest_own = [&](const Item &it, const LineBox &b) {
+    bool nearest_own(const Item &it, const LineBox &b)
+    {
         const double pa = (b.a0 + b.a1) / 2, pq = (b.p0 + b.p1) / 2;
         const double own = std::hypot(std::max({it.a_lo - pa, 0.0, pa - it.a_hi}),
                                       pq - dot(it.f.first_end, across));
         return !spans.within(along * pa + across * pq, own * (1 + 1e-9), it.span, work);
-    };
+    }
     // Rows on the side of the measured points stay between them and the dimension line.
-    const auto in_room = [&](const Item &it, const TextPlace &p) {
+    static bool in_room(const Item &it, const TextPlace &p)
+    {
         const DimFrame &f = it.f;
         if (p.row == 0 || f.object_side == 0)
             return true;
@@ -248,50 +266,56 @@ void place_outside(Group &g, const SpanIndex &spans, Placing &pl, TextPlaces &pl
         if ((o > 0 ? 1 : -1) != f.object_side)
             return true;
         return std::fabs(o) + f.text_height / 2 <= f.room;
-    };
+    }
     // Without a leader a text keeps within three rows of the line (lifted ones counted from
     // the ends of the extension lines).
-    const auto within_rows = [&](const Item &it, const TextPlace &p) {
+    static bool within_rows(const Item &it, const TextPlace &p)
+    {
         const DimFrame &f = it.f;
         // Lifted rows count from the ends of the extension lines.
         const double lift = p.lifted ? std::max(0.0, f.ext_beyond - f.gap / 2) : 0.0;
         return std::fabs(text_offset(f, p)) + f.text_height / 2 <=
                (kRows * (f.text_height + f.gap) + lift) * (1 + 1e-9);
-    };
+    }
     // A row may begin past the ends of the extension lines where they end: on a side without
     // the measured points.
-    const auto may_lift = [&](const Item &it, const TextPlace &p) {
+    static bool may_lift(const Item &it, const TextPlace &p)
+    {
         const DimFrame &f = it.f;
         if (p.lifted || !(f.ext_beyond + f.gap / 2 > f.gap))
             return false;
         return f.object_side == 0 || (text_offset(f, p) > 0 ? 1 : -1) != f.object_side;
-    };
+    }
     // Whether the segment a–b strikes a text other than self's through (their boxes shrunk by
     // the grazing margin, or as drawn).
-    const auto texts_crossed = [&](const Point &a, const Point &b, const void *self, bool shrunk) {
+    bool texts_crossed(const Point &a, const Point &b, const void *self, bool shrunk)
+    {
         const Point fa(dot(a, along), dot(a, across)), fb(dot(b, along), dot(b, across));
         return g.placed.crossed_by(fa, fb, self, shrunk, work) ||
                (world && world->crossed_by(a, b, g.id, shrunk, work));
-    };
+    }
     // Whether one of its own extension lines that another dimension draws as well strikes the
     // text at box b through.
-    const auto on_shared_line = [&](const Item &it, const LineBox &b) {
+    static bool on_shared_line(const Item &it, const LineBox &b)
+    {
         const double m = kGraze * it.f.text_height;
         for (const auto &[e, c0, c1] : it.shared)
             if (e > b.a0 + m && e < b.a1 - m && c1 > b.p0 + m && c0 < b.p1 - m)
                 return true;
         return false;
-    };
+    }
     // What strikes the text at box b through, on its box shrunk by the grazing margin.
-    const auto struck = [&](const Item &it, const LineBox &b) {
+    LineIndex::Struck struck(const Item &it, const LineBox &b)
+    {
         const double m = kGraze * it.f.text_height;
         const LineBox s{b.a0 + m, b.a1 - m, b.p0 + m, b.p1 - m};
         return s.a0 < s.a1 && s.p0 < s.p1 ? pl.lines.struck(s, along, it.own, work)
                                           : LineIndex::Struck::None;
-    };
-    // Whether the text can stand at t as far as all but the lines of the others go.
-    const auto clear_but_lines = [&](const Item &it, const TextPlace &t, const LineBox &b,
-                                     int skip = -2) {
+    }
+    // Whether the text can stand at t as far as all but the lines of the others go (skip: a
+    // line whose texts are left out).
+    bool clear_but_lines(const Item &it, const TextPlace &t, const LineBox &b, int skip = -2)
+    {
         const DimFrame &f = it.f;
         // Beside an extension line inside a chain a text stands over the next span: the
         // likeliest reason to pass a place over, so asked first. A text put outside on
@@ -313,9 +337,12 @@ void place_outside(Group &g, const SpanIndex &spans, Placing &pl, TextPlaces &pl
             if (texts_crossed(more[k][0], more[k][1], &it, true))
                 return false;
         return !(f.moved && !far_test && !nearest_own(it, b));
-    };
+    }
 
-    const auto place = [&](Item &it, const TextPlace &p) {
+    // The text at p, for the texts after it to keep off: its box, the lines it draws there
+    // and its place.
+    void place(Item &it, const TextPlace &p)
+    {
         const LineBox b = g.box(it, p);
         g.placed.add(b, it.f.text_height, &it, it.line);
         if (world)
@@ -331,25 +358,95 @@ void place_outside(Group &g, const SpanIndex &spans, Placing &pl, TextPlaces &pl
         if (p.far_side || p.other_end || p.in_span || p.row || p.clash || p.lifted || p.on_lines ||
             p.leader)
             places[it.dim] = p;
-    };
+    }
 
-    // Line by line; on each, from the end the texts read towards, by the middle of each
-    // dimension (not of its text: a drawing read back places its texts the same way).
-    std::stable_sort(g.outside.begin(), g.outside.end(), [&](const Item *x, const Item *y) {
-        if (x->line != y->line)
-            return x->line < y->line;
-        const bool forward = dot(x->f.text_dir, along) > 0;
-        return forward ? x->mid > y->mid : x->mid < y->mid;
-    });
-    std::vector<TextPlace> tries;
-    // Texts with no place in the rows, with the side each stands on if it finds no leader.
-    std::vector<std::pair<Item *, bool>> unplaced;
+    // ---- the tries of a text
+
+    // The places a moved text may take, in order: beside the extension line it stands by,
+    // beside the other, then the rows; each on either side of the dimension line.
+    void tries_of(const Item &it)
+    {
+        const DimFrame &f = it.f;
+        tries.clear();
+        // Beside an extension line inside a chain a text stands over the next span (the
+        // places of a text moved out are asked that once, for both sides).
+        const LineSpans &on_line = g.lines[size_t(it.line)];
+        const auto over_next = [&](double c) {
+            return f.moved && on_line.inside_other(dot(f.first_end + f.along * c, along), &it);
+        };
+        if (!over_next(f.end_centre)) {
+            tries.push_back({false, false});
+            tries.push_back({true, false});
+        }
+        if (f.moved && !over_next(f.other_end_centre)) {
+            tries.push_back({false, true});
+            tries.push_back({true, true});
+        }
+        for (int r = f.moved ? 0 : 1; r < kRows; ++r) {
+            tries.push_back({false, false, f.moved, r});
+            tries.push_back({true, false, f.moved, r});
+        }
+    }
+    // Whether the text may stand at t: no other line strikes it through when `clean_only`,
+    // else only lines lying on its own do; found is then t. skip as for clear_but_lines.
+    bool take(const Item &it, const TextPlace &t, bool clean_only, int skip,
+              std::optional<TextPlace> &found)
+    {
+        const LineBox b = g.box(it, t);
+        // Over one of its own extension lines that a neighbour draws too it is not
+        // clean, whatever else.
+        if ((clean_only && on_shared_line(it, b)) || !clear_but_lines(it, t, b, skip))
+            return false;
+        const LineIndex::Struck by = struck(it, b);
+        if (by == LineIndex::Struck::Other || (clean_only && by != LineIndex::Struck::None))
+            return false;
+        found = t;
+        found->on_lines = by == LineIndex::Struck::OnOwn;
+        return true;
+    }
+    // The first of the tries in order that no other line strikes through when `clean`, else
+    // the first where only lines lying on its own do.
+    std::optional<TextPlace> first_place(const Item &it, bool clean)
+    {
+        std::optional<TextPlace> found;
+        for (int pass = clean ? 0 : 1; pass < 2 && !found; ++pass)
+            for (const TextPlace &t : tries) {
+                if (work.left < 0 || take(it, t, pass == 0, -2, found))
+                    break;
+                // Struck through by other extension lines, or beside a text whose row
+                // begins past their ends: past them, if they end there.
+                TextPlace lifted = t;
+                lifted.lifted = true;
+                if (may_lift(it, t) && take(it, lifted, pass == 0, -2, found))
+                    break;
+            }
+        return found;
+    }
+    // Whether the text would find a place among the tries without the texts of its line.
+    bool place_without_line(const Item &it)
+    {
+        const int skip = it.line;
+        work.left = kWorkPerText;
+        std::optional<TextPlace> found;
+        for (const TextPlace &t : tries) {
+            TextPlace lifted = t;
+            lifted.lifted = true;
+            if (work.left < 0 || take(it, t, false, skip, found) ||
+                (may_lift(it, t) && take(it, lifted, false, skip, found)))
+                break;
+        }
+        return bool(found);
+    }
+
+    // ---- the passes of a line
+
     // The texts of one line, [from, to) of the sorted ones; `clean`: each at the first place
     // no other line strikes through (a neighbour's extension line drawn over its own reads as
     // a line through the text all the same), else at the first where only lines lying on its
     // own do. Whether every text found a place that would have found one without the texts
     // of its line (if not, their clean places may have taken its room).
-    const auto place_line = [&](size_t from, size_t to, bool clean) {
+    bool place_line(size_t from, size_t to, bool clean)
+    {
         bool previous_far = true, all = true;
         for (size_t k = from; k < to; ++k) {
             Item &it = *g.outside[k];
@@ -362,53 +459,8 @@ void place_outside(Group &g, const SpanIndex &spans, Placing &pl, TextPlaces &pl
                 continue;
             }
             work.left = kWorkPerText;
-            tries.clear();
-            // Beside an extension line inside a chain a text stands over the next span (the
-            // places of a text moved out are asked that once, for both sides).
-            const LineSpans &on_line = g.lines[size_t(it.line)];
-            const auto over_next = [&](double c) {
-                return f.moved && on_line.inside_other(dot(f.first_end + f.along * c, along), &it);
-            };
-            if (!over_next(f.end_centre)) {
-                tries.push_back({false, false});
-                tries.push_back({true, false});
-            }
-            if (f.moved && !over_next(f.other_end_centre)) {
-                tries.push_back({false, true});
-                tries.push_back({true, true});
-            }
-            for (int r = f.moved ? 0 : 1; r < kRows; ++r) {
-                tries.push_back({false, false, f.moved, r});
-                tries.push_back({true, false, f.moved, r});
-            }
-            // The first place in order that no other line strikes through when `clean`, else
-            // the first where only lines lying on its own do.
-            std::optional<TextPlace> found;
-            int skip = -2;
-            const auto take = [&](const TextPlace &t, bool clean_only) {
-                const LineBox b = g.box(it, t);
-                // Over one of its own extension lines that a neighbour draws too it is not
-                // clean, whatever else.
-                if ((clean_only && on_shared_line(it, b)) || !clear_but_lines(it, t, b, skip))
-                    return false;
-                const LineIndex::Struck by = struck(it, b);
-                if (by == LineIndex::Struck::Other || (clean_only && by != LineIndex::Struck::None))
-                    return false;
-                found = t;
-                found->on_lines = by == LineIndex::Struck::OnOwn;
-                return true;
-            };
-            for (int pass = clean ? 0 : 1; pass < 2 && !found; ++pass)
-                for (const TextPlace &t : tries) {
-                    if (work.left < 0 || take(t, pass == 0))
-                        break;
-                    // Struck through by other extension lines, or beside a text whose row
-                    // begins past their ends: past them, if they end there.
-                    TextPlace lifted = t;
-                    lifted.lifted = true;
-                    if (may_lift(it, t) && take(lifted, pass == 0))
-                        break;
-                }
+            tries_of(it);
+            const std::optional<TextPlace> found = first_place(it, clean);
             if (found) {
                 place(it, *found);
                 previous_far = found->far_side;
@@ -418,24 +470,14 @@ void place_outside(Group &g, const SpanIndex &spans, Placing &pl, TextPlaces &pl
             previous_far = !previous_far;
             if (!clean || !all)
                 continue;
-            // Without the texts of its line.
-            skip = it.line;
-            work.left = kWorkPerText;
-            for (const TextPlace &t : tries) {
-                TextPlace lifted = t;
-                lifted.lifted = true;
-                if (work.left < 0 || take(t, false) || (may_lift(it, t) && take(lifted, false)))
-                    break;
-            }
-            all = !found;
+            all = !place_without_line(it);
         }
         return all;
-    };
-    for (size_t from = 0, to = 0; from < g.outside.size(); from = to) {
-        while (to < g.outside.size() && g.outside[to]->line == g.outside[from]->line)
-            ++to;
-        // Clean places where they leave every text of the line a place, else the rule's
-        // places alone.
+    }
+    // Clean places where they leave every text of the line a place, else, all of them taken
+    // back, the rule's places alone.
+    void place_line_with_rollback(size_t from, size_t to)
+    {
         const auto placed = g.placed.mark();
         const auto lines = pl.lines.mark();
         std::optional<WorldTexts::Mark> in_world;
@@ -446,7 +488,7 @@ void place_outside(Group &g, const SpanIndex &spans, Placing &pl, TextPlaces &pl
         for (size_t k = from; k < to; ++k)
             own[k - from] = g.outside[k]->own.ids.size();
         if (place_line(from, to, true))
-            continue;
+            return;
         g.placed.rollback(placed);
         pl.lines.rollback(lines);
         if (world)
@@ -458,19 +500,30 @@ void place_outside(Group &g, const SpanIndex &spans, Placing &pl, TextPlaces &pl
         }
         place_line(from, to, false);
     }
+    // Line by line; on each, from the end the texts read towards, by the middle of each
+    // dimension (not of its text: a drawing read back places its texts the same way).
+    void place_lines()
+    {
+        std::stable_sort(g.outside.begin(), g.outside.end(), [&](const Item *x, const Item *y) {
+            if (x->line != y->line)
+                return x->line < y->line;
+            const bool forward = dot(x->f.text_dir, along) > 0;
+            return forward ? x->mid > y->mid : x->mid < y->mid;
+        });
+        for (size_t from = 0, to = 0; from < g.outside.size(); from = to) {
+            while (to < g.outside.size() && g.outside[to]->line == g.outside[from]->line)
+                ++to;
+            place_line_with_rollback(from, to);
+        }
+    }
 
-    // The texts with no place in the rows, once every other text of the direction stands:
-    // further out, over their own spans, each joined to its span by a leader that crosses no
-    // other text and no other leader. The leader leaves the middle of the text's edge, or
-    // nearer either end, and meets the span at its middle, or nearer either end: the most
-    // upright first.
-    constexpr int kLeaderRows = 3;
-    std::vector<std::pair<double, double>> ends;  // from the text's middle, on the span
-    for (const auto &[item, far] : unplaced) {
-        Item &it = *item;
-        const DimFrame &f = it.f;
-        work.left = kWorkPerText;
-        const double c = f.centre({false, false, f.moved, 0});
+    // ---- the leader fallback
+
+    // Where a leader of the text whose middle is at c may leave its edge and meet its span:
+    // the middle of the edge, or nearer either end, to the middle of the span, or nearer
+    // either end; the most upright first.
+    void leader_ends(const DimFrame &f, double c)
+    {
         const double w = f.text_width, m = std::min(f.span / 4, f.arrow_size);
         ends.clear();
         for (const double from : {0.0, -w / 4, w / 4, -0.4 * w, 0.4 * w})
@@ -483,6 +536,12 @@ void place_outside(Group &g, const SpanIndex &spans, Placing &pl, TextPlaces &pl
             return sx != sy ? sx < sy : x < y;
         });
         ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+    }
+    // The first place in the rows past the stagger whose leader, at one of the ends, crosses
+    // no other text and no other leader.
+    std::optional<TextPlace> leader_place(const Item &it, double c)
+    {
+        const DimFrame &f = it.f;
         std::optional<TextPlace> found;
         // Clear of the other texts as they are drawn, else of their shrunk boxes.
         for (int pass = 0; pass < 2 && !found && work.left >= 0; ++pass)
@@ -514,13 +573,36 @@ void place_outside(Group &g, const SpanIndex &spans, Placing &pl, TextPlaces &pl
                     if (found)
                         break;
                 }
-        if (!found) {
-            TextPlace p{far, false};
-            p.clash = true;
-            found = p;
-        }
-        place(it, *found);
+        return found;
     }
+    // The texts with no place in the rows, once every other text of the direction stands:
+    // further out, over their own spans, each joined to its span by a leader that crosses no
+    // other text and no other leader; else where they fall, on the side given them.
+    void place_with_leaders()
+    {
+        for (const auto &[item, far] : unplaced) {
+            Item &it = *item;
+            const DimFrame &f = it.f;
+            work.left = kWorkPerText;
+            const double c = f.centre({false, false, f.moved, 0});
+            leader_ends(f, c);
+            std::optional<TextPlace> found = leader_place(it, c);
+            if (!found) {
+                TextPlace p{far, false};
+                p.clash = true;
+                found = p;
+            }
+            place(it, *found);
+        }
+    }
+};
+
+// The chain rule for the texts outside, of one direction.
+void place_outside(Group &g, const SpanIndex &spans, Placing &pl, TextPlaces &places)
+{
+    OutsideChain chain(g, spans, pl, places);
+    chain.place_lines();
+    chain.place_with_leaders();
 }
 
 // The chain places of the dimensions of block.
@@ -528,7 +610,7 @@ TextPlaces places_in(const Block &block)
 {
     std::vector<const Dimension *> dims;
     for (const auto &e : block.entries())
-        if (!e->erased() && is_dimension(*e))
+        if (!e->erased() && is_dimension(e->kind()))
             dims.push_back(static_cast<const Dimension *>(e.get()));
     return chain_places(dims);
 }

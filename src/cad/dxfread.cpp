@@ -321,6 +321,27 @@ struct Link {
     bool own = false;  // written by us: the last vertex is the landing
 };
 
+// The records the reader makes entities of, in the order they are tried, and the kind each
+// makes. Reader::make turns the kind into its maker by a switch without a default, so a
+// kind added to Kind is named there until it is read, and its record then gets a row here.
+struct EntityRecord {
+    View type;
+    Kind kind;
+};
+constexpr EntityRecord kEntityRecords[] = {
+    {"LINE", Kind::Line},
+    {"CIRCLE", Kind::Circle},
+    {"ARC", Kind::Arc},
+    {"ELLIPSE", Kind::Ellipse},
+    {"LWPOLYLINE", Kind::Polyline},
+    {"POLYLINE", Kind::Polyline},
+    {"TEXT", Kind::Text},
+    {"MTEXT", Kind::MText},
+    {"INSERT", Kind::BlockReference},
+    {"DIMENSION", Kind::DimAligned},  // or DimRotated: the record's group 70 says which
+    {"LEADER", Kind::MLeader},
+};
+
 class Reader {
 public:
     Reader(Document &doc, Lexer &lx) : m_doc(doc), m_lx(lx) {}
@@ -1208,165 +1229,207 @@ private:
         return (std::fabs(d) > 360.0 ? std::fmod(d, 360.0) : d) * kPi / 180.0;
     }
 
+    // The maker of the kind the record type names (kEntityRecords); a type of no row is a
+    // sequence's own record, dropped without a word, or a record the reader does not make,
+    // counted as skipped.
     std::unique_ptr<Entity> make(const Record &r, Link &p)
     {
         const View ty = r.type;
-        if (ty == "LINE")
-            return std::make_unique<Line>(pt(r, 10, *this), pt(r, 11, *this));
-        if (ty == "CIRCLE") {
-            const double rr = val(r, 40, 0);
-            if (!(rr > 0)) {
-                skipped("CIRCLE of radius 0");
+        const EntityRecord *row = nullptr;
+        for (const EntityRecord &e : kEntityRecords)
+            if (ty == e.type) {
+                row = &e;
+                break;
+            }
+        if (!row) {
+            if (ty == "SEQEND" || ty == "VERTEX" || ty == "ATTRIB")
                 return nullptr;
-            }
-            return std::make_unique<Circle>(pt(r, 10, *this), rr);
-        }
-        if (ty == "ARC") {
-            const double rr = val(r, 40, 0);
-            if (!(rr > 0)) {
-                skipped("ARC of radius 0");
-                return nullptr;
-            }
-            return std::make_unique<Arc>(pt(r, 10, *this), rr, rad(val(r, 50, 0)),
-                                         rad(val(r, 51, 360)));
-        }
-        if (ty == "ELLIPSE") {
-            const Point major = pt(r, 11, *this);
-            const double ratio = val(r, 40, 1);
-            if (length(major) <= 0 || !(ratio > 0 && ratio <= 1)) {
-                skipped("degenerate ELLIPSE");
-                return nullptr;
-            }
-            auto e = std::make_unique<Ellipse>(pt(r, 10, *this), major, ratio);
-            e->set_parameters(val(r, 41, 0), val(r, 42, kTwoPi));
-            return e;
-        }
-        if (ty == "LWPOLYLINE")
-            return lwpolyline(r, m_vertices);
-        if (ty == "POLYLINE")
-            return polyline(r);
-        if (ty == "TEXT") {
-            auto t = std::make_unique<Text>(text_of(r, 1), pt(r, 10, *this),
-                                            std::max(val(r, 40, 2.5), 1e-9));
-            t->rotation = rad(val(r, 50, 0));
-            t->width_factor = val(r, 41, 1);
-            t->halign = ival(r, 72, 0);
-            t->valign = 0;
-            for (const Tok &g : r.groups)
-                if (g.code == 73)
-                    t->valign = integer(g);
-            t->align_point = has(r, 11) ? pt(r, 11, *this) : t->insertion;
-            const QString st = text_of(r, 7);
-            if (!st.isEmpty())
-                t->style = st;
-            return t;
-        }
-        if (ty == "MTEXT") {
-            QString content;
-            for (const Tok &g : r.groups) {
-                if (g.code == 1001)
-                    break;
-                if (g.code == 3 || g.code == 1)
-                    content += str(g.value);
-            }
-            auto t = std::make_unique<MText>(pt(r, 10, *this), val(r, 41, 0), content);
-            t->height = std::max(val(r, 40, 2.5), 1e-9);
-            t->attachment = std::clamp(ival(r, 71, 1), 1, 9);
-            if (has(r, 11)) {
-                const Point d = pt(r, 11, *this);
-                t->rotation = normalize_angle(std::atan2(d.y, d.x));
-            } else {
-                t->rotation = val(r, 50, 0);
-            }
-            const QString st = text_of(r, 7);
-            if (!st.isEmpty())
-                t->style = st;
-            return t;
-        }
-        if (ty == "INSERT") {
-            const QString name = text_of(r, 2);
-            if (name.isEmpty()) {
-                skipped("INSERT without a block name");
-                return nullptr;
-            }
-            Block *def = m_doc.Blocks().find(name);
-            if (!def) {  // defined later in the file, or the file is damaged
-                def = &m_doc.Blocks().Add(Point(), name);
-                m_undefined.insert(def, r.line);
-            }
-            if (def->IsLayout()) {
-                skipped("INSERT of a layout");
-                return nullptr;
-            }
-            if (ival(r, 66, 0))
-                skip_sequence();  // attributes
-            const double sx = val(r, 41, 1), sy = val(r, 42, 1), sz = val(r, 43, 1);
-            if (sx == 0 || sy == 0 || sz == 0) {
-                skipped("INSERT of scale 0");
-                return nullptr;
-            }
-            if (ival(r, 70, 0) > 1 || ival(r, 71, 0) > 1)
-                skipped("INSERT rows/columns (only the first kept)");
-            return std::make_unique<BlockReference>(def, pt(r, 10, *this), sx, sy, sz,
-                                                    rad(val(r, 50, 0)));
-        }
-        if (ty == "DIMENSION")
-            return dimension(r);
-        if (ty == "LEADER") {
-            std::vector<Point> v;
-            for (const Tok &t : r.groups) {
-                if (t.code == 1001)
-                    break;
-                if (t.code == 10)
-                    v.push_back(Point(num(t), 0));
-                else if (t.code == 20 && !v.empty())
-                    v.back().y = num(t);
-            }
-            if (v.size() < 2) {
-                skipped("LEADER with fewer than two vertices");
-                return nullptr;
-            }
-            // Our own multileaders carry their sizes; the last vertex is the landing.
-            bool own = false;
-            std::vector<double> values;
-            for (size_t i = 0; i < r.groups.size(); ++i) {
-                const Tok &t = r.groups[i];
-                if (t.code == 1001)
-                    own = t.trimmed() == "VELMORA";
-                else if (own && t.code == 1040)
-                    values.push_back(num(t));
-            }
-            auto m = std::make_unique<MLeader>(v);
-            if (values.size() >= 3) {
-                p.own = true;
-                if (m->vertices.size() > 2 || values[2] != 0)
-                    m->vertices.pop_back();
-                m->text_height = values[0] > 0 ? values[0] : 4.0;
-                m->arrow_size = values[1];
-                m->landing_gap = values[2];
-            } else {
-                m->text_height = val(r, 40, 4.0) > 0 ? val(r, 40, 4.0) : 4.0;
-                m->landing_gap = 0;
-            }
-            // Like a dimension's, its sizes past the largest could be opened, never saved.
-            const std::pair<double, const char *> sizes[] = {{m->text_height, "a text height"},
-                                                             {m->arrow_size, "an arrow size"},
-                                                             {m->landing_gap, "a landing gap"}};
-            for (const auto &[size, what] : sizes)
-                if (!(std::fabs(size) <= kLargestDimensionSize))
-                    m_lx.fail(r.line, QStringLiteral("a LEADER has %1 of %2, larger than a leader "
-                                                     "can be drawn (at most %3)")
-                                          .arg(QLatin1String(what), vm::float_text(size),
-                                               vm::float_text(kLargestDimensionSize)));
-            for (const Tok &t : r.groups)
-                if (t.code == 340)
-                    p.annotation = t.trimmed();
-            return m;
-        }
-        if (ty == "SEQEND" || ty == "VERTEX" || ty == "ATTRIB")
+            skipped(ty);
             return nullptr;
-        skipped(ty);
+        }
+        // No default: a kind added to Kind is named here until the reader makes it.
+        switch (row->kind) {
+        case Kind::Line:
+            return std::make_unique<Line>(pt(r, 10, *this), pt(r, 11, *this));
+        case Kind::Circle:
+            return circle(r);
+        case Kind::Arc:
+            return arc(r);
+        case Kind::Ellipse:
+            return ellipse(r);
+        case Kind::Polyline:
+            return ty == "LWPOLYLINE" ? lwpolyline(r, m_vertices) : polyline(r);
+        case Kind::Text:
+            return text(r);
+        case Kind::MText:
+            return mtext(r);
+        case Kind::DimAligned:
+        case Kind::DimRotated:
+            return dimension(r);
+        case Kind::MLeader:
+            return leader(r, p);
+        case Kind::BlockReference:
+            return insert(r);
+        }
         return nullptr;
+    }
+
+    std::unique_ptr<Entity> circle(const Record &r)
+    {
+        const double rr = val(r, 40, 0);
+        if (!(rr > 0)) {
+            skipped("CIRCLE of radius 0");
+            return nullptr;
+        }
+        return std::make_unique<Circle>(pt(r, 10, *this), rr);
+    }
+
+    std::unique_ptr<Entity> arc(const Record &r)
+    {
+        const double rr = val(r, 40, 0);
+        if (!(rr > 0)) {
+            skipped("ARC of radius 0");
+            return nullptr;
+        }
+        return std::make_unique<Arc>(pt(r, 10, *this), rr, rad(val(r, 50, 0)),
+                                     rad(val(r, 51, 360)));
+    }
+
+    std::unique_ptr<Entity> ellipse(const Record &r)
+    {
+        const Point major = pt(r, 11, *this);
+        const double ratio = val(r, 40, 1);
+        if (length(major) <= 0 || !(ratio > 0 && ratio <= 1)) {
+            skipped("degenerate ELLIPSE");
+            return nullptr;
+        }
+        auto e = std::make_unique<Ellipse>(pt(r, 10, *this), major, ratio);
+        e->set_parameters(val(r, 41, 0), val(r, 42, kTwoPi));
+        return e;
+    }
+
+    std::unique_ptr<Entity> text(const Record &r)
+    {
+        auto t = std::make_unique<Text>(text_of(r, 1), pt(r, 10, *this),
+                                        std::max(val(r, 40, 2.5), 1e-9));
+        t->rotation = rad(val(r, 50, 0));
+        t->width_factor = val(r, 41, 1);
+        t->halign = ival(r, 72, 0);
+        t->valign = 0;
+        for (const Tok &g : r.groups)
+            if (g.code == 73)
+                t->valign = integer(g);
+        t->align_point = has(r, 11) ? pt(r, 11, *this) : t->insertion;
+        const QString st = text_of(r, 7);
+        if (!st.isEmpty())
+            t->style = st;
+        return t;
+    }
+
+    std::unique_ptr<Entity> mtext(const Record &r)
+    {
+        QString content;
+        for (const Tok &g : r.groups) {
+            if (g.code == 1001)
+                break;
+            if (g.code == 3 || g.code == 1)
+                content += str(g.value);
+        }
+        auto t = std::make_unique<MText>(pt(r, 10, *this), val(r, 41, 0), content);
+        t->height = std::max(val(r, 40, 2.5), 1e-9);
+        t->attachment = std::clamp(ival(r, 71, 1), 1, 9);
+        if (has(r, 11)) {
+            const Point d = pt(r, 11, *this);
+            t->rotation = normalize_angle(std::atan2(d.y, d.x));
+        } else {
+            t->rotation = val(r, 50, 0);
+        }
+        const QString st = text_of(r, 7);
+        if (!st.isEmpty())
+            t->style = st;
+        return t;
+    }
+
+    std::unique_ptr<Entity> insert(const Record &r)
+    {
+        const QString name = text_of(r, 2);
+        if (name.isEmpty()) {
+            skipped("INSERT without a block name");
+            return nullptr;
+        }
+        Block *def = m_doc.Blocks().find(name);
+        if (!def) {  // defined later in the file, or the file is damaged
+            def = &m_doc.Blocks().Add(Point(), name);
+            m_undefined.insert(def, r.line);
+        }
+        if (def->IsLayout()) {
+            skipped("INSERT of a layout");
+            return nullptr;
+        }
+        if (ival(r, 66, 0))
+            skip_sequence();  // attributes
+        const double sx = val(r, 41, 1), sy = val(r, 42, 1), sz = val(r, 43, 1);
+        if (sx == 0 || sy == 0 || sz == 0) {
+            skipped("INSERT of scale 0");
+            return nullptr;
+        }
+        if (ival(r, 70, 0) > 1 || ival(r, 71, 0) > 1)
+            skipped("INSERT rows/columns (only the first kept)");
+        return std::make_unique<BlockReference>(def, pt(r, 10, *this), sx, sy, sz,
+                                                rad(val(r, 50, 0)));
+    }
+
+    std::unique_ptr<Entity> leader(const Record &r, Link &p)
+    {
+        std::vector<Point> v;
+        for (const Tok &t : r.groups) {
+            if (t.code == 1001)
+                break;
+            if (t.code == 10)
+                v.push_back(Point(num(t), 0));
+            else if (t.code == 20 && !v.empty())
+                v.back().y = num(t);
+        }
+        if (v.size() < 2) {
+            skipped("LEADER with fewer than two vertices");
+            return nullptr;
+        }
+        // Our own multileaders carry their sizes; the last vertex is the landing.
+        bool own = false;
+        std::vector<double> values;
+        for (size_t i = 0; i < r.groups.size(); ++i) {
+            const Tok &t = r.groups[i];
+            if (t.code == 1001)
+                own = t.trimmed() == "VELMORA";
+            else if (own && t.code == 1040)
+                values.push_back(num(t));
+        }
+        auto m = std::make_unique<MLeader>(v);
+        if (values.size() >= 3) {
+            p.own = true;
+            if (m->vertices.size() > 2 || values[2] != 0)
+                m->vertices.pop_back();
+            m->text_height = values[0] > 0 ? values[0] : 4.0;
+            m->arrow_size = values[1];
+            m->landing_gap = values[2];
+        } else {
+            m->text_height = val(r, 40, 4.0) > 0 ? val(r, 40, 4.0) : 4.0;
+            m->landing_gap = 0;
+        }
+        // Like a dimension's, its sizes past the largest could be opened, never saved.
+        const std::pair<double, const char *> sizes[] = {{m->text_height, "a text height"},
+                                                         {m->arrow_size, "an arrow size"},
+                                                         {m->landing_gap, "a landing gap"}};
+        for (const auto &[size, what] : sizes)
+            if (!(std::fabs(size) <= kLargestDimensionSize))
+                m_lx.fail(r.line, QStringLiteral("a LEADER has %1 of %2, larger than a leader "
+                                                 "can be drawn (at most %3)")
+                                      .arg(QLatin1String(what), vm::float_text(size),
+                                           vm::float_text(kLargestDimensionSize)));
+        for (const Tok &t : r.groups)
+            if (t.code == 340)
+                p.annotation = t.trimmed();
+        return m;
     }
 
     // The record's vertices were taken while it was read; the checks keep their order.

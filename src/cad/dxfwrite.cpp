@@ -336,6 +336,31 @@ private:
                                           "not saved"));
     }
 
+    // The handles an entity's records take: a 2-D polyline's its vertices and SEQEND too, a
+    // multileader's its text. Every kind is named, so that a new one says how many it takes.
+    static quint64 handles_of(const Entity &e)
+    {
+        switch (e.kind()) {
+        case Kind::Polyline: {
+            const auto &p = static_cast<const Polyline &>(e);
+            return p.lightweight ? 1 : p.vertices.size() + 2;
+        }
+        case Kind::MLeader:
+            return 2;
+        case Kind::Line:
+        case Kind::Circle:
+        case Kind::Arc:
+        case Kind::Ellipse:
+        case Kind::Text:
+        case Kind::MText:
+        case Kind::DimAligned:
+        case Kind::DimRotated:
+        case Kind::BlockReference:
+            return 1;
+        }
+        return 1;
+    }
+
     // Handles of everything but the entities are fixed before writing, so the header
     // can give the final handle seed.
     void plan()
@@ -374,28 +399,37 @@ private:
             for (const auto &e : b->entries()) {
                 if (e->erased())
                     continue;
-                const Kind k = e->kind();
-                if (k == Kind::Polyline) {
-                    const auto &p = static_cast<const Polyline &>(*e);
-                    count += p.lightweight ? 1 : p.vertices.size() + 2;
-                } else {
-                    count += k == Kind::MLeader ? 2 : 1;
-                }
-                if (k == Kind::DimAligned || k == Kind::DimRotated) {
+                count += handles_of(*e);
+                // Every kind is named, so that a new one says whether it needs a geometry
+                // block and where its box comes from.
+                switch (e->kind()) {
+                case Kind::DimAligned:
+                case Kind::DimRotated: {
                     DimRef r;
                     r.dim = static_cast<const Dimension *>(e.get());
                     r.block = QStringLiteral("*D%1").arg(n++);
                     block_dims.push_back(r.dim);
                     m_dim_index[r.dim] = m_dims.size();
                     m_dims.push_back(std::move(r));
-                    continue;  // its box comes with its geometry
+                    break;  // its box comes with its geometry
                 }
-                if (!in_model)
-                    continue;
-                if (k != Kind::BlockReference) {
-                    m_extents.add(e->bbox());
-                } else if (const auto &ref = static_cast<const BlockReference &>(*e); ref.block) {
-                    m_extents.add(BlockExtents::of_reference(ref, boxes.of(ref.block)));
+                case Kind::BlockReference: {
+                    const auto &ref = static_cast<const BlockReference &>(*e);
+                    if (in_model && ref.block)
+                        m_extents.add(BlockExtents::of_reference(ref, boxes.of(ref.block)));
+                    break;
+                }
+                case Kind::Line:
+                case Kind::Circle:
+                case Kind::Arc:
+                case Kind::Ellipse:
+                case Kind::Polyline:
+                case Kind::Text:
+                case Kind::MText:
+                case Kind::MLeader:
+                    if (in_model)
+                        m_extents.add(e->bbox());
+                    break;
                 }
             }
             // The block's dimensions laid out at the places of their chains.

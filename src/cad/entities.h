@@ -40,6 +40,28 @@ enum class Kind : std::uint8_t {
     BlockReference
 };
 
+// Whether entities of the kind are dimensions (a Dimension, its text placed by the chain
+// rule of dimlayout.h). Every kind is named, so that a new one is sorted here too.
+constexpr bool is_dimension(Kind k)
+{
+    switch (k) {
+    case Kind::DimAligned:
+    case Kind::DimRotated:
+        return true;
+    case Kind::Line:
+    case Kind::Circle:
+    case Kind::Arc:
+    case Kind::Ellipse:
+    case Kind::Polyline:
+    case Kind::Text:
+    case Kind::MText:
+    case Kind::MLeader:
+    case Kind::BlockReference:
+        return false;
+    }
+    return false;
+}
+
 class Entity {
 public:
     virtual ~Entity();

@@ -134,7 +134,8 @@ double point_gap(const Point &p, const Entity &e)
 // ------------------------------------------------------------------ what the sketches hold
 
 // The outline (lines and arcs on the outline layer) a drawing call added since slot `from`,
-// block references exploded into their lines.
+// block references exploded into their lines. Every kind is named, so that a new one is
+// sorted here too (the gaps above measure lines and arcs only).
 std::vector<const Entity *> outline_since(Block &ms, size_t from)
 {
     std::vector<const Entity *> found;
@@ -142,13 +143,26 @@ std::vector<const Entity *> outline_since(Block &ms, size_t from)
         Entity *e = ms.entries()[i].get();
         if (e->erased())
             continue;
-        if (e->kind() == Kind::BlockReference) {
+        switch (e->kind()) {
+        case Kind::BlockReference:
             e->Explode();
             e->Delete();
-            continue;
+            break;
+        case Kind::Line:
+        case Kind::Arc:
+            if (e->Layer() == kOutlineLayer)
+                found.push_back(e);
+            break;
+        case Kind::Circle:
+        case Kind::Ellipse:
+        case Kind::Polyline:
+        case Kind::Text:
+        case Kind::MText:
+        case Kind::DimAligned:
+        case Kind::DimRotated:
+        case Kind::MLeader:
+            break;
         }
-        if ((e->kind() == Kind::Line || e->kind() == Kind::Arc) && e->Layer() == kOutlineLayer)
-            found.push_back(e);
     }
     return found;
 }

@@ -123,8 +123,7 @@ void label_dimensions(std::vector<Label> &labels, const Block &ms, size_t from)
     const auto &items = ms.entries();
     for (size_t i = from; i < items.size(); ++i) {
         vm::cad::Entity *e = items[i].get();
-        if (!e->erased() &&
-            (e->kind() == vm::cad::Kind::DimAligned || e->kind() == vm::cad::Kind::DimRotated))
+        if (!e->erased() && vm::cad::is_dimension(e->kind()))
             labels.push_back(Label{Label::Role::Dimension, e});
     }
 }

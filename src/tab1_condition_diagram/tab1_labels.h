@@ -9,10 +9,7 @@
 
 namespace vm::tab1::layout {
 
-inline bool is_dimension(const vm::cad::Entity *e)
-{
-    return e->kind() == vm::cad::Kind::DimAligned || e->kind() == vm::cad::Kind::DimRotated;
-}
+inline bool is_dimension(const vm::cad::Entity *e) { return vm::cad::is_dimension(e->kind()); }
 
 inline bool is_balloon(const Label &l)
 {

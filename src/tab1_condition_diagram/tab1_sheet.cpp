@@ -15,6 +15,7 @@
 namespace vm::tab1 {
 
 using vm::cad::Document;
+using vm::cad::Kind;
 using vm::cad::Point;
 
 namespace {
@@ -124,20 +125,28 @@ QByteArray condition_template()
 namespace {
 
 // The points of the entity an arrangement may move: a dimension's text position, a text's
-// insertion, a leader's points; none of anything else.
+// insertion, a leader's points; none of anything else. Every kind is named, so that a new
+// one is sorted here too.
 std::span<Point> movable(vm::cad::Entity *e)
 {
     switch (e->kind()) {
-    case vm::cad::Kind::DimAligned:
-    case vm::cad::Kind::DimRotated:
+    case Kind::DimAligned:
+    case Kind::DimRotated:
         return {&static_cast<vm::cad::Dimension *>(e)->line_point, 1};
-    case vm::cad::Kind::MText:
+    case Kind::MText:
         return {&static_cast<vm::cad::MText *>(e)->insertion, 1};
-    case vm::cad::Kind::MLeader:
+    case Kind::MLeader:
         return static_cast<vm::cad::MLeader *>(e)->vertices;
-    default:
+    case Kind::Line:
+    case Kind::Circle:
+    case Kind::Arc:
+    case Kind::Ellipse:
+    case Kind::Polyline:
+    case Kind::Text:
+    case Kind::BlockReference:
         return {};
     }
+    return {};
 }
 
 Arranged arranged_of(const vm::cad::Block &ms, const Elevation &e)

@@ -13,6 +13,7 @@ namespace vm::tab1 {
 using vm::cad::Block;
 using vm::cad::Document;
 using vm::cad::Entity;
+using vm::cad::Kind;
 using vm::cad::kPi;
 using vm::cad::Point;
 
@@ -498,12 +499,28 @@ bool skirt_manhole_meets_fittings(double R, double h1, double Ha, double R_RENKO
     draw_drain_port(ms, H_Cylinder, Ha, kBaseRingThickness);
     const Point centre(0, skirt_manhole_y(H_Cylinder, Ha));
     for (Entity *e : ms) {
+        // The fittings are drawn in lines and arcs. Every kind is named, so that a new one is
+        // sorted here too.
         double d = INFINITY;
-        if (e->kind() == vm::cad::Kind::Line) {
+        switch (e->kind()) {
+        case Kind::Line: {
             const auto *l = static_cast<const vm::cad::Line *>(e);
             d = distance_to_segment(centre, l->start, l->end);
-        } else if (e->kind() == vm::cad::Kind::Arc) {
+            break;
+        }
+        case Kind::Arc:
             d = distance_to_arc(centre, *static_cast<const vm::cad::Arc *>(e));
+            break;
+        case Kind::Circle:
+        case Kind::Ellipse:
+        case Kind::Polyline:
+        case Kind::Text:
+        case Kind::MText:
+        case Kind::DimAligned:
+        case Kind::DimRotated:
+        case Kind::MLeader:
+        case Kind::BlockReference:
+            break;
         }
         if (d <= R_RENKONG)
             return true;

@@ -4,6 +4,7 @@
 #include "sample.h"
 #include "support/saved_bytes.h"
 #include "support/file_limit.h"
+#include "support/log_capture.h"
 
 using namespace vm::cad;
 
@@ -18,6 +19,8 @@ private slots:
     void damagedFiles_data();
     void damagedFiles();
     void foreignDrawing();
+    void recordsMadeOrSkipped_data();
+    void recordsMadeOrSkipped();
     void resavedBytes_data();
     void resavedBytes();
 
@@ -424,6 +427,105 @@ void TestCadDxf::foreignDrawing()
     QCOMPARE(parts[0]->Name(), QStringLiteral("B"));
     QVERIFY(distance(static_cast<BlockReference *>(parts[0])->InsertionPoint(), Point(90, 0)) <
             1e-12);
+    app->Quit();
+}
+
+void TestCadDxf::recordsMadeOrSkipped_data()
+{
+    // The entities' records, groups as "code|value|…"; what is made of them, by EntityName;
+    // what the log line counts as skipped (empty: no line).
+    QTest::addColumn<QByteArray>("records");
+    QTest::addColumn<QStringList>("made");
+    QTest::addColumn<QString>("skipped");
+    const QByteArray vertex = "|0|VERTEX|8|0|10|0|20|0|0|VERTEX|8|0|10|1|20|0";
+    QTest::newRow("every record made")
+        << QByteArray("0|LINE|10|0|20|0|11|1|21|0"
+                      "|0|CIRCLE|10|0|20|0|40|1"
+                      "|0|ARC|10|0|20|0|40|1|50|0|51|90"
+                      "|0|ELLIPSE|10|0|20|0|11|2|21|0|40|0.5"
+                      "|0|LWPOLYLINE|90|2|10|0|20|0|10|1|20|1"
+                      "|0|POLYLINE|66|1|70|0" +
+                      vertex +
+                      "|0|SEQEND"
+                      "|0|TEXT|10|0|20|0|40|2|1|t"
+                      "|0|MTEXT|10|0|20|0|40|2|1|m"
+                      "|0|INSERT|2|B|10|0|20|0"
+                      "|0|DIMENSION|70|1|13|0|23|0|14|5|24|0|10|0|20|2"
+                      "|0|DIMENSION|70|0|13|0|23|0|14|5|24|0|10|0|20|2|50|0"
+                      "|0|LEADER|10|0|20|0|10|5|20|5")
+        << QStringList{"AcDbLine",
+                       "AcDbCircle",
+                       "AcDbArc",
+                       "AcDbEllipse",
+                       "AcDbPolyline",
+                       "AcDb2dPolyline",
+                       "AcDbText",
+                       "AcDbMText",
+                       "AcDbBlockReference",
+                       "AcDbAlignedDimension",
+                       "AcDbRotatedDimension",
+                       "AcDbMLeader"}
+        << "";
+    QTest::newRow("a sequence's records met alone")
+        << QByteArray("0|VERTEX|10|0|20|0|0|ATTRIB|1|a|0|SEQEND|0|LINE|10|0|20|0|11|1|21|0")
+        << QStringList{"AcDbLine"} << "";
+    // Types are told apart as written: "line" is none of the reader's.
+    QTest::newRow("records the layer does not keep")
+        << QByteArray("0|HATCH|2|SOLID|0|SPLINE|70|0|0|HATCH|2|SOLID|0|line|10|0|20|0|11|1|21|0")
+        << QStringList{} << "2 × HATCH, 1 × SPLINE, 1 × line";
+    QTest::newRow("circle of radius 0")
+        << QByteArray("0|CIRCLE|10|0|20|0|40|0") << QStringList{} << "1 × CIRCLE of radius 0";
+    QTest::newRow("arc of radius 0")
+        << QByteArray("0|ARC|10|0|20|0|40|0|50|0|51|90") << QStringList{} << "1 × ARC of radius 0";
+    QTest::newRow("ellipse without a major axis")
+        << QByteArray("0|ELLIPSE|10|0|20|0|11|0|21|0|40|0.5") << QStringList{}
+        << "1 × degenerate ELLIPSE";
+    QTest::newRow("lightweight polyline of one vertex")
+        << QByteArray("0|LWPOLYLINE|90|1|10|0|20|0") << QStringList{}
+        << "1 × LWPOLYLINE with fewer than two vertices";
+    QTest::newRow("3-D polyline") << QByteArray("0|POLYLINE|66|1|70|8" + vertex + "|0|SEQEND")
+                                  << QStringList{} << "1 × 3-D POLYLINE or mesh";
+    QTest::newRow("polyline of one vertex")
+        << QByteArray("0|POLYLINE|66|1|70|0|0|VERTEX|8|0|10|0|20|0|0|SEQEND") << QStringList{}
+        << "1 × POLYLINE with fewer than two vertices";
+    QTest::newRow("insert without a name")
+        << QByteArray("0|INSERT|10|0|20|0") << QStringList{} << "1 × INSERT without a block name";
+    QTest::newRow("insert of scale 0")
+        << QByteArray("0|INSERT|2|B|10|0|20|0|41|0") << QStringList{} << "1 × INSERT of scale 0";
+    QTest::newRow("insert in rows")
+        << QByteArray("0|INSERT|2|B|10|0|20|0|70|2") << QStringList{"AcDbBlockReference"}
+        << "1 × INSERT rows/columns (only the first kept)";
+    QTest::newRow("angular dimension")
+        << QByteArray("0|DIMENSION|70|2|13|0|23|0|14|5|24|0|10|0|20|2") << QStringList{}
+        << "1 × DIMENSION of a kind other than linear or aligned";
+    QTest::newRow("leader of one vertex") << QByteArray("0|LEADER|10|0|20|0") << QStringList{}
+                                          << "1 × LEADER with fewer than two vertices";
+}
+
+void TestCadDxf::recordsMadeOrSkipped()
+{
+    QFETCH(QByteArray, records);
+    QFETCH(QStringList, made);
+    QFETCH(QString, skipped);
+    QByteArray data = "0|SECTION|2|BLOCKS|0|BLOCK|2|B|70|0|10|0|20|0|0|ENDBLK|0|ENDSEC"
+                      "|0|SECTION|2|ENTITIES|" +
+                      records + "|0|ENDSEC|0|EOF|";
+    data.replace('|', '\n');
+    auto app = Application::attach_or_start();
+    auto doc = app->Documents().Add();
+    vm_test::LogCapture log(QStringLiteral("cad"));
+    vm::log::Logger::get(QStringLiteral("cad")).set_level(vm::log::Level::Info);
+    read_dxf_data(*doc, data, QStringLiteral("records.dxf"));
+    QStringList names;
+    for (int i = 0; i < doc->ModelSpace().Count(); ++i)
+        names << doc->ModelSpace().Item(i)->EntityName();
+    QCOMPARE(names, made);
+    const QString lead = QStringLiteral("skipped what the drawing layer does not keep: ");
+    QString counted;
+    for (const QString &line : log.handler->lines())
+        if (const qsizetype at = line.indexOf(lead); at >= 0)
+            counted = line.mid(at + lead.size());
+    QCOMPARE(counted, skipped);
     app->Quit();
 }
 

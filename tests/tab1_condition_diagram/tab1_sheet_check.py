@@ -203,7 +203,7 @@ CLEARANCE = 1.0  # sheet millimetres the layout keeps between texts
 MARK_REACH = 4  # text heights an opening mark may stand from its opening without a leader
 ROWS = 3  # rows of text beside a chain's dimension line, on either side
 RIGHT_NOZZLES = ("T2", "N3", "N2", "L1", "T1", "N1")  # top down on the right wall
-NOZZLE_MARKS = frozenset(RIGHT_NOZZLES + ("N4", "N5"))
+NOZZLE_MARKS = ("N1", "N2", "N3", "N4", "N5", "T1", "T2", "L1")  # in the order nozzle pairs are reported
 BALLOONS = "TAB1_SHEET_CHECK_BALLOONS"  # the table's path, for the workers too
 _stacks = None
 
@@ -768,8 +768,6 @@ def name_parts(texts, column):
     if heights:
         max(heights, key=lambda x: x[0])[1].part = "总高尺寸"
 PART_CLEARANCE = 10.0  # full-size millimetres every part keeps from another (tab1_clearances.h)
-OUTLINE = "设备轮廓线"
-NOZZLE_MARKS = ("N1", "N2", "N3", "N4", "N5", "T1", "T2", "L1")
 
 
 def seg_seg(a, b, c, d):
@@ -833,7 +831,7 @@ def outline_runs(elevation, ends):
     run = []
     for i, e in enumerate(elevation):
         t = e.dxftype()
-        if t in ("LINE", "ARC", "INSERT") and e.dxf.layer == OUTLINE or t == "INSERT":
+        if t in ("LINE", "ARC", "INSERT") and e.dxf.layer == OUTLINE_LAYER or t == "INSERT":
             run.append(e)
             continue
         if t == "MTEXT" and ends(e.plain_text().strip()):
@@ -897,8 +895,8 @@ def tangent_lines(elevation):
     """The horizontal outline lines across the axis where the heads' straight flanges end: at
     the lower end of the upright lines from the upper half-ellipses' ends, the upper end of
     those from the lower ones'."""
-    ellipses = [e for e in elevation if e.dxftype() == "ELLIPSE" and e.dxf.layer == OUTLINE]
-    lines = [e for e in elevation if e.dxftype() == "LINE" and e.dxf.layer == OUTLINE]
+    ellipses = [e for e in elevation if e.dxftype() == "ELLIPSE" and e.dxf.layer == OUTLINE_LAYER]
+    lines = [e for e in elevation if e.dxftype() == "LINE" and e.dxf.layer == OUTLINE_LAYER]
     if not ellipses:
         return []
     levels = set()
@@ -929,7 +927,7 @@ def openings_across(elevation, factor):
     tangents = tangent_lines(elevation)
     out = []
     for i, e in enumerate(elevation):
-        if e.dxftype() != "CIRCLE" or e.dxf.layer != OUTLINE:
+        if e.dxftype() != "CIRCLE" or e.dxf.layer != OUTLINE_LAYER:
             continue
         cx, cy, r = e.dxf.center[0], e.dxf.center[1], e.dxf.radius
         if abs(cx) > 1e-6:
@@ -1242,7 +1240,9 @@ def self_test(path):
             ch.set(m, "char_height", max(m.dxf.char_height, LEAST_HEIGHT))
         return len(sheet)
 
-    # The lead's marks of max(130/factor, 2.5) stay texts of the elevation and are not small.
+    # The drawing puts its marks and balloons at no less than 2.5 mm on the sheet (130 at full
+    # size, more where the factor asks). Raised to just that, each must still count as a text
+    # of the elevation, not of the sheet, and none as small: 2.5 mm itself passes.
     planted("texts raised to 2.5 mm read as the elevation's", raise_marks,
             lambda r, n: r["sheet_texts"] == n and not any(t["text"].startswith(("MTEXT", "BALLOON"))
                                                           for t in r["small_texts"]))

@@ -42,7 +42,9 @@ private slots:
     void arrangement();
 
 private:
-    QTemporaryDir dir{"/tmp/i25l_sheet_XXXXXX"};
+    // The drawings, in the folder the test starts in (its work folder under CTest), made
+    // before initTestCase moves to the run folder.
+    QTemporaryDir dir{QDir::currentPath() + "/tab1_sheet_XXXXXX"};
     struct Saved {
         QString tag, path;
         int first_factor;  // the factor the column's height alone gives
@@ -53,6 +55,7 @@ private:
 
 void TestTab1Sheet::initTestCase()
 {
+    QVERIFY2(dir.isValid(), qPrintable(dir.errorString()));
     // KEEP=1 keeps the drawings, with a picture of each, and names their folder.
     dir.setAutoRemove(qEnvironmentVariableIsEmpty("KEEP"));
     if (!dir.autoRemove())
