@@ -374,6 +374,39 @@ std::vector<InkFinding> read_ink(const Document &doc, const InkOptions &o)
     return found;
 }
 
+std::vector<TextInk> text_inks(const Document &doc, const InkOptions &o)
+{
+    PlotOptions plot;
+    plot.monochrome = true;
+    plot.center = false;
+    plot.background = Qt::transparent;
+    const double dpmm = o.dpi / 25.4;
+    const std::vector<DrawnLeaf> drawn = drawn_leaves(doc, plot);
+    ChainPlaces places;
+    std::vector<TextInk> out;
+    for (const DrawnLeaf &d : drawn) {
+        const Leaf t = leaf_of(d, places);
+        if (!has_text(*d.entity) || !finite(t.text) || !(t.text_height > 0))
+            continue;
+        const double pad = std::max(1.0, t.text_height) + 0.5 * t.text.width() + 2;
+        const Patch patch(grown(t.text, pad), dpmm);
+        if (double(patch.w) * patch.h > 4e7)
+            continue;
+        // The glyphs alone, without the hull.
+        const QImage img = patch.draw(doc, plot, {&d}, InkText, places);
+        Box ink;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (inked(img, x, y)) {
+                    ink.add(Point(patch.window.x0 + x / dpmm, patch.window.y1 - y / dpmm));
+                    ink.add(
+                        Point(patch.window.x0 + (x + 1) / dpmm, patch.window.y1 - (y + 1) / dpmm));
+                }
+        out.push_back({d.entity, d.top, t.string, t.text_height, t.text, ink});
+    }
+    return out;
+}
+
 QString describe(const InkFinding &f)
 {
     const auto name = [](const Entity *e, const QString &s, size_t slot) {

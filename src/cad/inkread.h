@@ -40,6 +40,17 @@ struct InkFinding {
 // renderer would (a cycle of references, a drawing past the renderer's bound).
 std::vector<InkFinding> read_ink(const Document &doc, const InkOptions &o = InkOptions());
 
+// Each text of the model space with the box the drawing layer estimates for it (text_box,
+// as the arrangements judge) and the box of its ink as the renderer draws it.
+struct TextInk {
+    const Entity *entity;
+    size_t slot;
+    QString string;
+    double height;
+    Box estimate, ink;
+};
+std::vector<TextInk> text_inks(const Document &doc, const InkOptions &o = InkOptions());
+
 // A line of a report: what touches what, and where.
 QString describe(const InkFinding &f);
 

@@ -1,7 +1,8 @@
 // Not a test: reads saved drawings by their pixels (vm::cad::read_ink) and prints what it
 // finds, a line each, then the count per drawing: ink_check <drawing.dxf>…
 // ink_check --crop <x0> <y0> <x1> <y1> <out.png> <drawing.dxf> draws that window of the
-// sheet (sheet millimetres) at 300 dpi, for a look at a finding.
+// sheet (sheet millimetres) at 300 dpi, for a look at a finding; ink_check --metrics
+// <drawing.dxf>… prints how far each text's ink runs past its estimated box on each side.
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -49,6 +50,19 @@ int main(int argc, char **argv)
         args << QString::fromLocal8Bit(argv[i]);
     if (!args.isEmpty() && args.first() == u"--crop")
         return crop(args.mid(1));
+    if (!args.isEmpty() && args.first() == u"--metrics") {
+        // Each text's estimated box against its ink: how far the ink runs past each side.
+        for (const QString &path : args.mid(1)) {
+            vm::cad::Document doc(nullptr, path);
+            vm::cad::read_dxf(doc, path);
+            for (const auto &t : vm::cad::text_inks(doc))
+                std::printf("%s\t%s\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\n", qPrintable(path),
+                            qPrintable(t.string), t.height, t.estimate.x0 - t.ink.x0,
+                            t.ink.x1 - t.estimate.x1, t.estimate.y0 - t.ink.y0,
+                            t.ink.y1 - t.estimate.y1);
+        }
+        return 0;
+    }
     int total = 0;
     for (const QString &path : args) {
         try {
