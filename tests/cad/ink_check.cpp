@@ -2,14 +2,21 @@
 // finds, a line each, then the count per drawing: ink_check <drawing.dxf>…
 // ink_check --crop <x0> <y0> <x1> <y1> <out.png> <drawing.dxf> draws that window of the
 // sheet (sheet millimetres) at 300 dpi, for a look at a finding; ink_check --metrics
-// <drawing.dxf>… prints how far each text's ink runs past its estimated box on each side.
+// <drawing.dxf>… prints how far each text's ink runs past its estimated box on each side;
+// ink_check --places <drawing.dxf>… prints the findings with the place the chain rule gave
+// a dimension's text (stays, put outside, moved to an end or a row, lifted, leader, clash);
+// ink_check --chain <drawing.dxf>… prints each text the chain rule places, how far past its
+// span's end it stands (in text heights) and whether another dimension's span is nearer.
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "cad/cad.h"
+#include "cad/dimframe.h"
+#include "cad/sheetkit.h"
 #include "cad/inkread.h"
 #include "cad/render.h"
 #include "core/textnum.h"
@@ -40,6 +47,95 @@ int crop(const QStringList &a)
     return img.save(a[4]) ? 0 : 1;
 }
 
+// The chain rule's place of a dimension's text, in a few words.
+QString place_words(vm::cad::ChainPlaces &places, const vm::cad::Entity *e)
+{
+    using vm::cad::Kind;
+    if (!e || (e->kind() != Kind::DimAligned && e->kind() != Kind::DimRotated))
+        return {};
+    const auto &d = *static_cast<const vm::cad::Dimension *>(e);
+    if (d.text_moved_to)
+        return QStringLiteral(" [moved off its line]");
+    if (vm::cad::text_stays(d))
+        return QStringLiteral(" [stays]");
+    if (!vm::cad::dimlayout::frame_of(d).moved)
+        return QStringLiteral(" [put outside]");
+    const vm::cad::TextPlace p = places.of(d);
+    QStringList w;
+    w << (p.in_span ? QStringLiteral("row %1").arg(p.row)
+                    : (p.other_end ? QStringLiteral("other end") : QStringLiteral("end")));
+    if (p.far_side)
+        w << QStringLiteral("far side");
+    if (p.lifted)
+        w << QStringLiteral("lifted");
+    if (p.leader)
+        w << QStringLiteral("leader");
+    if (p.clash)
+        w << QStringLiteral("clash");
+    return QStringLiteral(" [") + w.join(QStringLiteral(", ")) + u']';
+}
+
+double to_span(const vm::cad::Point &c, const vm::cad::Point &p, const vm::cad::Point &q)
+{
+    const vm::cad::Point v = q - p;
+    const double l2 = vm::cad::dot(v, v);
+    const double t = l2 > 0 ? std::clamp(vm::cad::dot(c - p, v) / l2, 0.0, 1.0) : 0.0;
+    return vm::cad::distance(c, p + v * t);
+}
+
+int chain_report(const QStringList &paths)
+{
+    using namespace vm::cad;
+    int moved = 0, far = 0, nearer = 0, clashes = 0, leaders = 0;
+    for (const QString &path : paths) {
+        Document doc(nullptr, path);
+        read_dxf(doc, path);
+        ChainPlaces places;
+        std::vector<const Dimension *> dims;
+        std::vector<dimlayout::DimFrame> frames;
+        for (const auto &e : doc.ModelSpace().entries())
+            if (!e->erased() && (e->kind() == Kind::DimAligned || e->kind() == Kind::DimRotated)) {
+                dims.push_back(static_cast<const Dimension *>(e.get()));
+                frames.push_back(dimlayout::frame_of(*dims.back()));
+            }
+        for (size_t i = 0; i < dims.size(); ++i) {
+            const Dimension &d = *dims[i];
+            const dimlayout::DimFrame &f = frames[i];
+            if (d.text_moved_to || !f.moved)
+                continue;
+            ++moved;
+            const TextPlace p = places.of(d);
+            clashes += p.clash;
+            leaders += p.leader;
+            const Box b = text_of(layout_dimension(d, p));
+            double t0 = INFINITY, t1 = -INFINITY;
+            for (const double x : {b.x0, b.x1})
+                for (const double y : {b.y0, b.y1}) {
+                    const double t = dot(Point(x, y) - f.first_end, f.along);
+                    t0 = std::min(t0, t);
+                    t1 = std::max(t1, t);
+                }
+            const double past = std::max({-t1, t0 - f.span, 0.0}) / f.text_height;
+            far += !p.leader && past > 1.5 + 1e-9;
+            const Point mid = b.center();
+            const double own = to_span(mid, f.first_end, f.second_end);
+            QString other;
+            for (size_t j = 0; j < dims.size() && other.isEmpty(); ++j)
+                if (j != i && to_span(mid, frames[j].first_end, frames[j].second_end) <= own)
+                    other = frames[j].text;
+            nearer += !other.isEmpty();
+            std::printf("%s: \"%s\"%s past its span by %.2f h%s\n", qPrintable(path),
+                        qPrintable(f.text), qPrintable(place_words(places, &d)), past,
+                        other.isEmpty() ? ""
+                                        : qPrintable(QStringLiteral(", nearer \"%1\"").arg(other)));
+        }
+    }
+    std::printf("%d placed, %d past 1.5 text heights without a leader, %d nearer another span, "
+                "%d leaders, %d clashes\n",
+                moved, far, nearer, leaders, clashes);
+    return far + nearer + clashes > 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -50,6 +146,8 @@ int main(int argc, char **argv)
         args << QString::fromLocal8Bit(argv[i]);
     if (!args.isEmpty() && args.first() == u"--crop")
         return crop(args.mid(1));
+    if (!args.isEmpty() && args.first() == u"--chain")
+        return chain_report(args.mid(1));
     if (!args.isEmpty() && args.first() == u"--metrics") {
         // Each text's estimated box against its ink: how far the ink runs past each side.
         for (const QString &path : args.mid(1)) {
@@ -63,14 +161,19 @@ int main(int argc, char **argv)
         }
         return 0;
     }
+    const bool with_places = !args.isEmpty() && args.first() == u"--places";
+    if (with_places)
+        args.removeFirst();
     int total = 0;
     for (const QString &path : args) {
         try {
             vm::cad::Document doc(nullptr, path);
             vm::cad::read_dxf(doc, path);
             const auto found = vm::cad::read_ink(doc);
+            vm::cad::ChainPlaces places;
             for (const auto &f : found)
-                std::printf("%s: %s\n", qPrintable(path), qPrintable(vm::cad::describe(f)));
+                std::printf("%s: %s%s\n", qPrintable(path), qPrintable(vm::cad::describe(f)),
+                            with_places ? qPrintable(place_words(places, f.text)) : "");
             std::printf("%s: %zu findings\n", qPrintable(path), found.size());
             total += int(found.size());
         } catch (const std::exception &e) {
