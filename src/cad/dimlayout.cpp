@@ -351,8 +351,9 @@ struct OutsideChain {
     // within the reach of its ink.
     bool clear(const Item &it, const TextPlace &t)
     {
+        // Its own extension lines first: the likeliest reason, and asked without a search.
         const LineBox b = g.box(it, t);
-        return clear_but_lines(it, t, b) && !(t.in_span && on_own_extension(it, b)) &&
+        return !(t.in_span && on_own_extension(it, b)) && clear_but_lines(it, t, b) &&
                !touched(it, b);
     }
 

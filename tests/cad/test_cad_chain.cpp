@@ -93,35 +93,43 @@ private slots:
         // measures the chain's two ends, its extension lines on the chain's end ones and on
         // past its line.
         QTest::addColumn<double>("overall");
+        QTest::addColumn<int>("leaders");  // texts joined to their spans by a leader
         const QList<double> twelve450(12, 450), twelve300(12, 300);
         // A 2.5 mm text carries arrows of its height; tab 1's sheets 3.5 mm texts and 3 mm
         // arrows.
-        QTest::newRow("450 at 1:100, 2.5 text") << twelve450 << 100 << 2.5 << 2.5 << false << 0.0;
-        QTest::newRow("450 at 1:100") << twelve450 << 100 << 3.5 << 3.0 << false << 0.0;
-        QTest::newRow("450 at 1:60") << twelve450 << 60 << 3.5 << 3.0 << false << 0.0;
+        QTest::newRow("450 at 1:100, 2.5 text")
+            << twelve450 << 100 << 2.5 << 2.5 << false << 0.0 << 0;
+        QTest::newRow("450 at 1:100") << twelve450 << 100 << 3.5 << 3.0 << false << 0.0 << 0;
+        QTest::newRow("450 at 1:60") << twelve450 << 60 << 3.5 << 3.0 << false << 0.0 << 0;
         QTest::newRow("450 at 1:60, measured upwards")
-            << twelve450 << 60 << 3.5 << 3.0 << true << 0.0;
-        QTest::newRow("300 at 1:80") << twelve300 << 80 << 3.5 << 3.0 << false << 0.0;
-        QTest::newRow("300 at 1:100") << twelve300 << 100 << 3.5 << 3.0 << false << 0.0;
+            << twelve450 << 60 << 3.5 << 3.0 << true << 0.0 << 0;
+        QTest::newRow("300 at 1:80") << twelve300 << 80 << 3.5 << 3.0 << false << 0.0 << 0;
+        QTest::newRow("300 at 1:100") << twelve300 << 100 << 3.5 << 3.0 << false << 0.0 << 0;
         QTest::newRow("mixed spacings at 1:100")
             << QList<double>{300, 450, 600, 800, 300, 450, 800, 600, 450, 300, 600, 800} << 100
-            << 3.5 << 3.0 << false << 0.0;
+            << 3.5 << 3.0 << false << 0.0 << 0;
         QTest::newRow("mixed spacings at 1:60")
             << QList<double>{300, 450, 600, 800, 300, 450, 800, 600, 450, 300, 600, 800} << 60
-            << 3.5 << 3.0 << false << 0.0;
+            << 3.5 << 3.0 << false << 0.0 << 0;
         QTest::newRow("a long span among short ones")
             << QList<double>{450, 450, 450, 450, 3000, 450, 450, 450, 450} << 100 << 3.5 << 3.0
-            << false << 0.0;
+            << false << 0.0 << 0;
         QTest::newRow("450 and 600 at 1:60, as a tray stack")
             << QList<double>{600, 450, 600, 450, 600, 450, 600, 450, 600} << 60 << 3.5 << 3.0
-            << false << 0.0;
+            << false << 0.0 << 0;
         // Beside the overall height as tab 1 steps it out, past the chain's rows (two for
         // 450 at 1:60, three for 300 at 1:80) by as much again, so that their middles stay
         // nearer the chain.
         QTest::newRow("450 at 1:60 beside the overall height")
-            << twelve450 << 60 << 3.5 << 3.0 << false << 22.0;
+            << twelve450 << 60 << 3.5 << 3.0 << false << 22.0 << 0;
         QTest::newRow("300 at 1:80 beside the overall height")
-            << twelve300 << 80 << 3.5 << 3.0 << false << 31.0;
+            << twelve300 << 80 << 3.5 << 3.0 << false << 31.0 << 0;
+        // Four spacings of 200 at 1:100 between wide ones whose texts fit: the rows past the
+        // ends of the extension lines hold three of their texts, the fourth stands further
+        // out with a leader past the others.
+        QTest::newRow("a fourth row with a leader")
+            << QList<double>{1400, 1400, 200, 200, 200, 200, 1400, 1400} << 100 << 3.5 << 3.0
+            << false << 0.0 << 1;
     }
     void readsClean()
     {
@@ -131,6 +139,7 @@ private slots:
         QFETCH(double, arrow);
         QFETCH(bool, upwards);
         QFETCH(double, overall);
+        QFETCH(int, leaders);
         auto doc = sheet(factor, text, arrow);
         Block &ms = doc->ModelSpace();
         // Down the column's wall at x 0, the dimension line 20 mm out, each text put at the
@@ -164,6 +173,9 @@ private slots:
                             d->ext2 + n * dot(d->line_point - d->ext2, n), p.leader});
             QVERIFY2(!p.clash, qPrintable(a.text + QStringLiteral(" at %1").arg(a.text_at.y)));
         }
+        QCOMPARE(
+            int(std::count_if(laid.begin(), laid.end(), [](const Laid &l) { return l.leader; })),
+            leaders);
         for (size_t i = 0; i < laid.size(); ++i) {
             const Laid &l = laid[i];
             const QString name = QStringLiteral("%1 (#%2)").arg(l.a.text).arg(i);
@@ -179,12 +191,15 @@ private slots:
                              qPrintable(name + QStringLiteral(" nearer #%1").arg(j)));
             if (!l.leader)
                 continue;
-            // The leader: from its span to the text's edge that faces the line, touching no
-            // other text and crossing no other leader.
+            // The leader: from its span straight to the text's edge that faces the line (not
+            // past the text and back), touching no other text and crossing no other leader.
             const auto &leader = l.a.lines[l.a.lines.size() - 2];
-            QVERIFY(std::fabs(leader[0].x - l.p.x) < 1e-9);
-            QVERIFY2(std::fabs(std::min(l.text.x0 - leader[1].x, leader[1].x - l.text.x1)) < 1e-6 &&
-                         leader[1].y >= l.text.y0 && leader[1].y <= l.text.y1,
+            QVERIFY(std::fabs(leader[0].x - l.p.x) < 1e-9 && leader[0].y >= lo &&
+                    leader[0].y <= hi);
+            const double facing =
+                std::fabs(l.text.x0 - l.p.x) < std::fabs(l.text.x1 - l.p.x) ? l.text.x0 : l.text.x1;
+            QVERIFY2(std::fabs(leader[1].x - facing) < 1e-6 && leader[1].y >= l.text.y0 &&
+                         leader[1].y <= l.text.y1,
                      qPrintable(name));
             for (size_t j = 0; j < laid.size(); ++j) {
                 if (j == i)
