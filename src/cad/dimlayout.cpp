@@ -224,7 +224,8 @@ int run_on(const Item &it, const TextPlace &p, std::array<Point, 2> out[2])
 // in the rows placed further out with a leader. The stages share the direction, the spans,
 // the placing so far and the places found.
 struct OutsideChain {
-    static constexpr int kRows = 3;  // a side, beside the dimension line
+    static constexpr int kRows = 3;        // a side, beside the dimension line
+    static constexpr int kLeaderRows = 3;  // further out, for texts with a leader
     // A text with a leader keeps its middle within this many text heights of its span's.
     static constexpr double kLeaderReach = 6;
 
@@ -501,7 +502,7 @@ struct OutsideChain {
         const DimFrame &f = it.f;
         const double reach = kLeaderReach * f.text_height * (1 + 1e-9);
         const std::array<bool, 2> order = sides(it);
-        for (int r = kRows; work.left >= 0; ++r) {
+        for (int r = kRows; r < kRows + kLeaderRows && work.left >= 0; ++r) {
             bool within = false;
             for (const bool far : order) {
                 TextPlace t{far, false, true, r};

@@ -5,8 +5,9 @@
 // <drawing.dxf>… prints how far each text's ink runs past its estimated box on each side;
 // ink_check --places <drawing.dxf>… prints the findings with the place the chain rule gave
 // a dimension's text (stays, put outside, moved to an end or a row, lifted, leader, clash);
-// ink_check --chain <drawing.dxf>… prints each text the chain rule places, how far past its
-// span's end it stands (in text heights) and whether another dimension's span is nearer.
+// ink_check --chain <drawing.dxf>… prints each text the chain rule places (and each the
+// drawing put outside its extension lines itself), how far past its span's end it stands (in
+// text heights) and whether another dimension's span is nearer.
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -86,7 +87,7 @@ double to_span(const vm::cad::Point &c, const vm::cad::Point &p, const vm::cad::
 int chain_report(const QStringList &paths)
 {
     using namespace vm::cad;
-    int moved = 0, far = 0, nearer = 0, clashes = 0, leaders = 0;
+    int moved = 0, far = 0, nearer = 0, clashes = 0, leaders = 0, put = 0, put_far = 0;
     for (const QString &path : paths) {
         Document doc(nullptr, path);
         read_dxf(doc, path);
@@ -101,12 +102,9 @@ int chain_report(const QStringList &paths)
         for (size_t i = 0; i < dims.size(); ++i) {
             const Dimension &d = *dims[i];
             const dimlayout::DimFrame &f = frames[i];
-            if (d.text_moved_to || !f.moved)
+            if (d.text_moved_to || !f.outside)
                 continue;
-            ++moved;
             const TextPlace p = places.of(d);
-            clashes += p.clash;
-            leaders += p.leader;
             const Box b = text_of(layout_dimension(d, p));
             double t0 = INFINITY, t1 = -INFINITY;
             for (const double x : {b.x0, b.x1})
@@ -116,14 +114,22 @@ int chain_report(const QStringList &paths)
                     t1 = std::max(t1, t);
                 }
             const double past = std::max({-t1, t0 - f.span, 0.0}) / f.text_height;
-            far += !p.leader && past > 1.5 + 1e-9;
+            if (!f.moved) {
+                ++put;
+                put_far += past > 1.5 + 1e-9;
+            } else {
+                ++moved;
+                clashes += p.clash;
+                leaders += p.leader;
+                far += !p.leader && past > 1.5 + 1e-9;
+            }
             const Point mid = b.center();
             const double own = to_span(mid, f.first_end, f.second_end);
             QString other;
             for (size_t j = 0; j < dims.size() && other.isEmpty(); ++j)
                 if (j != i && to_span(mid, frames[j].first_end, frames[j].second_end) <= own)
                     other = frames[j].text;
-            nearer += !other.isEmpty();
+            nearer += f.moved && !other.isEmpty();
             std::printf("%s: \"%s\"%s past its span by %.2f h%s\n", qPrintable(path),
                         qPrintable(f.text), qPrintable(place_words(places, &d)), past,
                         other.isEmpty() ? ""
@@ -131,8 +137,9 @@ int chain_report(const QStringList &paths)
         }
     }
     std::printf("%d placed, %d past 1.5 text heights without a leader, %d nearer another span, "
-                "%d leaders, %d clashes\n",
-                moved, far, nearer, leaders, clashes);
+                "%d leaders, %d clashes; %d put outside by the drawing, %d past 1.5 text "
+                "heights\n",
+                moved, far, nearer, leaders, clashes, put, put_far);
     return far + nearer + clashes > 0;
 }
 
