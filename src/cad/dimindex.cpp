@@ -62,28 +62,6 @@ void BoxGrid::reserve(size_t n)
         l->nodes.reserve(2 * n);
 }
 
-BoxGrid::Mark BoxGrid::mark() const
-{
-    Mark m{m_levels.size(), m_far.size(), {}};
-    for (const Level &l : m_levels)
-        m.nodes.push_back(l.nodes.size());
-    return m;
-}
-
-void BoxGrid::rollback(const Mark &m)
-{
-    m_levels.resize(m.levels);
-    m_far.resize(m.far);
-    for (size_t k = 0; k < m.levels; ++k) {
-        Level &l = m_levels[k];
-        while (l.nodes.size() > m.nodes[k]) {
-            const Node &n = l.nodes.back();
-            l.table[n.slot].head = n.next;
-            l.nodes.pop_back();
-        }
-    }
-}
-
 int BoxGrid::level_of(double unit, double far) const
 {
     if (unit <= m_cell && far <= kLimit * m_cell)
@@ -133,7 +111,7 @@ void BoxGrid::link(Level &l, long long i, long long j, uint32_t id)
         if (x.i == i && x.j == j)
             break;
     }
-    l.nodes.push_back({id, l.table[s].head, uint32_t(s)});
+    l.nodes.push_back({id, l.table[s].head});
     l.table[s].head = uint32_t(l.nodes.size() - 1);
 }
 
@@ -157,10 +135,9 @@ void BoxGrid::rehash(Level &l)
             s = (s + 1) & mask;
         l.table[s] = x;
         ++l.used;
-        for (uint32_t n = x.head; n != kNone; n = l.nodes[n].next)
-            l.nodes[n].slot = uint32_t(s);
     }
 }
+
 void PlacedTexts::add(const LineBox &b, double reach, const void *owner)
 {
     m_reach = std::max(m_reach, reach);
@@ -291,16 +268,6 @@ bool LineIndex::crosses_leader(const Point &a, const Point &b, Work &work) const
     });
 }
 
-void LineIndex::rollback(const Mark &m)
-{
-    for (size_t k = m_log.size(); k-- > m.log;)
-        if (m_log[k] < m.shapes.n)
-            --m_shapes[m_log[k]].owners;
-    m_log.resize(m.log);
-    m_shapes.rollback(m.shapes);
-    m_arrows.resize(m.arrows);
-}
-
 uint32_t LineIndex::add_shape(Shape s, const Arrows *arrows)
 {
     if (s.b.x < s.a.x || (s.b.x == s.a.x && s.b.y < s.a.y))
@@ -326,7 +293,6 @@ uint32_t LineIndex::add_shape(Shape s, const Arrows *arrows)
         ++m_shapes[id].owners;
     else if (arrows)
         m_arrows.push_back(*arrows);
-    m_log.push_back(id);
     return id;
 }
 

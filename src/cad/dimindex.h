@@ -43,7 +43,7 @@ struct Work {
 // cells it spans at most five of a side, a segment into the finest it crosses at most a few
 // hundred cells of, each in the cells it passes through; so a very large box or a long line
 // costs a search what a small one does. A search larger than the cells a grid holds looks at
-// those cells instead. Additions can be taken back, latest first.
+// those cells instead.
 class BoxGrid {
 public:
     explicit BoxGrid(double cell) : m_cell(cell > 0 && std::isfinite(cell) ? cell : 1.0) {}
@@ -149,24 +149,16 @@ public:
         return false;
     }
 
-    struct Mark {
-        size_t levels = 0, far = 0;
-        std::vector<size_t> nodes;
-    };
-    Mark mark() const;
-    // Takes back what was added since the mark.
-    void rollback(const Mark &m);
-
 private:
     // Cells a box spans a side, cells a segment crosses, cells from the origin, at most.
     static constexpr double kBoxCells = 4, kSegmentCells = 256, kLimit = 1e12;
     struct Node {
-        uint32_t id, next, slot;
+        uint32_t id, next;
     };
     struct Slot {
         long long i = 0, j = 0;
         uint32_t head = kNone;
-        bool used = false;  // a cell has had entries (it keeps its place when they go)
+        bool used = false;
     };
     struct Level {
         int k = 0;
@@ -236,8 +228,7 @@ private:
     std::vector<uint32_t> m_far;
 };
 
-// Entries kept in a list and found by where they lie, with what was added since a mark
-// taken back on asking.
+// Entries kept in a list and found by where they lie.
 template <class T> class Indexed {
 public:
     explicit Indexed(double cell) : m_grid(cell) {}
@@ -275,16 +266,6 @@ public:
     T &operator[](uint32_t id) { return m_items[id]; }
     const T &operator[](uint32_t id) const { return m_items[id]; }
     size_t size() const { return m_items.size(); }
-    struct Mark {
-        size_t n;
-        BoxGrid::Mark grid;
-    };
-    Mark mark() const { return {m_items.size(), m_grid.mark()}; }
-    void rollback(const Mark &m)
-    {
-        m_items.resize(m.n);
-        m_grid.rollback(m.grid);
-    }
 
 private:
     std::vector<T> m_items;
@@ -309,9 +290,6 @@ public:
     // Whether the segment a–b (in the frame of the lines) comes within the reach of a text
     // other than self's.
     bool touches(const Point &a, const Point &b, const void *self, Work &work) const;
-    using Mark = Indexed<Text>::Mark;
-    Mark mark() const { return m_texts.mark(); }
-    void rollback(const Mark &m) { m_texts.rollback(m); }
 
 private:
     Indexed<Text> m_texts;
@@ -357,9 +335,6 @@ public:
     // Whether the segment a–b comes within the reach of a text of another direction (its box
     // as drawn holds the text whatever its direction).
     bool touches(const Point &a, const Point &b, int group, Work &work) const;
-    using Mark = Indexed<Text>::Mark;
-    Mark mark() const { return m_texts.mark(); }
-    void rollback(const Mark &m) { m_texts.rollback(m); }
 
 private:
     Indexed<Text> m_texts;
@@ -403,11 +378,7 @@ class LineIndex {
 
 public:
     explicit LineIndex(double cell) : m_shapes(cell) {}
-    void reserve(size_t n)
-    {
-        m_shapes.reserve(n);
-        m_log.reserve(n);
-    }
+    void reserve(size_t n) { m_shapes.reserve(n); }
 
     // The place of the line in the index (of the line it copies, when it does).
     uint32_t add(const Point &a, const Point &b, bool leader = false)
@@ -430,14 +401,6 @@ public:
     // Whether a–b crosses a leader already drawn.
     bool crosses_leader(const Point &a, const Point &b, Work &work) const;
 
-    struct Mark {
-        Indexed<Shape>::Mark shapes;
-        size_t log, arrows;
-    };
-    Mark mark() const { return {m_shapes.mark(), m_log.size(), m_arrows.size()}; }
-    // Takes back what was added since the mark.
-    void rollback(const Mark &m);
-
 private:
     // Whether the shape passes through the box.
     bool meets(const Shape &s, const LineBox &b, const Point &along) const;
@@ -445,7 +408,6 @@ private:
     uint32_t add_shape(Shape s, const Arrows *arrows);
     Indexed<Shape> m_shapes;
     std::vector<Arrows> m_arrows;
-    std::vector<uint32_t> m_log;  // every line added, in order
 };
 
 }  // namespace vm::cad::dimlayout
