@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cad/document.h"
 #include "cad/entities.h"
 #include "cad/tables.h"
 #include "cad/textcodes.h"
@@ -60,8 +61,10 @@ DimFrame frame_of(const Dimension &dim)
     }
 
     f.text = dim.DimensionText();
-    for (const QString &l : mtext_plain_lines(f.text))
+    for (const QString &l : mtext_plain_lines(f.text)) {
         f.text_width = std::max(f.text_width, text_width_estimate(l, f.text_height));
+        f.overshoot = std::max(f.overshoot, glyph_overshoot(l));
+    }
     const double half = f.text_width / 2;
     const bool clear_outside = f.position - half > f.span || f.position + half < 0;
     const bool fits = f.text_width + 2 * f.gap <= f.span;
@@ -76,6 +79,18 @@ DimFrame frame_of(const Dimension &dim)
         f.other_end_centre = second ? -off : f.span + off;
     }
     return f;
+}
+
+double line_weight_of(const Dimension &dim)
+{
+    int lw = dim.Lineweight();
+    if (lw == kLineweightByLayer) {
+        const Document *doc = dim.document();
+        const int k = dim.layer_index();
+        lw = doc && k >= 0 && k < doc->layers().Count() ? doc->layers().table.at(k).lineweight
+                                                        : kLineweightDefault;
+    }
+    return (lw < 0 ? 25 : lw) / 100.0;
 }
 
 void fixed_geometry(const Dimension &dim, const DimFrame &f, Annotation &a, double &lo, double &hi)

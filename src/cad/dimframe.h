@@ -37,8 +37,9 @@ struct DimFrame {
     // other end.
     double end_centre = 0, other_end_centre = 0;
     double text_width = 0, text_height = 0;
-    double gap = 0;         // DIMGAP: between the text and the dimension line
-    double arrow_size = 0;  // DIMASZ
+    double overshoot = kOvershootPlain;  // of its glyphs past its box, in its heights
+    double gap = 0;                      // DIMGAP: between the text and the dimension line
+    double arrow_size = 0;               // DIMASZ
     double ext_offset = 0;  // DIMEXO: the extension lines' offset from the measured points
     double ext_beyond = 0;  // DIMEXE: how far they run past the dimension line
     // The side (along up: +1, against it: -1, 0 neither) where the measured points lie, and
@@ -59,6 +60,10 @@ struct DimFrame {
 
 // The frame of the dimension as its style and its points give it.
 DimFrame frame_of(const Dimension &dim);
+
+// The weight its lines are drawn with, millimetres: its own, else its layer's, else the
+// renderer's default of 0.25.
+double line_weight_of(const Dimension &dim);
 
 // Distance of the text's middle from the dimension line, towards up; rows step outward by a
 // text height and a gap. A lifted row begins a gap's half past the ends of the extension lines.

@@ -14,86 +14,31 @@ Box as_box(const LineBox &b)
     return r;
 }
 
-// A segment passes through the inside of a box, shrunk by m a side when `shrunk`.
-bool through(const Point &a, const Point &b, Box box, double m, bool shrunk)
+// A segment passes through the inside of a box grown by m a side.
+bool through(const Point &a, const Point &b, Box box, double m)
 {
-    if (shrunk) {
-        box.x0 += m;
-        box.y0 += m;
-        box.x1 -= m;
-        box.y1 -= m;
-    }
+    box.x0 -= m;
+    box.y0 -= m;
+    box.x1 += m;
+    box.y1 += m;
     return !box.empty() && segment_crosses(a, b, box);
 }
 
-// Tolerance of a point lying on a line, for numbers of about this size.
-double on_line_tolerance(const Point &a, const Point &b)
+// The box of the segment a–b grown by m a side.
+Box grown_by(const Point &a, const Point &b, double m)
 {
-    return 1e-9 * std::max({1.0, std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y)});
+    Box q;
+    q.add(Point(std::min(a.x, b.x) - m, std::min(a.y, b.y) - m));
+    q.add(Point(std::max(a.x, b.x) + m, std::max(a.y, b.y) + m));
+    return q;
 }
 
-// Whether the segment a–b crosses the box (in the frame along, across), with the parts of it
-// that lie on one of the own lines taken away when `lying_on` says so.
-bool foreign_part_crosses(const Point &a, const Point &b, const OwnLines &own, const LineBox &box,
-                          const Point &along, bool lying_on)
+// Whether the segment a–b passes through the box given in the frame along, across.
+bool crosses(const Point &a, const Point &b, const LineBox &box, const Point &along)
 {
-    const double tol = on_line_tolerance(a, b);
-    if (lying_on && std::fabs(cross(a - own.line_point, own.line_dir)) <= tol &&
-        std::fabs(cross(b - own.line_point, own.line_dir)) <= tol)
-        return false;  // on its dimension line
-    Point pieces[8][2];
-    int n = 1;
-    pieces[0][0] = a;
-    pieces[0][1] = b;
-    for (const auto &[p, q] : own.ext) {
-        if (!lying_on)
-            break;
-        const Point d = q - p;
-        const double l = length(d);
-        if (!(l > 0))
-            continue;
-        const Point u = d * (1.0 / l);
-        int m = 0;
-        Point out[8][2];
-        for (int k = 0; k < n; ++k) {
-            const Point &s = pieces[k][0], &e = pieces[k][1];
-            if (std::fabs(cross(s - p, u)) > tol || std::fabs(cross(e - p, u)) > tol) {
-                out[m][0] = s;
-                out[m++][1] = e;
-                continue;
-            }
-            // On the line of this extension line: what reaches past either of its ends.
-            const double ts = dot(s - p, u), te = dot(e - p, u);
-            if (!(std::fabs(te - ts) > 0))
-                continue;
-            const auto at = [&](double t) { return s + (e - s) * ((t - ts) / (te - ts)); };
-            const double lo = std::min(ts, te), hi = std::max(ts, te);
-            if (lo < -tol && m < 8) {
-                out[m][0] = at(lo);
-                out[m++][1] = at(std::min(hi, 0.0));
-            }
-            if (hi > l + tol && m < 8) {
-                out[m][0] = at(std::max(lo, l));
-                out[m++][1] = at(hi);
-            }
-        }
-        n = m;
-        for (int k = 0; k < n; ++k) {
-            pieces[k][0] = out[k][0];
-            pieces[k][1] = out[k][1];
-        }
-    }
     const Point across = perp(along);
-    Box frame;
-    frame.x0 = box.a0;
-    frame.x1 = box.a1;
-    frame.y0 = box.p0;
-    frame.y1 = box.p1;
-    for (int k = 0; k < n; ++k)
-        if (segment_crosses(Point(dot(pieces[k][0], along), dot(pieces[k][0], across)),
-                            Point(dot(pieces[k][1], along), dot(pieces[k][1], across)), frame))
-            return true;
-    return false;
+    return segment_crosses(Point(dot(a, along), dot(a, across)),
+                           Point(dot(b, along), dot(b, across)), as_box(box));
 }
 
 }  // namespace
@@ -115,28 +60,6 @@ void BoxGrid::reserve(size_t n)
 {
     if (Level *l = level_for(0, 0))
         l->nodes.reserve(2 * n);
-}
-
-BoxGrid::Mark BoxGrid::mark() const
-{
-    Mark m{m_levels.size(), m_far.size(), {}};
-    for (const Level &l : m_levels)
-        m.nodes.push_back(l.nodes.size());
-    return m;
-}
-
-void BoxGrid::rollback(const Mark &m)
-{
-    m_levels.resize(m.levels);
-    m_far.resize(m.far);
-    for (size_t k = 0; k < m.levels; ++k) {
-        Level &l = m_levels[k];
-        while (l.nodes.size() > m.nodes[k]) {
-            const Node &n = l.nodes.back();
-            l.table[n.slot].head = n.next;
-            l.nodes.pop_back();
-        }
-    }
 }
 
 int BoxGrid::level_of(double unit, double far) const
@@ -188,7 +111,7 @@ void BoxGrid::link(Level &l, long long i, long long j, uint32_t id)
         if (x.i == i && x.j == j)
             break;
     }
-    l.nodes.push_back({id, l.table[s].head, uint32_t(s)});
+    l.nodes.push_back({id, l.table[s].head});
     l.table[s].head = uint32_t(l.nodes.size() - 1);
 }
 
@@ -212,33 +135,29 @@ void BoxGrid::rehash(Level &l)
             s = (s + 1) & mask;
         l.table[s] = x;
         ++l.used;
-        for (uint32_t n = x.head; n != kNone; n = l.nodes[n].next)
-            l.nodes[n].slot = uint32_t(s);
     }
 }
-void PlacedTexts::add(const LineBox &b, double text_height, const void *owner, int line)
+
+void PlacedTexts::add(const LineBox &b, double reach, const void *owner)
 {
-    m_texts.add({b, kGraze * text_height, owner, line}, as_box(b));
+    m_reach = std::max(m_reach, reach);
+    m_texts.add({b, reach, owner}, as_box(b));
 }
 
-bool PlacedTexts::meets(const LineBox &q, double gap, Work &work, int skip) const
+bool PlacedTexts::meets(const LineBox &q, double gap, Work &work) const
 {
     gap *= 1 - 1e-6;
     const LineBox g{q.a0 - gap, q.a1 + gap, q.p0 - gap, q.p1 + gap};
     return m_texts.any(as_box(g), work, [&](uint32_t, const Text &t) {
         const LineBox &b = t.box;
-        return t.line != skip && b.a1 > g.a0 && b.a0 < g.a1 && b.p1 > g.p0 && b.p0 < g.p1;
+        return b.a1 > g.a0 && b.a0 < g.a1 && b.p1 > g.p0 && b.p0 < g.p1;
     });
 }
 
-bool PlacedTexts::crossed_by(const Point &a, const Point &b, const void *self, bool shrunk,
-                             Work &work) const
+bool PlacedTexts::touches(const Point &a, const Point &b, const void *self, Work &work) const
 {
-    Box q;
-    q.add(a);
-    q.add(b);
-    return m_texts.any(q, work, [&](uint32_t, const Text &t) {
-        return t.owner != self && through(a, b, as_box(t.box), t.graze, shrunk);
+    return m_texts.any(grown_by(a, b, m_reach), work, [&](uint32_t, const Text &t) {
+        return t.owner != self && through(a, b, as_box(t.box), t.reach);
     });
 }
 
@@ -274,9 +193,10 @@ double SpanIndex::distance2_to(const Point &p, const Span &s)
     return dot(d, d);
 }
 
-void WorldTexts::add(const Box &b, int group, double text_height, const void *owner)
+void WorldTexts::add(const Box &b, int group, double reach, const void *owner)
 {
-    m_texts.add({b, group, kGraze * text_height, owner}, b);
+    m_reach = std::max(m_reach, reach);
+    m_texts.add({b, group, reach, owner}, b);
 }
 
 bool WorldTexts::meets(const Box &q, double gap, int group, Work &work) const
@@ -293,55 +213,36 @@ bool WorldTexts::meets(const Box &q, double gap, int group, Work &work) const
     });
 }
 
-bool WorldTexts::crossed_by(const Point &a, const Point &b, int group, bool shrunk,
-                            Work &work) const
+bool WorldTexts::touches(const Point &a, const Point &b, int group, Work &work) const
 {
-    Box q;
-    q.add(a);
-    q.add(b);
-    return m_texts.any(q, work, [&](uint32_t, const Text &t) {
-        return t.group != group && through(a, b, t.box, t.graze, shrunk);
+    return m_texts.any(grown_by(a, b, m_reach), work, [&](uint32_t, const Text &t) {
+        return t.group != group && through(a, b, t.box, t.reach);
     });
 }
 
-LineIndex::Struck LineIndex::struck(const LineBox &b, const Point &along, const OwnLines &own,
-                                    Work &work) const
+bool LineIndex::touches(const LineBox &b, const Point &along, const OwnLines &own, Work &work) const
 {
     const Box q = world_box(b, along);
-    Struck found = Struck::None;
-    const bool spent = m_shapes.any(q, work, [&](uint32_t id, const Shape &s) {
-        const bool mine = std::find(own.ids.begin(), own.ids.end(), id) != own.ids.end();
-        if (mine && s.owners == 1)
+    return m_shapes.any(q, work, [&](uint32_t id, const Shape &s) {
+        if (s.owners == 1 && std::find(own.ids.begin(), own.ids.end(), id) != own.ids.end())
             return false;
         if (std::max(s.a.x, s.b.x) + s.half <= q.x0 || std::min(s.a.x, s.b.x) - s.half >= q.x1 ||
             std::max(s.a.y, s.b.y) + s.half <= q.y0 || std::min(s.a.y, s.b.y) - s.half >= q.y1)
             return false;
-        if (!meets(s, b, along, own, false))
-            return false;
-        // Another dimension's line over its own (the same line, or one lying on it).
-        if (mine || !meets(s, b, along, own, true)) {
-            found = Struck::OnOwn;
-            return false;
-        }
-        found = Struck::Other;
-        return true;
+        return meets(s, b, along);
     });
-    return spent ? Struck::Other : found;
 }
 
-bool LineIndex::meets(const Shape &s, const LineBox &b, const Point &along, const OwnLines &own,
-                      bool lying_on) const
+bool LineIndex::meets(const Shape &s, const LineBox &b, const Point &along) const
 {
-    if (foreign_part_crosses(s.a, s.b, own, b, along, lying_on))
+    if (crosses(s.a, s.b, b, along))
         return true;
     if (s.arrows == kNone)
         return false;
-    // An arrow is never its text's own (a line lying on one of its own may be).
-    const OwnLines none;
     const Point m = along * ((b.a0 + b.a1) / 2) + perp(along) * ((b.p0 + b.p1) / 2);
     for (const auto &t : m_arrows[s.arrows]) {
         for (int k = 0; k < 3; ++k)
-            if (foreign_part_crosses(t[size_t(k)], t[size_t((k + 1) % 3)], none, b, along, false))
+            if (crosses(t[size_t(k)], t[size_t((k + 1) % 3)], b, along))
                 return true;
         // A box inside the arrow.
         const double d1 = cross(t[1] - t[0], m - t[0]), d2 = cross(t[2] - t[1], m - t[1]),
@@ -365,16 +266,6 @@ bool LineIndex::crosses_leader(const Point &a, const Point &b, Work &work) const
         return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) &&
                ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
     });
-}
-
-void LineIndex::rollback(const Mark &m)
-{
-    for (size_t k = m_log.size(); k-- > m.log;)
-        if (m_log[k] < m.shapes.n)
-            --m_shapes[m_log[k]].owners;
-    m_log.resize(m.log);
-    m_shapes.rollback(m.shapes);
-    m_arrows.resize(m.arrows);
 }
 
 uint32_t LineIndex::add_shape(Shape s, const Arrows *arrows)
@@ -402,7 +293,6 @@ uint32_t LineIndex::add_shape(Shape s, const Arrows *arrows)
         ++m_shapes[id].owners;
     else if (arrows)
         m_arrows.push_back(*arrows);
-    m_log.push_back(id);
     return id;
 }
 

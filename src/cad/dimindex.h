@@ -43,7 +43,7 @@ struct Work {
 // cells it spans at most five of a side, a segment into the finest it crosses at most a few
 // hundred cells of, each in the cells it passes through; so a very large box or a long line
 // costs a search what a small one does. A search larger than the cells a grid holds looks at
-// those cells instead. Additions can be taken back, latest first.
+// those cells instead.
 class BoxGrid {
 public:
     explicit BoxGrid(double cell) : m_cell(cell > 0 && std::isfinite(cell) ? cell : 1.0) {}
@@ -149,24 +149,16 @@ public:
         return false;
     }
 
-    struct Mark {
-        size_t levels = 0, far = 0;
-        std::vector<size_t> nodes;
-    };
-    Mark mark() const;
-    // Takes back what was added since the mark.
-    void rollback(const Mark &m);
-
 private:
     // Cells a box spans a side, cells a segment crosses, cells from the origin, at most.
     static constexpr double kBoxCells = 4, kSegmentCells = 256, kLimit = 1e12;
     struct Node {
-        uint32_t id, next, slot;
+        uint32_t id, next;
     };
     struct Slot {
         long long i = 0, j = 0;
         uint32_t head = kNone;
-        bool used = false;  // a cell has had entries (it keeps its place when they go)
+        bool used = false;
     };
     struct Level {
         int k = 0;
@@ -236,8 +228,7 @@ private:
     std::vector<uint32_t> m_far;
 };
 
-// Entries kept in a list and found by where they lie, with what was added since a mark
-// taken back on asking.
+// Entries kept in a list and found by where they lie.
 template <class T> class Indexed {
 public:
     explicit Indexed(double cell) : m_grid(cell) {}
@@ -275,16 +266,6 @@ public:
     T &operator[](uint32_t id) { return m_items[id]; }
     const T &operator[](uint32_t id) const { return m_items[id]; }
     size_t size() const { return m_items.size(); }
-    struct Mark {
-        size_t n;
-        BoxGrid::Mark grid;
-    };
-    Mark mark() const { return {m_items.size(), m_grid.mark()}; }
-    void rollback(const Mark &m)
-    {
-        m_items.resize(m.n);
-        m_grid.rollback(m.grid);
-    }
 
 private:
     std::vector<T> m_items;
@@ -292,31 +273,27 @@ private:
 };
 
 // The texts of one direction placed so far, in the frame of its lines, each with its owner
-// and the margin by which its box is shrunk when lines are looked for in it.
+// and the reach of its ink past its box (ink_reach): a line nearer than that touches it.
 class PlacedTexts {
 public:
     struct Text {
         LineBox box;
-        double graze;
+        double reach;
         const void *owner;
-        int line;  // the texts the chain rule places, by the line they stand on; -1 the others
     };
     explicit PlacedTexts(double cell) : m_texts(cell) {}
     void reserve(size_t n) { m_texts.reserve(n); }
-    void add(const LineBox &b, double text_height, const void *owner, int line = -1);
-    // Whether a placed box (not one placed on line `skip`) comes nearer than gap to q (boxes
-    // exactly gap apart, as rows are, do not, whatever the rounding of their frame).
-    bool meets(const LineBox &q, double gap, Work &work, int skip = -2) const;
-    // Whether the segment a–b (in the frame of the lines) strikes a text other than self's
-    // through: its box shrunk by its margin, or as drawn.
-    bool crossed_by(const Point &a, const Point &b, const void *self, bool shrunk,
-                    Work &work) const;
-    using Mark = Indexed<Text>::Mark;
-    Mark mark() const { return m_texts.mark(); }
-    void rollback(const Mark &m) { m_texts.rollback(m); }
+    void add(const LineBox &b, double reach, const void *owner);
+    // Whether a placed box comes nearer than gap to q (boxes exactly gap apart, as rows are,
+    // do not, whatever the rounding of their frame).
+    bool meets(const LineBox &q, double gap, Work &work) const;
+    // Whether the segment a–b (in the frame of the lines) comes within the reach of a text
+    // other than self's.
+    bool touches(const Point &a, const Point &b, const void *self, Work &work) const;
 
 private:
     Indexed<Text> m_texts;
+    double m_reach = 0;  // the widest reach of a text added
 };
 
 // The corners of a box given in the frame of parallel lines, as a box of the drawing.
@@ -349,21 +326,19 @@ public:
     struct Text {
         Box box;
         int group;
-        double graze;
+        double reach;
         const void *owner;
     };
     explicit WorldTexts(double cell) : m_texts(cell) {}
-    void add(const Box &b, int group, double text_height, const void *owner);
+    void add(const Box &b, int group, double reach, const void *owner);
     bool meets(const Box &q, double gap, int group, Work &work) const;
-    // Whether the segment a–b strikes through a text of another direction (its box as drawn
-    // holds the text whatever its direction).
-    bool crossed_by(const Point &a, const Point &b, int group, bool shrunk, Work &work) const;
-    using Mark = Indexed<Text>::Mark;
-    Mark mark() const { return m_texts.mark(); }
-    void rollback(const Mark &m) { m_texts.rollback(m); }
+    // Whether the segment a–b comes within the reach of a text of another direction (its box
+    // as drawn holds the text whatever its direction).
+    bool touches(const Point &a, const Point &b, int group, Work &work) const;
 
 private:
     Indexed<Text> m_texts;
+    double m_reach = 0;
 };
 
 // A few values kept in place (no allocation for each of many dimensions).
@@ -381,10 +356,10 @@ template <class T, size_t N> struct Few {
     const T *end() const { return v.data() + n; }
 };
 
+// The lines of one dimension in the index: its extension lines, its dimension line, and
+// those it draws on under its text or as a leader.
 struct OwnLines {
-    Point line_point, line_dir;        // its dimension line: a point of it, its direction
-    Few<std::array<Point, 2>, 2> ext;  // its extension lines as drawn
-    Few<uint32_t, 8> ids;              // and every other line of it
+    Few<uint32_t, 8> ids;
 };
 
 // The lines the block's dimensions draw, each once (copies of a line are one line, with the
@@ -403,11 +378,7 @@ class LineIndex {
 
 public:
     explicit LineIndex(double cell) : m_shapes(cell) {}
-    void reserve(size_t n)
-    {
-        m_shapes.reserve(n);
-        m_log.reserve(n);
-    }
+    void reserve(size_t n) { m_shapes.reserve(n); }
 
     // The place of the line in the index (of the line it copies, when it does).
     uint32_t add(const Point &a, const Point &b, bool leader = false)
@@ -422,35 +393,21 @@ public:
         return add_shape(s, &arrows);
     }
 
-    // What strikes through the box (in the frame along, across) of a text whose own lines
-    // are own.
-    enum class Struck { None, OnOwn, Other };
-    Struck struck(const LineBox &b, const Point &along, const OwnLines &own, Work &work) const;
-
-    // Whether the shape passes through the box; with lying_on, not where it lies on one of
-    // the own lines.
-    bool meets(const Shape &s, const LineBox &b, const Point &along, const OwnLines &own,
-               bool lying_on) const;
-
-    uint32_t owners(uint32_t id) const { return m_shapes[id].owners; }
+    // Whether a line passes through the box (in the frame along, across; a text's box grown
+    // by its reach) that is not the text's own alone: another dimension's, or one of its own
+    // that another dimension draws as well (a neighbour's extension line over its own).
+    bool touches(const LineBox &b, const Point &along, const OwnLines &own, Work &work) const;
 
     // Whether a–b crosses a leader already drawn.
     bool crosses_leader(const Point &a, const Point &b, Work &work) const;
 
-    struct Mark {
-        Indexed<Shape>::Mark shapes;
-        size_t log, arrows;
-    };
-    Mark mark() const { return {m_shapes.mark(), m_log.size(), m_arrows.size()}; }
-    // Takes back what was added since the mark.
-    void rollback(const Mark &m);
-
 private:
+    // Whether the shape passes through the box.
+    bool meets(const Shape &s, const LineBox &b, const Point &along) const;
     // A line the same as one added before is that one (found in the cell of its first end).
     uint32_t add_shape(Shape s, const Arrows *arrows);
     Indexed<Shape> m_shapes;
     std::vector<Arrows> m_arrows;
-    std::vector<uint32_t> m_log;  // every line added, in order
 };
 
 }  // namespace vm::cad::dimlayout

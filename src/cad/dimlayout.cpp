@@ -69,10 +69,10 @@ struct Item {
     double a_lo = 0, a_hi = 0, mid = 0;
     int line = -1;
     double lo = 0, hi = 0;  // its dimension line before it runs on under a text
+    // How far its ink may reach past its box: a line of another dimension nearer touches it.
+    double reach = 0;
     OwnLines own;
-    // Its extension lines that another dimension draws as well, in the frame of its lines:
-    // where along, from where to where across.
-    Few<std::array<double, 3>, 2> shared;
+    Few<std::array<Point, 2>, 2> ext;  // its extension lines as drawn
 };
 
 // The dimensions of one direction (their lines are parallel), in the frame of their lines.
@@ -161,12 +161,6 @@ void place_fixed(Group &g, Placing &pl)
         it->a_lo = std::min(e1, e2);
         it->a_hi = std::max(e1, e2);
         it->mid = e1 / 2 + e2 / 2;
-        for (size_t k = 0; k < it->own.ext.size(); ++k)
-            if (pl.lines.owners(it->own.ids.v[k]) > 1) {
-                const auto &[p, q] = it->own.ext.v[k];
-                const double c0 = dot(p, g.across), c1 = dot(q, g.across);
-                it->shared.push_back({dot(p, g.along), std::min(c0, c1), std::max(c0, c1)});
-            }
     }
     // The lines, by their distance from the origin.
     std::stable_sort(g.items.begin(), g.items.end(),
@@ -189,17 +183,17 @@ void place_fixed(Group &g, Placing &pl)
             const LineBox b{m - it->f.text_width / 2, m + it->f.text_width / 2,
                             q - it->f.text_height / 2, q + it->f.text_height / 2};
             if (finite(b)) {
-                g.placed.add(b, it->f.text_height, it);
+                g.placed.add(b, it->reach, it);
                 if (pl.world)
-                    pl.world->add(world_box(b, g.along), g.id, it->f.text_height, it);
+                    pl.world->add(world_box(b, g.along), g.id, it->reach, it);
             }
         } else if (it->f.outside) {
             if (finite(g.box(*it, {false, false})) && finite(g.box(*it, {true, true})))
                 g.outside.push_back(it);
         } else if (const LineBox b = g.box(*it, {}); finite(b)) {
-            g.placed.add(b, it->f.text_height, it);
+            g.placed.add(b, it->reach, it);
             if (pl.world)
-                pl.world->add(world_box(b, g.along), g.id, it->f.text_height, it);
+                pl.world->add(world_box(b, g.along), g.id, it->reach, it);
         }
     }
 }
@@ -221,12 +215,14 @@ int run_on(const Item &it, const TextPlace &p, std::array<Point, 2> out[2])
 }
 
 // The chain rule for the texts outside, of one direction, in its stages: the tries of a text,
-// whether a place is clear, each line placed clean or else taken back and placed again, and
-// the texts with no place in the rows placed further out with a leader. The stages share the
-// direction, the spans, the placing so far and the places found.
+// whether a place is clear, the lines placed one after the other, and the texts with no place
+// in the rows placed further out with a leader. The stages share the direction, the spans,
+// the placing so far and the places found.
 struct OutsideChain {
     static constexpr int kRows = 3;        // a side, beside the dimension line
     static constexpr int kLeaderRows = 3;  // further out, for texts with a leader
+    // A text with a leader keeps its middle within this many text heights of its span's.
+    static constexpr double kLeaderReach = 6;
 
     Group &g;
     const SpanIndex &spans;
@@ -256,11 +252,12 @@ struct OutsideChain {
                                       pq - dot(it.f.first_end, across));
         return !spans.within(along * pa + across * pq, own * (1 + 1e-9), it.span, work);
     }
-    // Rows on the side of the measured points stay between them and the dimension line.
+    // Texts over their own span on the side of the measured points stay between them and the
+    // dimension line.
     static bool in_room(const Item &it, const TextPlace &p)
     {
         const DimFrame &f = it.f;
-        if (p.row == 0 || f.object_side == 0)
+        if ((p.row == 0 && !p.in_span) || f.object_side == 0)
             return true;
         const double o = text_offset(f, p);
         if ((o > 0 ? 1 : -1) != f.object_side)
@@ -272,7 +269,6 @@ struct OutsideChain {
     static bool within_rows(const Item &it, const TextPlace &p)
     {
         const DimFrame &f = it.f;
-        // Lifted rows count from the ends of the extension lines.
         const double lift = p.lifted ? std::max(0.0, f.ext_beyond - f.gap / 2) : 0.0;
         return std::fabs(text_offset(f, p)) + f.text_height / 2 <=
                (kRows * (f.text_height + f.gap) + lift) * (1 + 1e-9);
@@ -286,57 +282,75 @@ struct OutsideChain {
             return false;
         return f.object_side == 0 || (text_offset(f, p) > 0 ? 1 : -1) != f.object_side;
     }
-    // Whether the segment a–b strikes a text other than self's through (their boxes shrunk by
-    // the grazing margin, or as drawn).
-    bool texts_crossed(const Point &a, const Point &b, const void *self, bool shrunk)
+    // The two sides of the dimension line (far_side false, true), the one without the
+    // measured points first: the rows there can begin past the ends of the extension lines.
+    static std::array<bool, 2> sides(const Item &it)
+    {
+        const bool own_lifts = may_lift(it, TextPlace{false, false, true, 1});
+        const bool far_lifts = may_lift(it, TextPlace{true, false, true, 1});
+        return far_lifts && !own_lifts ? std::array{true, false} : std::array{false, true};
+    }
+    // Whether the segment a–b comes within the ink of a text other than self's.
+    bool touches_texts(const Point &a, const Point &b, const void *self)
     {
         const Point fa(dot(a, along), dot(a, across)), fb(dot(b, along), dot(b, across));
-        return g.placed.crossed_by(fa, fb, self, shrunk, work) ||
-               (world && world->crossed_by(a, b, g.id, shrunk, work));
+        return g.placed.touches(fa, fb, self, work) || (world && world->touches(a, b, g.id, work));
     }
-    // Whether one of its own extension lines that another dimension draws as well strikes the
-    // text at box b through.
-    static bool on_shared_line(const Item &it, const LineBox &b)
+    // Whether a line not its own alone comes within the reach of the ink of the text at box b:
+    // any line of another dimension, and its own lines that another dimension draws as well.
+    bool touched(const Item &it, const LineBox &b)
     {
-        const double m = kGraze * it.f.text_height;
-        for (const auto &[e, c0, c1] : it.shared)
-            if (e > b.a0 + m && e < b.a1 - m && c1 > b.p0 + m && c0 < b.p1 - m)
-                return true;
-        return false;
+        const double m = it.reach;
+        return pl.lines.touches({b.a0 - m, b.a1 + m, b.p0 - m, b.p1 + m}, along, it.own, work);
     }
-    // What strikes the text at box b through, on its box shrunk by the grazing margin.
-    LineIndex::Struck struck(const Item &it, const LineBox &b)
-    {
-        const double m = kGraze * it.f.text_height;
-        const LineBox s{b.a0 + m, b.a1 - m, b.p0 + m, b.p1 - m};
-        return s.a0 < s.a1 && s.p0 < s.p1 ? pl.lines.struck(s, along, it.own, work)
-                                          : LineIndex::Struck::None;
-    }
-    // Whether the text can stand at t as far as all but the lines of the others go (skip: a
-    // line whose texts are left out).
-    bool clear_but_lines(const Item &it, const TextPlace &t, const LineBox &b, int skip = -2)
+    // Whether the text can stand at t as far as all but the lines of the others go.
+    bool clear_but_lines(const Item &it, const TextPlace &t, const LineBox &b)
     {
         const DimFrame &f = it.f;
         // Beside an extension line inside a chain a text stands over the next span: the
-        // likeliest reason to pass a place over, so asked first. A text put outside on
-        // purpose stays there however far it is.
+        // likeliest reason to pass a place over, so asked first.
         // Over another span of its own line it is nearer that span, whichever side.
-        const bool far_test = f.moved && !t.in_span;
+        const bool far_test = !t.in_span;
         if (far_test && g.lines[size_t(it.line)].inside_other((b.a0 + b.a1) / 2, &it))
             return false;
         if (!finite(b) || !in_room(it, t) || !(t.leader || within_rows(it, t)))
             return false;
         if (far_test && !nearest_own(it, b))
             return false;
-        if (g.placed.meets(b, f.gap, work, skip) ||
+        if (g.placed.meets(b, f.gap, work) ||
             (world && world->meets(world_box(b, along), f.gap, g.id, work)))
             return false;
         std::array<Point, 2> more[2];
         const int n = run_on(it, t, more);
         for (int k = 0; k < n; ++k)
-            if (texts_crossed(more[k][0], more[k][1], &it, true))
+            if (touches_texts(more[k][0], more[k][1], &it))
                 return false;
-        return !(f.moved && !far_test && !nearest_own(it, b));
+        return far_test || nearest_own(it, b);
+    }
+    // Whether one of its own extension lines comes within the reach of the text at box b: a
+    // text over its span stands between them, or past their ends.
+    bool on_own_extension(const Item &it, const LineBox &b) const
+    {
+        const double m = it.reach;
+        Box q;
+        q.x0 = b.a0 - m;
+        q.x1 = b.a1 + m;
+        q.y0 = b.p0 - m;
+        q.y1 = b.p1 + m;
+        for (const auto &[p, e] : it.ext)
+            if (segment_crosses(Point(dot(p, along), dot(p, across)),
+                                Point(dot(e, along), dot(e, across)), q))
+                return true;
+        return false;
+    }
+    // Whether the text can stand at t: clear of the texts placed, and no line but its own
+    // within the reach of its ink.
+    bool clear(const Item &it, const TextPlace &t)
+    {
+        // Its own extension lines first: the likeliest reason, and asked without a search.
+        const LineBox b = g.box(it, t);
+        return !(t.in_span && on_own_extension(it, b)) && clear_but_lines(it, t, b) &&
+               !touched(it, b);
     }
 
     // The text at p, for the texts after it to keep off: its box, the lines it draws there
@@ -344,9 +358,9 @@ struct OutsideChain {
     void place(Item &it, const TextPlace &p)
     {
         const LineBox b = g.box(it, p);
-        g.placed.add(b, it.f.text_height, &it, it.line);
+        g.placed.add(b, it.reach, &it);
         if (world)
-            world->add(world_box(b, along), g.id, it.f.text_height, &it);
+            world->add(world_box(b, along), g.id, it.reach, &it);
         std::array<Point, 2> more[2];
         const int n = run_on(it, p, more);
         for (int k = 0; k < n; ++k)
@@ -355,99 +369,68 @@ struct OutsideChain {
             const auto l = leader_of(it.f, p, it.f.centre(p), text_offset(it.f, p));
             it.own.ids.push_back(pl.lines.add(l[0], l[1], true));
         }
-        if (p.far_side || p.other_end || p.in_span || p.row || p.clash || p.lifted || p.on_lines ||
-            p.leader)
+        if (p.far_side || p.other_end || p.in_span || p.row || p.clash || p.lifted || p.leader)
             places[it.dim] = p;
     }
 
     // ---- the tries of a text
 
-    // The places a moved text may take, in order: beside the extension line it stands by,
-    // beside the other, then the rows; each on either side of the dimension line.
+    // The places a moved text may take, nearest what it names first: over its own span
+    // between its extension lines (the arrows outside, where the value fits but they do not);
+    // just beyond the arrow of the end it goes to, then of the other, on the dimension line
+    // run on under it; then staggered rows over its own span, on the side without the
+    // measured points first, past the ends of the extension lines where they end. Each on
+    // its own side of the dimension line, then the far side.
     void tries_of(const Item &it)
     {
         const DimFrame &f = it.f;
         tries.clear();
-        // Beside an extension line inside a chain a text stands over the next span (the
-        // places of a text moved out are asked that once, for both sides).
+        tries.push_back({false, false, true, 0});
+        tries.push_back({true, false, true, 0});
+        // Beside an extension line inside a chain a text stands over the next span (asked
+        // once for both sides).
         const LineSpans &on_line = g.lines[size_t(it.line)];
         const auto over_next = [&](double c) {
-            return f.moved && on_line.inside_other(dot(f.first_end + f.along * c, along), &it);
+            return on_line.inside_other(dot(f.first_end + f.along * c, along), &it);
         };
         if (!over_next(f.end_centre)) {
             tries.push_back({false, false});
             tries.push_back({true, false});
         }
-        if (f.moved && !over_next(f.other_end_centre)) {
+        if (!over_next(f.other_end_centre)) {
             tries.push_back({false, true});
             tries.push_back({true, true});
         }
-        for (int r = f.moved ? 0 : 1; r < kRows; ++r) {
-            tries.push_back({false, false, f.moved, r});
-            tries.push_back({true, false, f.moved, r});
-        }
-    }
-    // Whether the text may stand at t: no other line strikes it through when `clean_only`,
-    // else only lines lying on its own do; found is then t. skip as for clear_but_lines.
-    bool take(const Item &it, const TextPlace &t, bool clean_only, int skip,
-              std::optional<TextPlace> &found)
-    {
-        const LineBox b = g.box(it, t);
-        // Over one of its own extension lines that a neighbour draws too it is not
-        // clean, whatever else.
-        if ((clean_only && on_shared_line(it, b)) || !clear_but_lines(it, t, b, skip))
-            return false;
-        const LineIndex::Struck by = struck(it, b);
-        if (by == LineIndex::Struck::Other || (clean_only && by != LineIndex::Struck::None))
-            return false;
-        found = t;
-        found->on_lines = by == LineIndex::Struck::OnOwn;
-        return true;
-    }
-    // The first of the tries in order that no other line strikes through when `clean`, else
-    // the first where only lines lying on its own do.
-    std::optional<TextPlace> first_place(const Item &it, bool clean)
-    {
-        std::optional<TextPlace> found;
-        for (int pass = clean ? 0 : 1; pass < 2 && !found; ++pass)
-            for (const TextPlace &t : tries) {
-                if (work.left < 0 || take(it, t, pass == 0, -2, found))
-                    break;
-                // Struck through by other extension lines, or beside a text whose row
-                // begins past their ends: past them, if they end there.
-                TextPlace lifted = t;
-                lifted.lifted = true;
-                if (may_lift(it, t) && take(it, lifted, pass == 0, -2, found))
-                    break;
+        const std::array<bool, 2> order = sides(it);
+        for (int r = 0; r < kRows; ++r)
+            for (const bool far : order) {
+                TextPlace t{far, false, true, r};
+                if (may_lift(it, t))
+                    t.lifted = true;
+                else if (r == 0)
+                    continue;  // asked first
+                tries.push_back(t);
             }
-        return found;
     }
-    // Whether the text would find a place among the tries without the texts of its line.
-    bool place_without_line(const Item &it)
+    // The first of the tries that is clear.
+    std::optional<TextPlace> first_place(const Item &it)
     {
-        const int skip = it.line;
-        work.left = kWorkPerText;
-        std::optional<TextPlace> found;
         for (const TextPlace &t : tries) {
-            TextPlace lifted = t;
-            lifted.lifted = true;
-            if (work.left < 0 || take(it, t, false, skip, found) ||
-                (may_lift(it, t) && take(it, lifted, false, skip, found)))
+            if (work.left < 0)
                 break;
+            if (clear(it, t))
+                return t;
         }
-        return bool(found);
+        return std::nullopt;
     }
 
-    // ---- the passes of a line
+    // ---- the lines
 
-    // The texts of one line, [from, to) of the sorted ones; `clean`: each at the first place
-    // no other line strikes through (a neighbour's extension line drawn over its own reads as
-    // a line through the text all the same), else at the first where only lines lying on its
-    // own do. Whether every text found a place that would have found one without the texts
-    // of its line (if not, their clean places may have taken its room).
-    bool place_line(size_t from, size_t to, bool clean)
+    // The texts of one line, [from, to) of the sorted ones, each at the first of its tries
+    // that is clear.
+    void place_line(size_t from, size_t to)
     {
-        bool previous_far = true, all = true;
+        bool previous_far = true;
         for (size_t k = from; k < to; ++k) {
             Item &it = *g.outside[k];
             const DimFrame &f = it.f;
@@ -460,45 +443,14 @@ struct OutsideChain {
             }
             work.left = kWorkPerText;
             tries_of(it);
-            const std::optional<TextPlace> found = first_place(it, clean);
-            if (found) {
+            if (const std::optional<TextPlace> found = first_place(it)) {
                 place(it, *found);
                 previous_far = found->far_side;
                 continue;
             }
             unplaced.push_back({&it, !previous_far});
             previous_far = !previous_far;
-            if (!clean || !all)
-                continue;
-            all = !place_without_line(it);
         }
-        return all;
-    }
-    // Clean places where they leave every text of the line a place, else, all of them taken
-    // back, the rule's places alone.
-    void place_line_with_rollback(size_t from, size_t to)
-    {
-        const auto placed = g.placed.mark();
-        const auto lines = pl.lines.mark();
-        std::optional<WorldTexts::Mark> in_world;
-        if (world)
-            in_world = world->mark();
-        const size_t left = unplaced.size();
-        std::vector<size_t> own(to - from);
-        for (size_t k = from; k < to; ++k)
-            own[k - from] = g.outside[k]->own.ids.size();
-        if (place_line(from, to, true))
-            return;
-        g.placed.rollback(placed);
-        pl.lines.rollback(lines);
-        if (world)
-            world->rollback(*in_world);
-        unplaced.resize(left);
-        for (size_t k = from; k < to; ++k) {
-            g.outside[k]->own.ids.resize(own[k - from]);
-            places.erase(g.outside[k]->dim);
-        }
-        place_line(from, to, false);
     }
     // Line by line; on each, from the end the texts read towards, by the middle of each
     // dimension (not of its text: a drawing read back places its texts the same way).
@@ -513,7 +465,7 @@ struct OutsideChain {
         for (size_t from = 0, to = 0; from < g.outside.size(); from = to) {
             while (to < g.outside.size() && g.outside[to]->line == g.outside[from]->line)
                 ++to;
-            place_line_with_rollback(from, to);
+            place_line(from, to);
         }
     }
 
@@ -537,54 +489,49 @@ struct OutsideChain {
         });
         ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
     }
-    // The first place in the rows past the stagger whose leader, at one of the ends, crosses
-    // no other text and no other leader.
+    // The first clear place in the rows past the stagger, its middle within kLeaderReach text
+    // heights of its span's, whose leader, at one of the ends, comes within the ink of no
+    // other text and crosses no other leader.
     std::optional<TextPlace> leader_place(const Item &it, double c)
     {
         const DimFrame &f = it.f;
-        std::optional<TextPlace> found;
-        // Clear of the other texts as they are drawn, else of their shrunk boxes.
-        for (int pass = 0; pass < 2 && !found && work.left >= 0; ++pass)
-            for (int r = kRows; r < kRows + kLeaderRows && !found; ++r)
-                for (const int side : {0, 1, 2, 3}) {
-                    TextPlace t{side % 2 == 1, false, f.moved, r};
-                    t.leader = true;
-                    if (side >= 2) {
-                        if (!may_lift(it, t))
-                            continue;
-                        t.lifted = true;
-                    }
-                    const LineBox b = g.box(it, t);
-                    const LineIndex::Struck by =
-                        clear_but_lines(it, t, b) ? struck(it, b) : LineIndex::Struck::Other;
-                    if (by == LineIndex::Struck::Other)
-                        continue;
-                    t.on_lines = by == LineIndex::Struck::OnOwn;
-                    for (const auto &[from, to] : ends) {
-                        t.leader_from = from;
-                        t.leader_to = to;
-                        const auto l = leader_of(f, t, c, text_offset(f, t));
-                        if (!texts_crossed(l[0], l[1], &it, pass == 1) &&
-                            !pl.lines.crosses_leader(l[0], l[1], work)) {
-                            found = t;
-                            break;
-                        }
-                    }
-                    if (found)
-                        break;
+        const double reach = kLeaderReach * f.text_height * (1 + 1e-9);
+        const std::array<bool, 2> order = sides(it);
+        for (int r = kRows; r < kRows + kLeaderRows && work.left >= 0; ++r) {
+            bool within = false;
+            for (const bool far : order) {
+                TextPlace t{far, false, true, r};
+                t.leader = true;
+                t.lifted = may_lift(it, t);
+                if (std::hypot(c - f.span / 2, text_offset(f, t)) > reach)
+                    continue;
+                within = true;
+                if (!clear(it, t))
+                    continue;
+                for (const auto &[from, to] : ends) {
+                    t.leader_from = from;
+                    t.leader_to = to;
+                    const auto l = leader_of(f, t, c, text_offset(f, t));
+                    if (!touches_texts(l[0], l[1], &it) &&
+                        !pl.lines.crosses_leader(l[0], l[1], work))
+                        return t;
                 }
-        return found;
+            }
+            if (!within)
+                break;
+        }
+        return std::nullopt;
     }
     // The texts with no place in the rows, once every other text of the direction stands:
-    // further out, over their own spans, each joined to its span by a leader that crosses no
-    // other text and no other leader; else where they fall, on the side given them.
+    // further out, over their own spans, each joined to its span by a leader; else where
+    // they fall, on the side given them.
     void place_with_leaders()
     {
         for (const auto &[item, far] : unplaced) {
             Item &it = *item;
             const DimFrame &f = it.f;
             work.left = kWorkPerText;
-            const double c = f.centre({false, false, f.moved, 0});
+            const double c = f.centre({false, false, true, 0});
             leader_ends(f, c);
             std::optional<TextPlace> found = leader_place(it, c);
             if (!found) {
@@ -624,6 +571,9 @@ TextPlaces chain_places(const std::vector<const Dimension *> &block_dims)
     items.reserve(block_dims.size());
     places.reserve(block_dims.size());
     std::vector<double> widths;
+    // The widest line weight of the block's dimensions: how far their ink reaches past their
+    // lines.
+    double weight = 0;
     for (const Dimension *d : block_dims) {
         Item it;
         it.dim = d;
@@ -639,6 +589,7 @@ TextPlaces chain_places(const std::vector<const Dimension *> &block_dims)
             continue;
         if (f.text_width > 0)
             widths.push_back(f.text_width);
+        weight = std::max(weight, line_weight_of(*d));
         items.push_back(std::move(it));
     }
     if (items.empty())
@@ -654,19 +605,17 @@ TextPlaces chain_places(const std::vector<const Dimension *> &block_dims)
     for (size_t i = 0; i < items.size(); ++i) {
         Item &it = items[i];
         it.span = uint32_t(i);
+        it.reach = ink_reach(it.f.text_height, weight, it.f.overshoot);
         spans.add(it.f.first_end, it.f.second_end);
         // The lines it draws wherever its text goes.
         a.lines.clear();
         a.arrows.clear();
         fixed_geometry(*it.dim, it.f, a, it.lo, it.hi);
-        it.own.line_point = it.f.first_end;
-        it.own.line_dir = it.f.along;
-        for (const auto &l : a.lines) {
-            if (!l[0].finite() || !l[1].finite())
-                continue;
-            it.own.ext.push_back(l);
-            it.own.ids.push_back(pl.lines.add(l[0], l[1]));
-        }
+        for (const auto &l : a.lines)
+            if (l[0].finite() && l[1].finite()) {
+                it.ext.push_back(l);
+                it.own.ids.push_back(pl.lines.add(l[0], l[1]));
+            }
         const Point lo = it.f.first_end + it.f.along * it.lo,
                     hi = it.f.first_end + it.f.along * it.hi;
         bool finite_arrows = a.arrows.size() == 2;

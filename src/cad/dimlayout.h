@@ -37,24 +37,26 @@ struct Annotation {
 // that way. The dimension line runs on under a text outside.
 //
 // Chains: the dimensions of one block must not print their texts over one another, and each
-// text must read as its own dimension's: nearer to its own span (the dimension line between
-// its extension lines) than to any other dimension's span, and crossed by no line of another
-// dimension (its extension lines, dimension line, arrows, leader; a line lying on one of the
-// text's own, as a neighbour's extension line drawn where its own is, counts as its own; a
-// line that only grazes the text's edge passes). Texts between their extension lines stay.
-// The texts outside are taken line by line (parallel dimension lines side by side), on each
-// line one dimension after the other from the end the texts read towards; each takes the
-// first of these places that is clear of the texts already placed, crosses no other dimension
-// line and stays nearest its own span: its own side of the dimension line, the far side, then
-// (a text moved out only) the same two beside its other extension line; then over its own
-// span, staggered in rows outward, at most three a side: its own side, the far side, the next
-// row on its own side, and so on (rows on the side of the measured points keep between the
-// dimension line and those points). A row crossed by other extension lines may begin past
-// their ends instead (lifted). The first such place that no other line strikes through at
-// all is taken, else the first where only lines lying on its own do. A text with no such
-// place is joined to its own span by a leader from a place further out, the leader crossing
-// no other text and no other leader; when there is none either, it stands at the near end
-// on the side the previous text did not take, marked as a clash.
+// text must read as its own dimension's on the printed sheet: nearer to its own span (the
+// dimension line between its extension lines) than to any other dimension's span, and
+// touched by no line of another dimension (its extension lines, dimension line, arrows,
+// leader, a neighbour's extension line drawn over the text's own included). A text is judged
+// on its estimated box grown by the reach of its ink (ink_reach in geom.h: what its glyphs
+// overrun, the half weight of the widest line of the block's dimensions, a pixel's air).
+// Texts between their extension lines stay. The texts outside are taken line by line
+// (parallel dimension lines side by side), on each line one dimension after the other from
+// the end the texts read towards; each takes the first of these places that is clear of the
+// texts already placed, touched by no other line and nearest its own span: over its own span
+// between its extension lines (it then fits there by its ink, the arrows outside); just beyond
+// the arrow of the end it goes to, then of the other, the dimension line run on under it;
+// then over its own span, staggered in rows outward, at most three a side, on the side
+// without the measured points first, the rows there beginning past the ends of the extension
+// lines (lifted; rows on the side of the measured points keep between them and the dimension
+// line). Each on its own side of the dimension line, then on the far side. A text with no
+// such place is joined to its span by a leader from a clear place further out over its span,
+// its middle within six text heights of the span's, the leader touching no other text and
+// crossing no other leader; when there is none either, it stands at the near end on the side
+// the previous text did not take, marked as a clash.
 //
 // A text moved off its line (Dimension::text_moved_to) stands where it was put, its
 // dimension line kept to its arrows; the chain rule leaves it there, the others keep off it
@@ -66,8 +68,8 @@ struct TextPlace {
     int row = 0;             // rows outward from the dimension line, 0 the nearest
     bool clash = false;      // no clear place was found: it stands where it falls
     bool lifted = false;     // the row begins past the ends of the extension lines
-    bool on_lines = false;   // struck through by other lines lying on its own: no place
-                             // was clear of them
+    bool on_lines = false;   // never set: the rule takes no place that other lines touch (kept
+                             // while the sheets' arrangements still read it)
     bool leader = false;     // joined to its span by a leader (a line of its dimension)
     double leader_from = 0;  // where the leader meets the text's edge, along from its middle
     double leader_to = 0;    // where it meets the span, along from the first extension line

@@ -87,9 +87,36 @@ struct Box {
 // corner it does not).
 bool segment_crosses(const Point &a, const Point &b, const Box &box);
 
-// The part of a text's height by which its box is shrunk on each side when lines are looked
-// for in it: a line that only grazes its edge does not strike it through (the chain rule and
-// the sheets' arrangements judge alike).
+// The part of a text's height by which its box is shrunk on each side when the sheets'
+// arrangements look for lines in it. It lets through lines that a printed sheet shows touching
+// the text: the chain rule of dimension texts judges by ink_reach instead.
 inline constexpr double kGraze = 0.12;
+
+// How near a line may come to a text's estimated box (text_box, text_width_estimate) before
+// the printed sheet shows it touching the text's ink, at 300 dpi: the box grown by what the
+// glyphs can overrun it, the line's half weight and 0.1 mm of air (a pixel, so that ink
+// touching diagonally is not clear). Glyphs overrun the box by about 0.03 of the text's
+// height at most for digits and capitals, by up to 0.25 for descenders and CJK. Lengths
+// are sheet millimetres, as the reduced drawings are drawn; line weights too (the dimension
+// layer 标注 and the centre lines 0.18 mm, the frame 0.25, outlines 0.5).
+inline constexpr double kOvershootPlain = 0.04, kOvershootAny = 0.25;
+inline constexpr double kInkAir = 0.1;
+inline double ink_reach(double text_height, double line_weight, double overshoot = kOvershootPlain)
+{
+    return overshoot * text_height + line_weight / 2 + kInkAir;
+}
+// The overshoot of a text's glyphs: kOvershootPlain when it holds only digits, capitals,
+// blanks and . , + - %, else kOvershootAny.
+inline double glyph_overshoot(const QString &plain)
+{
+    for (const QChar c : plain) {
+        const ushort u = c.unicode();
+        const bool ok = (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || u == ' ' || u == '.' ||
+                        u == ',' || u == '+' || u == '-' || u == '%';
+        if (!ok)
+            return kOvershootAny;
+    }
+    return kOvershootPlain;
+}
 
 }  // namespace vm::cad

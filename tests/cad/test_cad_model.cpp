@@ -433,9 +433,12 @@ void TestCadModel::dimensionMeasuresWithStyleFactor()
 
 namespace {
 
-// A style as the templates have it at 1:100: sheet sizes, full-size values.
+// A style as the templates have it at 1:100: sheet sizes, full-size values; the dimensions
+// drawn on the dimension layer at its sheet weight.
 DimStyle &sheet_style(Document &doc)
 {
+    doc.Layers().Item(QStringLiteral("标注")).lineweight = 18;
+    doc.ActiveLayer(QStringLiteral("标注"));
     DimStyle &s = doc.DimStyles().Add(QStringLiteral("qz1-100"));
     s.text_height = 3.5;
     s.arrow_size = 3;
@@ -476,8 +479,9 @@ bool overlap(const Box &a, const Box &b)
     return a.x0 < b.x1 - e && b.x0 < a.x1 - e && a.y0 < b.y1 - e && b.y0 < a.y1 - e;
 }
 
-// A laid-out text in its own frame: its middle, its direction, and its half sizes shrunk by
-// 12 % of its height (a line that only grazes its edge does not strike it).
+// A laid-out text in its own frame: its middle, its direction, and its half sizes grown by
+// what its ink reaches past them on the printed sheet: its digits' overshoot (0.04 of its
+// height), half the weight of a dimension's line (0.18 mm) and a pixel at 300 dpi (0.1 mm).
 struct Struck {
     Point at, u;
     double hw, hh;
@@ -485,9 +489,10 @@ struct Struck {
 
 Struck struck_box(const Annotation &a)
 {
-    const double w = text_width_estimate(a.text, a.text_height), m = 0.12 * a.text_height;
-    return {a.text_at, Point(std::cos(a.text_rotation), std::sin(a.text_rotation)), w / 2 - m,
-            a.text_height / 2 - m};
+    const double w = text_width_estimate(a.text, a.text_height);
+    const double m = 0.04 * a.text_height + 0.09 + 0.1;
+    return {a.text_at, Point(std::cos(a.text_rotation), std::sin(a.text_rotation)), w / 2 + m,
+            a.text_height / 2 + m};
 }
 
 // The part of the segment p–q inside the text's box, as parameters along it; false when
@@ -515,26 +520,10 @@ bool inside_part(const Struck &s, const Point &p, const Point &q, double *t0, do
     return lo < hi;
 }
 
-// Whether the stretch a–b lies on the segment p–q.
-bool lies_on(const Point &a, const Point &b, const Point &p, const Point &q)
-{
-    const Point v = q - p;
-    const double l = length(v), e = 1e-6;
-    if (l < e)
-        return false;
-    const Point u = v * (1 / l);
-    for (const Point &x : {a, b}) {
-        const double t = dot(x - p, u);
-        if (std::fabs(cross(x - p, u)) > e || t < -e || t > l + e)
-            return false;
-    }
-    return true;
-}
-
-// Where the chain rule's texts fail a reader: a text it places struck through by a line of
-// another dimension (extension lines, dimension line, arrows, leader) that does not lie on
-// one of the text's own; a text further out than three rows without a leader; a leader
-// through another text. Empty when none.
+// Where the chain rule's texts fail a reader: a text it places touched by a line of another
+// dimension (extension lines, dimension line, arrows, leader; one lying on the text's own
+// as well); a text further out than three rows without a leader; a leader through another
+// text. Texts that found no place (clashes) stand where they fall. Empty when none.
 QString chain_faults(const std::vector<Dimension *> &dims, const TextPlaces &places)
 {
     std::vector<Annotation> laid;
@@ -545,7 +534,7 @@ QString chain_faults(const std::vector<Dimension *> &dims, const TextPlaces &pla
         const TextPlace p = place_of(places, *dims[i]);
         if (p.row > 2 && !p.leader)
             return name(i) + QStringLiteral(" in row %1 without a leader").arg(p.row);
-        if (text_stays(*dims[i]))
+        if (text_stays(*dims[i]) || p.clash)
             continue;
         const Struck s = struck_box(laid[i]);
         for (size_t j = 0; j < dims.size(); ++j) {
@@ -557,12 +546,8 @@ QString chain_faults(const std::vector<Dimension *> &dims, const TextPlaces &pla
                     lines.push_back({t[size_t(k)], t[size_t((k + 1) % 3)]});
             for (const auto &l : lines) {
                 double t0 = 0, t1 = 0;
-                if (!inside_part(s, l[0], l[1], &t0, &t1))
-                    continue;
-                const Point a = l[0] + (l[1] - l[0]) * t0, b = l[0] + (l[1] - l[0]) * t1;
-                if (std::none_of(laid[i].lines.begin(), laid[i].lines.end(),
-                                 [&](const auto &own) { return lies_on(a, b, own[0], own[1]); }))
-                    return name(i) + QStringLiteral(" struck by a line of ") + name(j);
+                if (inside_part(s, l[0], l[1], &t0, &t1))
+                    return name(i) + QStringLiteral(" touched by a line of ") + name(j);
             }
         }
         if (p.leader) {
@@ -697,34 +682,40 @@ void TestCadModel::dimensionChain_data()
     QTest::addColumn<bool>("reversed");  // each measured against the chain's direction
     QTest::addColumn<double>("room");    // from the measured points to the dimension line
     QTest::addColumn<int>("leaders");    // texts joined to their spans by a leader
+    QTest::addColumn<int>("clashes");    // texts with no place
     // 450 at 1:100, as tab 1's tray spacings at 1:80–1:100 (the texts are wider than that).
-    QTest::newRow("tray spacings") << QList<double>(12, 4.5) << true << false << 10.0 << 0;
-    QTest::newRow("measured upwards") << QList<double>(12, 4.5) << true << true << 10.0 << 0;
-    QTest::newRow("horizontal") << QList<double>(9, 4.5) << false << false << 10.0 << 0;
+    QTest::newRow("tray spacings") << QList<double>(12, 4.5) << true << false << 10.0 << 0 << 0;
+    QTest::newRow("measured upwards") << QList<double>(12, 4.5) << true << true << 10.0 << 0 << 0;
+    QTest::newRow("horizontal") << QList<double>(9, 4.5) << false << false << 10.0 << 0 << 0;
     QTest::newRow("between dimensions that fit")
         << QList<double>{20, 3.25, 12, 4.5, 4.5, 8, 4.5, 4.5, 4.5, 8, 4.5, 15, 30} << true << false
-        << 10.0 << 0;
+        << 10.0 << 0 << 0;
     QTest::newRow("mixed spacings")
-        << QList<double>{8, 4.5, 8, 4.5, 4.5, 8, 8, 4.5} << true << false << 10.0 << 0;
-    // 400 and 300 at 1:100: the texts take three places a spacing, 250 four (two rows a side).
-    QTest::newRow("three rows") << QList<double>(20, 4.0) << true << false << 10.0 << 0;
-    QTest::newRow("three rows, tight") << QList<double>(20, 3.0) << true << true << 10.0 << 0;
-    QTest::newRow("four rows") << QList<double>(16, 2.5) << false << false << 10.0 << 0;
-    // 300 at 1:100 down a column: each "300" (8 long) reaches over its neighbours' spans but
-    // not to their far extension lines, so the rows next to the line are clear of them.
-    QTest::newRow("300 at 1:100") << QList<double>(40, 3.0) << true << false << 10.0 << 0;
+        << QList<double>{8, 4.5, 8, 4.5, 4.5, 8, 8, 4.5} << true << false << 10.0 << 0 << 0;
+    // 400 and 300 at 1:100: the texts take three rows on the side without the measured points,
+    // past the ends of the extension lines (the side of the points is shut: each text is
+    // wider than its spacing, so it would stand over its neighbours' extension lines there).
+    QTest::newRow("three rows") << QList<double>(20, 4.0) << true << false << 10.0 << 0 << 0;
+    QTest::newRow("three rows, tight") << QList<double>(20, 3.0) << true << true << 10.0 << 0 << 0;
+    // 250 at 1:100 would take four rows: a text the rows have no room for finds no leader
+    // past the others either (the rows over its span are full) and is marked as a clash
+    // rather than put over the extension lines.
+    QTest::newRow("four rows") << QList<double>(16, 2.5) << false << false << 10.0 << 0 << 3;
+    // 300 at 1:100 down a column: each "300" (8 long) reaches over its neighbours' spans, the
+    // rows past the ends of the extension lines hold them all.
+    QTest::newRow("300 at 1:100") << QList<double>(40, 3.0) << true << false << 10.0 << 0 << 0;
     // Spacings of 200 at 1:100: a text next to the line is struck through by both
     // neighbours' far extension lines; past their ends they leave it clear.
     QTest::newRow("past the extension lines")
-        << QList<double>{12, 2.0, 12, 2.0, 2.0, 12, 12} << true << false << 10.0 << 0;
-    // Four spacings of 200 between wide ones that fit: the far extension lines of the
-    // neighbours keep every text off the measured points' side, the three rows past the ends
-    // of the lines (counted from there) hold three of them, the fourth is joined to its
-    // spacing by a leader.
+        << QList<double>{12, 2.0, 12, 2.0, 2.0, 12, 12} << true << false << 10.0 << 0 << 0;
+    // Four spacings of 200 between wide ones that fit: the neighbours' extension lines keep
+    // every text off the measured points' side, the three rows past the ends of the lines
+    // (counted from there) hold three of them, the fourth is joined to its spacing by a
+    // leader past the others.
     QTest::newRow("a fourth row") << QList<double>{14, 14, 2, 2, 2, 2, 14, 14} << false << false
-                                  << 10.0 << 1;
+                                  << 10.0 << 1 << 0;
     QTest::newRow("a fourth row, vertical")
-        << QList<double>{14, 14, 2, 2, 2, 2, 14, 14} << true << true << 10.0 << 1;
+        << QList<double>{14, 14, 2, 2, 2, 2, 14, 14} << true << true << 10.0 << 1 << 0;
 }
 
 void TestCadModel::dimensionChain()
@@ -734,6 +725,7 @@ void TestCadModel::dimensionChain()
     QFETCH(bool, reversed);
     QFETCH(double, room);
     QFETCH(int, leaders);
+    QFETCH(int, clashes);
     auto doc = fresh();
     const DimStyle &st = sheet_style(*doc);
     Block &ms = doc->ModelSpace();
@@ -750,6 +742,7 @@ void TestCadModel::dimensionChain()
         dims.push_back(ms.AddDimAligned(a, b, at(pos + s / 2, room)));
         pos += s;
     }
+    const TextPlaces places = chain_places(ms);
     std::vector<Box> boxes;
     // A dimension's span: its dimension line between the extension lines.
     const auto span_distance = [](const Dimension &d, const Point &p) {
@@ -759,8 +752,15 @@ void TestCadModel::dimensionChain()
         const double t = std::clamp(dot(p - a, b - a) / dot(b - a, b - a), 0.0, 1.0);
         return distance(p, a + (b - a) * t);
     };
+    int joined = 0, clashed = 0;
     for (Dimension *d : dims) {
         const Annotation a = layout_dimension_in_block(*d);
+        joined += place_of(places, *d).leader;
+        // A text with no place stands where it falls.
+        if (place_of(places, *d).clash) {
+            ++clashed;
+            continue;
+        }
         boxes.push_back(text_box_of(a));
         // Every text, however much wider than its spacing, reads as its own dimension's: its
         // middle nearer its own span than any other, and off its own dimension line.
@@ -780,14 +780,8 @@ void TestCadModel::dimensionChain()
         for (size_t j = i + 1; j < boxes.size(); ++j)
             QVERIFY2(!overlap(boxes[i], boxes[j]),
                      qPrintable(QStringLiteral("texts %1 and %2").arg(i).arg(j)));
-    const TextPlaces places = chain_places(ms);
-    int joined = 0;
-    for (Dimension *d : dims) {
-        QVERIFY(!place_of(places, *d).clash);
-        joined += place_of(places, *d).leader;
-    }
-
     QCOMPARE(joined, leaders);
+    QCOMPARE(clashed, clashes);
     const QString fault = chain_faults(dims, places);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
     // The saved drawing, read back, places its texts where they were.
@@ -808,9 +802,10 @@ void TestCadModel::dimensionChain()
 
 // A chain of tray spacings among what stands beside it: a long dimension on a parallel line
 // (tab 1's overall height), horizontal dimensions across it (an opening's diameter), the
-// measured points close to the line. However crowded, every text stays off every other, off
-// every other dimension line and nearest its own span, and the rows on the side of the
-// measured points stay between them and the line.
+// measured points close to the line. However crowded, every text that finds a place stays off
+// every other, off every other dimension line and nearest its own span, and the rows on the
+// side of the measured points stay between them and the line; a text with no such place is
+// marked as a clash, never put over another dimension's lines.
 void TestCadModel::dimensionChainNeighbours_data()
 {
     QTest::addColumn<double>("spacing");  // of the chain, sheet millimetres
@@ -818,15 +813,27 @@ void TestCadModel::dimensionChainNeighbours_data()
     QTest::addColumn<double>("room");     // from the measured points to the chain's line
     QTest::addColumn<bool>("across");     // horizontal dimensions reaching into the chain
     QTest::addColumn<bool>("ends");       // the parallel one measures the chain's two ends
-    QTest::newRow("a line 3.5 beside, far side shut") << 4.5 << 3.5 << 10.0 << false << false;
-    QTest::newRow("a line 14 beside") << 3.0 << 14.0 << 10.0 << false << false;
-    QTest::newRow("room for one row") << 4.0 << 20.0 << 6.0 << false << false;
-    QTest::newRow("horizontal texts reaching in") << 4.5 << 0.0 << 10.0 << true << false;
-    QTest::newRow("all of it") << 3.0 << 7.0 << 10.0 << true << false;
-    // As tab 1's overall height beside its tray spacings: its extension lines start where the
-    // chain's end ones do and run on past the chain's line, through the rows there.
-    QTest::newRow("a long one over the chain's ends") << 4.5 << 9.0 << 10.0 << false << true;
-    QTest::newRow("a long one over the ends, tight") << 3.0 << 12.0 << 10.0 << false << true;
+    QTest::addColumn<int>("clashes");     // texts that find no place
+    // The texts are wider than their spacings: the side of the measured points is shut (the
+    // neighbours' extension lines), the rows stand on the other, past the ends of the
+    // extension lines. A parallel line there leaves room as tab 1 steps it out: past the rows
+    // the texts take (two for 450, three for 400 and 300 at 1:100) by as much again, so that
+    // their middles stay nearer the chain.
+    // Too near, it leaves them no room or too few rows: all but the last text (beyond the
+    // chain's lower end), or those the one row left holds no place for.
+    QTest::newRow("a line 3.5 beside, far side shut") << 4.5 << 3.5 << 10.0 << false << false << 23;
+    QTest::newRow("a line 14 beside, two rows short")
+        << 3.0 << 14.0 << 10.0 << false << false << 14;
+    QTest::newRow("a line 22 beside") << 4.5 << 22.0 << 10.0 << false << false << 0;
+    QTest::newRow("a line 31 beside") << 3.0 << 31.0 << 10.0 << false << false << 0;
+    QTest::newRow("room for one row") << 4.0 << 31.0 << 6.0 << false << false << 0;
+    QTest::newRow("horizontal texts reaching in") << 4.5 << 0.0 << 10.0 << true << false << 0;
+    QTest::newRow("all of it") << 3.0 << 31.0 << 10.0 << true << false << 0;
+    // A long one whose extension lines start where the chain's end ones do and run on past
+    // the chain's line, through the rows there: the first text finds no place (over its span
+    // the long one's extension line, beyond its end the span above, whose text fits).
+    QTest::newRow("a long one over the chain's ends") << 4.5 << 22.0 << 10.0 << false << true << 1;
+    QTest::newRow("a long one over the ends, tight") << 3.0 << 31.0 << 10.0 << false << true << 1;
 }
 
 void TestCadModel::dimensionChainNeighbours()
@@ -836,6 +843,7 @@ void TestCadModel::dimensionChainNeighbours()
     QFETCH(double, room);
     QFETCH(bool, across);
     QFETCH(bool, ends);
+    QFETCH(int, clashes);
     auto doc = fresh();
     const DimStyle &st = sheet_style(*doc);
     Block &ms = doc->ModelSpace();
@@ -864,16 +872,19 @@ void TestCadModel::dimensionChainNeighbours()
     struct Laid {
         Box text;
         Point a, b;  // the span
+        bool clash;
     };
     std::vector<Laid> laid;
+    int clashed = 0;
     for (Dimension *d : dims) {
         const Annotation a = layout_dimension(*d, place_of(places, *d));
         const Point nn = perp(d->direction());
+        const bool clash = place_of(places, *d).clash;
         laid.push_back({text_box_of(a), d->ext1 + nn * dot(d->line_point - d->ext1, nn),
-                        d->ext2 + nn * dot(d->line_point - d->ext2, nn)});
-        QVERIFY2(!place_of(places, *d).clash,
-                 qPrintable(a.text + QStringLiteral(" at ") + QString::number(a.text_at.y)));
+                        d->ext2 + nn * dot(d->line_point - d->ext2, nn), clash});
+        clashed += clash;
     }
+    QCOMPARE(clashed, clashes);
     const auto to_span = [](const Laid &l, const Point &p) {
         const Point v = l.b - l.a;
         const double t = std::clamp(dot(p - l.a, v) / dot(v, v), 0.0, 1.0);
@@ -887,7 +898,7 @@ void TestCadModel::dimensionChainNeighbours()
         const Box &t = laid[i].text;
         const Point mid((t.x0 + t.x1) / 2, (t.y0 + t.y1) / 2);
         for (size_t j = 0; j < laid.size(); ++j) {
-            if (j == i)
+            if (j == i || laid[i].clash || laid[j].clash)
                 continue;
             QVERIFY2(!overlap(t, laid[j].text),
                      qPrintable(QStringLiteral("%1 on %2").arg(i).arg(j)));
