@@ -198,12 +198,35 @@ public:
 
     void run()
     {
-        m_p.setRenderHint(QPainter::Antialiasing, true);
-        m_p.setRenderHint(QPainter::TextAntialiasing, true);
-        walk(m_doc.model_space());
+        hints();
+        walk(m_doc.model_space(), [this](const Entity &e, const Affine &t, const Style &st,
+                                         size_t) { draw_entity(e, t, st); });
+    }
+
+    // Every entity as run() would draw it, inside block references too, in drawing order.
+    void collect(std::vector<DrawnLeaf> &out)
+    {
+        walk(m_doc.model_space(), [&](const Entity &e, const Affine &t, const Style &, size_t top) {
+            out.push_back({&e, t, m_by_color, m_by_lt, top});
+        });
+    }
+    // Only the leaves given, and of each only what `ink` asks (InkStrokes, InkText).
+    void draw_leaves(const std::vector<const DrawnLeaf *> &leaves, int ink)
+    {
+        hints();
+        m_ink = ink;
+        for (const DrawnLeaf *l : leaves)
+            draw_entity(*l->entity, l->placement, style_of(*l->entity, l->by_color, l->by_lt));
+        m_ink = InkStrokes | InkText;
     }
 
 private:
+    void hints()
+    {
+        m_p.setRenderHint(QPainter::Antialiasing, true);
+        m_p.setRenderHint(QPainter::TextAntialiasing, true);
+    }
+
     QPointF dev(const Point &w) const { return {m_ox + w.x * m_s, m_oy - w.y * m_s}; }
 
     Style style_of(const Entity &e, int by_block_color, int by_block_lt) const
@@ -225,7 +248,7 @@ private:
             s.linetype = &m_doc.linetypes().table.at(lt);
         else if (lt == -1 && layer)
             s.linetype = m_layer_linetypes[size_t(e.layer_index())];
-        if (s.linetype && s.linetype->pattern.empty())
+        if ((s.linetype && s.linetype->pattern.empty()) || !m_opt.linetypes)
             s.linetype = nullptr;
         int lw = e.Lineweight();
         if (lw == kLineweightByLayer)
@@ -249,7 +272,7 @@ private:
 
     void stroke(const std::vector<QPointF> &pts, const Style &st)
     {
-        if (pts.size() < 2)
+        if (pts.size() < 2 || !(m_ink & InkStrokes))
             return;
         // A drawing far out of scale can map past the double range: such points are left
         // out, and the painter sees finite coordinates only.
@@ -363,6 +386,8 @@ private:
 
     void fill(const Affine &t, const std::array<Point, 3> &tri, const Style &st)
     {
+        if (!(m_ink & InkStrokes))
+            return;
         const QPointF q[3] = {dev(t.map(tri[0])), dev(t.map(tri[1])), dev(t.map(tri[2]))};
         if (!finite(q[0]) || !finite(q[1]) || !finite(q[2]))
             return;
@@ -376,6 +401,8 @@ private:
               double rotation, int attachment, double width_factor, const QColor &color,
               bool baseline_single)
     {
+        if (!(m_ink & InkText))
+            return;
         double rot, hf;
         {
             const Point vx = t.map_vector(Point(std::cos(rotation), std::sin(rotation)));
@@ -442,11 +469,12 @@ private:
         Affine t;
         int by_color, by_lt;
         size_t next = 0;
+        size_t top = 0;  // the model-space slot the walk is in
     };
 
     // Iterative, so nesting of any depth is drawn without deep recursion; a reference back
     // into the blocks being drawn and a drawing that expands past the bound fail clearly.
-    void walk(const Block &root)
+    template <class AtLeaf> void walk(const Block &root, AtLeaf &&at_leaf)
     {
         std::vector<Frame> stack;
         std::unordered_set<const Block *> open;
@@ -460,9 +488,11 @@ private:
                 stack.pop_back();
                 continue;
             }
+            const size_t slot = f.next;
             const Entity &e = *items[f.next++];
             if (e.erased())
                 continue;
+            const size_t top = stack.size() == 1 ? slot : f.top;
             if (e.layer_index() >= 0 && e.layer_index() < m_doc.layers().Count()) {
                 const Layer &l = m_doc.layers().table.at(e.layer_index());
                 if (l.frozen || l.off || !l.plot)
@@ -490,13 +520,16 @@ private:
                             : 7;
                 else if (c == kColorByBlock)
                     c = f.by_color;
-                Frame inner{br.block, f.t * br.placement(), c,
-                            e.linetype_index() == -2 ? f.by_lt : e.linetype_index()};
+                Frame inner{br.block, f.t * br.placement(),
+                            c,        e.linetype_index() == -2 ? f.by_lt : e.linetype_index(),
+                            0,        top};
                 open.insert(br.block);
                 stack.push_back(inner);  // f is not used past this point
                 continue;
             }
-            draw_entity(e, f.t, style_of(e, f.by_color, f.by_lt));
+            m_by_color = f.by_color;
+            m_by_lt = f.by_lt;
+            at_leaf(e, f.t, style_of(e, f.by_color, f.by_lt), top);
         }
     }
 
@@ -607,6 +640,8 @@ private:
     int m_turn_n = 0;
     double m_turn_t0 = 0, m_turn_sweep = 0;
     std::vector<QPointF> m_curve;
+    int m_ink = InkStrokes | InkText;
+    int m_by_color = 7, m_by_lt = -1;  // of the leaf being walked
 };
 
 struct Sheet {
@@ -622,6 +657,25 @@ void draw_document(QPainter &p, const Document &doc, const Box &window, const QR
                    double device_per_mm, const PlotOptions &o)
 {
     Renderer(p, doc, window, target, device_per_mm, o).run();
+}
+
+std::vector<DrawnLeaf> drawn_leaves(const Document &doc, const PlotOptions &o)
+{
+    QImage none(1, 1, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&none);
+    std::vector<DrawnLeaf> leaves;
+    Box b;
+    b.add(Point(0, 0));
+    b.add(Point(1, 1));
+    Renderer(p, doc, b, QRectF(0, 0, 1, 1), 1, o).collect(leaves);
+    return leaves;
+}
+
+void draw_leaves(QPainter &p, const Document &doc, const Box &window, const QRectF &target,
+                 double device_per_mm, const PlotOptions &o,
+                 const std::vector<const DrawnLeaf *> &leaves, int ink, ChainPlaces &places)
+{
+    Renderer(p, doc, window, target, device_per_mm, o, &places).draw_leaves(leaves, ink);
 }
 
 namespace {

@@ -8,17 +8,22 @@
 #include <QSize>
 #include <QString>
 
+#include <vector>
+
 #include "cad/geom.h"
 
 class QPainter;
 
 namespace vm::cad {
 
+class ChainPlaces;
 class Document;
+class Entity;
 
 struct PlotOptions {
     bool monochrome = false;  // everything black ("monochrome.ctb")
     bool lineweights = true;  // pens follow the line weights
+    bool linetypes = true;    // dashed line types dashed (else every line drawn solid)
     int rotation = 0;         // quarter turns
     bool use_limits = false;  // the drawing limits instead of the extents
     bool center = true;
@@ -27,6 +32,24 @@ struct PlotOptions {
     // that multiplies past it fails with CadError instead of drawing for ever.
     size_t max_entities = 2'000'000;
 };
+
+// An entity as the renderer draws it: where its block references put it, what ByBlock
+// means there, and the model-space slot it is drawn under (its own, or its reference's).
+struct DrawnLeaf {
+    const Entity *entity;
+    Affine placement;
+    int by_color, by_lt;
+    size_t top;
+};
+// What of a leaf to draw: its lines, arcs and arrowheads; its text.
+enum : int { InkStrokes = 1, InkText = 2 };
+// Every leaf of the model space a picture draws (visible layers, references expanded), in
+// drawing order. Fails with CadError as draw_document does.
+std::vector<DrawnLeaf> drawn_leaves(const Document &doc, const PlotOptions &o);
+// Draws only those leaves, and of them only the ink asked for, as draw_document would.
+void draw_leaves(QPainter &p, const Document &doc, const Box &window, const QRectF &target,
+                 double device_per_mm, const PlotOptions &o,
+                 const std::vector<const DrawnLeaf *> &leaves, int ink, ChainPlaces &places);
 
 // The RGB colour of a colour index on a white sheet (7 is black there).
 QColor aci_color(int aci);
