@@ -72,10 +72,10 @@ void fit_in_cells(Block &model_space, const std::vector<Entity *> &values, int S
 {
     std::vector<const vm::cad::Line *> lines;
     for (const Entity *e : model_space)
-        if (e->kind() == vm::cad::Kind::Line)
+        if (e->kind() == Kind::Line)
             lines.push_back(static_cast<const vm::cad::Line *>(e));
     for (Entity *e : values)
-        if (e->kind() == vm::cad::Kind::Text)
+        if (e->kind() == Kind::Text)
             vm::cad::fit_text_in_cell(*static_cast<vm::cad::Text *>(e), lines, SCfactor,
                                       kLeastSheetTextHeight * SCfactor);
 }
