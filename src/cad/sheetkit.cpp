@@ -167,8 +167,9 @@ Box wide_box(const Entity &x)
     if (x.kind() == Kind::Text && !b.empty()) {
         const auto &t = static_cast<const Text &>(x);
         const QString line = text_plain(t.TextString());
+        // Any reader narrows a text by its width factor as ours does.
         const double more =
-            wide_advance(line, t.height) - text_width_estimate(line, t.height, t.width_factor);
+            (wide_advance(line, t.height) - text_width_estimate(line, t.height)) * t.width_factor;
         if (more > 0) {
             b.x0 -= more;
             b.x1 += more;

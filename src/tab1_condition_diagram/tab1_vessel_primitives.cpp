@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "cad/cellfit.h"
 #include "cad/sheets.h"
 #include "tab1_condition_diagram/tab1_log.h"
 #include "core/textnum.h"
@@ -64,6 +65,20 @@ QString face_text(const QString &mfm_type)
 }
 
 QString whole_text(double v) { return int_text(int_of(v)); }
+
+// The values written into the tables, each fitted into its cell at the sheet's scale: the
+// template's own texts fit already, a value may be as long as the form lets it be.
+void fit_in_cells(Block &model_space, const std::vector<Entity *> &values, int SCfactor)
+{
+    std::vector<const vm::cad::Line *> lines;
+    for (const Entity *e : model_space)
+        if (e->kind() == Kind::Line)
+            lines.push_back(static_cast<const vm::cad::Line *>(e));
+    for (Entity *e : values)
+        if (e->kind() == Kind::Text)
+            vm::cad::fit_text_in_cell(*static_cast<vm::cad::Text *>(e), lines, SCfactor,
+                                      kLeastSheetTextHeight * SCfactor);
+}
 
 }  // namespace
 
@@ -140,7 +155,7 @@ void cad_scaling(Block &model_space, double SCfactor, const Point &base_point)
     }
 }
 
-void replace_text_in_cad(Document &doc, const QString &find_text, const QString &replace_text)
+Entity *replace_text_in_cad(Document &doc, const QString &find_text, const QString &replace_text)
 {
     try {
         for (Entity *e : doc.ModelSpace()) {
@@ -148,12 +163,13 @@ void replace_text_in_cad(Document &doc, const QString &find_text, const QString 
                 continue;
             if (e->TextString().contains(find_text)) {
                 e->TextString(replace_text);
-                return;
+                return e;
             }
         }
     } catch (const std::exception &e) {
         logger().error(QStringLiteral("工艺条件图-替换过程错误: ") + QString::fromUtf8(e.what()));
     }
+    return nullptr;
 }
 
 // ================================================================== scale and title block
@@ -242,9 +258,12 @@ void set_tukuang_rep(int SCfactor, double H_Cylinder, double Ha, double H1, Bloc
     doc.Regen(1);
     vm::cad::pace(0.5);
     explode_and_delete(doc.ModelSpace(), tukuang);
+    std::vector<Entity *> filled;
     for (const auto &[placeholder, value] :
          title_block_texts(SCfactor, N_RENKONG, is_manhole_checked, main_tube_flange, D))
-        replace_text_in_cad(doc, placeholder, value);
+        if (Entity *e = replace_text_in_cad(doc, placeholder, value))
+            filled.push_back(e);
+    fit_in_cells(doc.ModelSpace(), filled, SCfactor);
     doc.Regen(1);
     vm::cad::pace(0.5);
     explode_and_delete(doc.ModelSpace(), QStringLiteral("qzt"));

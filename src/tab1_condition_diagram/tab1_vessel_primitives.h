@@ -52,9 +52,10 @@ void zoom_extents(vm::cad::Application &acad, vm::cad::Document &doc);
 // Scales every entity of the model space by 1/SCfactor about base_point.
 void cad_scaling(vm::cad::Block &model_space, double SCfactor, const vm::cad::Point &base_point);
 // The first text or multiline text of model space that contains find_text gets replace_text
-// as its whole content. A failure is logged ("工艺条件图-替换过程错误: …") and absorbed.
-void replace_text_in_cad(vm::cad::Document &doc, const QString &find_text,
-                         const QString &replace_text);
+// as its whole content; that text, or null when none or on a failure, which is logged
+// ("工艺条件图-替换过程错误: …") and absorbed.
+vm::cad::Entity *replace_text_in_cad(vm::cad::Document &doc, const QString &find_text,
+                                     const QString &replace_text);
 
 // ---------------------------------------------------------------- scale and title block
 
@@ -66,7 +67,8 @@ std::vector<std::pair<QString, QString>>
 title_block_texts(int SCfactor, const QStringList &N_RENKONG, bool is_manhole_checked,
                   const MainNozzles &main_tube_flange, double D);
 // Inserts the sheet's frame and title block scaled by SCfactor, explodes it, fills its
-// placeholders, then explodes the notes block "qzt".
+// placeholders, each value fitted into its cell (narrowed, then lowered to no less than
+// kLeastSheetTextHeight on the sheet), then explodes the notes block "qzt".
 void set_tukuang_rep(int SCfactor, double H_Cylinder, double Ha, double H1,
                      vm::cad::Block &model_space, vm::cad::Document &doc, const QString &sheet_size,
                      double H_TOTAL, const QStringList &N_RENKONG, bool is_manhole_checked,

@@ -32,8 +32,8 @@ def advance(line, height):
     return w * height
 
 
-def text_box(lines, at, height, rotation, attachment):
-    w = max([advance(line, height) for line in lines] + [0.0])
+def text_box(lines, at, height, rotation, attachment, width_factor=1.0):
+    w = max([advance(line, height) for line in lines] + [0.0]) * width_factor
     n = max(1, len(lines))
     h = height + (n - 1) * height * 5.0 / 3.0
     col, row = (attachment - 1) % 3, (attachment - 1) // 3
@@ -63,8 +63,10 @@ def single_text_box(t):
     col = 1 if ha in (1, 4) else (2 if ha == 2 else 0)
     row = 0 if va == 3 else (1 if va == 2 or ha == 4 else 2)
     at = t.dxf.align_point if (ha or va) else t.dxf.insert
+    # A narrowed text (its width factor, group 41) is drawn narrower by every reader.
     return text_box([t.plain_text()], (at[0], at[1]), t.dxf.height,
-                    math.radians(t.dxf.get("rotation", 0.0)), row * 3 + col + 1)
+                    math.radians(t.dxf.get("rotation", 0.0)), row * 3 + col + 1,
+                    t.dxf.get("width", 1.0))
 
 
 def overlap(a, b, eps=1e-9):

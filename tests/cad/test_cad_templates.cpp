@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "cad/cad.h"
+#include "cad/inkread.h"
 #include "sample.h"
 
 using namespace vm::cad;
@@ -62,6 +63,8 @@ private slots:
     void traySheets_data();
     void traySheets();
     void trayBlocks();
+    void sheetsReadClean_data();
+    void sheetsReadClean();
     void independentReaderAndRender_data();
     void independentReaderAndRender();
 };
@@ -333,6 +336,33 @@ void TestCadTemplates::trayBlocks()
     // The even tray runs from the left wall, the odd one from the right wall.
     QVERIFY(std::fabs(even->bbox().x0 + R) < 1e-9);
     QVERIFY(std::fabs(odd->bbox().x1 - R) < 1e-9);
+    app->Quit();
+}
+
+// Each sheet as the template draws it, read by its pixels: no text, its placeholders among
+// them, touches a line or stands nearer another text than the reading's clearance.
+void TestCadTemplates::sheetsReadClean_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("sheet");
+    for (const char *b : {"c1", "c2", "c3"})
+        QTest::newRow(b) << kovex("c - COPY.dxf") << QString::fromLatin1(b);
+    for (const char *b : {"TBC1", "TBC2", "TBC3", "TBC4"})
+        QTest::newRow(b) << kovex("c-tb.dxf") << QString::fromLatin1(b);
+}
+
+void TestCadTemplates::sheetsReadClean()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, sheet);
+    QVERIFY(QDir::setCurrent(QStringLiteral(VELMORA_RUN_DIR)));  // the renderer's fonts
+    auto app = Application::attach_or_start();
+    auto doc = app->Documents().Open(file);
+    doc->ModelSpace().InsertBlock({0, 0, 0}, sheet, 1, 1, 1, 0);
+    QStringList found;
+    for (const InkFinding &f : read_ink(*doc))
+        found << describe(f);
+    QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
     app->Quit();
 }
 

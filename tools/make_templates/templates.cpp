@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cad/cad.h"
+#include "cad/cellfit.h"
 #include "cad/sheets.h"
 #include "tab1_condition_diagram/tab1_tray_block.h"
 
@@ -136,6 +137,22 @@ struct Pen {
     }
 };
 
+// Every centred text of a sheet fitted into the cell its lines make, at its own height: the
+// template's words fit narrowed, and a placeholder keeps the table's height for the value
+// the drawing job writes over it (and fits in its turn).
+void fit_cells(Block &b)
+{
+    std::vector<const Line *> lines;
+    for (const Entity *e : b)
+        if (e->kind() == Kind::Line)
+            lines.push_back(static_cast<const Line *>(e));
+    for (Entity *e : b)
+        if (e->kind() == Kind::Text) {
+            auto *t = static_cast<Text *>(e);
+            fit_text_in_cell(*t, lines, 1.0, t->height);
+        }
+}
+
 struct Sheet {
     const char *name;
     double w, h, a, c;  // size and margins (binding side a, others c), mm
@@ -229,6 +246,7 @@ void condition_sheet(Document &doc, const QString &name, const Sheet &s, const P
             cell_text);
     // The notes stand in a block of their own that the drawing job explodes.
     b.InsertBlock(Point(x0 - base.x, top + 18 * k - base.y), QStringLiteral("qzt"), k, k, 1, 0);
+    fit_cells(b);
 }
 
 void notes_block(Document &doc)
@@ -296,6 +314,7 @@ void build_tray(Document &doc)
         const Box border = sheet_frame(p, sh.s);
         title_block(p, border, QStringLiteral("塔板布置图"), QStringLiteral("factor"),
                     QStringLiteral("VM-TB-"), QStringLiteral("XX"));
+        fit_cells(b);
     }
     doc.ActiveLayer(QStringLiteral("设备轮廓线"));
     doc.limits_min = Point(0, 0);
