@@ -150,50 +150,78 @@ QString space_name(OpeningSpace s)
     return QStringLiteral("设置检修孔处的板间距HR");
 }
 
+// How near two parts come, as a line states it: whole millimetres, one decimal below 1 mm,
+// cut down rather than rounded, so that a gap short of the clearance never reads as the
+// clearance; a gap short of 0.1 mm that still parts them reads 0.1. The touching tolerance
+// goes on first, so that a gap of 1 mm short by the sketches' last-place noise still reads 1.
+QString gap_text(double gap)
+{
+    const double g = gap + kTouching;
+    if (g >= 1)
+        return int_text(int_of(g));
+    return fixed_text(double(std::max(1LL, int_of(g * 10))) / 10, 1);
+}
+
+// What a line says of its two parts: that they meet (`meets`, "相交"), or, when they stand
+// apart, how near they come against the clearance; a count of like places goes with either.
+QString relation(const Clash &k, const QString &meets, int count)
+{
+    const QString times =
+        count > 1 ? QStringLiteral("共") + int_text(count) + QStringLiteral("处") : QString();
+    if (k.touches())
+        return times.isEmpty() ? meets
+                               : meets + QStringLiteral("（") + times + QStringLiteral("）");
+    return QStringLiteral("距离过近（间距") + gap_text(k.gap) + QStringLiteral("mm，应不小于") +
+           int_text(int_of(kClearance)) + QStringLiteral("mm") +
+           (times.isEmpty() ? QString() : QStringLiteral("，") + times) + QStringLiteral("）");
+}
+
 // One line per kind of opening clash and spacing, naming the first opening it finds.
 QString opening_line(const Clash &k, bool tray_sizes, int count)
 {
-    const QString times = count > 1 ? QStringLiteral("（共%1处）").arg(count) : QString();
     const QString space = space_name(k.space);
+    const QString tray =
+        k.first + QStringLiteral("与第") + int_text(k.tray) + QStringLiteral("块塔板");
     switch (k.kind) {
     case Clash::Kind::OpeningTangent:
-        return QStringLiteral("【主要尺寸】%1越过%2%3，请加大%4或调小检修孔直径DR")
-            .arg(k.first, k.second, times, space);
+        return QStringLiteral("【主要尺寸】") + k.first +
+               (k.touches() ? QStringLiteral("越过") : QStringLiteral("与")) + k.second +
+               relation(k, QString(), count) + QStringLiteral("，请加大") + space +
+               QStringLiteral("或调小检修孔直径DR");
     case Clash::Kind::OpeningPan:
-        return QStringLiteral(
-                   "【主要尺寸】%1与第%2块塔板的凹形受液盘相交%3，请加大%4、调小检修孔直径"
-                   "DR或改用平形受液盘")
-            .arg(k.first, int_text(k.tray), times, space);
+        return QStringLiteral("【主要尺寸】") + tray + QStringLiteral("的凹形受液盘") +
+               relation(k, QStringLiteral("相交"), count) + QStringLiteral("，请加大") + space +
+               QStringLiteral("、调小检修孔直径DR或改用平形受液盘");
     case Clash::Kind::OpeningDowncomer:
-        if (!tray_sizes)  // the template's trays take their downcomer from D
-            return QStringLiteral("【主要尺寸】%1与第%2块塔板的降液管相交%3，请调小检修孔直径DR或"
-                                  "加大塔直径D")
-                .arg(k.first, int_text(k.tray), times);
-        return QStringLiteral("【主要尺寸】%1与第%2块塔板的降液管相交%3，请调小降液管宽度Wd%4或检修"
-                              "孔直径DR")
-            .arg(k.first, int_text(k.tray), times, k.section);
+        return QStringLiteral("【主要尺寸】") + tray + QStringLiteral("的降液管") +
+               relation(k, QStringLiteral("相交"), count) +
+               (tray_sizes  // the template's trays take their downcomer from D
+                    ? QStringLiteral("，请调小降液管宽度Wd") + k.section +
+                          QStringLiteral("或检修孔直径DR")
+                    : QStringLiteral("，请调小检修孔直径DR或加大塔直径D"));
     default:
         break;
     }
-    return QStringLiteral("【主要尺寸】%1与第%2块塔板相交%3，请加大%4或调小检修孔直径DR")
-        .arg(k.first, int_text(k.tray), times, space);
+    return QStringLiteral("【主要尺寸】") + tray + relation(k, QStringLiteral("相交"), count) +
+           QStringLiteral("，请加大") + space + QStringLiteral("或调小检修孔直径DR");
 }
 
 QString nozzle_line(const Clash &k)
 {
-    const QString advice = nozzle_advice(k.first, k.second);
-    switch (k.kind) {
-    case Clash::Kind::Nozzles:
-        return QStringLiteral("【主要接管】接管%1与%2%3相互重叠，%4")
-            .arg(k.first, k.second, k.flanges ? QStringLiteral("的法兰") : QString(), advice);
-    case Clash::Kind::N4InHead:
-        return QStringLiteral("【主要接管】接管N4的法兰伸入上封头，请调小N4规格或上封头壁厚");
-    default:
-        break;
-    }
-    if (k.second.endsWith(QStringLiteral("切线")))
-        return QStringLiteral("【主要接管】接管%1越过%2，%3").arg(k.first, k.second, advice);
-    return QStringLiteral("【主要接管】接管%1与%2相互重叠，%3").arg(k.first, k.second, advice);
+    const QString tag = QStringLiteral("【主要接管】接管");
+    if (k.kind == Clash::Kind::N4InHead)
+        return tag +
+               (k.touches() ? QStringLiteral("N4的法兰伸入上封头")
+                            : QStringLiteral("N4的法兰与上封头") + relation(k, QString(), 1)) +
+               QStringLiteral("，请调小N4规格或上封头壁厚");
+    const QString advice = QStringLiteral("，") + nozzle_advice(k.first, k.second);
+    if (k.kind == Clash::Kind::NozzleOnVessel && k.second.endsWith(QStringLiteral("切线")) &&
+        k.touches())
+        return tag + k.first + QStringLiteral("越过") + k.second + advice;
+    const bool flanges = k.kind == Clash::Kind::Nozzles && k.flanges;
+    return tag + k.first + QStringLiteral("与") + k.second +
+           (flanges ? QStringLiteral("的法兰") : QString()) +
+           relation(k, QStringLiteral("相互重叠"), 1) + advice;
 }
 
 void add_clearance_problems(const CheckInput &in, vm::Problems &problems)
@@ -235,6 +263,10 @@ void add_clearance_problems(const CheckInput &in, vm::Problems &problems)
             break;
         }
         const auto same = std::find_if(openings.begin(), openings.end(), [&k, &in](const Group &g) {
+            // A line says the same of every place it counts: that the parts meet, or the gap.
+            if (g.first.touches() != k.touches() ||
+                (!k.touches() && gap_text(g.first.gap) != gap_text(k.gap)))
+                return false;
             // A downcomer's line names its width (the template's trays have none), the
             // others the spacing.
             if (k.kind == Clash::Kind::OpeningDowncomer)

@@ -232,7 +232,7 @@ void measure_end(const End &end, Clearances &c)
             c.approaches.push_back({a.mark, b.mark, n.gap});
             if (n.gap < kClearance) {
                 Clash k = clash(Clash::Kind::Nozzles, a.mark, b.mark, n.gap);
-                k.flanges = n.flanges < kClearance;
+                k.flanges = n.flanges <= n.gap;
                 c.clashes.push_back(k);
             }
         }

@@ -22,6 +22,10 @@ namespace vm::tab1 {
 // one line at 1:100 (0.1 mm apart) and leaves no room for a weld or a wrench.
 inline constexpr double kClearance = 10;
 
+// Two parts this near or nearer touch: where outlines meet exactly, the sketches' arithmetic
+// may still leave a gap of a few units in the last place.
+inline constexpr double kTouching = 1e-6;
+
 // Where an opening stands: in the top space, the bottom space, a spacing at an opening tray
 // (HR) or the feed spacing (HF).
 enum class OpeningSpace { Top, Bottom, Manhole, Feed };
@@ -41,10 +45,13 @@ struct Clash {
     QString first;         // a nozzle's mark ("N3") or an opening's name ("人孔M3")
     QString second;        // the other nozzle's mark, or the part of the vessel
     double gap = 0;        // how near they come; negative where they overlap
-    bool flanges = false;  // Nozzles: both flanges come nearer than the clearance
+    bool flanges = false;  // Nozzles: the two flanges are the pieces that come nearest
     int tray = 0;          // the tray an opening meets
     OpeningSpace space = OpeningSpace::Manhole;
     QString section;  // the section key ("1", "2") of that tray's sizes
+
+    // The parts meet or overlap, rather than only standing nearer than the clearance.
+    bool touches() const { return gap <= kTouching; }
 };
 
 // The nearest approach of two parts the rule looks at, whether or not they clash.

@@ -122,30 +122,83 @@ const QMap<QString, QString> &messages()
         {"Th4z", "【主要接管】接管N4壁厚不能小于等于0"},
         {"DO5z", "【主要接管】接管N5外径不能小于等于0"},
         {"Th5z", "【主要接管】接管N5壁厚不能小于等于0"},
-        // Parts on one another where the drawing puts them.
+        // Parts on one another where the drawing puts them: meeting, or apart but nearer than
+        // the clearance of 10 mm, with the gap cut down to whole millimetres (one decimal below 1).
         {"total", "【主要尺寸】塔总高超出可计算的范围（各段高度之和溢出），请核对板间距和各段高度"},
         {"M1tangent", "【主要尺寸】人孔M1越过上切线，请加大塔顶空间HD或调小检修孔直径DR"},
+        {"M1tangent9",
+         "【主要尺寸】人孔M1与上切线距离过近（间距9mm，应不小于10mm），请加大塔顶空间HD或调小检"
+         "修孔直径DR"},
         {"M1pan",
          "【主要尺寸】人孔M1与第1块塔板的凹形受液盘相交，请加大塔顶空间HD、调小检修孔直径DR或改用平"
          "形受液盘"},
+        {"M1pan9",
+         "【主要尺寸】人孔M1与第1块塔板的凹形受液盘距离过近（间距9mm，应不小于10mm），请加大塔顶空"
+         "间HD、调小检修孔直径DR或改用平形受液盘"},
         {"M5tangent", "【主要尺寸】人孔M5越过下切线，请加大塔底空间HB或调小检修孔直径DR"},
+        {"M5tangent9",
+         "【主要尺寸】人孔M5与下切线距离过近（间距9mm，应不小于10mm），请加大塔底空间HB或调小检"
+         "修孔直径DR"},
         {"deck",
-         "【主要尺寸】手孔M2与第1块塔板相交（共2处），请加大设置检修孔处的板间距HR或调小检修孔直径DR"},
+         "【主要尺寸】手孔M2与第2块塔板相交（共2处），请加大设置检修孔处的板间距HR或调小检修孔直径DR"},
+        {"deck9",
+         "【主要尺寸】手孔M2与第1块塔板距离过近（间距9mm，应不小于10mm，共2处），请加大设置检修孔处"
+         "的板间距HR或调小检修孔直径DR"},
+        {"weir7",
+         "【主要尺寸】人孔M2与第2块塔板距离过近（间距7mm，应不小于10mm，共2处），请加大设置检修孔处"
+         "的板间距HR或调小检修孔直径DR"},
         {"pan",
          "【主要尺寸】人孔M2与第2块塔板的凹形受液盘相交（共2处），请加大设置检修孔处的板间距HR、调小检"
          "修孔直径DR或改用平形受液盘"},
+        {"pan9",
+         "【主要尺寸】人孔M2与第2块塔板的凹形受液盘距离过近（间距9mm，应不小于10mm，共2处），请加大"
+         "设置检修孔处的板间距HR、调小检修孔直径DR或改用平形受液盘"},
         {"downcomer1",
          "【主要尺寸】人孔M2与第1块塔板的降液管相交（共2处），请调小降液管宽度Wd1或检修孔直径DR"},
-        {"downcomer2",
-         "【主要尺寸】人孔M4与第17块塔板的降液管相交，请调小降液管宽度Wd2或检修孔直径DR"},
+        {"downcomer1near9",
+         "【主要尺寸】人孔M2与第1块塔板的降液管距离过近（间距9mm，应不小于10mm，共2处），请调小降液"
+         "管宽度Wd1或检修孔直径DR"},
+        {"downcomer1near8",
+         "【主要尺寸】人孔M2与第1块塔板的降液管距离过近（间距8mm，应不小于10mm），请调小降液管宽度"
+         "Wd1或检修孔直径DR"},
+        {"downcomer1near5",
+         "【主要尺寸】人孔M3与第9块塔板的降液管距离过近（间距5mm，应不小于10mm），请调小降液管宽度"
+         "Wd1或检修孔直径DR"},
+        {"downcomer2near9",
+         "【主要尺寸】人孔M4与第17块塔板的降液管距离过近（间距9mm，应不小于10mm），请调小降液管宽度"
+         "Wd2或检修孔直径DR"},
         {"blockdowncomer",
          "【主要尺寸】人孔M2与第1块塔板的降液管相交（共3处），请调小检修孔直径DR或加大塔直径D"},
         {"N3T2", "【主要接管】接管N3与T2的法兰相互重叠，请加大塔顶空间HD或调小N3规格"},
+        {"N3T2near0.1",
+         "【主要接管】接管N3与T2的法兰距离过近（间距0.1mm，应不小于10mm），请加大塔顶空间HD或调小N3"
+         "规格"},
+        {"N3T2near0.5",
+         "【主要接管】接管N3与T2的法兰距离过近（间距0.5mm，应不小于10mm），请加大塔顶空间HD或调小N3"
+         "规格"},
+        {"N3T2near1",
+         "【主要接管】接管N3与T2的法兰距离过近（间距1mm，应不小于10mm），请加大塔顶空间HD或调小N3规"
+         "格"},
+        {"N3T2near9",
+         "【主要接管】接管N3与T2的法兰距离过近（间距9mm，应不小于10mm），请加大塔顶空间HD或调小N3规"
+         "格"},
         {"N3T2pipe", "【主要接管】接管N3与T2相互重叠，请加大塔顶空间HD或调小N3规格"},
+        {"N3T2pipe1",
+         "【主要接管】接管N3与T2距离过近（间距1mm，应不小于10mm），请加大塔顶空间HD或调小N3规格"},
         {"T1L1", "【主要接管】接管T1与L1的法兰相互重叠，请加大塔底空间HB"},
+        {"T1L1near9",
+         "【主要接管】接管T1与L1的法兰距离过近（间距9mm，应不小于10mm），请加大塔底空间HB"},
         {"N5tangent", "【主要接管】接管N5越过下切线，请加大塔底空间HB或调小N5规格"},
+        {"N5tangent9",
+         "【主要接管】接管N5与下切线距离过近（间距9mm，应不小于10mm），请加大塔底空间HB或调小N5规格"},
         {"N1bolt", "【主要接管】接管N1与地脚螺栓座相互重叠，请加大裙座高度H2或调小N1规格"},
+        {"N1bolt9",
+         "【主要接管】接管N1与地脚螺栓座距离过近（间距9mm，应不小于10mm），请加大裙座高度H2或调小N1"
+         "规格"},
         {"N4head", "【主要接管】接管N4的法兰伸入上封头，请调小N4规格或上封头壁厚"},
+        {"N4head9",
+         "【主要接管】接管N4的法兰与上封头距离过近（间距9mm，应不小于10mm），请调小N4规格或上封头壁"
+         "厚"},
     };
     return m;
 }
@@ -412,68 +465,112 @@ void TestTab1Check::report_data()
         << L{"DO2=-60", "Th2=-20"} << L{"43", "DO2z", "Th2z"} << false;
 
     // Parts on one another where the drawing puts them, each at its limit (a gap of 10 mm,
-    // passes) and just inside it. DN 50 PL PN2.5 flanges are 140 across, T1 and T2 (DN 10)
-    // 75, L1 (DN 25) 100; the manhole is 450 (handholes of 100 leave the spaces to the nozzles).
-    // N3 at HD/2 and T2 at HD/4: HD/4 − 70 − 37.5 ≥ 10.
+    // passes), just inside it (the gap cut down, never rounded up to the limit) and where they
+    // meet. DN 50 PL PN2.5 flanges are 140 across, T1 and T2 (DN 10) 75, L1 (DN 25) 100; the
+    // manhole is 450 (handholes of 100 leave the spaces to the nozzles).
+    // N3 at HD/2 and T2 at HD/4: their flanges HD/4 − 70 − 37.5 apart.
     QTest::newRow("N3 and T2 at their limit") << L{"manway=0", "DR=100", "HD=470"} << L{} << false;
-    QTest::newRow("N3 and T2 flanges on one another")
-        << L{"manway=0", "DR=100", "HD=469.9"} << L{"N3T2"} << false;
-    // A pipe wider than its own flange reaches T2 with its stub, the flanges apart.
-    QTest::newRow("N3's pipe on T2") << L{"DO3=400", "HD=800"} << L{"N3T2pipe"} << false;
-    // T1 at HB/4 and L1 at HB/2: HB/4 − 37.5 − 50 ≥ 10.
+    QTest::newRow("N3 and T2 flanges 9.975 apart")
+        << L{"manway=0", "DR=100", "HD=469.9"} << L{"N3T2near9"} << false;
+    QTest::newRow("N3 and T2 flanges 9 apart")
+        << L{"manway=0", "DR=100", "HD=466"} << L{"N3T2near9"} << false;
+    QTest::newRow("N3 and T2 flanges 1 apart")
+        << L{"manway=0", "DR=100", "HD=434"} << L{"N3T2near1"} << false;
+    QTest::newRow("N3 and T2 flanges 0.5 apart")
+        << L{"manway=0", "DR=100", "HD=432"} << L{"N3T2near0.5"} << false;
+    QTest::newRow("N3 and T2 flanges 0.04 apart read 0.1")
+        << L{"manway=0", "DR=100", "HD=430.16"} << L{"N3T2near0.1"} << false;
+    QTest::newRow("N3 and T2 flanges touching")
+        << L{"manway=0", "DR=100", "HD=430"} << L{"N3T2"} << false;
+    // A pipe wider than its own flange (400 on DN 50) comes nearest T2 with its stub, the
+    // flanges apart: its top HD/2 − 200 from the axis, T2's stub HD/4 − 9.
+    QTest::newRow("N3's pipe 1 from T2") << L{"DO3=400", "HD=840"} << L{"N3T2pipe1"} << false;
+    QTest::newRow("N3's pipe on T2") << L{"DO3=400", "HD=836"} << L{"N3T2pipe"} << false;
+    // T1 at HB/4 and L1 at HB/2: HB/4 − 37.5 − 50 apart.
     QTest::newRow("T1 and L1 at their limit") << L{"manway=0", "DR=100", "HB=390"} << L{} << false;
-    QTest::newRow("T1 and L1 flanges on one another")
-        << L{"manway=0", "DR=100", "HB=389.9"} << L{"T1L1"} << false;
-    // N5 (DN 400, 406.4) at HB/2 keeps its pipe 10 above the bottom tangent line.
+    QTest::newRow("T1 and L1 flanges too near")
+        << L{"manway=0", "DR=100", "HB=389.9"} << L{"T1L1near9"} << false;
+    QTest::newRow("T1 and L1 flanges touching")
+        << L{"manway=0", "DR=100", "HB=350"} << L{"T1L1"} << false;
+    // N5 (DN 400, 406.4) at HB/2 keeps its pipe HB/2 − 203.2 above the bottom tangent line.
     QTest::newRow("N5 at its limit")
         << L{"manway=0", "DR=100", "HB=426.4", "DN5=400", "DO5=406.4", "Th5=8"} << L{} << false;
-    QTest::newRow("N5 across the bottom tangent line")
-        << L{"manway=0", "DR=100", "HB=426.3", "DN5=400", "DO5=406.4", "Th5=8"} << L{"N5tangent"}
+    QTest::newRow("N5 too near the bottom tangent line")
+        << L{"manway=0", "DR=100", "HB=426.3", "DN5=400", "DO5=406.4", "Th5=8"} << L{"N5tangent9"}
+        << false;
+    QTest::newRow("N5 on the bottom tangent line")
+        << L{"manway=0", "DR=100", "HB=406.4", "DN5=400", "DO5=406.4", "Th5=8"} << L{"N5tangent"}
         << false;
     // N1's flange (70 round its axis 934.62 below the bottom tangent line, x 744 to 760)
     // and the right anchor bolt seat's pad (top 320 above the foot, x 640 to 740): the
     // corners 4 apart across, so 9.17 apart upright at the limit.
     QTest::newRow("N1 at its limit above the bolt seat")
         << L{"manway=0", "DR=100", "H2=1333.8"} << L{} << false;
+    QTest::newRow("N1 too near the bolt seat")
+        << L{"manway=0", "DR=100", "H2=1333.7"} << L{"N1bolt9"} << false;
     QTest::newRow("N1 on the bolt seat")
-        << L{"manway=0", "DR=100", "H2=1333.7"} << L{"N1bolt"} << false;
+        << L{"manway=0", "DR=100", "H2=1300"} << L{"N1bolt"} << false;
     // N4 DN 2000 on a D 2100 column: its plate flange (PN16, C 138) stands 12 above its pipe's
     // foot, where the head's wall, 1.85 thick, rises 2.008 above the foot.
     QTest::newRow("N4 clear of the head's wall")
         << L{"D=2100", "h1=40", "DN4=2000", "DO4=2032", "Th4=10", "PN4=16", "th1=1.8"} << L{}
         << false;
-    QTest::newRow("N4's flange in the head's wall")
+    QTest::newRow("N4's flange too near the head's wall")
         << L{"D=2100", "h1=40", "DN4=2000", "DO4=2032", "Th4=10", "PN4=16", "th1=1.85"}
-        << L{"N4head"} << false;
+        << L{"N4head9"} << false;
+    QTest::newRow("N4's flange in the head's wall")
+        << L{"D=2100", "h1=40", "DN4=2000", "DO4=2032", "Th4=10", "PN4=16", "th1=15"} << L{"N4head"}
+        << false;
     // The top manhole (radius 225) at HD/2: HD/2 − 225 ≥ 10 (N3 at DN 10 leaves room to T2).
     QTest::newRow("top manhole at its limit")
         << L{"DN3=10", "DO3=17.2", "Th3=2", "HD=470"} << L{} << false;
-    QTest::newRow("top manhole across the tangent line")
-        << L{"DN3=10", "DO3=17.2", "Th3=2", "HD=469.9"} << L{"M1tangent"} << false;
+    QTest::newRow("top manhole too near the tangent line")
+        << L{"DN3=10", "DO3=17.2", "Th3=2", "HD=469.9"} << L{"M1tangent9"} << false;
+    QTest::newRow("top manhole on the tangent line")
+        << L{"DN3=10", "DO3=17.2", "Th3=2", "HD=450"} << L{"M1tangent"} << false;
     // A recessed pan's deck stands 55 above the tray: HD/2 − 225 − 55 ≥ 10.
     QTest::newRow("top manhole at its limit over a recessed pan")
         << L{"DN3=10", "DO3=17.2", "Th3=2", "HD=580", "pan=凹形"} << L{} << false;
+    QTest::newRow("top manhole too near tray 1's recessed pan")
+        << L{"DN3=10", "DO3=17.2", "Th3=2", "HD=579.9", "pan=凹形"} << L{"M1pan9"} << false;
     QTest::newRow("top manhole on tray 1's recessed pan")
-        << L{"DN3=10", "DO3=17.2", "Th3=2", "HD=579.9", "pan=凹形"} << L{"M1pan"} << false;
+        << L{"DN3=10", "DO3=17.2", "Th3=2", "HD=560", "pan=凹形"} << L{"M1pan"} << false;
     QTest::newRow("bottom manhole at its limit") << L{"HB=470"} << L{} << false;
-    QTest::newRow("bottom manhole across the tangent line")
-        << L{"HB=469.9"} << L{"M5tangent"} << false;
+    QTest::newRow("bottom manhole too near the tangent line")
+        << L{"HB=469.9"} << L{"M5tangent9"} << false;
+    QTest::newRow("bottom manhole on the tangent line") << L{"HB=450"} << L{"M5tangent"} << false;
     // Between flat trays: HR/2 − 125 ≥ 10 for a handhole of 250.
     QTest::newRow("handholes at their limit")
         << L{"manway=0", "DR=250", "HT1=200", "HT2=200", "HR=270"} << L{} << false;
-    QTest::newRow("handholes on the trays")
-        << L{"manway=0", "DR=250", "HT1=200", "HT2=200", "HR=269.9"} << L{"deck"} << false;
+    QTest::newRow("handholes too near the trays")
+        << L{"manway=0", "DR=250", "HT1=200", "HT2=200", "HR=269.9"} << L{"deck9"} << false;
+    // A wide downcomer brings the inlet weir of the tray below (Ls 70 inside the apron of the
+    // tray above) under the opening: HR ≥ DR + 20 is then not enough.
+    QTest::newRow("manholes too near the inlet weirs below")
+        << L{"Wd1=320", "Wd2=320", "HR=600", "hw1=200", "hw2=200"} << L{"weir7"} << false;
+    QTest::newRow("handholes on the inlet weirs below")
+        << L{"manway=0", "DR=250",  "HT1=200", "HT2=200", "HR=300",
+             "Wd1=410",  "Wd2=410", "hw1=120", "hw2=120"}
+        << L{"deck"} << false;
     // Above a recessed pan: HR/2 − 250 − 55 ≥ 10 for a manhole of 500.
     QTest::newRow("manholes at their limit over recessed pans")
         << L{"DR=500", "pan=凹形", "HR=630"} << L{} << false;
+    QTest::newRow("manholes too near the recessed pans")
+        << L{"DR=500", "pan=凹形", "HR=629.9"} << L{"pan9"} << false;
     QTest::newRow("manholes on the recessed pans")
-        << L{"DR=500", "pan=凹形", "HR=629.9"} << L{"pan"} << false;
+        << L{"DR=500", "pan=凹形", "HR=610"} << L{"pan"} << false;
     // The apron of the tray above stands R − Wd from the axis: 600 − Wd − 225 ≥ 10.
     QTest::newRow("downcomers at their limit") << L{"Wd1=365", "Wd2=365"} << L{} << false;
-    QTest::newRow("rectifying downcomers through the openings")
-        << L{"Wd1=365.1"} << L{"downcomer1"} << false;
-    QTest::newRow("stripping downcomer through an opening")
-        << L{"Wd2=365.1"} << L{"downcomer2"} << false;
+    QTest::newRow("rectifying downcomers too near the openings")
+        << L{"Wd1=365.1"} << L{"downcomer1near9"} << false;
+    QTest::newRow("rectifying downcomers on the openings")
+        << L{"Wd1=375"} << L{"downcomer1"} << false;
+    QTest::newRow("stripping downcomer too near an opening")
+        << L{"Wd2=365.1"} << L{"downcomer2near9"} << false;
+    // A line counts places at one gap: an apron ending 40 above M2's centre (h0 440 of HR 800)
+    // comes 8.45 near, the one beside M3 (HF 1000) 5.
+    QTest::newRow("downcomers at two gaps, a line each")
+        << L{"Wd1=370", "h01=440", "HF=1000"} << L{"downcomer1near8", "downcomer1near5"} << false;
     // The template's trays put their apron 0.35·D from the axis: 210 − r ≥ 10 at D 600.
     QTest::newRow("template trays at their limit")
         << L{"no_tbcc=1", "D=600", "DR=400", "manway=0"} << L{} << false;

@@ -531,16 +531,16 @@ struct Clashing {
     Drawing drawing;
 };
 
-// The pairs the check's lines name: "接管N3与T2…相互重叠", "人孔M2与第3块塔板…相交",
-// "人孔M1越过上切线".
+// The pairs the check's lines name, meeting or too near: "接管N3与T2…相互重叠" or
+// "…距离过近", "人孔M2与第3块塔板…", "人孔M1越过上切线" or "人孔M1与上切线距离过近".
 bool clashing(const vm::Problems &problems, Clashing &c)
 {
     static const QRegularExpression pair(
-        QStringLiteral("^【主要接管】接管([NTL]\\d)与([NTL]\\d)(的法兰)?相互重叠"));
+        QStringLiteral("^【主要接管】接管([NTL]\\d)与([NTL]\\d)(的法兰)?(相互重叠|距离过近)"));
     static const QRegularExpression tray(
         QStringLiteral("^【主要尺寸】[人手]孔(M\\d+)与第(\\d+)块塔板"));
     static const QRegularExpression tangent(
-        QStringLiteral("^【主要尺寸】[人手]孔(M\\d+)越过[上下]切线"));
+        QStringLiteral("^【主要尺寸】[人手]孔(M\\d+)(越过|与)[上下]切线"));
     static const QStringList order{"N1", "N2", "N3", "N4", "N5", "T1", "T2", "L1"};
     for (const QString &line : problems) {
         if (const auto m = pair.match(line); m.hasMatch()) {
