@@ -38,7 +38,7 @@ bool draw_conditiondiagram(const Tab1Params &p, const QString &save_path, DrawPr
 }
 
 bool draw_conditiondiagram(const Tab1Params &p, const QString &save_path, DrawProgress &progress,
-                           QString *cause, const SheetChoice &chosen)
+                           QString *cause, const SheetChoice &chosen, std::vector<QString> *by_hand)
 {
     try {
         progress.drawing_started();
@@ -62,8 +62,8 @@ bool draw_conditiondiagram(const Tab1Params &p, const QString &save_path, DrawPr
         progress.progress_in_time(4, 24);
 
         const WorkingValues w = working_values(p);
-        // The factor at which the whole drawing fits the sheet and reads, tried on drawings of
-        // its own unless the check found it for this set.
+        // The factor the sheet rule takes, tried on drawings of its own unless the check found
+        // it for this set.
         SheetChoice c = chosen;
         if (!c.SCfactor) {
             c = choose_sheet(condition_template(), p, w);
@@ -71,6 +71,8 @@ bool draw_conditiondiagram(const Tab1Params &p, const QString &save_path, DrawPr
                 throw std::runtime_error(c.refusal.value_or(QString()).toStdString());
         }
         draw_on_sheet(*doc, p, w, *c.SCfactor, progress, c.arranged.get());
+        if (by_hand)
+            *by_hand = c.by_hand;
         zoom_extents(*acad, *doc);
         progress.progress(95);
         doc->SaveAs(

@@ -20,8 +20,10 @@ namespace vm::tab1 {
 bool draw_conditiondiagram(const Tab1Params &p, const QString &save_path, DrawProgress &progress,
                            QString *cause = nullptr, std::optional<int> chosen = std::nullopt);
 // The same with the sheet rule's whole choice for this set: its factor, and the arrangement
-// its trial drawing found there, which the drawing takes over.
+// its trial drawing found there, which the drawing takes over. *by_hand: the texts the
+// drawing left to place by hand (the choice's, or those of the choice it made itself).
 bool draw_conditiondiagram(const Tab1Params &p, const QString &save_path, DrawProgress &progress,
-                           QString *cause, const SheetChoice &chosen);
+                           QString *cause, const SheetChoice &chosen,
+                           std::vector<QString> *by_hand = nullptr);
 
 }  // namespace vm::tab1

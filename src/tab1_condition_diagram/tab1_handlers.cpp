@@ -9,11 +9,16 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QSvgWidget>
+#include <QDeadlineTimer>
+#include <QPointer>
 #include <QTabWidget>
 
 #include <array>
+#include <functional>
+#include <memory>
 
 #include "core/guard.h"
+#include "core/worker.h"
 #include "core/textnum.h"
 #include "tab1_condition_diagram/tab1_derived.h"
 #include "tab1_condition_diagram/tab1_elevation.h"
@@ -23,6 +28,7 @@
 #include "tab1_condition_diagram/tab1_params.h"
 #include "tab1_condition_diagram/tab1_tables.h"
 #include "tab1_condition_diagram/tab1_tube_table.h"
+#include "tab1_condition_diagram/tab1_worker.h"
 #include "widgets/app.h"
 #include "widgets/help_hook.h"
 #include "widgets/resources_manager.h"
@@ -222,20 +228,20 @@ void lineEdit_RK_FBU_on_changed(Tab1Form &ui) { update_total_h(ui); }
 
 // ------------------------------------------------------------------ operation panel
 
-void pushbutton_draw_on_clicked(Tab1Form &ui)
+namespace {
+
+// Runs a step of the launch: a failure, or a column refused before any worker exists, ends
+// it in the failure line (the reason in place of the generic line for a refusal) and the
+// panel comes back.
+void launch_step(Tab1Form &ui, const std::function<void()> &step)
 {
-    set_control_ifdisabled(ui, 2);
     const QString launch_failed = QStringLiteral("工艺条件图：启动绘图出错: ");
     QString failure_line;  // set when no worker could be started
     vm::guarded(
         [&] {
             try {
-                if (check_before_draw(ui))
-                    start_cad_thread(ui);
-                else
-                    set_control_ifdisabled(ui, 0);
+                step();
             } catch (const DrawRefused &e) {
-                // Refused before any worker exists: the reason in place of the generic line.
                 logger().error(launch_failed + e.reason());
                 failure_line = e.board_line();
             }
@@ -248,6 +254,24 @@ void pushbutton_draw_on_clicked(Tab1Form &ui)
         });
     if (!failure_line.isEmpty())
         ui.job.on_launch_failed(failure_line);
+}
+
+}  // namespace
+
+void pushbutton_draw_on_clicked(Tab1Form &ui)
+{
+    set_control_ifdisabled(ui, 2);
+    launch_step(ui, [&ui] {
+        check_before_draw(ui, [&ui](bool go) {
+            // At once, or when the sheet's trial drawings end off the GUI thread.
+            launch_step(ui, [&ui, go] {
+                if (go)
+                    start_cad_thread(ui);
+                else
+                    set_control_ifdisabled(ui, 0);
+            });
+        });
+    });
 }
 
 void pushbutton_check_on_clicked(Tab1Form &ui) { check_data(ui); }
@@ -716,29 +740,29 @@ CheckInput read_check_input(Tab1Form &ui)
 
 namespace {
 
-// The drawing's own rule for the sheet, on a form that passed every other test: the
-// refusal when the elevation fits no factor of the chosen sheet. Nothing when the form
-// cannot be read or the template is missing: the drawing then reports what went wrong.
-std::optional<QString> sheet_problem(Tab1Form &ui)
-{
-    try {
-        const auto why = ui.sheet_memo->of(condition_template(), read_tab1_params(ui)).refusal;
-        if (why)
-            return QStringLiteral("【绘图设置】") + *why;
-    } catch (...) {}
-    return std::nullopt;
-}
+// How long the check waits for the sheet's trial drawings before it lets them run on and
+// says so: the window answers within this.
+constexpr int kSheetPatienceMs = 100;
 
-}  // namespace
+const QString kSheetTrialLine =
+    QStringLiteral("\n......⏳正在按所选图幅试画工艺条件图，请稍候......");
 
-void check_data(Tab1Form &ui)
+// The check's continuation, with the sheet choice it reported (none when the form did not
+// get that far, or the template or the form cannot be read: the drawing then reports what
+// went wrong).
+using CheckDone = std::function<void(const std::optional<SheetChoice> &)>;
+
+// The check's report on the board, the page icons and the outcome, with the sheet rule's:
+// a refusal as the problem of the sheet page, texts left to place by hand as its warning.
+void report(Tab1Form &ui, CheckResult result, const std::optional<SheetChoice> &sheet)
 {
-    CheckResult result = run_checks(read_check_input(ui));
-    if (result.ok())
-        if (const auto problem = sheet_problem(ui))
-            result.problems.add(*problem);
+    if (result.ok() && sheet && sheet->refusal)
+        result.problems.add(QStringLiteral("【绘图设置】") + *sheet->refusal);
     ui.is_data_right = result.ok();
     const QString body = result.body();
+    const QString warning = ui.is_data_right && sheet && !sheet->by_hand.empty()
+                                ? kByHandCheckHead + by_hand_warning(sheet->by_hand) + u'\n'
+                                : QString();
 
     const auto page = [&body](const char *tag) {
         return body.contains(QString::fromUtf8(tag)) ? PicManager::setup_err
@@ -755,19 +779,88 @@ void check_data(Tab1Form &ui)
     set_page_icon(ui, 2, page("【塔板尺寸】"));
     set_page_icon(ui, 3, PicManager::setup_right);
     set_page_icon(ui, 4, page("【壁厚设计】"));
-    set_page_icon(ui, 5, page("【绘图设置】"));
+    set_page_icon(ui, 5, warning.isEmpty() ? page("【绘图设置】") : PicManager::setup_changed);
 
     ui.plainTextEdit_messageboard->setPlainText(
         time_prefix() + QStringLiteral("\nℹ️数据检查完成,结果如下：\n") + body +
-        result.prompt);
+        warning + result.prompt);
 }
+
+void check_then(Tab1Form &ui, const CheckDone &done);
+
+// The sheet rule's choice on a thread of its own. Waited for a moment; a choice that takes
+// longer is reported when it ends: the board says that it tries meanwhile, the panel waits
+// (and comes back as it was), and the check runs again then (the form may have changed),
+// taking the choice from the memo.
+void choose_then(Tab1Form &ui, const QByteArray &tmpl, const Tab1Params &p, const CheckDone &done)
+{
+    auto *t = new SheetChoiceThread(tmpl, p);
+    const QPointer<SheetChoiceThread> thread(t);
+    const auto taken = std::make_shared<bool>(false);
+    const bool locked = !ui.pushButton_draw->isEnabled();
+    QObject::connect(t, &SheetChoiceThread::chosen, ui.centralwidget,
+                     [&ui, thread, taken, locked, done] {
+                         if (*taken || !thread)
+                             return;
+                         *taken = true;
+                         vm::guarded(
+                             [&] {
+                                 ui.sheet_memo->keep(thread->template_dxf, thread->params,
+                                                     thread->choice().value_or(SheetChoice{}));
+                                 set_control_ifdisabled(ui, locked ? 2 : 0);
+                                 check_then(ui, done);
+                             },
+                             log_handler_failure);
+                     });
+    vm::jobs::start(t);
+    if (t->wait(QDeadlineTimer(kSheetPatienceMs))) {
+        *taken = true;
+        const std::optional<SheetChoice> c = t->choice();
+        ui.sheet_memo->keep(tmpl, p, c.value_or(SheetChoice{}));
+        done(c);
+        return;
+    }
+    ui.is_data_right = false;
+    set_control_ifdisabled(ui, 2);
+    ui.plainTextEdit_messageboard->setPlainText(time_prefix() + kSheetTrialLine);
+}
+
+void check_then(Tab1Form &ui, const CheckDone &done)
+{
+    const CheckResult result = run_checks(read_check_input(ui));
+    const CheckDone finish = [&ui, result, done](const std::optional<SheetChoice> &sheet) {
+        report(ui, result, sheet);
+        if (done)
+            done(sheet);
+    };
+    if (!result.ok())
+        return finish(std::nullopt);
+    QByteArray tmpl;
+    Tab1Params p;
+    try {
+        tmpl = condition_template();
+        p = read_tab1_params(ui);
+    } catch (...) {
+        return finish(std::nullopt);
+    }
+    if (const std::optional<SheetChoice> kept = ui.sheet_memo->known(tmpl, p))
+        return finish(kept);
+    choose_then(ui, tmpl, p, finish);
+}
+
+}  // namespace
+
+void check_data(Tab1Form &ui) { check_then(ui, {}); }
 
 // ------------------------------------------------------------------ draw preflight
 
-bool check_before_draw(Tab1Form &ui)
+void check_before_draw(Tab1Form &ui, const std::function<void(bool)> &then)
 {
-    check_data(ui);
-    return ui.job.check_before_draw(ui.is_data_right);
+    check_then(ui, [&ui, then](const std::optional<SheetChoice> &sheet) {
+        const bool go = ui.job.check_before_draw(ui.is_data_right,
+                                                 sheet ? by_hand_line(sheet->by_hand) : QString());
+        then(go);
+    });
 }
 
 void choose_savepath(Tab1Form &ui) { ui.job.choose_savepath(); }

@@ -5,6 +5,7 @@
 // itself; all of them run on the GUI thread. They read the form, call the pure rules
 // (tab1_derived.h, tab1_check.h) or the drawing job (tab1_job.h) and write the form.
 #include <QString>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -95,11 +96,15 @@ void checkbox_if_autodz_on_toggled(Tab1Form &ui, bool checked);
 
 // ---- input check
 CheckInput read_check_input(Tab1Form &ui);
+// The form's check, then the sheet rule's (its trial drawings), on the board. The sheet's
+// choice is waited for 100 ms at most; one that takes longer goes on off the GUI thread while
+// the board says so and the panel waits, and is reported when it ends.
 void check_data(Tab1Form &ui);
 
 // ---- draw preflight
-// Input check, then the save dialog; true when the drawing may start.
-bool check_before_draw(Tab1Form &ui);
+// Input check, then the save dialog; `then` learns whether the drawing may start (at once, or
+// once the sheet's trial drawings ended).
+void check_before_draw(Tab1Form &ui, const std::function<void(bool)> &then);
 void choose_savepath(Tab1Form &ui);
 
 // ---- message board

@@ -42,6 +42,13 @@ JobFactory<DrawThread, Tab1Form &> &factory()
 
 }  // namespace
 
+QString by_hand_line(const std::vector<QString> &texts)
+{
+    return texts.empty() ? QString()
+                         : QStringLiteral("\n......⚠️") + by_hand_warning(texts) +
+                               QStringLiteral("......");
+}
+
 DrawingJobTexts job_texts()
 {
     DrawingJobTexts t;
@@ -95,7 +102,9 @@ void on_cad_thread_start(Tab1Form &ui) { ui.job.on_started(); }
 
 void on_cad_thread_draw_successed_signal(Tab1Form &ui)
 {
-    ui.job.on_succeeded(ui.job.texts.done_line);
+    const auto *worker = qobject_cast<const CADThread *>(cad_thread(ui));
+    ui.job.on_succeeded(ui.job.texts.done_line +
+                        (worker ? by_hand_line(worker->by_hand()) : QString()));
 }
 
 void on_cad_thread_draw_failed_signal(Tab1Form &ui) { ui.job.on_failed(kDrawFailedLine); }

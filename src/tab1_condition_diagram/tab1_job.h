@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 #include "core/worker.h"
 #include "tab1_condition_diagram/tab1_form.h"
@@ -22,6 +23,12 @@ inline const QString kDrawStartLine =
     QStringLiteral("\n......✅数据检查通过，正在绘制工艺条件图（请勿进行其他操作）......");
 inline const QString kDrawFailedLine = QStringLiteral(
     "\n......❌绘制失败：可能有其他操作干扰了绘图，请稍后再试，或重启应用并按下方原因处理后再次绘制......");
+
+// The warning of a drawing made with texts left to place by hand, in by_hand_warning's words:
+// the board's line after the success line (and under the choose line before the save
+// dialog), "" for none; and the head of the check's line.
+QString by_hand_line(const std::vector<QString> &texts);
+inline const QString kByHandCheckHead = QStringLiteral("    ⚠️【绘图设置】");
 
 // The texts tab 1 gives the drawing-job road.
 DrawingJobTexts job_texts();

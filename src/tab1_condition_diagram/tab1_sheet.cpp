@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <span>
+#include <unordered_set>
 
 #include "cad/cad.h"
 #include "cad/sheets.h"
@@ -98,12 +100,9 @@ std::optional<QString> scale_refusal(const QString &sheet_size, double H_TOTAL)
 }
 
 QString sheet_refusal(const QString &sheet_size, double H_TOTAL,
-                      const std::optional<QString> &larger, const QString &larger_unfit)
+                      const std::optional<QString> &larger)
 {
     const QString H = float_text(H_TOTAL);
-    if (!larger_unfit.isEmpty())
-        return QStringLiteral("塔总高%1mm，%2图纸按最小比例1:100仍放不下；").arg(H, sheet_size) +
-               larger_unfit;
     if (larger)
         return QStringLiteral("塔总高%1mm，%2图纸按最小比例1:100仍放不下，请改用%3图纸")
             .arg(H, sheet_size, *larger);
@@ -205,47 +204,98 @@ struct NoProgress : DrawProgress {
     void progress_in_time(int, int) override {}
 };
 
-// Draws the column at that factor into a document of its own and tells what keeps it off
-// the sheet, if anything; else keeps the arrangement in *arranged.
-std::optional<Misfit> misfit_at(const QByteArray &template_dxf, const Tab1Params &p,
-                                const WorkingValues &w, int SCfactor,
-                                std::shared_ptr<const Arranged> *arranged)
+// One trial drawing: the column at a factor on a sheet, judged.
+struct Trial {
+    int factor = 0;
+    std::vector<Misfit> misfits;
+    bool outside = false;        // a part outside the sheet's room: the factor is out
+    size_t texts = 0;            // the texts the misfits name
+    std::vector<QString> names;  // those texts as parts, in drawing order, each once
+    std::shared_ptr<const Arranged> arranged;
+    bool clean() const { return misfits.empty(); }
+    // What keeps the drawing off the sheet at this factor: the part outside, else the first
+    // misfit the verdict found.
+    const Misfit &cause() const
+    {
+        for (const Misfit &m : misfits)
+            if (m.kind == Misfit::Kind::Outside)
+                return m;
+        return misfits.front();
+    }
+};
+
+// Draws the column at that factor into a document of its own and judges the sheet.
+Trial trial_at(const QByteArray &template_dxf, const Tab1Params &p, const WorkingValues &w,
+               int SCfactor)
 {
     Document doc(nullptr, kConditionTemplate);
     vm::cad::read_dxf_data(doc, template_dxf, kConditionTemplate);
     NoProgress quiet;
     const SheetDrawing d = draw_on_sheet(doc, p, w, SCfactor, quiet);
-    std::optional<Misfit> m = sheet_misfit(doc.ModelSpace(), d.elevation, d.room);
-    if (!m && arranged)
-        *arranged = std::make_shared<const Arranged>(arranged_of(doc.ModelSpace(), d.elevation));
-    return m;
-}
-
-// The factors tried from the one the height gives up to 1:100: the first that fits, else
-// what keeps the last one off the sheet.
-struct Trials {
-    int first = 0;
-    std::optional<int> fitting;
-    std::shared_ptr<const Arranged> arranged;  // at the fitting factor
-    std::optional<Misfit> at_first;            // what keeps it off at the first factor tried
-};
-
-Trials try_factors(const QByteArray &template_dxf, const Tab1Params &p, const WorkingValues &w)
-{
-    Trials t;
-    t.first = choose_scfactor(p.sheet_size, w.H_TOTAL);
-    for (int f : scfactor_list()) {
-        if (f < t.first)
-            continue;
-        const std::optional<Misfit> m = misfit_at(template_dxf, p, w, f, &t.arranged);
-        if (!m) {
-            t.fitting = f;
-            break;
-        }
-        if (!t.at_first)
-            t.at_first = m;
+    const vm::cad::Block &ms = doc.ModelSpace();
+    Trial t;
+    t.factor = SCfactor;
+    t.misfits = sheet_misfits(ms, d.elevation, d.room);
+    t.arranged = std::make_shared<const Arranged>(arranged_of(ms, d.elevation));
+    // A misfit names one or two entities; those the arrangement places are its texts.
+    std::unordered_set<const vm::cad::Entity *> texts;
+    for (const Label &l : d.elevation.labels)
+        texts.insert(l.text);
+    std::set<size_t> named;
+    for (const Misfit &m : t.misfits) {
+        t.outside = t.outside || m.kind == Misfit::Kind::Outside;
+        for (const size_t slot : m.entities)
+            if (texts.count(ms.entries()[slot].get()))
+                named.insert(slot);
+    }
+    t.texts = named.size();
+    for (const size_t slot : named) {
+        const QString part = d.elevation.part_of(slot);
+        const QString name = part.isEmpty() ? QStringLiteral("图形") : part;
+        if (std::find(t.names.begin(), t.names.end(), name) == t.names.end())
+            t.names.push_back(name);
     }
     return t;
+}
+
+// The factors of one sheet tried from the band's first: up to the first clean one, past
+// those with a part outside, and no further than kFactorsPastFailure past the first whose
+// texts fail.
+struct Search {
+    std::vector<Trial> tried;  // in the order of the factors
+    bool stopped = false;
+    const Trial *clean() const
+    {
+        return !tried.empty() && tried.back().clean() ? &tried.back() : nullptr;
+    }
+};
+
+Search search_sheet(const QByteArray &template_dxf, const Tab1Params &p, const WorkingValues &w,
+                    const std::function<bool()> &stopped, int &trials)
+{
+    Search s;
+    const int first = choose_scfactor(p.sheet_size, w.H_TOTAL);
+    std::optional<size_t> failed;  // the first factor whose texts fail
+    for (const int f : kFactors) {
+        if (f < first)
+            continue;
+        if (stopped && stopped()) {
+            s.stopped = true;
+            break;
+        }
+        s.tried.push_back(trial_at(template_dxf, p, w, f));
+        ++trials;
+        const Trial &t = s.tried.back();
+        if (t.clean())
+            break;
+        if (failed) {
+            if (s.tried.size() - 1 - *failed >= size_t(kFactorsPastFailure))
+                break;
+        } else if (!t.outside) {
+            failed = s.tried.size() - 1;
+        }
+    }
+    return s;
 }
 
 // Why texts cannot be read, as a refusal says it: the words of the reading that found it.
@@ -255,28 +305,41 @@ QString cause_of(Misfit::Kind k)
     return cause ? QString::fromUtf16(cause) : QString();
 }
 
-// The refusal of a drawing that does not fit at any factor for want of room: what keeps it
-// off at the first factor tried, the larger sheet that draws it, else what would help.
-QString misfit_refusal(const QString &sheet, int first, const Misfit &m,
-                       const std::optional<QString> &larger, const std::optional<QString> &help)
+QString part_named(const Misfit &m) { return m.what.isEmpty() ? QStringLiteral("图形") : m.what; }
+
+// A run of factors of the list as a refusal names them: "1:25", "1:25、1:30", "1:25至1:35".
+QString factors_text(int first, int last)
 {
-    const QString what = m.what.isEmpty() ? QStringLiteral("图形") : m.what;
-    const QString factors = first >= scfactor_list().back()
-                                ? QStringLiteral("按1:100")
-                                : QStringLiteral("按1:%1至1:100").arg(int_text(first));
-    QString why =
-        m.kind == Misfit::Kind::Outside
-            ? QStringLiteral("%1超出%2图纸的绘图区域（%3均放不下）").arg(what, sheet, factors)
-            : QStringLiteral("%1在%2图纸上%3均无法清楚标注（%4）")
-                  .arg(what, sheet, factors, cause_of(m.kind));
-    if (larger)
-        return why + QStringLiteral("，请改用%1图纸").arg(*larger);
-    if (help)
-        return why + QStringLiteral("，请") + *help;
-    // Trays and their spacings are sized by the tray count and the spacings.
-    if (!m.places.empty() && m.places.front().has(Place::Trays))
-        return why + QStringLiteral("，请核对塔板数和板间距");
-    return why + QStringLiteral("，请核对%1的尺寸").arg(what);
+    const auto name = [](int f) { return QStringLiteral("1:") + int_text(f); };
+    if (first == last)
+        return name(first);
+    const auto at = [](int f) { return std::find(kFactors.begin(), kFactors.end(), f); };
+    return at(last) - at(first) == 1 ? name(first) + QStringLiteral("、") + name(last)
+                                     : name(first) + QStringLiteral("至") + name(last);
+}
+
+// Each factor tried and what keeps the drawing off the sheet there, neighbours of the same
+// cause together: "按1:25、1:30：件号5超出A3图纸的绘图区域；按1:35：…".
+QString causes_text(const Search &s, const QString &sheet)
+{
+    const auto said = [&sheet](const Trial &t) {
+        const Misfit &m = t.cause();
+        return m.kind == Misfit::Kind::Outside
+                   ? QStringLiteral("%1超出%2图纸的绘图区域").arg(part_named(m), sheet)
+                   : QStringLiteral("%1在%2图纸上无法清楚标注（%3）")
+                         .arg(part_named(m), sheet, cause_of(m.kind));
+    };
+    QStringList groups;
+    for (size_t i = 0; i < s.tried.size();) {
+        const QString why = said(s.tried[i]);
+        size_t j = i + 1;
+        while (j < s.tried.size() && said(s.tried[j]) == why)
+            ++j;
+        groups << QStringLiteral("按%1：%2")
+                      .arg(factors_text(s.tried[i].factor, s.tried[j - 1].factor), why);
+        i = j;
+    }
+    return groups.join(QStringLiteral("；"));
 }
 
 Tab1Params on_sheet(const Tab1Params &p, const QString &sheet)
@@ -288,116 +351,66 @@ Tab1Params on_sheet(const Tab1Params &p, const QString &sheet)
 
 }  // namespace
 
-namespace {
-
-SheetChoice choose(const QByteArray &template_dxf, const Tab1Params &p, const WorkingValues &w,
-                   bool advise);
-
-// A change of the column's sizes a refusal may advise, with the rooms it gives space to.
-struct Remedy {
-    const char16_t *advice;
-    void (*apply)(Tab1Params &);
-    Places gives_room_to;
-};
-
-const Remedy kRemedies[] = {
-    {u"加大塔顶空间HD", [](Tab1Params &p) { p.HD += 500; }, {Place::Top}},
-    {u"加大塔底空间HB", [](Tab1Params &p) { p.HW += 500; }, {Place::BottomSpace}},
-    {u"加大裙座高度H2", [](Tab1Params &p) { p.Ha += 500; }, {Place::Skirt}},
-    {u"加大设置检修孔处的板间距HR",
-     [](Tab1Params &p) {
-         p.HR += 200;
-         // An opening on the feed tray takes the feed spacing, which the form holds to HR.
-         const std::vector<long long> trays = opening_tray_numbers(p.N_RENKONG);
-         if (std::binary_search(trays.begin(), trays.end(), static_cast<long long>(p.N_FEED)))
-             p.HF = std::max(p.HF, p.HR);
-     },
-     {Place::Opening}},
-    {u"加大板间距",
-     [](Tab1Params &p) {
-         p.HT1 += 100;
-         p.HT2 += 100;
-         p.HR += 100;
-         p.HF += 100;
-     },
-     {Place::Trays, Place::Feed}},
-};
-
-// What change of sizes lets the column be drawn on its sheet: the remedies for the rooms of
-// the parts named first, each tried on the column; none when none does.
-std::optional<QString> remedy(const QByteArray &template_dxf, const Tab1Params &p,
-                              const std::vector<Places> &named)
-{
-    const auto names = [&](const Remedy &r) {
-        return std::any_of(named.begin(), named.end(),
-                           [&](Places where) { return where.meets(r.gives_room_to); });
-    };
-    std::vector<const Remedy *> order;
-    for (const Remedy &r : kRemedies)
-        if (names(r))
-            order.push_back(&r);
-    for (const Remedy &r : kRemedies)
-        if (!names(r))
-            order.push_back(&r);
-    for (const Remedy *r : order) {
-        Tab1Params changed = p;
-        r->apply(changed);
-        try {
-            if (choose(template_dxf, changed, working_values(changed), false).SCfactor)
-                return QString::fromUtf16(r->advice);
-        } catch (...) {
-            // a change the drawing cannot take helps nothing
-        }
-    }
-    return std::nullopt;
-}
-
-SheetChoice choose(const QByteArray &template_dxf, const Tab1Params &p, const WorkingValues &w,
-                   bool advise)
+SheetChoice choose_sheet(const QByteArray &template_dxf, const Tab1Params &p,
+                         const WorkingValues &w, const std::function<bool()> &stopped)
 {
     SheetChoice c;
-    if (auto too_tall = scale_refusal(p.sheet_size, w.H_TOTAL)) {
-        // The height alone is too much for this sheet. A larger sheet it names must also
-        // hold the drawing; when the largest that holds the height does not, say why.
-        std::optional<QString> unfit;
-        for (const QString &s : larger_than(p.sheet_size)) {
-            if (scale_refusal(s, w.H_TOTAL))
-                continue;
-            unfit = choose(template_dxf, on_sheet(p, s), w, advise).refusal;
-            if (!unfit) {
-                c.refusal = sheet_refusal(p.sheet_size, w.H_TOTAL, s);
-                return c;
+    if (const auto too_tall = scale_refusal(p.sheet_size, w.H_TOTAL)) {
+        // Of two larger sheets that hold the height, the one named is the first that reads
+        // clean (the smaller one would refuse in favour of the other), else the smaller.
+        QStringList holding;
+        for (const QString &s : larger_than(p.sheet_size))
+            if (!scale_refusal(s, w.H_TOTAL))
+                holding << s;
+        c.refusal = *too_tall;
+        if (holding.size() > 1)
+            for (const QString &s : holding) {
+                const Search there =
+                    search_sheet(template_dxf, on_sheet(p, s), w, stopped, c.trials);
+                if (there.stopped) {
+                    c.refusal.reset();
+                    return c;
+                }
+                if (there.clean()) {
+                    c.refusal = sheet_refusal(p.sheet_size, w.H_TOTAL, s);
+                    break;
+                }
             }
+        return c;
+    }
+    const Search own = search_sheet(template_dxf, p, w, stopped, c.trials);
+    if (own.stopped)
+        return c;
+    if (const Trial *t = own.clean()) {
+        c.SCfactor = t->factor;
+        c.arranged = t->arranged;
+        return c;
+    }
+    // A larger sheet is named only where its drawing reads clean.
+    for (const QString &s : larger_than(p.sheet_size)) {
+        const Search there = search_sheet(template_dxf, on_sheet(p, s), w, stopped, c.trials);
+        if (there.stopped)
+            return c;
+        if (there.clean()) {
+            c.refusal = causes_text(own, p.sheet_size) + QStringLiteral("，请改用%1图纸").arg(s);
+            return c;
         }
-        c.refusal =
-            unfit ? sheet_refusal(p.sheet_size, w.H_TOTAL, std::nullopt, *unfit) : *too_tall;
+    }
+    // Drawn all the same where the fewest texts are left to place by hand.
+    const Trial *best = nullptr;
+    for (const Trial &t : own.tried)
+        if (!t.outside && (!best || t.texts < best->texts))
+            best = &t;
+    if (best) {
+        c.SCfactor = best->factor;
+        c.arranged = best->arranged;
+        c.by_hand = best->names;
         return c;
     }
-    const Trials t = try_factors(template_dxf, p, w);
-    if (t.fitting) {
-        c.SCfactor = t.fitting;
-        c.arranged = t.arranged;
-        return c;
-    }
-    if (!advise) {
-        c.refusal = QString();
-        return c;
-    }
-    const std::optional<QString> larger = first_larger(p.sheet_size, [&](const QString &s) {
-        return choose(template_dxf, on_sheet(p, s), w, false).SCfactor.has_value();
-    });
-    const Misfit &m = *t.at_first;
-    c.refusal = misfit_refusal(p.sheet_size, t.first, m, larger,
-                               larger ? std::nullopt : remedy(template_dxf, p, m.places));
+    // A part outside the room at every factor up to 1:100.
+    c.refusal = causes_text(own, p.sheet_size) +
+                QStringLiteral("，请核对%1的尺寸").arg(part_named(own.tried.back().cause()));
     return c;
-}
-
-}  // namespace
-
-SheetChoice choose_sheet(const QByteArray &template_dxf, const Tab1Params &p,
-                         const WorkingValues &w)
-{
-    return choose(template_dxf, p, w, true);
 }
 
 std::optional<int> fitting_scfactor(const QByteArray &template_dxf, const Tab1Params &p,
@@ -412,14 +425,33 @@ std::optional<QString> layout_refusal(const QByteArray &template_dxf, const Tab1
     return choose_sheet(template_dxf, p, w).refusal;
 }
 
+QString by_hand_warning(const std::vector<QString> &texts)
+{
+    return QStringLiteral("注意：以下文字无处清楚标注，请在图中手工调整：") +
+           QStringList(texts.begin(), texts.end()).join(QStringLiteral("、"));
+}
+
 SheetChoice SheetMemo::of(const QByteArray &template_dxf, const Tab1Params &p)
+{
+    if (auto kept = known(template_dxf, p))
+        return *kept;
+    SheetChoice c = choose_sheet(template_dxf, p, working_values(p));
+    keep(template_dxf, p, c);
+    return c;
+}
+
+std::optional<SheetChoice> SheetMemo::known(const QByteArray &template_dxf,
+                                            const Tab1Params &p) const
 {
     if (m_last && m_last->p == p && m_last->template_dxf == template_dxf)
         return m_last->choice;
-    const SheetChoice c = choose_sheet(template_dxf, p, working_values(p));
+    return std::nullopt;
+}
+
+void SheetMemo::keep(const QByteArray &template_dxf, const Tab1Params &p, SheetChoice choice)
+{
     ++m_made;
-    m_last = Entry{template_dxf, p, c};
-    return c;
+    m_last = Entry{template_dxf, p, std::move(choice)};
 }
 
 }  // namespace vm::tab1

@@ -1,12 +1,14 @@
 #pragma once
 // The sheet rule of the condition diagram: the scale factors, the factor the column's height
 // gives on its sheet, the drawing at one factor on its sheet (the same steps for the trial
-// drawings and the drawing itself), the first factor at which it fits and reads, and the
-// refusal that says why none does.
+// drawings and the drawing itself), the first factor at which it fits and reads, else the one
+// that leaves the fewest texts to place by hand, and the refusals of a column too tall for its
+// sheet or clean only on a larger one.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -34,11 +36,9 @@ int choose_scfactor(const QString &sheet_size, double H_TOTAL);
 // only short.
 std::optional<QString> scale_refusal(const QString &sheet_size, double H_TOTAL);
 // The refusal of a column of that height on the sheet: "use <larger>" when a larger sheet
-// holds it, else that it exceeds what the largest sheet holds at 1:100; or, given why the
-// larger sheet that holds the height cannot hold the drawing, that the sheet is too short
-// and that reason.
+// holds it, else that it exceeds what the largest sheet holds at 1:100.
 QString sheet_refusal(const QString &sheet_size, double H_TOTAL,
-                      const std::optional<QString> &larger, const QString &larger_unfit = {});
+                      const std::optional<QString> &larger);
 
 // The tab-1 template beside the program (the drawing opens it, the launch and the trial
 // drawings read it, the save dialog refuses it as a target), and its bytes; CadError when it
@@ -65,33 +65,54 @@ SheetDrawing draw_on_sheet(vm::cad::Document &doc, const Tab1Params &p, const Wo
                            int SCfactor, DrawProgress &progress, const Arranged *given = nullptr);
 
 // What the sheet rule decides for a column: the factor it is drawn at (with the arrangement
-// its trial found there), or why it cannot be.
+// its trial found there) and the texts left to place by hand there, or why it cannot be.
 struct SheetChoice {
     std::optional<int> SCfactor;
     std::optional<QString> refusal;
     std::shared_ptr<const Arranged> arranged;
     // The texts of a drawing made all the same that no place reads clean for, named as a
-    // refusal names parts: a draftsman places them by hand (a warning after the drawing).
+    // refusal names parts, in drawing order: a draftsman places them by hand (a warning after
+    // the drawing).
     std::vector<QString> by_hand;
+    int trials = 0;  // the trial drawings the choice made
 };
-// From the first factor the column's height allows on its sheet upwards, the first factor at
-// which the drawing fits and reads; else the refusal: its height when the height alone is too
-// much for the sheet at 1:100, else what does not fit, naming the smallest larger sheet that
-// draws it. Each try draws the column into a document made from template_dxf.
+// How many factors past the first whose texts fail a search still tries: texts that fail at a
+// factor mostly fail worse at the larger ones, where they grow against the column (three
+// keeps every answer of the unbounded search on the sweeps' columns).
+inline constexpr int kFactorsPastFailure = 3;
+// The choice for a column on its sheet. Too tall for it at 1:100: refused for the height,
+// naming the smallest larger sheet that holds it and reads clean (searched as below), else the
+// smallest that holds it, else the largest sheet's limit. Else the factors from the band's
+// first upwards, each drawn: the first that reads clean is taken; one with a part outside the
+// sheet's room is passed over; the search ends kFactorsPastFailure factors past the first
+// whose texts fail. No clean factor: refused when a larger sheet (searched the same way)
+// reads clean, naming each failing factor's own cause; else drawn at the factor whose misfits
+// name the fewest texts (the smaller factor on a tie), those texts in by_hand; refused only
+// when a part stands outside at every factor. Each try draws the column into a document made
+// from template_dxf. `stopped`, asked between trials, ends the search early (no factor, no
+// refusal).
 SheetChoice choose_sheet(const QByteArray &template_dxf, const Tab1Params &p,
-                         const WorkingValues &w);
+                         const WorkingValues &w, const std::function<bool()> &stopped = {});
 // The factor alone, and the refusal alone, of the same choice.
 std::optional<int> fitting_scfactor(const QByteArray &template_dxf, const Tab1Params &p,
                                     const WorkingValues &w);
 std::optional<QString> layout_refusal(const QByteArray &template_dxf, const Tab1Params &p,
                                       const WorkingValues &w);
+// The one wording of the texts left to place by hand, for the board after the drawing and
+// the check before it: "注意：以下文字无处清楚标注，请在图中手工调整：第35块塔板、件号13".
+QString by_hand_warning(const std::vector<QString> &texts);
 
 // The latest choice with the set and template it was made for: the check, the launch and
 // the worker of one click (and later clicks while the form is unchanged) share one choice.
 class SheetMemo {
 public:
     SheetChoice of(const QByteArray &template_dxf, const Tab1Params &p);
-    // How many choices it made (each with its trial drawings) rather than handed on.
+    // The choice kept for this set, without making one.
+    std::optional<SheetChoice> known(const QByteArray &template_dxf, const Tab1Params &p) const;
+    // Keeps a choice made elsewhere (off the GUI thread) for this set.
+    void keep(const QByteArray &template_dxf, const Tab1Params &p, SheetChoice choice);
+    // How many choices it made or was given (each with its trial drawings) rather than handed
+    // on.
     int made() const { return m_made; }
 
 private:

@@ -22,13 +22,24 @@ void CADThread::progress_in_time(int secs, int progress_cur_value)
     }
 }
 
+std::vector<QString> CADThread::by_hand() const
+{
+    QMutexLocker lock(&m_by_hand_mutex);
+    return m_by_hand;
+}
+
 void CADThread::run()
 {
     try {
         QString cause;
-        if (!draw_conditiondiagram(params, save_path, *this, &cause, choice)) {
+        std::vector<QString> by_hand;
+        if (!draw_conditiondiagram(params, save_path, *this, &cause, choice, &by_hand)) {
             fail(cause);
             return;
+        }
+        {
+            QMutexLocker lock(&m_by_hand_mutex);
+            m_by_hand = std::move(by_hand);
         }
         // The drawing is saved; whatever the session still holds is saved and closed with it.
         try {
@@ -50,6 +61,32 @@ void CADThread::run()
     } catch (...) {
         fail(QStringLiteral("未知错误"));
     }
+}
+
+SheetChoiceThread::SheetChoiceThread(QByteArray t, Tab1Params p)
+    : QThread(nullptr), template_dxf(std::move(t)), params(std::move(p))
+{}
+
+std::optional<SheetChoice> SheetChoiceThread::choice() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_choice;
+}
+
+void SheetChoiceThread::run()
+{
+    try {
+        SheetChoice c = choose_sheet(template_dxf, params, working_values(params),
+                                     [this] { return isInterruptionRequested(); });
+        if (c.SCfactor || c.refusal) {
+            QMutexLocker lock(&m_mutex);
+            m_choice = std::move(c);
+        }
+    } catch (...) {
+        // A column the trial drawings cannot draw: the check leaves it to the drawing, which
+        // reports why.
+    }
+    emit chosen();
 }
 
 }  // namespace vm::tab1

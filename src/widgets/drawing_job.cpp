@@ -97,7 +97,7 @@ void DrawingJob::lock() const { m_controls.set_control(2); }
 
 void DrawingJob::unlock() const { m_controls.set_control(0); }
 
-bool DrawingJob::check_before_draw(bool data_right)
+bool DrawingJob::check_before_draw(bool data_right, const QString &note)
 {
     if (!data_right) {
         if (!texts.check_failed_line.isEmpty())
@@ -106,7 +106,7 @@ bool DrawingJob::check_before_draw(bool data_right)
     }
     if (!texts.check_passed_line.isEmpty())
         append(time() + texts.check_passed_line);
-    choose_savepath();
+    choose_savepath(note);
     if (m_savepath.isEmpty()) {
         append(texts.draw_cancelled_line);
         return false;
@@ -116,10 +116,12 @@ bool DrawingJob::check_before_draw(bool data_right)
     return true;
 }
 
-void DrawingJob::choose_savepath()
+void DrawingJob::choose_savepath(const QString &note)
 {
     if (!texts.choose_line.isEmpty())
         set_board(time() + texts.choose_line);
+    if (!note.isEmpty())
+        append(note);
     m_savepath = dialogs::save_file_name(m_controls.window(), QStringLiteral("选择文件保存位置"),
                                          texts.default_name, texts.filter);
     // Saving over the template would make every later drawing start from this one.

@@ -128,10 +128,11 @@ public:
 
     // ---- preflight: the outcome of the tab's input check, then the save dialog.
     // True when a job may start; otherwise the board says why and savepath is as the
-    // road left it (kept when the check failed).
-    bool check_before_draw(bool data_right);
+    // road left it (kept when the check failed). `note`: a line of the passed check the
+    // board shows under the choose line while the dialog is open.
+    bool check_before_draw(bool data_right, const QString &note = {});
     // The save dialog; "" when cancelled or when the tab's template was chosen.
-    void choose_savepath();
+    void choose_savepath(const QString &note = {});
 
     // ---- the job
     struct Hooks {

@@ -58,6 +58,19 @@ inline CheckInput good_input()
     return in;
 }
 
+// A column of 200 trays that passes every check and that no factor of A1 draws with every
+// text clear: the rectifying trays 100 apart, 1 mm on the sheet under their 2.5 mm numbers.
+inline CheckInput crowded_input()
+{
+    CheckInput in = good_input();
+    in.HT1 = "100";
+    in.HT2 = "400";
+    in.HR = "600";
+    in.NP = 200;
+    in.NF = 100;
+    return in;
+}
+
 // The form with `in` typed in; the form's own handlers run as for a user.
 inline void fill(Tab1Form &ui, const CheckInput &in)
 {

@@ -16,6 +16,8 @@
 
 #include "tab1_condition_diagram/tab1_handlers.h"
 #include "tab1_condition_diagram/tab1_job.h"
+#include "tab1_condition_diagram/tab1_params.h"
+#include "tab1_condition_diagram/tab1_sheet.h"
 #include "widgets/app.h"
 #include "widgets/help_hook.h"
 #include "core/logging.h"
@@ -160,6 +162,8 @@ private slots:
     void drawLaunchFails();
     void drawRun_data();
     void drawRun();
+    void checkLeavesTextsByHand();
+    void checkAfterTheFormChanged();
     void openDrawing();
     void exitButton();
     void screenshots();
@@ -1120,6 +1124,78 @@ void TestTab1Handlers::drawRun()
     QCOMPARE(ui.job.progress_dialog->bar->value(), 40);
     // The dialog closes one second after the result.
     QTRY_VERIFY_WITH_TIMEOUT(!ui.job.progress_dialog, 5000);
+}
+
+namespace {
+
+const QString kTrialLine = QStringLiteral("\n......⏳正在按所选图幅试画工艺条件图，请稍候......");
+const QString kReportHead =
+    QStringLiteral("\nℹ️数据检查完成,结果如下：\n       ✅数据合理\n");
+
+// The sheet check draws from the template in the run folder.
+struct InRunFolder {
+    const QString was = QDir::currentPath();
+    InRunFolder() { QDir::setCurrent(QStringLiteral(VELMORA_RUN_DIR)); }
+    ~InRunFolder() { QDir::setCurrent(was); }
+};
+
+}  // namespace
+
+// A column no factor of its sheet draws with every text clear passes the check with the
+// warning that names the texts left to place by hand, the sheet page showing the prompt icon.
+// Its trial drawings take longer than the check waits: meanwhile the board says that it tries
+// and the panel waits. The same form checked again answers at once, from the memo.
+void TestTab1Handlers::checkLeavesTextsByHand()
+{
+    InRunFolder run;
+    Form f;
+    Tab1Form &ui = *f.ui;
+    tab1_test::fill(ui, tab1_test::crowded_input());
+    ui.pushButton_check->click();
+    if (board(ui) == kTime + kTrialLine) {
+        QVERIFY(panel_locked(ui));
+        QVERIFY(!ui.is_data_right);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(board(ui).startsWith(kTime + kReportHead), 60000);
+    QVERIFY(panel_unlocked(ui));
+    QVERIFY(ui.is_data_right);
+    const auto choice = ui.sheet_memo->known(condition_template(), read_tab1_params(ui));
+    QVERIFY(choice && choice->SCfactor && !choice->refusal);
+    QVERIFY(!choice->by_hand.empty());
+    const QString report =
+        kTime + kReportHead +
+        "    ⚠️【绘图设置】注意：以下文字无处清楚标注，请在图中手工调整：" +
+        QStringList(choice->by_hand.begin(), choice->by_hand.end()).join("、") + "\n";
+    QCOMPARE(board(ui), report);
+    QCOMPARE(ui.tabWidget->widget(5)->property(kStatusIconProperty).toString(),
+             QString(":/icon/icons/3_setup_changed.svg"));
+    QCOMPARE(ui.tabWidget->widget(0)->property(kStatusIconProperty).toString(),
+             QString(":/icon/icons/1_setup_right.svg"));
+
+    const int made = ui.sheet_memo->made();
+    ui.plainTextEdit_messageboard->clear();
+    ui.pushButton_check->click();
+    QCOMPARE(board(ui), report);
+    QCOMPARE(ui.sheet_memo->made(), made);
+}
+
+// A form changed while its sheet is still being tried is checked again as it stands then.
+void TestTab1Handlers::checkAfterTheFormChanged()
+{
+    InRunFolder run;
+    Form f;
+    Tab1Form &ui = *f.ui;
+    tab1_test::fill(ui, tab1_test::crowded_input());
+    ui.pushButton_check->click();
+    if (board(ui) != kTime + kTrialLine)
+        QSKIP("the trial drawings ended within the check's wait");
+    tab1_test::fill(ui, tab1_test::good_input());
+    QTRY_VERIFY_WITH_TIMEOUT(board(ui).startsWith(kTime + kReportHead), 60000);
+    QCOMPARE(board(ui), kTime + kReportHead);
+    QVERIFY(panel_unlocked(ui));
+    QVERIFY(ui.is_data_right);
+    QCOMPARE(ui.tabWidget->widget(5)->property(kStatusIconProperty).toString(),
+             QString(":/icon/icons/1_setup_right.svg"));
 }
 
 void TestTab1Handlers::openDrawing()

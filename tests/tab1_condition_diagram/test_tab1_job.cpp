@@ -20,6 +20,8 @@
 #include "tab1_condition_diagram/tab1_worker.h"
 #include "tab1_condition_diagram/tab1_handlers.h"
 #include "tab1_condition_diagram/tab1_job.h"
+#include "tab1_condition_diagram/tab1_params.h"
+#include "tab1_condition_diagram/tab1_sheet.h"
 #include "support/log_capture.h"
 #include "widgets/resources_manager.h"
 #include "support/seam_fixtures.h"
@@ -74,7 +76,8 @@ QList<int> expected_progress()
 struct Recorder : QObject {
     QList<int> values;
     bool locked_throughout = true;
-    std::optional<int> factor;  // the factor the launch handed the worker
+    std::optional<int> factor;     // the factor the launch handed the worker
+    std::vector<QString> by_hand;  // and the texts it leaves to place by hand
 };
 
 // The saved diagram as our reader sees it, sorted by what the test asks of it.
@@ -169,6 +172,7 @@ private slots:
     void wholeJob();
     void failures_data();
     void failures();
+    void textsLeftByHand();
     void refusedByTheCheck_data();
     void refusedByTheCheck();
     void reopen_data();
@@ -205,6 +209,7 @@ void TestTab1Job::initTestCase()
     set_cad_thread_factory([this](vm::tab1::Tab1Form &ui) -> vm::DrawThread * {
         vm::DrawThread *w = real_factory(ui);
         recorder.factor = static_cast<CADThread *>(w)->SCfactor;
+        recorder.by_hand = static_cast<CADThread *>(w)->choice.by_hand;
         QObject::connect(w, &vm::DrawThread::progress_signal, &recorder, [this](int v) {
             recorder.values << v;
             if (panel_enabled())
@@ -457,8 +462,47 @@ void TestTab1Job::failures()
              kind == u"template" ? QStringList{QStringLiteral("工艺条件图.dxf")} : QStringList{});
 }
 
-// A column that fits no factor of its sheet: the check refuses it with the drawing's own
-// words and the sheet page's error icon, before any save dialog or worker.
+// A column no factor of any sheet draws with every text clear is drawn all the same: the
+// check's choice (its factor and the texts left to place by hand) goes to the worker, the
+// board names those texts under the choose line while the save dialog is open and again after
+// the drawing's success line, and the drawing is saved at that factor.
+void TestTab1Job::textsLeftByHand()
+{
+    make_form(QStringLiteral("A1"), true, QStringLiteral("平形"), true);
+    tab1_test::fill(*form->ui, tab1_test::crowded_input());
+    save->answer = dir.filePath(QStringLiteral("out/by hand.dxf"));
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("out"))));
+    QString at_dialog;
+    vm::dialogs::set_save_dialog([&](const vm::dialogs::FileRequest &) {
+        at_dialog = board();
+        return save->answer;
+    });
+
+    click_draw();
+
+    const auto choice =
+        form->ui->sheet_memo->known(condition_template(), read_tab1_params(*form->ui));
+    QVERIFY(choice && choice->SCfactor);
+    QVERIFY(!choice->by_hand.empty());
+    const QString warning =
+        "\n......⚠️注意：以下文字无处清楚标注，请在图中手工调整：" +
+        QStringList(choice->by_hand.begin(), choice->by_hand.end()).join("、") + "......";
+    QCOMPARE(at_dialog, kTime + kChooseLine + "\n" + warning);
+    QCOMPARE(board(), kTime + kChooseLine + "\n" + warning + "\n" + kChosenLine + "\n" + kTime +
+                          kStartLine + "\n" + kWorkLine + "\n" + kTime + kDoneLine + warning);
+    QCOMPARE(recorder.factor, choice->SCfactor);
+    QCOMPARE(recorder.by_hand, choice->by_hand);
+    QCOMPARE(form->ui->sheet_memo->made(), 1);
+    QVERIFY(panel_enabled());
+    QString err;
+    const QJsonObject ez = sample::ezdxf_read(save->answer, &err);
+    QVERIFY2(!ez.isEmpty(), qPrintable(err));
+    QVERIFY(ez.value("errors").toArray().isEmpty());
+    QVERIFY(ez.value("texts").toArray().contains(QStringLiteral("1:%1").arg(*choice->SCfactor)));
+}
+
+// A column too tall for its sheet: the check refuses it with the sheet rule's words and the
+// sheet page's error icon, before any save dialog or worker.
 void TestTab1Job::refusedByTheCheck_data()
 {
     QTest::addColumn<QString>("sheet");

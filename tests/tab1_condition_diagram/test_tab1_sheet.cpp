@@ -10,8 +10,11 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
+#include <set>
 
 #include "cad/cad.h"
 #include "cad/dxf.h"
@@ -22,6 +25,7 @@
 #include "tab1_condition_diagram/tab1_derived.h"
 #include "tab1_condition_diagram/tab1_vessel_primitives.h"
 #include "core/textnum.h"
+#include "support/help_table.h"
 #include "support/python.h"
 #include "tab1_condition_diagram/tab1_columns.h"
 #include "tab1_condition_diagram/tab1_reader.h"
@@ -38,7 +42,7 @@ private slots:
     void readBack();
     void factor_data();
     void factor();
-    void feed_opening_typed_otherwise();
+    void helpListsEveryLine();
     void arrangement();
 
 private:
@@ -51,6 +55,7 @@ private:
         int factor;        // the factor the test expects, 0 for any from first_factor on
     };
     QList<Saved> saved;
+    QStringList lines;  // the refusals and warnings the sheet rule gave the rows of factor()
 };
 
 void TestTab1Sheet::initTestCase()
@@ -171,60 +176,183 @@ void TestTab1Sheet::readBack()
     }
 }
 
-// The factor the drawing takes and the refusal the check and the launch give, tried on
-// drawings of their own.
+namespace {
+
+// What the sheet reads at one factor, drawn as the sheet rule draws its trials: every misfit,
+// and the texts they name as a refusal names parts, in drawing order, each once.
+struct Judged {
+    std::vector<Misfit> misfits;
+    QStringList texts;
+    size_t count = 0;  // the texts named, counted by entity
+    bool outside() const
+    {
+        return std::any_of(misfits.begin(), misfits.end(),
+                           [](const Misfit &m) { return m.kind == Misfit::Kind::Outside; });
+    }
+};
+
+Judged judge_at(Tab1Params p, const QString &sheet, int factor)
+{
+    p.sheet_size = sheet;
+    vm::cad::Document doc(nullptr, kConditionTemplate);
+    vm::cad::read_dxf_data(doc, condition_template(), kConditionTemplate);
+    Quiet quiet;
+    const SheetDrawing d = draw_on_sheet(doc, p, working_values(p), factor, quiet);
+    Judged j;
+    j.misfits = sheet_misfits(doc.ModelSpace(), d.elevation, d.room);
+    std::set<size_t> named;
+    for (const Misfit &m : j.misfits)
+        for (const size_t slot : m.entities)
+            for (const Label &l : d.elevation.labels)
+                if (doc.ModelSpace().entries()[slot].get() == l.text)
+                    named.insert(slot);
+    j.count = named.size();
+    for (const size_t slot : named)
+        if (!j.texts.contains(d.elevation.part_of(slot)))
+            j.texts << d.elevation.part_of(slot);
+    return j;
+}
+
+// The words a refusal gives for each reading of texts.
+const std::map<Misfit::Kind, QString> kCauses = {
+    {Misfit::Kind::Clash, "尺寸文字无处安放"},
+    {Misfit::Kind::Overlap, "文字重叠"},
+    {Misfit::Kind::Span, "尺寸文字离其尺寸线过远"},
+    {Misfit::Kind::OnPart, "标记压在所指部件上"},
+    {Misfit::Kind::Crossed, "文字压线"},
+    {Misfit::Kind::Astray, "标记离所指部件过远"},
+    {Misfit::Kind::Leaders, "件号引线交叉"},
+};
+
+// The factors a refusal names in one group: "1:25", "1:25、1:30", "1:25至1:40".
+QList<int> factors_named(const QString &text)
+{
+    QList<int> named;
+    const QStringList ends = text.split(QStringLiteral("至"));
+    if (ends.size() == 2) {
+        const int from = ends[0].mid(2).toInt(), to = ends[1].mid(2).toInt();
+        for (int f : scfactor_list())
+            if (f >= from && f <= to)
+                named << f;
+        return named;
+    }
+    for (const QString &one : text.split(QStringLiteral("、")))
+        named << one.mid(2).toInt();
+    return named;
+}
+
+// Each factor a refusal names, drawn there: what it says keeps the drawing off the sheet at
+// that factor is so (the part outside, else the first misfit with its reading's words), and
+// the factors run from the band's first on, each once.
+void named_factors_hold(const Tab1Params &p, const QString &refusal)
+{
+    static const QRegularExpression group(QStringLiteral("按([^：]+)：([^；]+?)(?=；|，请|$)"));
+    static const QRegularExpression outside(QStringLiteral("^(.+)超出(A[123])图纸的绘图区域$"));
+    static const QRegularExpression texts(
+        QStringLiteral("^(.+)在(A[123])图纸上无法清楚标注（(.+)）$"));
+    QList<int> all;
+    for (auto it = group.globalMatch(refusal); it.hasNext();) {
+        const auto g = it.next();
+        const QString cause = g.captured(2);
+        const auto o = outside.match(cause), t = texts.match(cause);
+        QVERIFY2(o.hasMatch() || t.hasMatch(), qPrintable(cause));
+        const QString sheet = o.hasMatch() ? o.captured(2) : t.captured(2);
+        QCOMPARE(sheet, p.sheet_size);
+        for (const int f : factors_named(g.captured(1))) {
+            all << f;
+            const Judged j = judge_at(p, sheet, f);
+            const QString at = QStringLiteral("1:%1: ").arg(f);
+            if (o.hasMatch()) {
+                QVERIFY2(std::any_of(j.misfits.begin(), j.misfits.end(),
+                                     [&](const Misfit &m) {
+                                         return m.kind == Misfit::Kind::Outside &&
+                                                m.what == o.captured(1);
+                                     }),
+                         qPrintable(at + cause));
+            } else {
+                QVERIFY2(!j.misfits.empty() && !j.outside(), qPrintable(at + cause));
+                QCOMPARE(j.misfits.front().what, t.captured(1));
+                QCOMPARE(kCauses.at(j.misfits.front().kind), t.captured(3));
+            }
+        }
+    }
+    QVERIFY2(!all.isEmpty(), qPrintable(refusal));
+    QCOMPARE(all.front(), choose_scfactor(p.sheet_size, working_values(p).H_TOTAL));
+    for (qsizetype i = 1; i < all.size(); ++i)
+        QVERIFY(all[i] > all[i - 1]);
+}
+
+}  // namespace
+
+// The sheet rule's outcome for columns the form's check accepts, tried on drawings of their
+// own: the factor it draws at, clean or with texts left to place by hand (drawn there to see
+// that the texts it lists are those that fail), or its refusal: the height, a larger sheet
+// that reads clean (drawn there), a part outside the sheet at every factor. Each factor a
+// refusal names is drawn to see that its cause is so.
 void TestTab1Sheet::factor_data()
 {
     QTest::addColumn<QString>("sheet");
     QTest::addColumn<int>("D");
     QTest::addColumn<int>("NP");
     QTest::addColumn<QStringList>("changes");
-    QTest::addColumn<int>("band");    // the factor of the height alone
-    QTest::addColumn<int>("factor");  // 0: refused
+    QTest::addColumn<int>("band");  // the factor of the height alone, 0: none
+    // "clean": drawn clean at `factor`; "drawn": drawn, clean or not; "by hand": drawn with
+    // texts left to place by hand (made so); "larger": refused for a larger sheet that reads
+    // clean; "refused": refused with `refusal`.
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<int>("factor");
     QTest::addColumn<QString>("refusal");
     using L = QStringList;
-    QTest::newRow("the band's factor fits") << "A1" << 1200 << 20 << L{} << 25 << 25 << "";
+    QTest::newRow("the band's factor fits")
+        << "A1" << 1200 << 20 << L{} << 25 << "clean" << 25 << "";
     QTest::newRow("the davit needs one factor more")
-        << "A3" << 800 << 8 << L{"davit=900"} << 30 << 35 << "";
-    // A refusal says what does not fit, one row per cause, and advice a trial drawing bore out.
-    QTest::newRow("fat and tall on A3, A2 holds it")
-        << "A3" << 5000 << 54 << L{"openings=2,10,18", "feed=10"} << 100 << 0
-        << "塔体尺寸在A3图纸上按1:100均无法清楚标注（文字压线），请改用A2图纸";
+        << "A3" << 800 << 8 << L{"davit=900"} << 30 << "clean" << 35 << "";
+    // Height refusals: the sheet cannot hold the column at 1:100.
     QTest::newRow("too tall for the band")
-        << "A2" << 1200 << 120 << L{"openings=2,10,18", "feed=10", "HD=1500"} << 0 << 0
+        << "A2" << 1200 << 120 << L{"openings=2,10,18", "feed=10", "HD=1500"} << 0 << "refused" << 0
         << "塔总高60925.0mm，A2图纸按最小比例1:100仍放不下，请改用A1图纸";
-    // With the top space of 1200, A1 holds the height but not the marks at the top.
     QTest::newRow("too tall for A2, crowded at the top on A1")
-        << "A2" << 1200 << 120 << L{"openings=2,10,18", "feed=10"} << 0 << 0
-        << "塔总高60625.0mm，A2图纸按最小比例1:100仍放不下；接管T2与件号11在A1图纸上按1:100均无法清楚标注（文字重叠），请加大塔顶空间HD";
-    QTest::newRow("crowded at the top")
-        << "A1" << 2000 << 120 << L{} << 100 << 0
-        << "塔体尺寸与件号11在A1图纸上按1:100均无法清楚标注（文字压线），请加大塔顶空间HD";
-    QTest::newRow("handholes in spacings of 400")
-        << "A2" << 400 << 30 << L{"DR=200", "HR=400", "no_walls", "HT=300"} << 35 << 0
-        << "第23块塔板与手孔M4在A2图纸上按1:35至1:100均无法清楚标注（文字重叠），请加大设置检修孔处的板间距HR";
-    QTest::newRow("too tall for every sheet")
-        << "A1" << 1200 << 135 << L{} << 0 << 0
-        << "塔总高72275.0mm超过A1图纸按1:100可绘的最大高度65680mm，请核对塔高";
-    // Its height fits A1 at 1:100 (65550 of 65680); its texts do not.
-    QTest::newRow("height fits, texts do not")
-        << "A1" << 500 << 200 << L{"HT=300", "DR=250", "HR=300", "openings=every2"} << 100 << 0
-        << "第104块塔板与第105块塔板在A1图纸上按1:100均无法清楚标注（文字重叠），请核对塔板数和板间距";
-    QTest::newRow("a nozzle past the border")
-        << "A1" << 1200 << 20 << L{"N2_DO=100000"} << 25 << 0
-        << "接管N2超出A1图纸的绘图区域（按1:25至1:100均放不下），请核对接管N2的尺寸";
-    QTest::newRow("tray numbers, a larger sheet holds them")
-        << "A3" << 1000 << 70 << L{"HT=300"} << 100 << 0
-        << "第35块塔板与第36块塔板在A3图纸上按1:100均无法清楚标注（文字重叠），请改用A2图纸";
-    QTest::newRow("tray spacings, a larger sheet holds them")
-        << "A3" << 1000 << 90 << L{"HT=200"} << 100 << 0
-        << "塔板间距尺寸在A3图纸上按1:100均无法清楚标注（尺寸文字无处安放），请改用A1图纸";
-    QTest::newRow("tray spacings, no sheet holds them")
-        << "A1" << 1000 << 200 << L{"HT1=100", "HT2=400", "HR=600", "feed=100"} << 100 << 0
-        << "塔板间距尺寸在A1图纸上按1:100均无法清楚标注（尺寸文字无处安放），请核对塔板数和板间距";
+        << "A2" << 1200 << 120 << L{"openings=2,10,18", "feed=10"} << 0 << "refused" << 0
+        << "塔总高60625.0mm，A2图纸按最小比例1:100仍放不下，请改用A1图纸";
     QTest::newRow("too tall for A2, A1 holds the height but not the texts")
-        << "A2" << 1000 << 200 << L{"HT1=100", "HT2=400", "HR=600", "feed=100"} << 0 << 0
-        << "塔总高64775.0mm，A2图纸按最小比例1:100仍放不下；塔板间距尺寸在A1图纸上按1:100均无法清楚标注（尺寸文字无处安放），请核对塔板数和板间距";
+        << "A2" << 1000 << 200 << L{"HT1=100", "HT2=400", "HR=600", "feed=100"} << 0 << "refused"
+        << 0 << "塔总高64775.0mm，A2图纸按最小比例1:100仍放不下，请改用A1图纸";
+    QTest::newRow("too tall for every sheet")
+        << "A1" << 1200 << 135 << L{} << 0 << "refused" << 0
+        << "塔总高72275.0mm超过A1图纸按1:100可绘的最大高度65680mm，请核对塔高";
+    // A larger sheet reads clean: spacings of 3 mm hold no tray numbers, of 2 mm no
+    // dimension texts.
+    QTest::newRow("tray numbers, a larger sheet holds them")
+        << "A3" << 1000 << 70 << L{"HT=300"} << 100 << "larger" << 0 << "";
+    QTest::newRow("tray spacings, a larger sheet holds them")
+        << "A3" << 1000 << 90 << L{"HT=200"} << 100 << "larger" << 0 << "";
+    // A part outside at every factor: nothing to draw at.
+    QTest::newRow("a nozzle past the border")
+        << "A1" << 1200 << 20 << L{"N2_DO=100000"} << 25 << "refused" << 0
+        << "按1:25至1:100：接管N2超出A1图纸的绘图区域，请核对接管N2的尺寸";
+    // Drawn whatever the texts: the column is the design.
+    QTest::newRow("crowded at the top") << "A1" << 2000 << 120 << L{} << 100 << "drawn" << 0 << "";
+    QTest::newRow("handholes in spacings of 400")
+        << "A2" << 400 << 30 << L{"DR=200", "HR=400", "no_walls", "HT=300"} << 35 << "drawn" << 0
+        << "";
+    QTest::newRow("D600, 65 trays, handholes of 200 every 8 trays at 450, A1")
+        << "A1" << 600 << 65 << L{"DR=200", "HR=450", "openings=every8"} << 60 << "drawn" << 0
+        << "";
+    QTest::newRow("D1200, 120 trays at 450, HD 1200, A1")
+        << "A1" << 1200 << 120 << L{} << 100 << "drawn" << 0 << "";
+    QTest::newRow("D2400, 175 trays at 300, HD 800, A1")
+        << "A1" << 2400 << 175 << L{"HT=300", "HD=800", "HR=600"} << 100 << "drawn" << 0 << "";
+    QTest::newRow("140 trays at 350, A1")
+        << "A1" << 1200 << 140 << L{"HT=350"} << 100 << "drawn" << 0 << "";
+    QTest::newRow("150 trays at 320, A1")
+        << "A1" << 1200 << 150 << L{"HT=320"} << 100 << "drawn" << 0 << "";
+    // Tray numbers in spacings of 3 mm and of 1 mm at 1:100 on the largest sheet.
+    QTest::newRow("height fits, texts do not")
+        << "A1" << 500 << 200 << L{"HT=300", "DR=250", "HR=300", "openings=every2"} << 100
+        << "by hand" << 0 << "";
+    QTest::newRow("tray spacings of 100, A1")
+        << "A1" << 1000 << 200 << L{"HT1=100", "HT2=400", "HR=600", "feed=100"} << 100 << "by hand"
+        << 0 << "";
 }
 
 void TestTab1Sheet::factor()
@@ -234,38 +362,77 @@ void TestTab1Sheet::factor()
     QFETCH(int, NP);
     QFETCH(QStringList, changes);
     QFETCH(int, band);
+    QFETCH(QString, outcome);
     QFETCH(int, factor);
     QFETCH(QString, refusal);
     Tab1Params p = column(D, NP);
     p.sheet_size = sheet;
     for (const QString &c : changes)
         apply(p, c);
+    const QStringList problems = run_checks(form_of(p)).problems.messages();
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));  // the form lets it through
     const WorkingValues w = working_values(p);
     if (band)
         QCOMPARE(choose_scfactor(sheet, w.H_TOTAL), band);
-    const QByteArray tmpl = condition_template();
-    QCOMPARE(fitting_scfactor(tmpl, p, w).value_or(0), factor);
-    QCOMPARE(layout_refusal(tmpl, p, w).value_or(QString()), refusal);
+    const SheetChoice c = choose_sheet(condition_template(), p, w);
+    QCOMPARE(c.SCfactor.has_value(), !c.refusal.has_value());
+    if (c.refusal)
+        lines << *c.refusal;
+    if (!c.by_hand.empty())
+        lines << by_hand_warning(c.by_hand);
+
+    if (outcome == u"refused" || outcome == u"larger") {
+        QVERIFY2(c.refusal, qPrintable(QString::number(c.SCfactor.value_or(0))));
+        if (outcome == u"refused")
+            QCOMPARE(*c.refusal, refusal);
+        if (c.refusal->startsWith(QStringLiteral("按")))
+            named_factors_hold(p, *c.refusal);
+        if (outcome == u"larger") {
+            // The sheet it names is larger and reads clean.
+            static const QRegularExpression named(QStringLiteral("，请改用(A[123])图纸$"));
+            const auto m = named.match(*c.refusal);
+            QVERIFY2(m.hasMatch(), qPrintable(*c.refusal));
+            const QString larger = m.captured(1);
+            QVERIFY(tab1_sheets().indexOf(larger) > tab1_sheets().indexOf(sheet));
+            Tab1Params on = p;
+            on.sheet_size = larger;
+            const SheetChoice there = choose_sheet(condition_template(), on, w);
+            QVERIFY(there.SCfactor && there.by_hand.empty());
+            const Judged j = judge_at(p, larger, *there.SCfactor);
+            QVERIFY2(j.misfits.empty(), qPrintable(j.texts.join(u'、')));
+        }
+        return;
+    }
+    QVERIFY2(c.SCfactor, qPrintable(c.refusal.value_or(QString())));
+    QVERIFY(c.arranged);  // the drawing takes the trial's arrangement over
+    QVERIFY(*c.SCfactor >= choose_scfactor(sheet, w.H_TOTAL));
+    if (outcome == u"clean") {
+        QCOMPARE(*c.SCfactor, factor);
+        QVERIFY(c.by_hand.empty());
+    }
+    if (outcome == u"by hand")
+        QVERIFY(!c.by_hand.empty());
+    // Drawn there, the sheet's misfits name exactly the texts it lists, and no part outside.
+    const Judged j = judge_at(p, sheet, *c.SCfactor);
+    QVERIFY(!j.outside());
+    QCOMPARE(j.texts, QStringList(c.by_hand.begin(), c.by_hand.end()));
+    if (c.by_hand.empty())
+        QVERIFY(j.misfits.empty());
+    // No smaller factor of the band reads clean, nor leaves as few texts to place by hand.
+    for (const int f : scfactor_list())
+        if (f >= choose_scfactor(sheet, w.H_TOTAL) && f < *c.SCfactor) {
+            const Judged below = judge_at(p, sheet, f);
+            QVERIFY2(!below.misfits.empty(), qPrintable(QString::number(f)));
+            QVERIFY2(below.outside() || below.count > j.count, qPrintable(QString::number(f)));
+        }
 }
 
-// The HR advice is tried with the feed spacing raised alike when the feed tray has an
-// opening, however its number is typed ("015" and the full-width "１５" are tray 15).
-void TestTab1Sheet::feed_opening_typed_otherwise()
+// Help page 3.4 lists every refusal of the sheet rule and its warning of texts left to place
+// by hand, as the rows above gave them.
+void TestTab1Sheet::helpListsEveryLine()
 {
-    const auto refusal = [](const QString &openings) {
-        Tab1Params p = column(400, 30);
-        p.sheet_size = "A2";
-        for (const QString &c :
-             {QStringLiteral("DR=200"), QStringLiteral("HR=400"), QStringLiteral("no_walls"),
-              QStringLiteral("HT=300"), QStringLiteral("openings=") + openings})
-            apply(p, c);
-        const WorkingValues w = working_values(p);
-        return layout_refusal(condition_template(), p, w).value_or(QString());
-    };
-    const QString plain = refusal("7,15,23");
-    QVERIFY2(plain.endsWith("请加大设置检修孔处的板间距HR"), qPrintable(plain));
-    for (const QString &typed : {QStringLiteral("7,015,23"), QStringLiteral("7,１５,23")})
-        QCOMPARE(refusal(typed), plain);
+    QVERIFY(lines.size() >= 8);
+    vm_test::expect_listed(QStringLiteral("3板式塔工艺条件图/3.4数据检查信息.html"), lines);
 }
 
 // What gives way on a short skirt where balloons 2 and 4 land together: both move apart, every text with room keeps the place the drawing gave it, the opening marks
