@@ -164,17 +164,6 @@ void strokes_of(const Entity &e, double tol, ChainPlaces &places, std::vector<Se
 
 namespace {
 
-// Whether the angle lies on the sweep from a0 (anticlockwise).
-bool on_sweep(double angle, double a0, double sweep)
-{
-    if (sweep >= kTwoPi - 1e-12)
-        return true;
-    double d = std::fmod(angle - a0, kTwoPi);
-    if (d < 0)
-        d += kTwoPi;
-    return d <= sweep + 1e-12;
-}
-
 bool strictly_inside(const Point &p, const Box &b)
 {
     return p.x > b.x0 && p.x < b.x1 && p.y > b.y0 && p.y < b.y1;
@@ -184,9 +173,11 @@ bool strictly_inside(const Point &p, const Box &b)
 
 bool curve_crosses(const Curve &c, const Box &b)
 {
-    if (b.empty() || !(c.r > 0))
+    // A box without an inside holds no stroke; neither does a flat one.
+    if (!(b.x0 < b.x1 && b.y0 < b.y1) || !(c.r > 0))
         return false;
-    // The nearest and farthest points of the box from the centre bound the circle's reach.
+    // The nearest and farthest points of the box from the centre bound the circle's reach;
+    // a whole circle between them passes through the box's inside.
     const double nx = std::clamp(c.c.x, b.x0, b.x1), ny = std::clamp(c.c.y, b.y0, b.y1);
     const double near = std::hypot(nx - c.c.x, ny - c.c.y);
     const double fx = std::max(std::fabs(b.x0 - c.c.x), std::fabs(b.x1 - c.c.x)),
@@ -196,31 +187,48 @@ bool curve_crosses(const Curve &c, const Box &b)
         return false;
     if (c.sweep >= kTwoPi - 1e-12)
         return true;
-    // An end inside the box, or the arc through one of its edges.
-    const Point e0 = c.c + Point(c.r * std::cos(c.a0), c.r * std::sin(c.a0));
-    const Point e1 = c.c + Point(c.r * std::cos(c.a0 + c.sweep), c.r * std::sin(c.a0 + c.sweep));
-    if (strictly_inside(e0, b) || strictly_inside(e1, b))
-        return true;
-    const auto through = [&](const Point &p) {
-        return on_sweep(std::atan2(p.y - c.c.y, p.x - c.c.x), c.a0, c.sweep);
+    // Where the arc meets the box's edges (touching or crossing), and its ends, as angles from
+    // its start: between two of them it lies wholly inside the box or wholly outside, so the
+    // middle of each piece tells. An end on an edge, a corner or a touching point is then no
+    // crossing of itself.
+    double at[10];
+    int n = 0;
+    at[n++] = 0;
+    at[n++] = c.sweep;
+    const auto meet = [&](double dx, double dy) {
+        double t = std::fmod(std::atan2(dy, dx) - c.a0, kTwoPi);
+        if (t < 0)
+            t += kTwoPi;
+        if (t < c.sweep)
+            at[n++] = t;
     };
     for (const double x : {b.x0, b.x1}) {
         const double dx = x - c.c.x, h2 = c.r * c.r - dx * dx;
-        if (h2 <= 0)
+        if (h2 < 0)
             continue;
         const double h = std::sqrt(h2);
-        for (const double y : {c.c.y - h, c.c.y + h})
-            if (y > b.y0 && y < b.y1 && through(Point(x, y)))
-                return true;
+        for (const double dy : {-h, h})
+            if (c.c.y + dy >= b.y0 && c.c.y + dy <= b.y1)
+                meet(dx, dy);
     }
     for (const double y : {b.y0, b.y1}) {
         const double dy = y - c.c.y, h2 = c.r * c.r - dy * dy;
-        if (h2 <= 0)
+        if (h2 < 0)
             continue;
         const double h = std::sqrt(h2);
-        for (const double x : {c.c.x - h, c.c.x + h})
-            if (x > b.x0 && x < b.x1 && through(Point(x, y)))
-                return true;
+        for (const double dx : {-h, h})
+            if (c.c.x + dx >= b.x0 && c.c.x + dx <= b.x1)
+                meet(dx, dy);
+    }
+    for (int i = 1; i < n; ++i)
+        for (int j = i; j > 0 && at[j] < at[j - 1]; --j)
+            std::swap(at[j], at[j - 1]);
+    for (int i = 0; i + 1 < n; ++i) {
+        if (!(at[i + 1] > at[i]))
+            continue;
+        const double m = c.a0 + (at[i] + at[i + 1]) / 2;
+        if (strictly_inside(c.c + Point(c.r * std::cos(m), c.r * std::sin(m)), b))
+            return true;
     }
     return false;
 }

@@ -28,7 +28,8 @@ struct Curve {
 // Texts draw none; a dimension is laid out at the place `places` gives it.
 void strokes_of(const Entity &e, double tol, ChainPlaces &places, std::vector<Segment> &out,
                 std::vector<Curve> *curves = nullptr);
-// Whether the arc passes through the inside of the box (along an edge it does not).
+// Whether the arc passes through the inside of the box (touching an edge, passing through a
+// corner or ending on an edge it does not).
 bool curve_crosses(const Curve &c, const Box &box);
 // The strokes of an annotation (a dimension's or a leader's lines and arrowheads).
 void strokes_of(const Annotation &a, std::vector<Segment> &out);

@@ -64,6 +64,21 @@ void TestCadStrokes::curveCrosses_data()
     QTest::newRow("arc ending in the box") << 0.0 << 90.0 << on_rim(10, 90) << true;
     QTest::newRow("arc over the x axis") << 300.0 << 120.0 << on_rim(10, 0) << true;
     QTest::newRow("arc round the back") << 300.0 << 120.0 << on_rim(10, 180) << false;
+    // Edges, corners and ends met exactly: what only touches the box stays out of it, what
+    // runs inside it for however short a way crosses it.
+    QTest::newRow("rim touching an edge inside") << 0.0 << 360.0 << box(8, -1, 10, 1) << true;
+    QTest::newRow("box just holding the circle") << 0.0 << 360.0 << box(-10, -10, 10, 10) << true;
+    QTest::newRow("circle through a corner") << 0.0 << 360.0 << box(6, 8, 7, 9) << false;
+    QTest::newRow("flat box across the rim") << 0.0 << 360.0 << box(9.5, -5, 9.5, 5) << false;
+    QTest::newRow("arc ending on an edge, going away") << 0.0 << 90.0 << box(9, -2, 11, 0) << false;
+    QTest::newRow("arc ending on an edge, going in") << 0.0 << 90.0 << box(9, 0, 11, 2) << true;
+    QTest::newRow("arc ending at a corner") << 0.0 << 90.0 << box(10, -1, 11, 0) << false;
+    QTest::newRow("arc starting on an edge, along it")
+        << 0.0 << 90.0 << box(10, -3, 12, 3) << false;
+    QTest::newRow("arc from corner to corner") << 0.0 << 90.0 << box(0, 0, 10, 10) << true;
+    QTest::newRow("arc touching an edge inside") << 45.0 << 90.0 << box(-1, 8, 1, 10) << true;
+    QTest::newRow("arc touching an edge outside") << 45.0 << 90.0 << box(-1, 10, 1, 12) << false;
+    QTest::newRow("arc wholly inside") << 0.0 << 90.0 << box(-11, -11, 11, 11) << true;
 }
 
 void TestCadStrokes::curveCrosses()
