@@ -22,6 +22,7 @@ using vm::cad::Curve;
 using vm::cad::curve_crosses;
 using vm::cad::Dimension;
 using vm::cad::Entity;
+using vm::cad::graze_box;
 using vm::cad::grown;
 using vm::cad::inside;
 using vm::cad::Kind;
@@ -29,14 +30,16 @@ using vm::cad::overlaps;
 using vm::cad::Point;
 using vm::cad::Segment;
 using vm::cad::segment_crosses;
+using vm::cad::strike_box;
 using vm::cad::text_of;
 using vm::cad::to_segment;
 
 namespace {
 
-// A text's air to any line that is not its own, in text heights (more for a text with a
-// leader, which stands apart); sheet millimetres to another text, and to the border and the
-// title block.
+// A text's air to any line that is not its own, in text heights: its strike box stands this
+// far beyond it (more for a text with a leader, which stands apart), where the chain rule's
+// lets a line graze it (kGraze within); sheet millimetres to another text, and to the border
+// and the title block.
 constexpr double kLineAir = 0.3;
 constexpr double kLeaderAir = 0.5;
 constexpr double kTextClear = 1.0;
@@ -249,7 +252,7 @@ private:
             overlaps(t, grown(m_sheet.title, kSheetClear)))
             return false;
         const double h = m.d->TextHeight();
-        const Box air = grown(t, (m.d->text_moved_to ? kLeaderAir : kLineAir) * h);
+        const Box air = strike_box(t, h, m.d->text_moved_to ? kLeaderAir : kLineAir);
         if (crossed(air, m_lines) || holes_meet(m_zones, air) ||
             std::any_of(m_curves.begin(), m_curves.end(),
                         [&](const Curve &k) { return curve_crosses(k, air); }))
@@ -263,8 +266,9 @@ private:
                 segment_crosses(s.a, s.b, m_sheet.title) || holes_meet(m_zones, s))
                 return false;
         if (m.d->text_moved_to) {
-            // Off its line it keeps off the line too, and its leader off the text itself.
-            if (crossed(air, m.fixed) || crossed(grown(t, -1e-9), leader(m)))
+            // Off its line it keeps off the line too, and its leader off the text itself
+            // (grazing its edge aside, as the chain rule judges).
+            if (crossed(air, m.fixed) || crossed(graze_box(t, h), leader(m)))
                 return false;
         }
         for (const Dim &o : m_dims) {
@@ -280,7 +284,7 @@ private:
             // Texts keep the larger of their gaps apart, as the chain rule keeps them.
             const double apart = std::max({kTextClear, m.gap, o.gap});
             if (crossed(air, theirs) || overlaps(grown(t, apart), o.text) ||
-                crossed(grown(o.text, kLineAir * o.d->TextHeight()), added))
+                crossed(strike_box(o.text, o.d->TextHeight(), kLineAir), added))
                 return false;
         }
         if (m.d->text_moved_to) {
