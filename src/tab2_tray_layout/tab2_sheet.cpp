@@ -1,7 +1,6 @@
 #include "tab2_tray_layout/tab2_sheet.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <vector>
 
