@@ -88,8 +88,11 @@ struct Box {
 bool segment_crosses(const Point &a, const Point &b, const Box &box);
 
 // The part of a text's height by which its box is shrunk on each side when lines are looked
-// for in it: a line that only grazes its edge does not strike it through (the chain rule and
-// the sheets' arrangements judge alike).
+// for in it: a line that only grazes its edge does not strike it through. The chain rule
+// judges every dimension text so, and tab 1's arrangement and fit test every text of the
+// elevation (the sheet kit's graze_box); the tray sheet keeps the lines not a text's own
+// farther off, 0.3 or 0.5 text heights beyond its box (the kit's strike_box), and judges by
+// kGraze only a text's own leader.
 inline constexpr double kGraze = 0.12;
 
 }  // namespace vm::cad
