@@ -1,6 +1,8 @@
-// One tab-1 drawing job from the draw button to the result line, on the worked column
-// (D 1200, 20 trays, A1 1:25), a tall one (120 trays, A1 1:100) and a 200-tray one. Pacing is off, as in
-// the program with its in-process drawing layer. Run it in the run folder (it needs kovex/).
+// The tab-1 check (a click on 检查数据 to its report, the sheet rule's trial drawings with it)
+// and one drawing job from the draw button to the result line, on the worked column (D 1200,
+// 20 trays, A1 1:25), tall and crowded ones, and a slim column with hand holes. Pacing is off,
+// as in the program with its in-process drawing layer. Run it in the run folder (it needs
+// kovex/).
 // Usage: bench_tab1 [folder]   (the drawings and a picture of each are kept there when given)
 #include <QApplication>
 #include <QCheckBox>
@@ -11,13 +13,16 @@
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <functional>
 
 #include "cad/cad.h"
 #include "tab1_condition_diagram/tab1_handlers.h"
 #include "tab1_condition_diagram/tab1_job.h"
+#include "tab1_condition_diagram/tab1_params.h"
 #include "tab1_condition_diagram/tab1_sheet.h"
 #include "widgets/seams.h"
 #include "core/worker.h"
@@ -27,9 +32,36 @@ namespace {
 
 struct Column {
     const char *name;
+    const char *file;  // the kept drawing's name
+    const char *D;
     int NP;
+    const char *HT;
     const char *HD;  // the top space: at 1:100 the tall column's top marks need 1500
+    const char *openings;
+    const char *hand_hole = nullptr;  // its diameter, none: manholes of 450
+    const char *HR = "800";
 };
+
+// Waits for the board to say it is done, the GUI thread turning meanwhile.
+void wait_for(vm::tab1::Tab1Form &ui, const std::function<bool(const QString &)> &done)
+{
+    while (!done(ui.plainTextEdit_messageboard->toPlainText()) || vm::jobs::running() > 0)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// The time from a click on 检查数据 to its report, with no choice kept; the longest the GUI
+// thread was held at once meanwhile in *held.
+double check_once(vm::tab1::Tab1Form &ui, double *held)
+{
+    *ui.sheet_memo = vm::tab1::SheetMemo();
+    ui.plainTextEdit_messageboard->clear();
+    QElapsedTimer t;
+    t.start();
+    ui.pushButton_check->click();
+    *held = t.nsecsElapsed() / 1e6;
+    wait_for(ui, [](const QString &b) { return b.contains(QStringLiteral("结果如下")); });
+    return t.nsecsElapsed() / 1e6;
+}
 
 // The time from the click to the result line; `drawn` false when the sheet check refused it.
 double run_once(vm::tab1::Tab1Form &ui, const QString &path, bool *drawn)
@@ -45,8 +77,7 @@ double run_once(vm::tab1::Tab1Form &ui, const QString &path, bool *drawn)
         return b.contains(QStringLiteral("绘制完成")) || b.contains(QStringLiteral("绘制失败")) ||
                b.contains(QStringLiteral("❌"));
     };
-    while (!done() || vm::jobs::running() > 0)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    wait_for(ui, [&done](const QString &) { return done(); });
     const double ms = t.nsecsElapsed() / 1e6;
     const QString board = ui.plainTextEdit_messageboard->toPlainText();
     *drawn = board.contains(QStringLiteral("绘制完成"));
@@ -101,19 +132,59 @@ int main(int argc, char **argv)
     ui->lineEdit_cylinder_th->setText(QStringLiteral("10"));
     ui->comboBox_sheetsize->setCurrentText(QStringLiteral("A1"));
 
-    const Column columns[] = {{"fixture (NP 20, A1 1:25)", 20, "1200"},
-                              {"tall (NP 120, HD 1500, A1 1:100)", 120, "1500"},
-                              // refused: at 1:100 its spacings are narrower than their texts
-                              {"taller (NP 200, HT 290, A1 1:100)", 200, "1500"}};
+    const Column columns[] = {
+        {"worked (D1200 NP 20, A1)", "tab1_NP20", "1200", 20, "450", "1200", "2,10,18"},
+        {"tall (NP 120, HD 1500, A1)", "tab1_NP120", "1200", 120, "450", "1500", "2,10,18"},
+        {"200 trays at 290 (HD 1500, A1)", "tab1_NP200", "1200", 200, "290", "1500", "2,10,18"},
+        {"crowded (NP 150, HT 320, A1)", "tab1_NP150_HT320", "1200", 150, "320", "1200", "2,10,18"},
+        {"D600 65 trays, hand holes 200/8 at 450", "tab1_D600_NP65", "600", 65, "450", "1200",
+         "8,16,24,32,40,48,56,64", "200", "450"},
+        {"D1200 120 trays HT450 HD1200, A1", "tab1_NP120_HD1200", "1200", 120, "450", "1200",
+         "2,10,18"},
+    };
     const int rounds = 5;
+    std::printf("%-40s  %-30s %s\n", "column", "check: best/mean (GUI held)",
+                "draw: fresh click best/mean, clicked again");
     for (const Column &c : columns) {
+        ui->comboBox_D->setCurrentText(QString::fromLatin1(c.D));
         ui->spinBox_NP->setValue(c.NP);
+        ui->spinBox_NF->setValue(10);
         ui->lineEdit_HD->setText(QString::fromLatin1(c.HD));
-        const QString spacing = c.NP > 120 ? QStringLiteral("290") : QStringLiteral("450");
-        ui->lineEdit_HT_1->setText(spacing);
-        ui->lineEdit_HT_2->setText(spacing);
-        ui->lineEdit_RK_FBU->setText(QStringLiteral("2,10,18"));
-        const QString path = QDir(out).filePath(QStringLiteral("tab1_NP%1.dxf").arg(c.NP));
+        ui->lineEdit_HT_1->setText(QString::fromLatin1(c.HT));
+        ui->lineEdit_HT_2->setText(QString::fromLatin1(c.HT));
+        (c.hand_hole ? ui->radioButton_handhole : ui->radioButton_manhole)->setChecked(true);
+        ui->comboBox_DR->setCurrentText(QString::fromLatin1(c.hand_hole ? c.hand_hole : "450"));
+        ui->comboBox_HR->setCurrentText(QString::fromLatin1(c.HR));
+        const QString openings = QString::fromLatin1(c.openings);
+        ui->spinBox_NR->setValue(int(openings.count(u',')) + 1);
+        ui->lineEdit_RK_FBU->setText(openings);
+        const QString path = QDir(out).filePath(QString::fromLatin1(c.file) + ".dxf");
+
+        double check_best = 1e30, check_total = 0, held = 0;
+        for (int i = 0; i < rounds; ++i) {
+            double h = 0;
+            const double ms = check_once(*ui, &h);
+            check_best = std::min(check_best, ms);
+            check_total += ms;
+            held = std::max(held, h);
+        }
+        const QString report = ui->plainTextEdit_messageboard->toPlainText();
+        const auto choice =
+            ui->sheet_memo->known(vm::tab1::condition_template(), vm::tab1::read_tab1_params(*ui));
+        QString outcome = QStringLiteral("not checked");
+        if (choice && choice->refusal)
+            outcome = QStringLiteral("refused: ") + *choice->refusal;
+        else if (choice && choice->SCfactor)
+            outcome =
+                QStringLiteral("1:%1, %2 trials%3")
+                    .arg(*choice->SCfactor)
+                    .arg(choice->trials)
+                    .arg(choice->by_hand.empty()
+                             ? QString()
+                             : QStringLiteral(", %1 texts by hand").arg(choice->by_hand.size()));
+        else if (!report.contains(QStringLiteral("数据合理")))
+            outcome = QStringLiteral("the form's check refused it");
+
         // A click on a changed form makes the sheet choice (its trial drawings); a click again
         // on the same form hands the choice on.
         double best = 1e30, total = 0, again = 1e30;
@@ -125,8 +196,10 @@ int main(int argc, char **argv)
             total += ms;
             again = std::min(again, run_once(*ui, path, &drawn));
         }
-        std::printf("%-34s  %s: best %6.1f ms  mean %6.1f ms, clicked again %6.1f ms (%d runs)\n",
-                    c.name, drawn ? "drawn" : "refused", best, total / rounds, again, rounds);
+        std::printf("%-40s  check %6.1f/%6.1f ms (%5.1f)  %s %6.1f/%6.1f ms, again %6.1f ms\n"
+                    "    %s\n",
+                    c.name, check_best, check_total / rounds, held, drawn ? "drawn" : "refused",
+                    best, total / rounds, again, qPrintable(outcome));
         if (argc > 1 && drawn) {  // a picture beside the kept drawing, for a look
             auto cad = vm::cad::Application::attach_or_start();
             auto doc = cad->Documents().Open(path);

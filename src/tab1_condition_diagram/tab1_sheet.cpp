@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <exception>
 #include <set>
 #include <span>
+#include <thread>
 #include <unordered_set>
 
 #include "cad/cad.h"
@@ -270,29 +272,70 @@ struct Search {
     }
 };
 
+// The trials at those factors, each drawn on a thread of its own (every trial has its own
+// document), in their order.
+std::vector<Trial> trials_at(const QByteArray &template_dxf, const Tab1Params &p,
+                             const WorkingValues &w, const std::vector<int> &factors)
+{
+    std::vector<Trial> out(factors.size());
+    std::vector<std::exception_ptr> failed(factors.size());
+    const auto one = [&](size_t i) {
+        try {
+            out[i] = trial_at(template_dxf, p, w, factors[i]);
+        } catch (...) {
+            failed[i] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (size_t i = 1; i < factors.size(); ++i)
+        helpers.emplace_back(one, i);
+    if (!factors.empty())
+        one(0);
+    for (std::thread &t : helpers)
+        t.join();
+    for (const std::exception_ptr &e : failed)
+        if (e)
+            std::rethrow_exception(e);
+    return out;
+}
+
 Search search_sheet(const QByteArray &template_dxf, const Tab1Params &p, const WorkingValues &w,
                     const std::function<bool()> &stopped, int &trials)
 {
     Search s;
     const int first = choose_scfactor(p.sheet_size, w.H_TOTAL);
+    std::vector<int> ahead;  // the factors not yet tried, smallest first
+    for (const int f : kFactors)
+        if (f >= first)
+            ahead.push_back(f);
     std::optional<size_t> failed;  // the first factor whose texts fail
-    for (const int f : kFactors) {
-        if (f < first)
-            continue;
+    // The factors the rule may still need are drawn at once: a crowded column needs them all,
+    // and the window is answered in about the time of one trial.
+    const auto wanted = [&] {
+        const size_t more = failed ? size_t(kFactorsPastFailure) - (s.tried.size() - 1 - *failed)
+                                   : size_t(kFactorsPastFailure) + 1;
+        return std::min(more, ahead.size());
+    };
+    while (!ahead.empty()) {
         if (stopped && stopped()) {
             s.stopped = true;
             break;
         }
-        s.tried.push_back(trial_at(template_dxf, p, w, f));
-        ++trials;
-        const Trial &t = s.tried.back();
-        if (t.clean())
-            break;
-        if (failed) {
-            if (s.tried.size() - 1 - *failed >= size_t(kFactorsPastFailure))
-                break;
-        } else if (!t.outside) {
-            failed = s.tried.size() - 1;
+        const size_t n = wanted();
+        const std::vector<int> batch(ahead.begin(), ahead.begin() + std::ptrdiff_t(n));
+        ahead.erase(ahead.begin(), ahead.begin() + std::ptrdiff_t(n));
+        trials += int(n);
+        for (Trial &t : trials_at(template_dxf, p, w, batch)) {
+            s.tried.push_back(std::move(t));
+            const Trial &last = s.tried.back();
+            if (last.clean())
+                return s;
+            if (failed) {
+                if (s.tried.size() - 1 - *failed >= size_t(kFactorsPastFailure))
+                    return s;
+            } else if (!last.outside) {
+                failed = s.tried.size() - 1;
+            }
         }
     }
     return s;

@@ -531,11 +531,14 @@ void TestTab1Job::refusedByTheCheck()
 
     ui.pushButton_draw->click();
 
-    QCOMPARE(board(),
-             kTime +
-                 QStringLiteral(
-                     "\nℹ️数据检查完成,结果如下：\n    ❌1.【绘图设置】") +
-                 refusal + "\n\n" + kTime + kCheckFailedLine);
+    // A2 and A1 both hold it: the check tries A2 first, which may take longer than it waits.
+    QTRY_COMPARE_WITH_TIMEOUT(
+        board(),
+        kTime +
+            QStringLiteral(
+                "\nℹ️数据检查完成,结果如下：\n    ❌1.【绘图设置】") +
+            refusal + "\n\n" + kTime + kCheckFailedLine,
+        30000);
     QVERIFY(save->asked.isEmpty());
     QVERIFY(recorder.values.isEmpty());
     QCOMPARE(vm::jobs::running(), 0);

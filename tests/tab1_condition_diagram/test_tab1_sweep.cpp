@@ -369,7 +369,8 @@ Swept ordinary(quint64 seed, int k)
 struct Drawing {
     QString path, sheet, cause;  // cause: why it was not drawn
     bool drawn = false;
-    int factor = 0;  // the chosen factor; 0: the drawing's own
+    int factor = 0;                // the chosen factor; 0: the drawing's own
+    std::vector<QString> by_hand;  // the texts the sheet rule left to place by hand there
 };
 
 // A refusal that says the texts of one or two parts cannot be told apart on a sheet from a
@@ -402,7 +403,8 @@ Drawing draw(const Tab1Params &p, const QString &path, bool picture,
     d.sheet = p.sheet_size;
     d.factor = factor.value_or(0);
     Quiet quiet;
-    d.drawn = draw_conditiondiagram(p, path, quiet, &d.cause, factor);
+    d.drawn = factor ? draw_conditiondiagram(p, path, quiet, &d.cause, factor)
+                     : draw_conditiondiagram(p, path, quiet, &d.cause, SheetChoice{}, &d.by_hand);
     if (d.drawn && picture) {
         auto app = vm::cad::Application::attach_or_start();
         auto doc = app->Documents().Open(path);
@@ -846,7 +848,7 @@ void TestTab1Sweep::drawings_are_legible()
     std::map<QString, int> by_finding;                     // drawings per finding
     std::map<QString, int> crossing_lines, crossed_texts;  // drawings per class
     std::vector<int> crossed_per_drawing;
-    int failing = 0;
+    int failing = 0, by_hand = 0;
     double least_sheet_text = 1e9;
     for (const Outcome &o : outcomes) {
         if (!o.drawing)
@@ -859,6 +861,12 @@ void TestTab1Sweep::drawings_are_legible()
             qWarning("%s: not drawn: %s", qPrintable(what), qPrintable(d.cause));
             ++by_finding["not drawn"];
             ++failing;
+            continue;
+        }
+        // Drawn with texts the sheet rule names for placing by hand: the warning says what is
+        // unclear there (test_tab1_sheet holds it to the verdict).
+        if (!d.by_hand.empty()) {
+            ++by_hand;
             continue;
         }
         const QJsonObject r = reports.value(d.path).toObject();
@@ -889,9 +897,9 @@ void TestTab1Sweep::drawings_are_legible()
         qWarning("%s at 1:%d:\n    %s", qPrintable(what), factor, qPrintable(found.join("\n    ")));
     }
     std::sort(crossed_per_drawing.begin(), crossed_per_drawing.end());
-    note(QStringLiteral("%1 drawings read back, %2 with findings; drawings per finding: %3; least "
-                        "sheet text %4 mm")
-             .arg(num(paths.size()), num(failing), counts(by_finding),
+    note(QStringLiteral("%1 drawings read back, %2 with findings, %3 with texts left to place by "
+                        "hand; drawings per finding: %4; least sheet text %5 mm")
+             .arg(num(paths.size()), num(failing), num(by_hand), counts(by_finding),
                   vm::float_text(least_sheet_text)));
     if (!crossed_per_drawing.empty())
         note(QStringLiteral("crossed texts per drawing: median %1, most %2; drawings with texts "
