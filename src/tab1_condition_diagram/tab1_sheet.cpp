@@ -208,6 +208,7 @@ struct NoProgress : DrawProgress {
 
 // One trial drawing: the column at a factor on a sheet, judged.
 struct Trial {
+    QString sheet;
     int factor = 0;
     std::vector<Misfit> misfits;
     bool outside = false;        // a part outside the sheet's room: the factor is out
@@ -236,6 +237,7 @@ Trial trial_at(const QByteArray &template_dxf, const Tab1Params &p, const Workin
     const SheetDrawing d = draw_on_sheet(doc, p, w, SCfactor, quiet);
     const vm::cad::Block &ms = doc.ModelSpace();
     Trial t;
+    t.sheet = p.sheet_size;
     t.factor = SCfactor;
     t.misfits = sheet_misfits(ms, d.elevation, d.room);
     t.arranged = std::make_shared<const Arranged>(arranged_of(ms, d.elevation));
@@ -341,6 +343,40 @@ Search search_sheet(const QByteArray &template_dxf, const Tab1Params &p, const W
     return s;
 }
 
+// The searches of those sheets, each on a thread of its own, in their order: the larger sheets
+// are asked together, as the answer is the first of them that reads clean.
+std::vector<Search> search_sheets(const QByteArray &template_dxf, const Tab1Params &p,
+                                  const WorkingValues &w, const QStringList &sheets,
+                                  const std::function<bool()> &stopped, int &trials)
+{
+    const size_t n = size_t(sheets.size());
+    std::vector<Search> out(n);
+    std::vector<int> made(n, 0);
+    std::vector<std::exception_ptr> failed(n);
+    const auto one = [&](size_t i) {
+        try {
+            Tab1Params on = p;
+            on.sheet_size = sheets[qsizetype(i)];
+            out[i] = search_sheet(template_dxf, on, w, stopped, made[i]);
+        } catch (...) {
+            failed[i] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (size_t i = 1; i < n; ++i)
+        helpers.emplace_back(one, i);
+    if (n)
+        one(0);
+    for (std::thread &t : helpers)
+        t.join();
+    for (size_t i = 0; i < n; ++i)
+        trials += made[i];
+    for (const std::exception_ptr &e : failed)
+        if (e)
+            std::rethrow_exception(e);
+    return out;
+}
+
 // Why texts cannot be read, as a refusal says it: the words of the reading that found it.
 QString cause_of(Misfit::Kind k)
 {
@@ -385,13 +421,6 @@ QString causes_text(const Search &s, const QString &sheet)
     return groups.join(QStringLiteral("；"));
 }
 
-Tab1Params on_sheet(const Tab1Params &p, const QString &sheet)
-{
-    Tab1Params on = p;
-    on.sheet_size = sheet;
-    return on;
-}
-
 }  // namespace
 
 SheetChoice choose_sheet(const QByteArray &template_dxf, const Tab1Params &p,
@@ -407,15 +436,14 @@ SheetChoice choose_sheet(const QByteArray &template_dxf, const Tab1Params &p,
                 holding << s;
         c.refusal = *too_tall;
         if (holding.size() > 1)
-            for (const QString &s : holding) {
-                const Search there =
-                    search_sheet(template_dxf, on_sheet(p, s), w, stopped, c.trials);
+            for (const Search &there :
+                 search_sheets(template_dxf, p, w, holding, stopped, c.trials)) {
                 if (there.stopped) {
                     c.refusal.reset();
                     return c;
                 }
                 if (there.clean()) {
-                    c.refusal = sheet_refusal(p.sheet_size, w.H_TOTAL, s);
+                    c.refusal = sheet_refusal(p.sheet_size, w.H_TOTAL, there.tried.back().sheet);
                     break;
                 }
             }
@@ -430,12 +458,13 @@ SheetChoice choose_sheet(const QByteArray &template_dxf, const Tab1Params &p,
         return c;
     }
     // A larger sheet is named only where its drawing reads clean.
-    for (const QString &s : larger_than(p.sheet_size)) {
-        const Search there = search_sheet(template_dxf, on_sheet(p, s), w, stopped, c.trials);
+    for (const Search &there :
+         search_sheets(template_dxf, p, w, larger_than(p.sheet_size), stopped, c.trials)) {
         if (there.stopped)
             return c;
         if (there.clean()) {
-            c.refusal = causes_text(own, p.sheet_size) + QStringLiteral("，请改用%1图纸").arg(s);
+            c.refusal = causes_text(own, p.sheet_size) +
+                        QStringLiteral("，请改用%1图纸").arg(there.tried.back().sheet);
             return c;
         }
     }
