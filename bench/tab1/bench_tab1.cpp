@@ -31,8 +31,9 @@ struct Column {
     const char *HD;  // the top space: at 1:100 the tall column's top marks need 1500
 };
 
-// The time from the click to the result line; `drawn` false when the sheet check refused it.
-double run_once(vm::tab1::Tab1Form &ui, const QString &path, bool *drawn)
+// The time from the click to the result line; `drawn` false when the sheet check refused it,
+// `why` then its first line.
+double run_once(vm::tab1::Tab1Form &ui, const QString &path, bool *drawn, QString *why)
 {
     vm::dialogs::set_save_dialog([path](const vm::dialogs::FileRequest &) { return path; });
     ui.plainTextEdit_messageboard->clear();
@@ -52,6 +53,12 @@ double run_once(vm::tab1::Tab1Form &ui, const QString &path, bool *drawn)
     *drawn = board.contains(QStringLiteral("绘制完成"));
     if (!*drawn && !board.contains(QStringLiteral("❌")))
         std::fprintf(stderr, "the drawing failed:\n%s\n", qPrintable(board));
+    why->clear();
+    for (const QString &line : board.split(QLatin1Char('\n')))
+        if (!*drawn && line.contains(QStringLiteral("❌"))) {
+            *why = line.trimmed();
+            break;
+        }
     return ms;
 }
 
@@ -103,7 +110,6 @@ int main(int argc, char **argv)
 
     const Column columns[] = {{"fixture (NP 20, A1 1:25)", 20, "1200"},
                               {"tall (NP 120, HD 1500, A1 1:100)", 120, "1500"},
-                              // refused: at 1:100 its spacings are narrower than their texts
                               {"taller (NP 200, HT 290, A1 1:100)", 200, "1500"}};
     const int rounds = 5;
     for (const Column &c : columns) {
@@ -118,15 +124,18 @@ int main(int argc, char **argv)
         // on the same form hands the choice on.
         double best = 1e30, total = 0, again = 1e30;
         bool drawn = true;
+        QString why;
         for (int i = 0; i < rounds; ++i) {
             *ui->sheet_memo = vm::tab1::SheetMemo();
-            const double ms = run_once(*ui, path, &drawn);
+            const double ms = run_once(*ui, path, &drawn, &why);
             best = std::min(best, ms);
             total += ms;
-            again = std::min(again, run_once(*ui, path, &drawn));
+            again = std::min(again, run_once(*ui, path, &drawn, &why));
         }
         std::printf("%-34s  %s: best %6.1f ms  mean %6.1f ms, clicked again %6.1f ms (%d runs)\n",
                     c.name, drawn ? "drawn" : "refused", best, total / rounds, again, rounds);
+        if (!drawn)  // what the user reads
+            std::printf("    %s\n", qPrintable(why));
         if (argc > 1 && drawn) {  // a picture beside the kept drawing, for a look
             auto cad = vm::cad::Application::attach_or_start();
             auto doc = cad->Documents().Open(path);
