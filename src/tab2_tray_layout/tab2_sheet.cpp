@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "cad/dimlayout.h"
@@ -43,11 +44,12 @@ constexpr double kLineAir = 0.3;
 constexpr double kLeaderAir = 0.5;
 constexpr double kTextClear = 1.0;
 constexpr double kSheetClear = 1.0;
-// A text slides in steps of this, along its line at most this far beyond an extension line;
-// a leader's text stands at most this far from the middle of its dimension line, or half the
-// tray's radius on a tray drawn large.
+// A text slides in steps of this, along its line at most this many text heights beyond an
+// extension line (farther it no longer reads as that span's: a leader takes it); a leader's
+// text stands at most this far from the middle of its dimension line, or half the tray's
+// radius on a tray drawn large.
 constexpr double kStep = 0.25;
-constexpr double kMaxSlide = 80;
+constexpr double kMaxPast = 4;
 constexpr double kLeaderReach = 40;
 constexpr double kLeaderStep = 0.5;
 constexpr double kLeaderRing = 1.0;  // places this much farther count as nearly as near
@@ -176,10 +178,17 @@ public:
             all = all && reads(m, true);
         // Saved, read back or drawn, the chain rule leaves every text where it was put.
         all = all && vm::cad::chain_places(m_ms).empty();
-        // A leader is two lines of the drawing, so that every reader shows it.
-        for (const Dim &m : m_dims)
-            for (const Segment &s : leader(m))
+        // A leader is two lines of the drawing, and so is the dimension line from the extension
+        // line to under a text past it: a reader that draws the dimension afresh from its
+        // points leaves both out (or draws the arrows' stubs only), and the text would stand
+        // there on its own.
+        for (const Dim &m : m_dims) {
+            std::vector<Segment> added = leader(m);
+            if (const auto past = past_span(m))
+                added.push_back(*past);
+            for (const Segment &s : added)
                 m_ms.AddLine(s.a, s.b)->Layer(m.d->Layer());
+        }
         return all;
     }
 
@@ -220,6 +229,21 @@ private:
         if (c1 > f1)
             out.push_back({m.q1 + m.w * f1, m.q1 + m.w * c1});
         return out;
+    }
+
+    // The dimension line from the extension line to the far end of a text on it past its span.
+    std::optional<Segment> past_span(const Dim &m) const
+    {
+        if (m.d->text_moved_to || m.text.empty())
+            return std::nullopt;
+        const auto at = [&](const Point &p) { return vm::cad::dot(p - m.q1, m.w); };
+        const auto &now = m.a.lines.back();
+        const double c = at(m.text.center());
+        if (c > m.span)
+            return Segment{m.q2, m.q1 + m.w * std::max(at(now[0]), at(now[1]))};
+        if (c < 0)
+            return Segment{m.q1 + m.w * std::min(at(now[0]), at(now[1])), m.q1};
+        return std::nullopt;
     }
 
     // The leader of a text moved off its line: from the middle of the dimension line into the
@@ -266,8 +290,11 @@ private:
                 return false;
         if (m.d->text_moved_to) {
             // Off its line it keeps off the line too, and its leader off the text itself
-            // (grazing its edge aside, as the chain rule judges).
-            if (crossed(air, m.fixed) || crossed(graze_box(t, h), leader(m)))
+            // (grazing its edge aside, as the chain rule judges); the leader comes to the text
+            // from the side its landing faces, never running past it to turn back.
+            const std::vector<Segment> l = leader(m);
+            if (crossed(air, m.fixed) || crossed(graze_box(t, h), l) ||
+                vm::cad::dot(l[0].b - l[0].a, l[1].b - l[1].a) < 0)
                 return false;
         }
         for (const Dim &o : m_dims) {
@@ -285,6 +312,11 @@ private:
             if (crossed(air, theirs) || overlaps(grown(t, apart), o.text) ||
                 crossed(strike_box(o.text, o.d->TextHeight(), kLineAir), added))
                 return false;
+            // Leaders never cross: which goes to which would not read.
+            for (const Segment &p : leader(m))
+                for (const Segment &q : leader(o))
+                    if (vm::cad::segments_meet(p, q))
+                        return false;
         }
         if (m.d->text_moved_to) {
             // Its leader names it: it stands outside the tray with the leader's landing, or
@@ -303,8 +335,14 @@ private:
                         (!m.leader_outside && (all || o.placed) && overlaps(clear, o.text)));
             });
         }
-        // On its line it reads as its own: nearer its own span than any other.
+        // On its line it reads as its own: no farther past its span than a few text heights,
+        // and nearer its own span than any other.
         const Point c = t.center();
+        const double at = vm::cad::dot(c - m.q1, m.w),
+                     half =
+                         (std::fabs(m.w.x) * (t.x1 - t.x0) + std::fabs(m.w.y) * (t.y1 - t.y0)) / 2;
+        if (std::max(at - half - m.span, -at - half) > kMaxPast * h)
+            return false;
         const double own = to_segment(c, m.q1, m.q2);
         return std::none_of(m_dims.begin(), m_dims.end(), [&](const Dim &o) {
             return &o != &m && to_segment(c, o.q1, o.q2) <= own;
@@ -333,7 +371,7 @@ private:
         // Beyond an extension line, on the dimension line run on; past the arrow when the
         // arrows stand outside.
         const double from = m.gap + (m.span >= 2.5 * m.asz ? 0 : 2 * m.asz);
-        for (double d = from; d <= kMaxSlide; d += kStep)
+        for (double d = from; d <= kMaxPast * m.d->TextHeight(); d += kStep)
             for (const double s : {-d - half, m.span + d + half}) {
                 on_line(m, s);
                 if (reads(m, false))

@@ -11,6 +11,17 @@ draftsman would refuse on each sheet:
 - "far_from_span": dimension texts on their line that stand nearer another dimension's span
   than their own, and texts moved off their line with a leader (which names what they
   measure) that come within a text height of another dimension's span;
+- "far_past_span": dimension texts on their line that stand more than PAST_SPAN text heights
+  past the end of their span (from the extension line to the text's near edge);
+- "unlinked": dimension texts moved from their span that a reader drawing the dimension
+  afresh from its points (and so dropping its geometry block) would leave on their own: one
+  on its line past an extension line without a line of the drawing along the dimension line
+  from the extension line to under the text's middle, one moved off its line without a
+  leader of lines of the drawing from the middle of its span to within a text height of it;
+- "leader_crossings": leaders that cross another leader or a text (its box shrunk as for
+  "crossed");
+- "leader_turns": leaders that run on past their text's side and turn back into it (the
+  landing pointing against the leg before it);
 - "wrong_values": dimensions whose text is not the true length, the measured length times
   the factor of the title block's "1:<factor>";
 - "audit": the audit's errors;
@@ -40,6 +51,8 @@ from sheet_boxes import (  # noqa: E402
     run_reader, segment_meets, single_text_box, span, to_segment, union)
 
 LEAST_HEIGHT = 2.5  # sheet millimetres: the least legible height of digits and letters
+PAST_SPAN = 4.0  # text heights: farther past its span a text on its line no longer reads as its
+NEAR = 1e-6  # sheet millimetres: ends this near are one point
 SHRINK = 0.12  # of a text's height, taken off each side of its box before lines are tried
 FRAME_LAYER, SHEET_TEXT_LAYER = "图框", "文本"
 BORDER_WEIGHT, TITLE_WEIGHT = 70, 50
@@ -136,6 +149,50 @@ def polygon_meets(poly, box):
     return True
 
 
+def segments_cross(p, q):
+    """Whether two segments cross or touch, ends they share aside (parallel ones never do)."""
+    (a, b), (c, d) = p, q
+    if any(math.dist(x, y) <= NEAR for x in (a, b) for y in (c, d)):
+        return False
+
+    def side(o, u, v):
+        return (u[0] - o[0]) * (v[1] - o[1]) - (u[1] - o[1]) * (v[0] - o[0])
+
+    d1, d2, d3, d4 = side(c, d, a), side(c, d, b), side(a, b, c), side(a, b, d)
+    return d1 * d2 <= 0 and d3 * d4 <= 0 and not (d1 == d2 == 0)
+
+
+def leader_from(start, lines):
+    """The chain of lines of the drawing that runs from start (each next one from where the
+    last ended), as its points; just [start] when none does."""
+    points, left = [start], list(lines)
+    while len(points) < 5:
+        at = points[-1]
+        nxt = None
+        for i, (a, b) in enumerate(left):
+            if math.dist(a, at) <= NEAR:
+                nxt = i, b
+            elif math.dist(b, at) <= NEAR:
+                nxt = i, a
+            if nxt:
+                break
+        if not nxt:
+            break
+        del left[nxt[0]]
+        points.append(nxt[1])
+    return points
+
+
+def covered(lo, hi, intervals):
+    """Whether the intervals together cover [lo, hi]."""
+    at = lo
+    for a, b in sorted(intervals):
+        if a > at + NEAR:
+            break
+        at = max(at, b)
+    return at >= hi - NEAR
+
+
 def text_moved(e):
     """DIMTMOVE 2 (the text moved off its line; its leader is drawn beside) among the
     dimension's own style overrides."""
@@ -175,7 +232,8 @@ def check_doc(doc):
     audit = doc.audit()
     msp = doc.modelspace()
     report = {"audit": [str(x.message) for x in audit.errors], "small_texts": [], "crossed": [],
-              "over_holes": [], "overlaps": [], "outside": [], "far_from_span": [], "wrong_values": [],
+              "over_holes": [], "overlaps": [], "outside": [], "far_from_span": [], "far_past_span": [],
+              "unlinked": [], "leader_crossings": [], "leader_turns": [], "wrong_values": [],
               "factor": 0, "holes": 0, "hole_digest": "", "tray_radius": 0, "dimensions": 0,
               "leaders": 0, "texts": 0, "least_text": None}
     factor = sheet_factor(msp)
@@ -195,6 +253,7 @@ def check_doc(doc):
     # owner (a dimension owns the lines of its geometry block).
     texts = []  # (label, box, height, owner)
     segments = []  # (a, b, owner)
+    drawn = []  # (a, b): the lines of the drawing besides the frame
     curves = []  # (centre, radius, start, end or None, owner)
     circles = [e for e in msp if e.dxftype() == "CIRCLE"]
     tray_circle = circles[0] if circles else None
@@ -212,6 +271,7 @@ def check_doc(doc):
             a, b = (e.dxf.start[0], e.dxf.start[1]), (e.dxf.end[0], e.dxf.end[1])
             segments.append((a, b, owner))
             if e.dxf.layer != FRAME_LAYER:
+                drawn.append((a, b))
                 tray_parts.append(("LINE", [min(a[0], b[0]), min(a[1], b[1]), max(a[0], b[0]), max(a[1], b[1])]))
         elif t == "ARC":
             c = (e.dxf.center[0], e.dxf.center[1])
@@ -315,6 +375,52 @@ def check_doc(doc):
                 report["far_from_span"].append({"text": label, "at": rounded(c), "own": round(d, 3),
                                                 "nearer": other, "distance": round(e, 3)})
                 break
+    # Texts moved from their span: on the line past it, or off it with a leader.
+    leaders = []  # (label, points)
+    for label, box, (p, q), moved, height in dims:
+        c, length = centre(box), math.dist(p, q)
+        if moved:
+            mid = ((p[0] + q[0]) / 2, (p[1] + q[1]) / 2)
+            points = leader_from(mid, drawn)
+            end = points[-1]
+            near = math.hypot(max(box[0] - end[0], 0.0, end[0] - box[2]),
+                              max(box[1] - end[1], 0.0, end[1] - box[3]))
+            if len(points) < 2 or near > height:
+                report["unlinked"].append({"text": label, "at": rounded(c)})
+            else:
+                leaders.append((label, points))
+            continue
+        if length <= NEAR:
+            continue
+        u = ((q[0] - p[0]) / length, (q[1] - p[1]) / length)
+        at = (c[0] - p[0]) * u[0] + (c[1] - p[1]) * u[1]
+        half = (abs(u[0]) * (box[2] - box[0]) + abs(u[1]) * (box[3] - box[1])) / 2
+        past = max(at - half - length, -(at + half))
+        if past > PAST_SPAN * height + NEAR:
+            report["far_past_span"].append({"text": label, "at": rounded(c),
+                                            "past": round(past / height, 2)})
+        if 0 <= at <= length:
+            continue
+        # Its line run on, drawn: lines of the drawing along the dimension line.
+        along = []
+        for a, b in drawn:
+            if all(abs((x[0] - p[0]) * u[1] - (x[1] - p[1]) * u[0]) <= NEAR for x in (a, b)):
+                ta = (a[0] - p[0]) * u[0] + (a[1] - p[1]) * u[1]
+                tb = (b[0] - p[0]) * u[0] + (b[1] - p[1]) * u[1]
+                along.append((min(ta, tb), max(ta, tb)))
+        if not covered(*sorted((at, length if at > length else 0.0)), along):
+            report["unlinked"].append({"text": label, "at": rounded(c)})
+    for i, (label, points) in enumerate(leaders):
+        legs = list(zip(points, points[1:]))
+        if any((b[0] - a[0]) * (d[0] - c[0]) + (b[1] - a[1]) * (d[1] - c[1]) < 0
+               for (a, b), (c, d) in zip(legs, legs[1:])):
+            report["leader_turns"].append({"text": label, "at": rounded(points[-1])})
+        by = [other for other, theirs in leaders[:i] + leaders[i + 1:]
+              if any(segments_cross(s, t) for s in legs for t in zip(theirs, theirs[1:]))]
+        by += [t for t, box, height, _ in texts
+               if any(segment_meets(a, b, shrunk(box, SHRINK * height)) for a, b in legs)]
+        if by:
+            report["leader_crossings"].append({"text": label, "by": by})
     return report
 
 
@@ -438,6 +544,105 @@ def self_test(path):
     planted("a text moved off its line, by another's", moved_by_another,
             lambda r, t: r["leaders"] >= 1 and any(f["text"] == t and "by the line of" in f
                                                    for f in r["far_from_span"]))
+
+    def horizontal(doc, on_line=True):
+        """The dimensions with a horizontal span (their texts on their line)."""
+        return [(e, m) for e, m in dim_texts(doc)
+                if not (on_line and text_moved(e)) and abs(span(e)[0][1] - span(e)[1][1]) <= NEAR]
+
+    def past_the_span(heights, run_on):
+        def plant(doc):
+            e, m = horizontal(doc)[0]
+            (p, q), h = sorted(span(e)), m.dxf.char_height
+            box = mtext_box(m)
+            c = (q[0] + heights * h + (box[2] - box[0]) / 2, centre(box)[1])
+            move_to(m, c)
+            if run_on:
+                doc.modelspace().add_line((q[0], q[1]), (c[0], q[1]))
+            return "DIMENSION " + m.plain_text()
+        return plant
+
+    # About four text heights past its span: 4.5 is too far, 3.5 is not; either way away from
+    # the span it needs its line drawn to keep by it.
+    planted("a dimension text 4.5 heights past its span", past_the_span(4.5, True),
+            lambda r, t: labelled(r, "far_past_span", t) and not labelled(r, "unlinked", t))
+    planted("a dimension text 3.5 heights past its span taken for too far", past_the_span(3.5, True),
+            lambda r, t: not labelled(r, "far_past_span", t) and not labelled(r, "unlinked", t))
+    planted("a dimension text past its span without its line drawn", past_the_span(2, False),
+            lambda r, t: labelled(r, "unlinked", t))
+
+    def leader_to(doc, e, m, elbow, back=False):
+        """Moves the text of e off its line to a leader from the middle of its span by elbow,
+        the landing a text height on (turned back towards the span if so asked)."""
+        tags = [(t.code, t.value) for t in e.get_xdata("ACAD")] if e.has_xdata("ACAD") else \
+            [(1000, "DSTYLE"), (1002, "{"), (1002, "}")]
+        e.set_xdata("ACAD", tags[:-1] + [(1070, 279), (1070, 2)] + tags[-1:])
+        (p, q), h = span(e), m.dxf.char_height
+        mid = ((p[0] + q[0]) / 2, (p[1] + q[1]) / 2)
+        msp = doc.modelspace()
+        lines = [x for x in msp if x.dxftype() == "LINE"]
+        ends = [((x.dxf.start[0], x.dxf.start[1]), (x.dxf.end[0], x.dxf.end[1])) for x in lines]
+        for point in leader_from(mid, ends)[1:]:  # the leader it had
+            for x, (a, b) in zip(lines, ends):
+                if x.is_alive and (math.dist(a, point) <= NEAR or math.dist(b, point) <= NEAR):
+                    msp.delete_entity(x)
+        box = mtext_box(m)
+        side = (1 if elbow[0] >= mid[0] else -1) * (-1 if back else 1)
+        end = (elbow[0] + side * h, elbow[1])
+        move_to(m, (end[0] + side * ((box[2] - box[0]) / 2 + h / 4), end[1]))
+        doc.modelspace().add_line(mid, elbow)
+        doc.modelspace().add_line(elbow, end)
+        return "DIMENSION " + m.plain_text()
+
+    def mid_of(e):
+        (p, q) = span(e)
+        return ((p[0] + q[0]) / 2, (p[1] + q[1]) / 2)
+
+    def clean_leader(doc):
+        e, m = horizontal(doc, False)[0]
+        mid, h = mid_of(e), m.dxf.char_height
+        return leader_to(doc, e, m, (mid[0] + 8 * h, mid[1] + 8 * h))
+
+    planted("a leader drawn taken for a fault", clean_leader,
+            lambda r, t: r["leaders"] >= 1 and not any(labelled(r, k, t) for k in
+                                                        ("unlinked", "leader_turns", "leader_crossings")))
+
+    def no_leader(doc):
+        e, m = horizontal(doc, False)[0]
+        t = leader_to(doc, e, m, mid_of(e))
+        msp = doc.modelspace()
+        for line in [x for x in msp if x.dxftype() == "LINE"][-2:]:  # the leader planted
+            msp.delete_entity(line)
+        return t
+
+    planted("a text off its line without its leader", no_leader, lambda r, t: labelled(r, "unlinked", t))
+
+    def turned_back(doc):
+        e, m = horizontal(doc, False)[0]
+        mid, h = mid_of(e), m.dxf.char_height
+        return leader_to(doc, e, m, (mid[0] + 8 * h, mid[1] + 8 * h), back=True)
+
+    planted("a leader turning back into its text", turned_back, lambda r, t: labelled(r, "leader_turns", t))
+
+    def crossing_leaders(doc):
+        (a, ma), (b, mb) = horizontal(doc, False)[:2]
+        pa, pb = mid_of(a), mid_of(b)
+        down = (0, -8 * ma.dxf.char_height)
+        ta = leader_to(doc, a, ma, (pb[0] + down[0], pb[1] + down[1]))
+        tb = leader_to(doc, b, mb, (pa[0] + down[0], pa[1] + down[1]))
+        return ta, tb
+
+    planted("two leaders crossing", crossing_leaders,
+            lambda r, ts: any(f["text"] == ts[0] and ts[1] in f["by"] for f in r["leader_crossings"]))
+
+    def through_a_text(doc):
+        (a, ma), (_, mb) = horizontal(doc, False)[:2]
+        pa, cb = mid_of(a), centre(mtext_box(mb))
+        ta = leader_to(doc, a, ma, (2 * cb[0] - pa[0], 2 * cb[1] - pa[1]))
+        return ta, "DIMENSION " + mb.plain_text()
+
+    planted("a leader through a text", through_a_text,
+            lambda r, ts: any(f["text"] == ts[0] and ts[1] in f["by"] for f in r["leader_crossings"]))
 
     def off_the_border(doc):
         m = dim_texts(doc)[0][1]

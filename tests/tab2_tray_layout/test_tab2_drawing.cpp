@@ -3,9 +3,11 @@
 // block, each on plain numbers or on a fresh drawing.
 #include <QtTest>
 
+#include <optional>
 #include <stdexcept>
 
 #include "cad/cad.h"
+#include "cad/sheetkit.h"
 #include "core/textnum.h"
 #include "tab2_tray_layout/tab2_drawing.h"
 #include "tab2_tray_layout/tab2_holes.h"
@@ -934,8 +936,9 @@ private slots:
     }
 
     // Each text of the reduced outline reads where it ends up: where the outline put it when
-    // nothing crosses it, else along its span, beyond the outline on its line run on, or with a
-    // leader, outside the tray unless a wide downcomer holds it.
+    // nothing crosses it and it stands no more than four text heights past its span, else along
+    // its span, beyond the outline on its line run on (that near), or with a leader, outside the
+    // tray unless a wide downcomer holds it.
     void texts_read_data()
     {
         QTest::addColumn<QString>("sheet");
@@ -943,12 +946,14 @@ private slots:
         QTest::addColumn<QStringList>("where");   // of the chord, D, Wd, Ws, Ws', Wc
         QTest::addColumn<bool>("leader_outside");
         const QString k = "kept", a = "along", b = "beyond", l = "leader";
-        // The tray circle strikes through "120" where the outline puts it.
+        // The tray circle strikes through "120" where the outline puts it; the outline puts
+        // "50" too far past its short span.
         QTest::newRow("A4 D1000") << "A4" << QList<double>{1000, 50, 120, 70, 70, 1}
-                                  << QStringList{k, k, b, k, k, k} << true;
-        // "80" beside its extension line stood over the holes.
+                                  << QStringList{k, k, b, k, k, b} << true;
+        // "80" beside its extension line stood over the holes, the other "80" finds no place
+        // on its line near enough.
         QTest::newRow("A3 D2400") << "A3" << QList<double>{2400, 60, 300, 80, 80, 3}
-                                  << QStringList{k, k, b, l, b, k} << true;
+                                  << QStringList{k, k, b, l, l, k} << true;
         QTest::newRow("A1 D1000, 6 mm texts") << "A1" << QList<double>{1000, 55, 221, 40, 90, 3}
                                               << QStringList{k, k, k, l, k, k} << true;
         QTest::newRow("A3 D1700, wide downcomers")
@@ -958,7 +963,7 @@ private slots:
         QTest::newRow("A4 D3000, Wc 120") << "A4" << QList<double>{3000, 120, 400, 100, 100, 5}
                                           << QStringList{k, k, b, l, b, b} << true;
         QTest::newRow("A2 D600") << "A2" << QList<double>{600, 30, 83, 95, 40, 1}
-                                 << QStringList{k, k, a, k, k, k} << true;
+                                 << QStringList{k, k, a, k, k, b} << true;
     }
 
     void texts_read()
@@ -977,30 +982,60 @@ private slots:
         QCOMPARE(remedies(ms, home), where);
         QVERIFY(vm::cad::chain_places(ms).empty());
         // A text off its line has its leader, two lines of the drawing: from the middle of
-        // its (horizontal) dimension line, into the text's near side a gap off it.
-        std::vector<Point> ends;
+        // its (horizontal) dimension line, into the text's near side a gap off it, coming from
+        // beyond that side. A text on its line past its span has its dimension line drawn as a
+        // line of the drawing too, from the extension line to beyond the text's middle.
+        std::vector<std::pair<Point, Point>> lines;
         for (Entity *e : ms)
             if (e->kind() == Kind::Line)
-                for (const Point &p :
-                     {static_cast<vm::cad::Line *>(e)->start, static_cast<vm::cad::Line *>(e)->end})
-                    ends.push_back(p);
-        const auto line_ends_at = [&](const Point &p) {
-            return std::any_of(ends.begin(), ends.end(),
-                               [&](const Point &q) { return vm::cad::distance(p, q) < 1e-9; });
+                lines.push_back(
+                    {static_cast<vm::cad::Line *>(e)->start, static_cast<vm::cad::Line *>(e)->end});
+        // The other end of a line of the drawing from p (and not back to `back`).
+        const auto line_from = [&](const Point &p,
+                                   const Point &back = Point(NAN, NAN)) -> std::optional<Point> {
+            for (const auto &[la, lb] : lines)
+                for (const auto &[from, to] : {std::pair(la, lb), std::pair(lb, la)})
+                    if (vm::cad::distance(from, p) < 1e-9 && !(vm::cad::distance(to, back) < 1e-9))
+                        return to;
+            return std::nullopt;
         };
         for (Entity *e : ms)
             if (e->kind() == Kind::DimAligned) {
                 const auto *d = static_cast<const vm::cad::Dimension *>(e);
                 QVERIFY(d->TextHeight() >= 2.5);
-                if (!d->text_moved_to)
-                    continue;
-                QCOMPARE(vm::cad::length(*d->text_moved_to) > zones.tray, leader_outside);
                 const vm::cad::Annotation a = vm::cad::layout_dimension_in_block(*d);
-                const vm::cad::Box t = vm::cad::text_box({a.text}, a.text_at, a.text_height, 0, 5);
+                const vm::cad::Box t = vm::cad::text_of(a);
+                const Point n = vm::cad::perp(d->direction());
+                const Point q1 = d->ext1 + n * vm::cad::dot(d->line_point - d->ext1, n);
+                const Point q2 = d->ext2 + n * vm::cad::dot(d->line_point - d->ext2, n);
+                const double span = vm::cad::distance(q1, q2);
+                const Point w = (q2 - q1) * (1 / span), mid = (q1 + q2) * 0.5;
+                if (!d->text_moved_to) {
+                    const double c = vm::cad::dot(t.center() - q1, w);
+                    const double half =
+                        (std::fabs(w.x) * (t.x1 - t.x0) + std::fabs(w.y) * (t.y1 - t.y0)) / 2;
+                    QVERIFY2(std::max(c - half - span, -c - half) <= 4 * d->TextHeight(),
+                             qPrintable(a.text));
+                    if (c < 0 || c > span) {
+                        const auto to = line_from(c < 0 ? q1 : q2);
+                        QVERIFY2(to && std::fabs(vm::cad::dot(*to - q1, n)) < 1e-9 &&
+                                     (c < 0 ? vm::cad::dot(*to - q1, w) <= c
+                                            : vm::cad::dot(*to - q1, w) >= c),
+                                 qPrintable(a.text));
+                    }
+                    continue;
+                }
+                QCOMPARE(vm::cad::length(*d->text_moved_to) > zones.tray, leader_outside);
                 const double gap = d->style->text_gap;
-                QVERIFY(line_ends_at(Point((d->ext1.x + d->ext2.x) / 2, d->line_point.y)));
-                QVERIFY(line_ends_at(Point(t.x1 + gap, a.text_at.y)) ||
-                        line_ends_at(Point(t.x0 - gap, a.text_at.y)));
+                const vm::cad::Box l = vm::cad::text_box({a.text}, a.text_at, a.text_height, 0, 5);
+                const auto elbow = line_from(mid);
+                QVERIFY(elbow);
+                const auto end = line_from(*elbow, mid);
+                QVERIFY(end);
+                const bool right = std::fabs(end->x - (l.x1 + gap)) < 1e-9;
+                QVERIFY(right || std::fabs(end->x - (l.x0 - gap)) < 1e-9);
+                QCOMPARE(end->y, a.text_at.y);
+                QVERIFY(right ? mid.x >= elbow->x : mid.x <= elbow->x);
             }
         doc->Close(false);
     }

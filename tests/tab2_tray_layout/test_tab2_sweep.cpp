@@ -40,8 +40,10 @@ constexpr quint64 kDefaultSeed = 5;
 // Holes of one tray are kept to about this many, by a wider pitch: the reader's time goes
 // with the holes.
 constexpr double kHoleBudget = 12000;
-const char *const kFindings[] = {"audit",    "small_texts", "crossed",       "over_holes",
-                                 "overlaps", "outside",     "far_from_span", "wrong_values"};
+const char *const kFindings[] = {"audit",         "small_texts",      "crossed",
+                                 "over_holes",    "overlaps",         "outside",
+                                 "far_from_span", "wrong_values",     "far_past_span",
+                                 "unlinked",      "leader_crossings", "leader_turns"};
 const QString kReference = QStringLiteral(VELMORA_SOURCE_DIR "/tests/tab2_tray_layout/"
                                                              "tab2_sweep_holes.txt");
 
