@@ -11,6 +11,12 @@ draftsman would refuse on each sheet:
 - "far_from_span": dimension texts on their line that stand nearer another dimension's span
   than their own, and texts moved off their line with a leader (which names what they
   measure) that come within a text height of another dimension's span;
+- "run_on": dimension texts on their line run on that stand more than four text heights past
+  their span's end (a text that far off its span takes a leader);
+- "leader_lines": the leaders of texts moved off their line (two lines of the drawing each: from
+  the middle of the dimension line to an elbow, then into the text's near side) that meet
+  another such leader, that turn back (the landing runs against the way the leader came, so
+  that the leader runs past its text first) or that end past the middle of their text;
 - "wrong_values": dimensions whose text is not the true length, the measured length times
   the factor of the title block's "1:<factor>";
 - "audit": the audit's errors;
@@ -41,6 +47,8 @@ from sheet_boxes import (  # noqa: E402
 
 LEAST_HEIGHT = 2.5  # sheet millimetres: the least legible height of digits and letters
 SHRINK = 0.12  # of a text's height, taken off each side of its box before lines are tried
+RUN_ON = 4  # text heights a text may stand past its span's end on its line run on
+TOL = 1e-6  # sheet millimetres: points the drawing puts together
 FRAME_LAYER, SHEET_TEXT_LAYER = "图框", "文本"
 BORDER_WEIGHT, TITLE_WEIGHT = 70, 50
 
@@ -167,6 +175,69 @@ def entity_box(e):
     return [b.extmin.x, b.extmin.y, b.extmax.x, b.extmax.y]
 
 
+def past_span(box, seg):
+    """How far a box stands past the ends of a span, along it: 0 when it reaches into it."""
+    (ax, ay), (bx, by) = seg
+    n = math.hypot(bx - ax, by - ay)
+    if n == 0:
+        return 0.0
+    u = ((bx - ax) / n, (by - ay) / n)
+    ts = [(x - ax) * u[0] + (y - ay) * u[1] for x in (box[0], box[2]) for y in (box[1], box[3])]
+    return max(-max(ts), min(ts) - n, 0.0)
+
+
+def segments_cross(p1, p2, q1, q2):
+    """Whether two segments meet (touching included)."""
+    def turn(o, a, b):
+        return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0])
+
+    def on(o, a, p):
+        return min(o[0], a[0]) - TOL <= p[0] <= max(o[0], a[0]) + TOL and \
+            min(o[1], a[1]) - TOL <= p[1] <= max(o[1], a[1]) + TOL
+    d1, d2, d3, d4 = turn(q1, q2, p1), turn(q1, q2, p2), turn(p1, p2, q1), turn(p1, p2, q2)
+    if ((d1 > 0 > d2) or (d1 < 0 < d2)) and ((d3 > 0 > d4) or (d3 < 0 < d4)):
+        return True
+    return any(abs(d) <= TOL * max(1.0, math.hypot(b[0] - a[0], b[1] - a[1])) and on(a, b, p)
+               for d, a, b, p in ((d1, q1, q2, p1), (d2, q1, q2, p2), (d3, p1, p2, q1), (d4, p1, p2, q2)))
+
+
+def leader_problems(leaders):
+    """leaders: (label, [from, elbow, end], text box). Leaders that meet, that turn back into
+    their landing, or whose landing ends past its text's middle."""
+    found = []
+    for i, (la, va, _) in enumerate(leaders):
+        for lb, vb, _ in leaders[i + 1:]:
+            if any(segments_cross(p1, p2, q1, q2) for p1, p2 in zip(va, va[1:]) for q1, q2 in zip(vb, vb[1:])):
+                found.append({"leaders": [la, lb]})
+    for label, v, box in leaders:
+        f, e, p = v
+        n = math.hypot(e[0] - p[0], e[1] - p[1])
+        if n > 0:
+            u = ((e[0] - p[0]) / n, (e[1] - p[1]) / n)
+            if (f[0] - e[0]) * u[0] + (f[1] - e[1]) * u[1] < -TOL:
+                found.append({"text": label, "problem": "turns back", "at": rounded(e)})
+            c = centre(box)
+            if (c[0] - p[0]) * -u[0] + (c[1] - p[1]) * -u[1] < 0:
+                found.append({"text": label, "problem": "ends past its text's middle", "at": rounded(p)})
+    return found
+
+
+def leaders_of(moved, lines):
+    """moved: (label, span, text box) of texts moved off their line; lines: (start, end) of
+    the drawing. Each leader that starts at the middle of its dimension line and turns once."""
+    out = []
+    for label, (a, b), box in moved:
+        mid = ((a[0] + b[0]) / 2, (a[1] + b[1]) / 2)
+        first = next(((s, e) for s, e in lines if math.hypot(s[0] - mid[0], s[1] - mid[1]) <= TOL), None)
+        if first is None:
+            continue
+        landing = next(((s, e) for s, e in lines if (s, e) != first
+                        and math.hypot(s[0] - first[1][0], s[1] - first[1][1]) <= TOL), None)
+        if landing is not None:
+            out.append((label, [first[0], first[1], landing[1]], box))
+    return out
+
+
 def check(path):
     return check_doc(ezdxf.readfile(path))
 
@@ -175,7 +246,8 @@ def check_doc(doc):
     audit = doc.audit()
     msp = doc.modelspace()
     report = {"audit": [str(x.message) for x in audit.errors], "small_texts": [], "crossed": [],
-              "over_holes": [], "overlaps": [], "outside": [], "far_from_span": [], "wrong_values": [],
+              "over_holes": [], "overlaps": [], "outside": [], "far_from_span": [], "run_on": [], "leader_lines": [],
+              "wrong_values": [],
               "factor": 0, "holes": 0, "hole_digest": "", "tray_radius": 0, "dimensions": 0,
               "leaders": 0, "texts": 0, "least_text": None}
     factor = sheet_factor(msp)
@@ -315,6 +387,13 @@ def check_doc(doc):
                 report["far_from_span"].append({"text": label, "at": rounded(c), "own": round(d, 3),
                                                 "nearer": other, "distance": round(e, 3)})
                 break
+        past = past_span(box, own)
+        if height > 0 and past > RUN_ON * height + 1e-6:
+            report["run_on"].append({"text": label, "at": rounded(c), "past": round(past / height, 2)})
+    drawing_lines = [((e.dxf.start[0], e.dxf.start[1]), (e.dxf.end[0], e.dxf.end[1])) for e in msp
+                     if e.dxftype() == "LINE" and e.dxf.layer != FRAME_LAYER]
+    report["leader_lines"] = leader_problems(leaders_of([(label, own, box) for label, box, own, moved, _ in dims if moved],
+                                                   drawing_lines))
     return report
 
 
@@ -475,6 +554,78 @@ def self_test(path):
         msp.delete_entity([e for e in msp if e.dxftype() == "CIRCLE"][1])
 
     planted("a hole taken away", hole_gone, lambda r, _: r["holes"] == clean["holes"] - 1)
+
+    def on_line(doc):
+        """A dimension whose text stands on its line, with its span's unit and length."""
+        for e, m in dim_texts(doc):
+            if not text_moved(e):
+                (a, b) = span(e)
+                n = math.hypot(b[0] - a[0], b[1] - a[1])
+                if n > 0:
+                    return e, m, a, ((b[0] - a[0]) / n, (b[1] - a[1]) / n), n
+        raise LookupError("no text on its line")
+
+    def run_on_by(heights):
+        def plant(doc):
+            e, m, a, u, n = on_line(doc)
+            box, h = mtext_box(m), m.dxf.char_height
+            c = centre(box)
+            half = (abs(u[0]) * (box[2] - box[0]) + abs(u[1]) * (box[3] - box[1])) / 2
+            by = n + heights * h + half - ((c[0] - a[0]) * u[0] + (c[1] - a[1]) * u[1])
+            move_to(m, (c[0] + u[0] * by, c[1] + u[1] * by))
+            return "DIMENSION " + m.plain_text()
+        return plant
+
+    planted("a text five text heights past its span's end on its line", run_on_by(5),
+            lambda r, t: labelled(r, "run_on", t))
+    planted("a text two text heights past its span's end on its line reads as its own", run_on_by(2),
+            lambda r, t: not labelled(r, "run_on", t))
+
+    def with_leader(doc, e, m, offset, at_side):
+        """Moves the text of e off its line by offset from the middle of its dimension line
+        and draws its leader into its near side as the sheet does, the elbow a text height
+        out; at_side: the leader comes from beside the text, else from below its middle."""
+        tags = [(t.code, t.value) for t in e.get_xdata("ACAD")] if e.has_xdata("ACAD") else \
+            [(1000, "DSTYLE"), (1002, "{"), (1002, "}")]
+        e.set_xdata("ACAD", tags[:-1] + [(1070, 279), (1070, 2)] + tags[-1:])
+        (a, b) = span(e)
+        mid = ((a[0] + b[0]) / 2, (a[1] + b[1]) / 2)
+        box, h = mtext_box(m), m.dxf.char_height
+        w = box[2] - box[0]
+        c = (mid[0] + offset[0] + (w / 2 + 3 * h if at_side else 0), mid[1] + offset[1])
+        move_to(m, c)
+        end = (c[0] - w / 2 - 0.625, c[1])
+        elbow = (end[0] - h, end[1])
+        msp = doc.modelspace()
+        msp.add_line(mid, elbow)
+        msp.add_line(elbow, end)
+        return "DIMENSION " + m.plain_text(), mid, elbow
+
+    def leader_plant(at_side):
+        def plant(doc):
+            e, m, _, _, _ = on_line(doc)
+            return with_leader(doc, e, m, (0, 4 * m.dxf.char_height), at_side)[0]
+        return plant
+
+    def turns_back(r, t):
+        return any(f.get("text") == t and f["problem"] == "turns back" for f in r["leader_lines"])
+
+    planted("a leader from below its text's middle that turns back", leader_plant(False), turns_back)
+    planted("a leader from beside its text", leader_plant(True), lambda r, t: not turns_back(r, t))
+
+    def leaders_crossing(doc):
+        ds = [(e, m) for e, m in dim_texts(doc) if not text_moved(e)]
+        (e1, m1), (e2, m2) = ds[:2]
+        l1, mid1, _ = with_leader(doc, e1, m1, (0, 4 * m1.dxf.char_height), True)
+        (a, b) = span(e2)
+        mid2 = ((a[0] + b[0]) / 2, (a[1] + b[1]) / 2)
+        # The second's text stands where its leader must cross the first's.
+        l2, _, _ = with_leader(doc, e2, m2, (2 * (mid1[0] - mid2[0]) + 8 * m1.dxf.char_height,
+                                             2 * (mid1[1] - mid2[1]) + 2 * m1.dxf.char_height), True)
+        return {l1, l2}
+
+    planted("two leaders crossing", leaders_crossing,
+            lambda r, pair: any(set(f.get("leaders", ())) == pair for f in r["leader_lines"]))
     return missed
 
 
