@@ -9,7 +9,10 @@ what a draftsman would refuse on each sheet:
   balloons' texts as the leaders carry them, the dimensions' texts as their geometry blocks
   show them), with the centre of the first;
 - "far_from_span": dimension texts nearer to another dimension's span than to their own (a
-  span: the stretch of the dimension line between its extension lines), with both distances;
+  span: the stretch of the dimension line between its extension lines), with both distances,
+  and those standing more than 1.5 text heights past their span's end ("past", in text
+  heights: beyond the arrow, a value stands just beside it) unless a short leader of their own
+  dimension (a line of its block from the span, at most four text heights long) joins them;
 - "small_texts": texts of the elevation under 2.5 mm on the sheet (the drawing is saved in
   sheet millimetres), "small_sheet_texts" those of the sheet itself ("sheet_text_least" is
   the least height of the sheet's texts);
@@ -22,7 +25,8 @@ what a draftsman would refuse on each sheet:
   its own leader; judged on the text's box shrunk by 12 % of its height on each side, so
   that a line grazing its edge passes; arcs and circles by their curve, not their box;
 - "nozzle_marks": a nozzle mark nearer another nozzle's outline (stub and flange, found in
-  the drawing) than its own, and the marks of the right wall out of their nozzles' order;
+  the drawing) than its own or more than four text heights from it, and the marks of the right
+  wall out of their nozzles' order;
 - "opening_marks": an opening mark M<k> (the k-th opening from the top: circles on the axis)
   nearer another opening than its own or more than four text heights from it, unless a
   LEADER whose annotation is the mark has its arrow on the opening;
@@ -31,7 +35,8 @@ what a draftsman would refuse on each sheet:
 - "balloon_leaders": two balloon leaders that meet (a stacked balloon's start on its first
   balloon's landing excepted), a stack not started from its first balloon's leader, its
   second balloon the wrong way, more than four text heights from the landing, or with
-  another balloon's text between the two;
+  another balloon's text between the two, and a leader a sixth of the border's width long or
+  longer;
 - "far_rows": texts of chains (dimensions sharing a dimension line) more than three rows (a
   text height and the style's gap each, counted from the extension lines' ends where those
   reach past the line) from their line, unless a line of their own dimension's block joins
@@ -39,7 +44,9 @@ what a draftsman would refuse on each sheet:
 - "near": the pairs of texts nearer than the layout's clearance of 1 mm, with the part of
   the column each belongs to as the refusals name them (接管N2, 件号7, 第12块塔板, M5 for an
   opening's mark and diameter, 塔板间距尺寸, 塔体尺寸, 塔径尺寸, 总高尺寸, 吊柱).
-Not a finding: "tables", the box of the tables as drawn.
+Not a finding: "tables", the box of the tables as drawn; "texts_found", the labels of every
+text a finding names (the texts a warning of texts placed by hand must name), and
+"faults_without_text", the kinds of the findings that name none.
 The column is found from the geometry: the inner wall from the side nozzles' centre lines
 (150 into the column, 300 out: top down on the right T2, N3, N2, L1, T1, N1, on the left N5),
 N4 by its flange across the axis above the top head, the tangent lines as the two highest
@@ -50,6 +57,22 @@ wall inwards, lines of inserted tray blocks included.
 - "openings_across": openings (circles on the axis) nearer than the clearance to a tray (its
   deck, weirs, recessed pan or downcomer apron) or a tangent line, one entry for each part
   an opening meets, nearest first, with the gap at full size;
+- "opening_sizes": an opening's diameter (the dimension across its circle) whose value stands
+  more than four text heights from the circle, or whose lines (the dimension line, run on to a
+  value outside, and the extension lines) meet anything but the opening and the centre lines:
+  a nozzle, the shell wall, a tray, the davit, another dimension;
+- "dimension_zone": nozzle marks and balloon numbers standing inside the dimension zone, the
+  box the chain of tray spacings (from its extension lines' start at the shell) and the
+  overall height's dimension line span ("zone");
+- "leaders": leaders that read badly: two that meet (a balloon's, a mark's, a dimension's
+  leader: the lines of its block off its dimension and extension lines), two balloons' pairs
+  excepted ("balloon_leaders" reads those); one whose last segment, its landing, is reached
+  from beyond it (the leader runs past its text and turns back); one whose landing ends past
+  its text's middle;
+- "table_values": the values the job writes into the sheet's tables (texts where the
+  template's placeholders stood) that do not stand inside their cell (the nearest table line
+  on each side of their middle), each as wide as the renderer's font (fonts/ of the run
+  folder) advances it, or are under 2.5 mm;
 The sheet's own texts are those standing where a text of the sheet block (the template's
 "c1", "c2" or "c3" with its notes, found by its border) stands once the block is laid on the
 drawing's border; every other text belongs to the elevation.
