@@ -87,9 +87,12 @@ struct Box {
 // corner it does not).
 bool segment_crosses(const Point &a, const Point &b, const Box &box);
 
-// The part of a text's height by which its box is shrunk on each side when the sheets'
-// arrangements look for lines in it. It lets through lines that a printed sheet shows touching
-// the text: the chain rule of dimension texts judges by ink_reach instead.
+// The part of a text's height by which its box is shrunk on each side when lines are looked
+// for in it: a line that only grazes its edge does not strike it through. Tab 1's arrangement
+// and fit test judge every text of the elevation so (the sheet kit's graze_box); the tray
+// sheet keeps the lines not a text's own farther off, 0.3 or 0.5 text heights beyond its box
+// (the kit's strike_box), and judges by kGraze only a text's own leader. The chain rule of
+// dimension texts judges by ink_reach instead, as the printed sheet shows a line touching.
 inline constexpr double kGraze = 0.12;
 
 // How near a line may come to a text's estimated box (text_box, text_width_estimate) before

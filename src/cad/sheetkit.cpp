@@ -94,6 +94,12 @@ bool segments_meet(const Segment &p, const Segment &q)
     return t > 0 && t < 1 && u > 0 && u < 1;
 }
 
+Box strike_box(const Box &b, double height, double air)
+{
+    const double d = air * height;
+    return d < 0 ? shrunk(b, -d) : grown(b, d);
+}
+
 Box graze_box(const Box &b, double height, double margin)
 {
     return shrunk(b, std::max(0.0, kGraze * height - margin));

@@ -34,8 +34,12 @@ double circle_distance(const Box &b, const Circle &c);
 // Whether two segments cross or touch, their shared ends aside (parallel ones never do).
 bool segments_meet(const Segment &p, const Segment &q);
 
-// The box a text shrinks to when lines are looked for in it: `kGraze` of its height a side,
-// less `margin` (what an arrangement keeps short of the limit).
+// The box a line must keep out of not to strike a text of that height through: its box
+// `air` text heights a side beyond it, or within it for air < 0.
+Box strike_box(const Box &b, double height, double air);
+// The box a text shrinks to when lines are looked for in it, as the chain rule looks: its
+// strike box at -kGraze (a line that only grazes its edge reads), less `margin` (what an
+// arrangement keeps short of the limit), never more than the box itself.
 Box graze_box(const Box &b, double height, double margin = 0);
 
 // The box of an annotation's text; empty when it has none.

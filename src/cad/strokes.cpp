@@ -1,8 +1,8 @@
 #include "cad/strokes.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
+#include <span>
 
 #include "cad/document.h"
 #include "cad/entities.h"
@@ -164,17 +164,6 @@ void strokes_of(const Entity &e, double tol, ChainPlaces &places, std::vector<Se
 
 namespace {
 
-// Whether the angle lies on the sweep from a0 (anticlockwise).
-bool on_sweep(double angle, double a0, double sweep)
-{
-    if (sweep >= kTwoPi - 1e-12)
-        return true;
-    double d = std::fmod(angle - a0, kTwoPi);
-    if (d < 0)
-        d += kTwoPi;
-    return d <= sweep + 1e-12;
-}
-
 bool strictly_inside(const Point &p, const Box &b)
 {
     return p.x > b.x0 && p.x < b.x1 && p.y > b.y0 && p.y < b.y1;
@@ -184,9 +173,11 @@ bool strictly_inside(const Point &p, const Box &b)
 
 bool curve_crosses(const Curve &c, const Box &b)
 {
-    if (b.empty() || !(c.r > 0))
+    // A box without an inside holds no stroke; neither does a flat one.
+    if (!(b.x0 < b.x1 && b.y0 < b.y1) || !(c.r > 0))
         return false;
-    // The nearest and farthest points of the box from the centre bound the circle's reach.
+    // The nearest and farthest points of the box from the centre bound the circle's reach;
+    // a whole circle between them passes through the box's inside.
     const double nx = std::clamp(c.c.x, b.x0, b.x1), ny = std::clamp(c.c.y, b.y0, b.y1);
     const double near = std::hypot(nx - c.c.x, ny - c.c.y);
     const double fx = std::max(std::fabs(b.x0 - c.c.x), std::fabs(b.x1 - c.c.x)),
@@ -196,31 +187,48 @@ bool curve_crosses(const Curve &c, const Box &b)
         return false;
     if (c.sweep >= kTwoPi - 1e-12)
         return true;
-    // An end inside the box, or the arc through one of its edges.
-    const Point e0 = c.c + Point(c.r * std::cos(c.a0), c.r * std::sin(c.a0));
-    const Point e1 = c.c + Point(c.r * std::cos(c.a0 + c.sweep), c.r * std::sin(c.a0 + c.sweep));
-    if (strictly_inside(e0, b) || strictly_inside(e1, b))
-        return true;
-    const auto through = [&](const Point &p) {
-        return on_sweep(std::atan2(p.y - c.c.y, p.x - c.c.x), c.a0, c.sweep);
+    // Where the arc meets the box's edges (touching or crossing), and its ends, as angles from
+    // its start: between two of them it lies wholly inside the box or wholly outside, so the
+    // middle of each piece tells. An end on an edge, a corner or a touching point is then no
+    // crossing of itself.
+    double at[10];
+    int n = 0;
+    at[n++] = 0;
+    at[n++] = c.sweep;
+    const auto meet = [&](double dx, double dy) {
+        double t = std::fmod(std::atan2(dy, dx) - c.a0, kTwoPi);
+        if (t < 0)
+            t += kTwoPi;
+        if (t < c.sweep)
+            at[n++] = t;
     };
     for (const double x : {b.x0, b.x1}) {
         const double dx = x - c.c.x, h2 = c.r * c.r - dx * dx;
-        if (h2 <= 0)
+        if (h2 < 0)
             continue;
         const double h = std::sqrt(h2);
-        for (const double y : {c.c.y - h, c.c.y + h})
-            if (y > b.y0 && y < b.y1 && through(Point(x, y)))
-                return true;
+        for (const double dy : {-h, h})
+            if (c.c.y + dy >= b.y0 && c.c.y + dy <= b.y1)
+                meet(dx, dy);
     }
     for (const double y : {b.y0, b.y1}) {
         const double dy = y - c.c.y, h2 = c.r * c.r - dy * dy;
-        if (h2 <= 0)
+        if (h2 < 0)
             continue;
         const double h = std::sqrt(h2);
-        for (const double x : {c.c.x - h, c.c.x + h})
-            if (x > b.x0 && x < b.x1 && through(Point(x, y)))
-                return true;
+        for (const double dx : {-h, h})
+            if (c.c.x + dx >= b.x0 && c.c.x + dx <= b.x1)
+                meet(dx, dy);
+    }
+    for (int i = 1; i < n; ++i)
+        for (int j = i; j > 0 && at[j] < at[j - 1]; --j)
+            std::swap(at[j], at[j - 1]);
+    for (int i = 0; i + 1 < n; ++i) {
+        if (!(at[i + 1] > at[i]))
+            continue;
+        const double m = c.a0 + (at[i] + at[i + 1]) / 2;
+        if (strictly_inside(c.c + Point(c.r * std::cos(m), c.r * std::sin(m)), b))
+            return true;
     }
     return false;
 }
@@ -250,84 +258,76 @@ Box shrunk(const Box &b, double by)
     return s;
 }
 
-StrokeGrid::StrokeGrid(double cell) : m_cell(cell > 0 && std::isfinite(cell) ? cell : 5.0) {}
+StrokeGrid::StrokeGrid(double cell)
+    : m_cell(cell > 0 && std::isfinite(cell) ? cell : 5.0), m_grid(m_cell)
+{}
 
-long long StrokeGrid::cell_of(double v) const
+namespace {
+
+bool finite(const Segment &s)
 {
-    const double c = std::floor(v / m_cell);
-    return c < -1e15 ? -1000000000000000LL
-                     : (c > 1e15 ? 1000000000000000LL : static_cast<long long>(c));
+    return std::isfinite(s.a.x) && std::isfinite(s.a.y) && std::isfinite(s.b.x) &&
+           std::isfinite(s.b.y);
 }
 
-void StrokeGrid::index(uint32_t id, const Box &b)
+Box box_of(const Segment &s)
 {
-    const long long i0 = cell_of(b.x0), i1 = cell_of(b.x1), j0 = cell_of(b.y0), j1 = cell_of(b.y1);
-    if ((i1 - i0 + 1) * (j1 - j0 + 1) > 256)
-        m_long.push_back(id);
-    else
-        cover(id, i0, i1, j0, j1);
+    Box b;
+    b.add(s.a);
+    b.add(s.b);
+    return b;
 }
 
-void StrokeGrid::cover(uint32_t id, long long i0, long long i1, long long j0, long long j1)
+}  // namespace
+
+void StrokeGrid::add_run(uint32_t first, uint32_t end, const Box &b)
 {
-    for (long long i = i0; i <= i1; ++i)
-        for (long long j = j0; j <= j1; ++j)
-            m_cells.push_back({key(i, j), id});
-    m_sorted = false;
+    m_runs.push_back({first, end, b});
+    m_grid.add(b, uint32_t(m_runs.size() - 1));
 }
 
-void StrokeGrid::sort() const
+void StrokeGrid::add(const Segment &s, uint32_t owner) { add(&s, 1, owner); }
+
+void StrokeGrid::add(const std::vector<Segment> &s, uint32_t owner)
 {
-    if (m_sorted)
-        return;
-    std::sort(m_cells.begin(), m_cells.end());
-    m_cells.erase(std::unique(m_cells.begin(), m_cells.end()), m_cells.end());
-    m_index.clear();
-    for (uint32_t c = 0; c < m_cells.size();) {
-        uint32_t e = c + 1;
-        while (e < m_cells.size() && m_cells[e].key == m_cells[c].key)
-            ++e;
-        m_index.emplace(m_cells[c].key, std::pair{c, e});
-        c = e;
-    }
-    m_sorted = true;
+    add(s.data(), s.size(), owner);
 }
 
-void StrokeGrid::add(const Segment &s, uint32_t owner)
+void StrokeGrid::add(const Segment *s, size_t n, uint32_t owner)
 {
-    if (!std::isfinite(s.a.x) || !std::isfinite(s.a.y) || !std::isfinite(s.b.x) ||
-        !std::isfinite(s.b.y))
-        return;
-    const auto id = uint32_t(m_items.size());
-    m_items.push_back({s, owner});
-    const long long i0 = cell_of(std::min(s.a.x, s.b.x)), i1 = cell_of(std::max(s.a.x, s.b.x)),
-                    j0 = cell_of(std::min(s.a.y, s.b.y)), j1 = cell_of(std::max(s.a.y, s.b.y));
-    if ((i1 - i0 + 1) * (j1 - j0 + 1) > 256) {
-        // A long piece: its cells along it.
-        const double len = distance(s.a, s.b);
-        const int n = int(std::min(4096.0, std::ceil(len / m_cell))) + 1;
-        if (n >= 4096) {
-            m_long.push_back(id);
-            return;
+    // Pieces one after the other go together while their box stays within a cell; a longer
+    // piece goes alone, in the cells it passes through.
+    const auto fits = [&](const Box &b) { return b.width() <= m_cell && b.height() <= m_cell; };
+    uint32_t from = uint32_t(m_items.size());
+    Box run;  // of the pieces from `from` on
+    const auto close = [&] {
+        if (!run.empty())
+            add_run(from, uint32_t(m_items.size()), run);
+        from = uint32_t(m_items.size());
+        run = Box();
+    };
+    for (const Segment &x : std::span(s, n)) {
+        if (!finite(x))
+            continue;
+        const Box b = box_of(x);
+        if (!fits(b)) {
+            close();
+            m_items.push_back({x, owner});
+            m_runs.push_back({from, from + 1, b});
+            m_grid.add_segment(x.a, x.b, uint32_t(m_runs.size() - 1));
+            from = uint32_t(m_items.size());
+            continue;
         }
-        long long last = LLONG_MIN;
-        for (int k = 0; k <= n; ++k) {
-            const Point p = s.a + (s.b - s.a) * (double(k) / n);
-            const long long ci = cell_of(p.x), cj = cell_of(p.y);
-            // The piece may pass the corner of a neighbouring cell between two samples.
-            for (long long di = -1; di <= 1; ++di)
-                for (long long dj = -1; dj <= 1; ++dj) {
-                    const long long kk = key(ci + di, cj + dj);
-                    if (kk == last)
-                        continue;
-                    m_cells.push_back({kk, id});
-                }
-            last = key(ci, cj);
+        Box with = run;
+        with.add(b);
+        if (!fits(with)) {
+            close();
+            with = b;
         }
-        m_sorted = false;
-        return;
+        m_items.push_back({x, owner});
+        run = with;
     }
-    cover(id, i0, i1, j0, j1);
+    close();
 }
 
 void StrokeGrid::add(const Curve &c, uint32_t owner)
@@ -338,13 +338,30 @@ void StrokeGrid::add(const Curve &c, uint32_t owner)
     const Point lo = c.c - Point(c.r, c.r), hi = c.c + Point(c.r, c.r);
     m_items.push_back({{lo, hi}, owner, int(m_curves.size())});
     m_curves.push_back(c);
-    index(id, {lo.x, lo.y, hi.x, hi.y});
-}
-
-void StrokeGrid::add(const std::vector<Segment> &s, uint32_t owner)
-{
-    for (const Segment &x : s)
-        add(x, owner);
+    m_seen.push_back(0);
+    // The arc is a run of its own, its box no bar (the arc tells its own crossing).
+    m_runs.push_back({id, id + 1, Box{-INFINITY, -INFINITY, INFINITY, INFINITY}});
+    const auto run = uint32_t(m_runs.size() - 1);
+    // Only its rim crosses a box: it goes in the cells the rim passes through, by chords a
+    // cell long or less and of half a turn at most, each widened by 1.5 times the most the rim
+    // bows away from it (more than the √2 times needed, as the grid widens a line along its
+    // rows or columns, not square to it).
+    const double sweep = std::min(std::fabs(c.sweep), kTwoPi);
+    const double n = std::max(std::ceil(sweep * c.r / m_cell), std::ceil(sweep / kPi));
+    if (!(c.r > 0) || !(n <= 4096)) {
+        m_grid.add({lo.x, lo.y, hi.x, hi.y}, run);
+        return;
+    }
+    const int k = std::max(1, int(n));
+    const double step = sweep / k, bow = c.r * (1 - std::cos(step / 2));
+    const double half = 1.5 * bow + 1e-9 * c.r;
+    Point prev = c.c + Point(c.r * std::cos(c.a0), c.r * std::sin(c.a0));
+    for (int i = 1; i <= k; ++i) {
+        const double a = c.a0 + step * i;
+        const Point p = c.c + Point(c.r * std::cos(a), c.r * std::sin(a));
+        m_grid.add_segment(prev, p, run, half);
+        prev = p;
+    }
 }
 
 }  // namespace vm::cad

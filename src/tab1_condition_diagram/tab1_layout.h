@@ -50,8 +50,12 @@ struct Misfit {
     Kind kind;
     QString what;
     std::vector<Places> places;
+    std::vector<size_t> entities;  // the model-space slots of the one or two entities it names
 };
+// The first misfit, in the order of the readings' table; and every misfit of the sheet.
 std::optional<Misfit> sheet_misfit(const vm::cad::Block &model_space, const Elevation &e,
                                    const SheetRoom &room);
+std::vector<Misfit> sheet_misfits(const vm::cad::Block &model_space, const Elevation &e,
+                                  const SheetRoom &room);
 
 }  // namespace vm::tab1

@@ -27,14 +27,14 @@ using K = Misfit::Kind;
 
 namespace {
 
-std::optional<Misfit> clash_at(const Verdict &v, size_t slot);
-std::optional<Misfit> outside_at(const Verdict &v, size_t slot);
-std::optional<Misfit> overlap_on(const Verdict &v);
-std::optional<Misfit> span_on(const Verdict &v);
-std::optional<Misfit> on_part_on(const Verdict &v);
-std::optional<Misfit> crossed_on(const Verdict &v);
-std::optional<Misfit> astray_on(const Verdict &v);
-std::optional<Misfit> leaders_on(const Verdict &v);
+void clash_at(const Verdict &v, size_t slot, Found &f);
+void outside_at(const Verdict &v, size_t slot, Found &f);
+void overlap_on(const Verdict &v, Found &f);
+void span_on(const Verdict &v, Found &f);
+void on_part_on(const Verdict &v, Found &f);
+void crossed_on(const Verdict &v, Found &f);
+void astray_on(const Verdict &v, Found &f);
+void leaders_on(const Verdict &v, Found &f);
 
 // The table, in the order the verdict asks it: first each entity as it is gathered (its
 // dimension's text without a place, then the entity outside the room), then over the sheet.
@@ -216,53 +216,53 @@ bool reads_here(const Placing &p, const Candidate &c)
 
 namespace {
 
-std::optional<Misfit> clash_at(const Verdict &v, size_t slot)
+void clash_at(const Verdict &v, size_t slot, Found &f)
 {
     const Entity *x = v.ms.entries()[slot].get();
     if (is_dimension(x) && vm::cad::place_of(v.places, *static_cast<const Dimension *>(x)).clash)
-        return v.misfit(K::Clash, slot, slot);
-    return std::nullopt;
+        f.add(v.misfit(K::Clash, slot, slot));
 }
 
-std::optional<Misfit> outside_at(const Verdict &v, size_t slot)
+void outside_at(const Verdict &v, size_t slot, Found &f)
 {
     const Entity *x = v.ms.entries()[slot].get();
     const Box &b = v.box;
     if (b.empty())
-        return std::nullopt;
-    if (!inside(b, v.free))
-        return v.misfit(K::Outside, slot, slot);
-    if (!overlaps(b, v.tables))
-        return std::nullopt;
-    // A box over the tables may still hold lines that pass them by. Every kind is named, so
-    // that the compiler names a new one (-Wswitch) instead of its box refusing the drawing.
-    switch (x->kind()) {
-    case Kind::Line: {
-        const auto *l = static_cast<const vm::cad::Line *>(x);
-        if (vm::cad::segment_crosses(l->start, l->end, v.tables))
-            return v.misfit(K::Outside, slot, slot);
-        break;
-    }
-    case Kind::MLeader:
-    case Kind::DimAligned:
-    case Kind::DimRotated:
-        if (annotation_meets(v.laid, v.tables))
-            return v.misfit(K::Outside, slot, slot);
-        break;
-    case Kind::Circle:
-    case Kind::Arc:
-    case Kind::Ellipse:
-    case Kind::Polyline:
-    case Kind::Text:
-    case Kind::MText:
-    case Kind::BlockReference:
-        return v.misfit(K::Outside, slot, slot);
-    }
-    return std::nullopt;
+        return;
+    const auto out = [&] {
+        if (!inside(b, v.free))
+            return true;
+        if (!overlaps(b, v.tables))
+            return false;
+        // A box over the tables may still hold lines that pass them by. Every kind is named,
+        // so that the compiler names a new one (-Wswitch) instead of its box refusing the
+        // drawing.
+        switch (x->kind()) {
+        case Kind::Line: {
+            const auto *l = static_cast<const vm::cad::Line *>(x);
+            return vm::cad::segment_crosses(l->start, l->end, v.tables);
+        }
+        case Kind::MLeader:
+        case Kind::DimAligned:
+        case Kind::DimRotated:
+            return annotation_meets(v.laid, v.tables);
+        case Kind::Circle:
+        case Kind::Arc:
+        case Kind::Ellipse:
+        case Kind::Polyline:
+        case Kind::Text:
+        case Kind::MText:
+        case Kind::BlockReference:
+            break;
+        }
+        return true;
+    };
+    if (out())
+        f.add(v.misfit(K::Outside, slot, slot));
 }
 
 // No two texts nearer than the clearance the arrangement keeps, less a rounding.
-std::optional<Misfit> overlap_on(const Verdict &v)
+void overlap_on(const Verdict &v, Found &f)
 {
     std::vector<SheetText> by_x = v.texts;
     std::sort(by_x.begin(), by_x.end(),
@@ -273,22 +273,26 @@ std::optional<Misfit> overlap_on(const Verdict &v)
             continue;
         const Box g = grown(by_x[i].box, near);
         for (size_t j = i + 1; j < by_x.size() && by_x[j].box.x0 < g.x1; ++j)
-            if (overlaps(g, by_x[j].box))
-                return v.misfit(K::Overlap, by_x[i].slot, by_x[j].slot);
+            if (overlaps(g, by_x[j].box)) {
+                if (f.add(v.misfit(K::Overlap, by_x[i].slot, by_x[j].slot)))
+                    return;
+            }
     }
-    return std::nullopt;
+    return;
 }
 
-std::optional<Misfit> span_on(const Verdict &v)
+void span_on(const Verdict &v, Found &f)
 {
     for (size_t k = 0; k < v.dims.size(); ++k)
         if (!nearest_own(v.dim_texts[k].box, *v.dims[k], vm::cad::place_of(v.places, *v.dims[k]),
-                         v.dims))
-            return v.misfit(K::Span, v.dim_texts[k].slot, v.dim_texts[k].slot);
-    return std::nullopt;
+                         v.dims)) {
+            if (f.add(v.misfit(K::Span, v.dim_texts[k].slot, v.dim_texts[k].slot)))
+                return;
+        }
+    return;
 }
 
-std::optional<Misfit> on_part_on(const Verdict &v)
+void on_part_on(const Verdict &v, Found &f)
 {
     const auto &items = v.ms.entries();
     for (const Label &l : v.e.labels) {
@@ -300,27 +304,31 @@ std::optional<Misfit> on_part_on(const Verdict &v)
                           : label_box(l, v.places);
         if (overlaps(b, keep_off))
             for (size_t i = v.e.first; i < items.size(); ++i)
-                if (items[i].get() == l.text)
-                    return v.misfit(K::OnPart, i, l.avoid_first);
+                if (items[i].get() == l.text) {
+                    if (f.add(v.misfit(K::OnPart, i, l.avoid_first)))
+                        return;
+                }
     }
-    return std::nullopt;
+    return;
 }
 
-std::optional<Misfit> crossed_on(const Verdict &v)
+void crossed_on(const Verdict &v, Found &f)
 {
     const auto &items = v.ms.entries();
     Scene scene(v.ms, v.e);
     scene.refresh(v.places);
     for (const SheetText &t : v.texts) {
         const Entity *x = items[t.slot].get();
-        if (const auto hit = scene.crossing(t.box, t.height, x))
-            return v.misfit(K::Crossed, t.slot, *hit);
+        if (const auto hit = scene.crossing(t.box, t.height, x)) {
+            if (f.add(v.misfit(K::Crossed, t.slot, *hit)))
+                return;
+        }
     }
-    return std::nullopt;
+    return;
 }
 
 // Every mark beside what it names; stacks kept together.
-std::optional<Misfit> astray_on(const Verdict &v)
+void astray_on(const Verdict &v, Found &f)
 {
     const auto &items = v.ms.entries();
     const Elevation &e = v.e;
@@ -335,20 +343,24 @@ std::optional<Misfit> astray_on(const Verdict &v)
     for (size_t i = 0; i < e.labels.size(); ++i)
         if (astray(e, named, i, now[i], now) != Astray::No) {
             const auto at = text_of_label(e.labels[i]);
-            if (at != v.texts.end())
-                return v.misfit(K::Astray, at->slot, at->slot);
+            if (at != v.texts.end()) {
+                if (f.add(v.misfit(K::Astray, at->slot, at->slot)))
+                    return;
+            }
         }
     if (!stacks_keep(e))
         for (const Label &l : e.labels)
             if (l.role == Label::Role::StackedBalloon) {
                 const auto it = text_of_label(l);
-                if (it != v.texts.end())
-                    return v.misfit(K::Astray, it->slot, it->slot);
+                if (it != v.texts.end()) {
+                    if (f.add(v.misfit(K::Astray, it->slot, it->slot)))
+                        return;
+                }
             }
-    return std::nullopt;
+    return;
 }
 
-std::optional<Misfit> leaders_on(const Verdict &v)
+void leaders_on(const Verdict &v, Found &f)
 {
     const auto &items = v.ms.entries();
     const auto &leaders = v.leaders;
@@ -360,11 +372,13 @@ std::optional<Misfit> leaders_on(const Verdict &v)
                 Scene::leader_strokes(*static_cast<const MLeader *>(items[leaders[b]].get()));
             for (const Segment &p : sa)
                 for (const Segment &q : sb)
-                    if (segments_meet(p, q))
-                        return v.misfit(K::Leaders, leaders[a], leaders[b]);
+                    if (segments_meet(p, q)) {
+                        if (f.add(v.misfit(K::Leaders, leaders[a], leaders[b])))
+                            return;
+                    }
         }
     }
-    return std::nullopt;
+    return;
 }
 
 }  // namespace

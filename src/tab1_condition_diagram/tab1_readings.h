@@ -69,6 +69,21 @@ struct Verdict {
     // The misfit that names the parts of the two slots.
     Misfit misfit(Misfit::Kind kind, size_t a, size_t b) const;
 };
+// What a judge found: the first misfit, and every one when `all` is given.
+struct Found {
+    std::vector<Misfit> *all = nullptr;
+    std::optional<Misfit> first;
+    // Records m; true when the judge may stop (only the first is wanted).
+    bool add(Misfit m)
+    {
+        if (!first)
+            first = m;
+        if (!all)
+            return true;
+        all->push_back(std::move(m));
+        return false;
+    }
+};
 
 // One reading of the sheet.
 struct Reading {
@@ -77,10 +92,10 @@ struct Reading {
     double margin;          // what the verdict allows
     double safety;          // what the arrangement keeps beyond it while placing; 0: nothing
     const char16_t *cause;  // a refusal's words; none for a part outside the sheet's room
-    // The verdict's form: the first misfit over the whole sheet; or, for a reading of each
-    // entity as the verdict gathers it, that entity's.
-    std::optional<Misfit> (*judge_sheet)(const Verdict &) = nullptr;
-    std::optional<Misfit> (*judge_entity)(const Verdict &, size_t slot) = nullptr;
+    // The verdict's form: the misfits over the whole sheet (the first, or all); or, for a
+    // reading of each entity as the verdict gathers it, that entity's.
+    void (*judge_sheet)(const Verdict &, Found &) = nullptr;
+    void (*judge_entity)(const Verdict &, size_t slot, Found &) = nullptr;
 };
 
 // The table, in the order the verdict asks it.

@@ -70,6 +70,9 @@ struct SheetChoice {
     std::optional<int> SCfactor;
     std::optional<QString> refusal;
     std::shared_ptr<const Arranged> arranged;
+    // The texts of a drawing made all the same that no place reads clean for, named as a
+    // refusal names parts: a draftsman places them by hand (a warning after the drawing).
+    std::vector<QString> by_hand;
 };
 // From the first factor the column's height allows on its sheet upwards, the first factor at
 // which the drawing fits and reads; else the refusal: its height when the height alone is too

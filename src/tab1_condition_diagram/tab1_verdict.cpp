@@ -64,14 +64,20 @@ void gather(Verdict &v, size_t i)
 
 Misfit Verdict::misfit(Misfit::Kind kind, size_t a, size_t b) const
 {
-    Misfit m{kind, both(e.part_of(a), e.part_of(b)), {}};
+    Misfit m{kind, both(e.part_of(a), e.part_of(b)), {}, {a}};
+    if (b != a)
+        m.entities.push_back(b);
     for (const size_t slot : {a, b})
         if (const Part *p = e.part_at(slot))
             m.places.push_back(advised(e, *p));
     return m;
 }
 
-std::optional<Misfit> sheet_misfit(const Block &ms, const Elevation &e, const SheetRoom &room)
+namespace {
+
+// The misfits of the sheet: the first, or all of them into *all.
+std::optional<Misfit> judge(const Block &ms, const Elevation &e, const SheetRoom &room,
+                            std::vector<Misfit> *all)
 {
     Verdict v{ms,
               e,
@@ -84,21 +90,40 @@ std::optional<Misfit> sheet_misfit(const Block &ms, const Elevation &e, const Sh
               {},
               {},
               {}};
+    layout::Found found{all, std::nullopt};
     const auto &items = ms.entries();
     for (size_t i = e.first; i < items.size(); ++i) {
         if (items[i]->erased())
             continue;
         gather(v, i);
         for (const layout::Reading &r : layout::readings())
-            if (r.judge_entity)
-                if (auto m = r.judge_entity(v, i))
-                    return m;
+            if (r.judge_entity) {
+                r.judge_entity(v, i, found);
+                if (found.first && !all)
+                    return found.first;
+            }
     }
     for (const layout::Reading &r : layout::readings())
-        if (r.judge_sheet)
-            if (auto m = r.judge_sheet(v))
-                return m;
-    return std::nullopt;
+        if (r.judge_sheet) {
+            r.judge_sheet(v, found);
+            if (found.first && !all)
+                return found.first;
+        }
+    return found.first;
+}
+
+}  // namespace
+
+std::optional<Misfit> sheet_misfit(const Block &ms, const Elevation &e, const SheetRoom &room)
+{
+    return judge(ms, e, room, nullptr);
+}
+
+std::vector<Misfit> sheet_misfits(const Block &ms, const Elevation &e, const SheetRoom &room)
+{
+    std::vector<Misfit> all;
+    judge(ms, e, room, &all);
+    return all;
 }
 
 }  // namespace vm::tab1

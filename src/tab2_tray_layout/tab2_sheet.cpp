@@ -1,13 +1,14 @@
 #include "tab2_tray_layout/tab2_sheet.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <vector>
 
 #include "cad/dimlayout.h"
 #include "cad/document.h"
 #include "cad/errors.h"
+#include "cad/sheetkit.h"
+#include "cad/strokes.h"
 #include "core/textnum.h"
 #include "tab2_tray_layout/tab2_drawing.h"
 
@@ -16,16 +17,28 @@ namespace vm::tab2 {
 using vm::cad::Annotation;
 using vm::cad::Block;
 using vm::cad::Box;
+using vm::cad::Curve;
+using vm::cad::curve_crosses;
 using vm::cad::Dimension;
 using vm::cad::Entity;
+using vm::cad::graze_box;
+using vm::cad::grown;
+using vm::cad::inside;
 using vm::cad::Kind;
+using vm::cad::overlaps;
 using vm::cad::Point;
+using vm::cad::Segment;
+using vm::cad::segment_crosses;
+using vm::cad::strike_box;
+using vm::cad::text_of;
+using vm::cad::to_segment;
 
 namespace {
 
-// A text's air to any line that is not its own, in text heights (more for a text with a
-// leader, which stands apart); sheet millimetres to another text, and to the border and the
-// title block.
+// A text's air to any line that is not its own, in text heights: its strike box stands this
+// far beyond it (more for a text with a leader, which stands apart), where the chain rule's
+// lets a line graze it (kGraze within); sheet millimetres to another text, and to the border
+// and the title block.
 constexpr double kLineAir = 0.3;
 constexpr double kLeaderAir = 0.5;
 constexpr double kTextClear = 1.0;
@@ -39,83 +52,8 @@ constexpr double kLeaderReach = 40;
 constexpr double kLeaderStep = 0.5;
 constexpr double kLeaderRing = 1.0;  // places this much farther count as nearly as near
 
-using Segment = std::array<Point, 2>;
-
-Box grown(const Box &b, double d)
-{
-    Box g = b;
-    g.x0 -= d;
-    g.y0 -= d;
-    g.x1 += d;
-    g.y1 += d;
-    return g;
-}
-
-bool overlaps(const Box &a, const Box &b)
-{
-    return !a.empty() && !b.empty() && a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
-}
-
-bool inside(const Box &a, const Box &room)
-{
-    return a.x0 >= room.x0 && a.x1 <= room.x1 && a.y0 >= room.y0 && a.y1 <= room.y1;
-}
-
-bool inside(const Point &p, const Box &room)
-{
-    return p.x >= room.x0 && p.x <= room.x1 && p.y >= room.y0 && p.y <= room.y1;
-}
-
-// A circle, or the arc of it counter-clockwise from a0 through the sweep.
-struct Curve {
-    Point c;
-    double r = 0, a0 = 0, sweep = vm::cad::kTwoPi;
-    bool on(double a) const
-    {
-        return sweep >= vm::cad::kTwoPi || vm::cad::normalize_angle(a - a0) <= sweep;
-    }
-};
-
-// Whether the curve passes through the inside of the box: it meets the box between two of
-// the points where it crosses the box's edges (or its ends), or runs inside it whole.
-bool curve_meets(const Curve &k, const Box &b)
-{
-    const double near = std::hypot(std::max({b.x0 - k.c.x, 0.0, k.c.x - b.x1}),
-                                   std::max({b.y0 - k.c.y, 0.0, k.c.y - b.y1}));
-    double far = 0;
-    for (const double x : {b.x0, b.x1})
-        for (const double y : {b.y0, b.y1})
-            far = std::max(far, std::hypot(x - k.c.x, y - k.c.y));
-    if (!(near < k.r && k.r < far))
-        return false;
-    std::vector<double> angles;
-    if (k.sweep < vm::cad::kTwoPi)
-        angles = {vm::cad::normalize_angle(k.a0), vm::cad::normalize_angle(k.a0 + k.sweep)};
-    for (const double x : {b.x0, b.x1})
-        if (const double dx = x - k.c.x; std::fabs(dx) < k.r) {
-            const double dy = std::sqrt(k.r * k.r - dx * dx);
-            angles.push_back(vm::cad::normalize_angle(std::atan2(dy, dx)));
-            angles.push_back(vm::cad::normalize_angle(std::atan2(-dy, dx)));
-        }
-    for (const double y : {b.y0, b.y1})
-        if (const double dy = y - k.c.y; std::fabs(dy) < k.r) {
-            const double dx = std::sqrt(k.r * k.r - dy * dy);
-            angles.push_back(vm::cad::normalize_angle(std::atan2(dy, dx)));
-            angles.push_back(vm::cad::normalize_angle(std::atan2(dy, -dx)));
-        }
-    std::sort(angles.begin(), angles.end());
-    if (angles.empty())
-        angles.push_back(0);
-    for (size_t i = 0; i < angles.size(); ++i) {
-        const double a = angles[i];
-        const double next = i + 1 < angles.size() ? angles[i + 1] : angles[0] + vm::cad::kTwoPi;
-        const double m = (a + next) / 2;
-        const Point p(k.c.x + k.r * std::cos(m), k.c.y + k.r * std::sin(m));
-        if (k.on(m) && p.x > b.x0 && p.x < b.x1 && p.y > b.y0 && p.y < b.y1)
-            return true;
-    }
-    return false;
-}
+// The strokes of curves nothing keeps round (an ellipse) by chords within this.
+constexpr double kChord = 0.005;
 
 // Whether a box meets the hole field.
 bool holes_meet(const TrayZones &f, const Box &b)
@@ -130,7 +68,7 @@ bool holes_meet(const TrayZones &f, const Box &b)
 // Whether a segment comes into the hole field.
 bool holes_meet(const TrayZones &f, const Segment &s)
 {
-    const Point a = s[0], v = s[1] - s[0];
+    const Point a = s.a, v = s.b - s.a;
     double t0 = 0, t1 = 1;
     if (v.x == 0) {
         if (!(a.x > f.left && a.x < f.right))
@@ -148,31 +86,6 @@ bool holes_meet(const TrayZones &f, const Segment &s)
     const double l2 = vm::cad::dot(v, v);
     const double t = l2 > 0 ? std::clamp(-vm::cad::dot(a, v) / l2, t0, t1) : t0;
     return vm::cad::length(a + v * t) < f.perforable;
-}
-
-Box text_of(const Annotation &a)
-{
-    if (a.text.isEmpty() || a.text_height <= 0)
-        return Box();
-    return vm::cad::text_box(vm::cad::mtext_plain_lines(a.text), a.text_at, a.text_height,
-                             a.text_rotation, a.attachment);
-}
-
-void add_edges(std::vector<Segment> &out, const Annotation &a)
-{
-    for (const auto &l : a.lines)
-        out.push_back(l);
-    for (const auto &t : a.arrows)
-        for (size_t i = 0; i < 3; ++i)
-            out.push_back({t[i], t[(i + 1) % 3]});
-}
-
-double to_segment(const Point &p, const Point &a, const Point &b)
-{
-    const Point v = b - a;
-    const double l2 = vm::cad::dot(v, v);
-    const double t = l2 > 0 ? std::clamp(vm::cad::dot(p - a, v) / l2, 0.0, 1.0) : 0.0;
-    return vm::cad::length(p - (a + v * t));
 }
 
 // One dimension of the outline and where its text may go.
@@ -209,9 +122,9 @@ Dim dim_of(Dimension &d)
     d.text_moved_to = m.q1 + m.w * (m.span / 2);
     Annotation bare = vm::cad::layout_dimension(d, {});
     d.text_moved_to = kept;
-    m.fixed_line = bare.lines.back();
+    m.fixed_line = {bare.lines.back()[0], bare.lines.back()[1]};
     bare.text.clear();
-    add_edges(m.fixed, bare);
+    vm::cad::strokes_of(bare, m.fixed);
     return m;
 }
 
@@ -220,28 +133,29 @@ public:
     Arranger(Block &ms, const TraySheet &sheet, const TrayZones &zones)
         : m_ms(ms), m_sheet(sheet), m_zones(zones)
     {
+        vm::cad::ChainPlaces places;
         for (Entity *e : ms) {
             switch (e->kind()) {
-            case Kind::Line: {
-                const auto *l = static_cast<const vm::cad::Line *>(e);
-                m_lines.push_back({l->start, l->end});
+            case Kind::Line:
+            case Kind::Circle:
+            case Kind::Arc:
+            case Kind::Ellipse:
+            case Kind::Polyline:
+            case Kind::MLeader:
+            case Kind::BlockReference:
+                // What it draws stands wherever the texts go; circles and arcs kept round.
+                vm::cad::strokes_of(*e, kChord, places, m_lines, &m_curves);
                 break;
-            }
-            case Kind::Arc: {
-                const auto *a = static_cast<const vm::cad::Arc *>(e);
-                m_curves.push_back({a->center, a->radius, a->start_angle, a->TotalAngle()});
-                break;
-            }
-            case Kind::Circle: {
-                const auto *c = static_cast<const vm::cad::Circle *>(e);
-                m_curves.push_back({c->center, c->radius});
-                break;
-            }
             case Kind::DimAligned:
             case Kind::DimRotated:
+                // The texts being arranged: the lines a dimension keeps wherever its text
+                // goes, and those its text's place adds, are judged as each text moves.
                 m_dims.push_back(dim_of(*static_cast<Dimension *>(e)));
                 break;
-            default:
+            case Kind::Text:
+            case Kind::MText:
+                // A text draws no line; the sheet's own stand in the title block, which the
+                // texts keep off whole.
                 break;
             }
         }
@@ -265,7 +179,7 @@ public:
         // A leader is two lines of the drawing, so that every reader shows it.
         for (const Dim &m : m_dims)
             for (const Segment &s : leader(m))
-                m_ms.AddLine(s[0], s[1])->Layer(m.d->Layer());
+                m_ms.AddLine(s.a, s.b)->Layer(m.d->Layer());
         return all;
     }
 
@@ -297,9 +211,9 @@ private:
         if (m.d->text_moved_to)
             return out;
         const auto at = [&](const Point &p) { return vm::cad::dot(p - m.q1, m.w); };
-        const Segment &now = m.a.lines.back();
-        const double f0 = std::min(at(m.fixed_line[0]), at(m.fixed_line[1]));
-        const double f1 = std::max(at(m.fixed_line[0]), at(m.fixed_line[1]));
+        const auto &now = m.a.lines.back();
+        const double f0 = std::min(at(m.fixed_line.a), at(m.fixed_line.b));
+        const double f1 = std::max(at(m.fixed_line.a), at(m.fixed_line.b));
         const double c0 = std::min(at(now[0]), at(now[1])), c1 = std::max(at(now[0]), at(now[1]));
         if (c0 < f0)
             out.push_back({m.q1 + m.w * c0, m.q1 + m.w * f0});
@@ -324,9 +238,8 @@ private:
 
     bool crossed(const Box &b, const std::vector<Segment> &lines) const
     {
-        return std::any_of(lines.begin(), lines.end(), [&](const Segment &s) {
-            return vm::cad::segment_crosses(s[0], s[1], b);
-        });
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const Segment &s) { return segment_crosses(s.a, s.b, b); });
     }
 
     // Whether the text of m reads where it stands, against the texts placed so far (all of
@@ -338,22 +251,23 @@ private:
             overlaps(t, grown(m_sheet.title, kSheetClear)))
             return false;
         const double h = m.d->TextHeight();
-        const Box air = grown(t, (m.d->text_moved_to ? kLeaderAir : kLineAir) * h);
+        const Box air = strike_box(t, h, m.d->text_moved_to ? kLeaderAir : kLineAir);
         if (crossed(air, m_lines) || holes_meet(m_zones, air) ||
             std::any_of(m_curves.begin(), m_curves.end(),
-                        [&](const Curve &k) { return curve_meets(k, air); }))
+                        [&](const Curve &k) { return curve_crosses(k, air); }))
             return false;
         // What the text's place adds to its dimension stays on the sheet and off the holes.
         std::vector<Segment> added = run_on(m);
         for (const Segment &s : leader(m))
             added.push_back(s);
         for (const Segment &s : added)
-            if (!inside(s[0], m_sheet.border) || !inside(s[1], m_sheet.border) ||
-                vm::cad::segment_crosses(s[0], s[1], m_sheet.title) || holes_meet(m_zones, s))
+            if (!inside(s.a, m_sheet.border) || !inside(s.b, m_sheet.border) ||
+                segment_crosses(s.a, s.b, m_sheet.title) || holes_meet(m_zones, s))
                 return false;
         if (m.d->text_moved_to) {
-            // Off its line it keeps off the line too, and its leader off the text itself.
-            if (crossed(air, m.fixed) || crossed(grown(t, -1e-9), leader(m)))
+            // Off its line it keeps off the line too, and its leader off the text itself
+            // (grazing its edge aside, as the chain rule judges).
+            if (crossed(air, m.fixed) || crossed(graze_box(t, h), leader(m)))
                 return false;
         }
         for (const Dim &o : m_dims) {
@@ -369,7 +283,7 @@ private:
             // Texts keep the larger of their gaps apart, as the chain rule keeps them.
             const double apart = std::max({kTextClear, m.gap, o.gap});
             if (crossed(air, theirs) || overlaps(grown(t, apart), o.text) ||
-                crossed(grown(o.text, kLineAir * o.d->TextHeight()), added))
+                crossed(strike_box(o.text, o.d->TextHeight(), kLineAir), added))
                 return false;
         }
         if (m.d->text_moved_to) {
@@ -381,11 +295,11 @@ private:
                          dy = std::max({air.y0, 0.0, -air.y1});
             if (m.leader_outside &&
                 (std::hypot(dx, dy) <= m_zones.tray ||
-                 vm::cad::length(leader(m)[0][1]) <= m_zones.tray + kLeaderAir * h))
+                 vm::cad::length(leader(m)[0].b) <= m_zones.tray + kLeaderAir * h))
                 return false;
             return std::none_of(m_dims.begin(), m_dims.end(), [&](const Dim &o) {
                 return &o != &m &&
-                       (vm::cad::segment_crosses(o.q1, o.q2, clear) ||
+                       (segment_crosses(o.q1, o.q2, clear) ||
                         (!m.leader_outside && (all || o.placed) && overlaps(clear, o.text)));
             });
         }
@@ -506,16 +420,9 @@ TraySheet tray_sheet(const vm::cad::Document &doc, const QString &sheetsize, int
     if (!frame)
         throw vm::cad::CadError(QStringLiteral("the template has no sheet \"%1\"").arg(name));
     // The border is the heavy frame; what stands inside it is the title block.
-    const auto is_border = [](const Entity *e) {
-        return e->kind() == Kind::Line && e->Layer() == u"图框" && e->Lineweight() == 70;
-    };
-    TraySheet s;
-    for (Entity *e : *frame)
-        if (is_border(e))
-            s.border.add(e->bbox());
-    for (Entity *e : *frame)
-        if (const Box b = e->bbox(); !is_border(e) && !b.empty() && inside(b, s.border))
-            s.title.add(b);
+    const vm::cad::SheetFrame f =
+        vm::cad::frame_of(*frame, [](const Entity &e) { return e.bbox(); });
+    TraySheet s{f.border, f.inner};
     // Where the title block goes (tb_set_tukuang_rep), the frame at scale 1.
     const Point at = Point(vm::checked_div(-100.0, SCfactor), 0) - frame->Origin();
     for (Box *b : {&s.border, &s.title}) {

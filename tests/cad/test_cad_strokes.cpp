@@ -3,6 +3,8 @@
 // crossing made up refuses a drawing that reads.
 #include <QtTest>
 #include <cmath>
+#include <optional>
+#include <set>
 
 #include "cad/cad.h"
 #include "cad/strokes.h"
@@ -43,6 +45,7 @@ private slots:
     void curveCrosses_data();
     void curveCrosses();
     void grid();
+    void gridAsEveryPiece();
     void entities();
 };
 
@@ -64,6 +67,21 @@ void TestCadStrokes::curveCrosses_data()
     QTest::newRow("arc ending in the box") << 0.0 << 90.0 << on_rim(10, 90) << true;
     QTest::newRow("arc over the x axis") << 300.0 << 120.0 << on_rim(10, 0) << true;
     QTest::newRow("arc round the back") << 300.0 << 120.0 << on_rim(10, 180) << false;
+    // Edges, corners and ends met exactly: what only touches the box stays out of it, what
+    // runs inside it for however short a way crosses it.
+    QTest::newRow("rim touching an edge inside") << 0.0 << 360.0 << box(8, -1, 10, 1) << true;
+    QTest::newRow("box just holding the circle") << 0.0 << 360.0 << box(-10, -10, 10, 10) << true;
+    QTest::newRow("circle through a corner") << 0.0 << 360.0 << box(6, 8, 7, 9) << false;
+    QTest::newRow("flat box across the rim") << 0.0 << 360.0 << box(9.5, -5, 9.5, 5) << false;
+    QTest::newRow("arc ending on an edge, going away") << 0.0 << 90.0 << box(9, -2, 11, 0) << false;
+    QTest::newRow("arc ending on an edge, going in") << 0.0 << 90.0 << box(9, 0, 11, 2) << true;
+    QTest::newRow("arc ending at a corner") << 0.0 << 90.0 << box(10, -1, 11, 0) << false;
+    QTest::newRow("arc starting on an edge, along it")
+        << 0.0 << 90.0 << box(10, -3, 12, 3) << false;
+    QTest::newRow("arc from corner to corner") << 0.0 << 90.0 << box(0, 0, 10, 10) << true;
+    QTest::newRow("arc touching an edge inside") << 45.0 << 90.0 << box(-1, 8, 1, 10) << true;
+    QTest::newRow("arc touching an edge outside") << 45.0 << 90.0 << box(-1, 10, 1, 12) << false;
+    QTest::newRow("arc wholly inside") << 0.0 << 90.0 << box(-11, -11, 11, 11) << true;
 }
 
 void TestCadStrokes::curveCrosses()
@@ -102,6 +120,66 @@ void TestCadStrokes::grid()
     // A box over more cells than the grid walks.
     QCOMPARE(g.crossing(box(-1e4, 1, 1e4, 1e4), [](uint32_t o) { return o != 3; }), 3u);
     QVERIFY(!g.crosses(box(-1e4, 60, 1e4, 1e4), [](uint32_t o) { return o == 3; }));
+}
+
+// Over a lattice of small boxes the grid answers as asking every piece does (a crossing one
+// or none; every one once those found are skipped), for circles and arcs small and large
+// against the cells (kept in the cells their rims pass through), segments along cell edges,
+// long and short, and a run of short chords added together.
+void TestCadStrokes::gridAsEveryPiece()
+{
+    std::vector<Segment> chords;  // an ellipse's rim, from a third of a cell to a cell long
+    for (int k = 0; k < 90; ++k) {
+        const double a = kTwoPi * k / 90, b = kTwoPi * (k + 1) / 90;
+        chords.push_back({Point(-8 + 30 * std::cos(a), 4 + 9 * std::sin(a)),
+                          Point(-8 + 30 * std::cos(b), 4 + 9 * std::sin(b))});
+    }
+    struct Entry {
+        std::optional<Curve> curve;
+        std::vector<Segment> pieces;
+    };
+    const std::vector<Entry> entries = {
+        {Curve{Point(0.3, 0.2), 0.7, 0, kTwoPi}, {}},   // within a cell
+        {{}, {{Point(-40, 5), Point(40, 5)}}},          // along a row of cell edges
+        {Curve{Point(2.5, -2.5), 3.54, 0.4, kPi}, {}},  // bowing across cell corners
+        {{}, {{Point(10, -30), Point(10, 30)}}},        // along a column of them
+        {Curve{Point(12, 3), 3, 0.3, 2.0}, {}},         // a short arc
+        {{}, chords},
+        {Curve{Point(-20, 7), 40, 4.0, 1.5}, {}},  // a long one
+        {{}, {{Point(-35, -28), Point(33, 26)}, {Point(1, 1), Point(1.2, 1.1)}}},
+        {Curve{Point(-3, -14), 0.2, 1, 4.5}, {}},   // less than a cell, most of a turn
+        {{}, {{Point(-1e4, 3), Point(1e4, 3.5)}}},  // across more cells than the grid keeps
+        {Curve{Point(5, 5), 25, 0, kTwoPi}, {}},    // round much of the lattice
+    };
+    StrokeGrid g(5.0);
+    for (uint32_t k = 0; k < entries.size(); ++k)
+        entries[k].curve ? g.add(*entries[k].curve, k) : g.add(entries[k].pieces, k);
+    const auto meets = [](const Entry &e, const Box &b) {
+        return e.curve ? curve_crosses(*e.curve, b) : any_crosses(e.pieces, b);
+    };
+    const auto none = [](uint32_t) { return false; };
+    int crossed = 0;
+    for (double x = -45; x < 45; x += 0.37)
+        for (double y = -35; y < 35; y += 0.41) {
+            const Box b = box(x, y, x + 0.3, y + 0.25);
+            std::set<uint32_t> want, got;
+            for (uint32_t k = 0; k < entries.size(); ++k)
+                if (meets(entries[k], b))
+                    want.insert(k);
+            crossed += !want.empty();
+            for (;;) {
+                const uint32_t k = g.crossing(b, [&](uint32_t o) { return got.count(o) > 0; });
+                if (k == UINT32_MAX || !got.insert(k).second)
+                    break;
+            }
+            if (got != want || g.crosses(b, none) != !want.empty())
+                QFAIL(qPrintable(QStringLiteral("box at %1, %2: %3 crossing, not %4")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(got.size())
+                                     .arg(want.size())));
+        }
+    QVERIFY(crossed > 1000);
 }
 
 // A block's circle and arc through a mirrored, scaled insertion: as curves and as chords

@@ -933,8 +933,8 @@ private slots:
         other->Close();
     }
 
-    // Each text of the reduced outline reads where it ends up: the Parts' place when nothing
-    // crosses it, else along its span, beyond the outline on its line run on, or with a
+    // Each text of the reduced outline reads where it ends up: where the outline put it when
+    // nothing crosses it, else along its span, beyond the outline on its line run on, or with a
     // leader, outside the tray unless a wide downcomer holds it.
     void texts_read_data()
     {
@@ -943,7 +943,7 @@ private slots:
         QTest::addColumn<QStringList>("where");   // of the chord, D, Wd, Ws, Ws', Wc
         QTest::addColumn<bool>("leader_outside");
         const QString k = "kept", a = "along", b = "beyond", l = "leader";
-        // The tray circle strikes through "120" where the Parts put it.
+        // The tray circle strikes through "120" where the outline puts it.
         QTest::newRow("A4 D1000") << "A4" << QList<double>{1000, 50, 120, 70, 70, 1}
                                   << QStringList{k, k, b, k, k, k} << true;
         // "80" beside its extension line stood over the holes.

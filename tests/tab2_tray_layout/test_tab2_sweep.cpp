@@ -552,7 +552,7 @@ void TestTab2Sweep::drawings_read_and_keep_their_holes()
         const int factor = r.value("factor").toInt();
         ++factors[factor];
         if (factor != tb_choose_scfactor(o.tray.sheet, 1.25 * o.tray.D))
-            found << "factor " + whole(factor) + " is not the Parts' factor";
+            found << "factor " + whole(factor) + " is not the one the sheet gives this tray";
         if (r.value("dimensions").toInt() != 6)
             found << whole(r.value("dimensions").toInt()) + " dimensions read, not 6";
         leaders += r.value("leaders").toInt();
