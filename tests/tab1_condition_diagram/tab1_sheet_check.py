@@ -9,10 +9,11 @@ what a draftsman would refuse on each sheet:
   balloons' texts as the leaders carry them, the dimensions' texts as their geometry blocks
   show them), with the centre of the first;
 - "far_from_span": dimension texts nearer to another dimension's span than to their own (a
-  span: the stretch of the dimension line between its extension lines), with both distances,
-  and those standing more than 1.5 text heights past their span's end ("past", in text
-  heights: beyond the arrow, a value stands just beside it) unless a short leader of their own
-  dimension (a line of its block from the span, at most four text heights long) joins them;
+  span: the stretch of the dimension line between its extension lines), with both distances;
+- "past_span": dimension texts standing more than 1.5 text heights past their span's end
+  ("past", in text heights: beyond the arrow, a value stands just beside it) unless a short
+  leader of their own dimension (a line of its block from the span, at most four text heights
+  long) joins them;
 - "small_texts": texts of the elevation under 2.5 mm on the sheet (the drawing is saved in
   sheet millimetres), "small_sheet_texts" those of the sheet itself ("sheet_text_least" is
   the least height of the sheet's texts);
@@ -251,7 +252,7 @@ def stacks():
 TOL = 1e-4  # sheet millimetres: points the drawing puts together
 LEADER_SHARE = 1 / 6  # of the border's width: a balloon's leader is shorter
 # The findings a draftsman would refuse a drawing for, as the report keys them.
-FINDINGS = ("audit", "outside", "over_tables", "overlaps", "far_from_span", "small_texts", "small_sheet_texts",
+FINDINGS = ("audit", "outside", "over_tables", "overlaps", "far_from_span", "past_span", "small_texts", "small_sheet_texts",
             "wrong_values", "crossed", "nozzle_marks", "opening_marks", "tray_numbers", "balloon_leaders", "far_rows",
             "near", "nozzle_overlaps", "openings_across", "opening_sizes", "dimension_zone", "leaders",
             "table_values")
@@ -1294,7 +1295,7 @@ def check_doc(doc):
     audit = doc.audit()
     msp = doc.modelspace()
     report = {"audit": [str(x.message) for x in audit.errors], "outside": [], "over_tables": [], "overlaps": [],
-              "far_from_span": [], "small_texts": [], "small_sheet_texts": [], "wrong_values": [], "crossed": [],
+              "far_from_span": [], "past_span": [], "small_texts": [], "small_sheet_texts": [], "wrong_values": [], "crossed": [],
               "nozzle_marks": [], "opening_marks": [], "tray_numbers": [], "balloon_leaders": [], "far_rows": [],
               "near": [], "opening_sizes": [], "dimension_zone": [], "leaders": [], "table_values": [],
               "factor": 0, "dimensions": 0, "texts": 0, "sheet_texts": 0, "sheet_text_least": None,
@@ -1487,7 +1488,8 @@ def check_doc(doc):
             if overlap(a.box, b.box):
                 c = centre(a.box)
                 report["overlaps"].append([a.label, b.label, [round(c[0], 3), round(c[1], 3)]])
-    report["far_from_span"] = far_from_span(dims) + far_past_span(dim_reach)
+    report["far_from_span"] = far_from_span(dims)
+    report["past_span"] = far_past_span(dim_reach)
 
     report["crossed"] = crossed(texts, strokes)
     column = Column(elevation, virtual, factor)
@@ -2169,7 +2171,7 @@ def self_test(path):
         return change
 
     def past_at(r, at):
-        return any("past" in f and math.hypot(f["at"][0] - at[0], f["at"][1] - at[1]) < 0.01 for f in r["far_from_span"])
+        return any("past" in f and math.hypot(f["at"][0] - at[0], f["at"][1] - at[1]) < 0.01 for f in r["past_span"])
 
     planted("a value three text heights past its span's end", slid_past(3), past_at)
     planted("a value one text height past its span's end is beyond its arrow", slid_past(1),
