@@ -561,13 +561,17 @@ struct Sample {
     quint64 seed;
     Swept (*column)(quint64, int);
     bool warnings;
+    // Whether the reader's self-test runs on its drawings (in the first part): the first two
+    // samples draw on every sheet and factor; the reader's planting on the others' long
+    // columns only lengthens their first entry.
+    bool reader_planted;
 };
 const Sample kSamples[] = {
-    {"", 200, 7, [](quint64 s, int k) { return sample(s, k); }, true},
-    {"ordinary", 300, 11, ordinary, true},
-    {"everyday", 300, 13, everyday, false},
-    {"tall", 80, 17, tall, true},
-    {"narrow", 60, 19, narrow, true},
+    {"", 200, 7, [](quint64 s, int k) { return sample(s, k); }, true, true},
+    {"ordinary", 300, 11, ordinary, true, true},
+    {"everyday", 300, 13, everyday, false, false},
+    {"tall", 80, 17, tall, true, false},
+    {"narrow", 60, 19, narrow, true, false},
 };
 
 using vm_test::kPixelKinds;
@@ -1298,8 +1302,8 @@ void TestTab1Sweep::refusals_tell_the_truth()
 // clean drawings cannot pass because it went blind (to raised marks, say).
 void TestTab1Sweep::reader_sees_planted_faults()
 {
-    if (part != 1)
-        QSKIP("planted in the first part");
+    if (part != 1 || !sample->reader_planted)
+        QSKIP("planted in the first part of the first two samples");
     QStringList paths;
     for (const QString sheet : {"A1", "A2", "A3"})
         for (const Outcome *o : drawn())
