@@ -32,8 +32,10 @@ def advance(line, height):
     return w * height
 
 
-def text_box(lines, at, height, rotation, attachment, width_factor=1.0):
-    w = max([advance(line, height) for line in lines] + [0.0]) * width_factor
+def text_box(lines, at, height, rotation, attachment, width_factor=1.0, measure=advance):
+    """The box of the lines, each as wide as measure(line, height) says (by default at least
+    the renderer's advance, by the classes above)."""
+    w = max([measure(line, height) for line in lines] + [0.0]) * width_factor
     n = max(1, len(lines))
     h = height + (n - 1) * height * 5.0 / 3.0
     col, row = (attachment - 1) % 3, (attachment - 1) // 3
@@ -48,17 +50,17 @@ def text_box(lines, at, height, rotation, attachment, width_factor=1.0):
     return [min(xs), min(ys), max(xs), max(ys)]
 
 
-def mtext_box(m):
+def mtext_box(m, measure=advance):
     lines = m.plain_text().split("\n")
     rot = math.radians(m.dxf.get("rotation", 0.0))
     if m.dxf.hasattr("text_direction"):
         d = m.dxf.text_direction
         rot = math.atan2(d[1], d[0])
     return text_box(lines, (m.dxf.insert[0], m.dxf.insert[1]), m.dxf.char_height, rot,
-                    m.dxf.get("attachment_point", 1))
+                    m.dxf.get("attachment_point", 1), measure=measure)
 
 
-def single_text_box(t):
+def single_text_box(t, measure=advance):
     ha, va = t.dxf.get("halign", 0), t.dxf.get("valign", 0)
     col = 1 if ha in (1, 4) else (2 if ha == 2 else 0)
     row = 0 if va == 3 else (1 if va == 2 or ha == 4 else 2)
@@ -66,7 +68,7 @@ def single_text_box(t):
     # A narrowed text (its width factor, group 41) is drawn narrower by every reader.
     return text_box([t.plain_text()], (at[0], at[1]), t.dxf.height,
                     math.radians(t.dxf.get("rotation", 0.0)), row * 3 + col + 1,
-                    t.dxf.get("width", 1.0))
+                    t.dxf.get("width", 1.0), measure)
 
 
 def overlap(a, b, eps=1e-9):
@@ -165,3 +167,87 @@ def run_reader(args, check, self_test):
     else:
         reports = [run(p) for p in args]
     sys.stdout.write(json.dumps(dict(zip(args, reports)), ensure_ascii=False))
+
+
+class FontAdvances:
+    """The advances of an OpenType font's glyphs (its cmap and hmtx tables), in cap heights:
+    the width a renderer that scales the font to the text's cap height gives a line."""
+
+    def __init__(self, path):
+        import struct
+        with open(path, "rb") as f:
+            data = f.read(12)
+            count = struct.unpack(">H", data[4:6])[0]
+            data += f.read(16 * count)
+            tables = {}
+            for i in range(count):
+                tag, _, offset, length = struct.unpack_from(">4sIII", data, 12 + 16 * i)
+                tables[tag.decode("latin-1")] = (offset, length)
+
+            def table(tag):
+                offset, length = tables[tag]
+                f.seek(offset)
+                return f.read(length)
+
+            head, hhea, os2 = table("head"), table("hhea"), table("OS/2")
+            cap = struct.unpack_from(">h", os2, 88)[0] if len(os2) >= 90 else 0
+            self.cap = cap or 0.73 * struct.unpack_from(">H", head, 18)[0]
+            metrics = struct.unpack_from(">H", hhea, 34)[0]
+            hmtx = table("hmtx")
+            self.advances = struct.unpack_from(">" + "Hxx" * metrics, hmtx)
+            self.glyphs = self._cmap(table("cmap"), struct)
+
+    @staticmethod
+    def _cmap(cmap, struct):
+        """Code point -> glyph of the (3, 10) subtable (format 12), else the (3, 1) one."""
+        n = struct.unpack_from(">H", cmap, 2)[0]
+        subtables = {}
+        for i in range(n):
+            platform, encoding, offset = struct.unpack_from(">HHI", cmap, 4 + 8 * i)
+            subtables[(platform, encoding)] = offset
+        glyphs = {}
+        if (3, 10) in subtables:
+            at = subtables[(3, 10)]
+            groups = struct.unpack_from(">I", cmap, at + 12)[0]
+            for g in range(groups):
+                start, end, glyph = struct.unpack_from(">III", cmap, at + 16 + 12 * g)
+                for c in range(start, end + 1):
+                    glyphs[c] = glyph + c - start
+        elif (3, 1) in subtables:
+            at = subtables[(3, 1)]
+            segments = struct.unpack_from(">H", cmap, at + 6)[0] // 2
+            ends = struct.unpack_from(">%dH" % segments, cmap, at + 14)
+            starts = struct.unpack_from(">%dH" % segments, cmap, at + 16 + 2 * segments)
+            deltas = struct.unpack_from(">%dh" % segments, cmap, at + 16 + 4 * segments)
+            ranges_at = at + 16 + 6 * segments
+            ranges = struct.unpack_from(">%dH" % segments, cmap, ranges_at)
+            for s in range(segments):
+                for c in range(starts[s], ends[s] + 1):
+                    if ranges[s] == 0:
+                        glyph = (c + deltas[s]) & 0xFFFF
+                    else:
+                        where = ranges_at + 2 * s + ranges[s] + 2 * (c - starts[s])
+                        glyph = struct.unpack_from(">H", cmap, where)[0]
+                        glyph = (glyph + deltas[s]) & 0xFFFF if glyph else 0
+                    glyphs[c] = glyph
+        return glyphs
+
+    def width(self, line, height):
+        last = self.advances[-1]
+        total = 0
+        for c in line:
+            g = self.glyphs.get(ord(c), 0)
+            total += self.advances[g] if g < len(self.advances) else last
+        return total / self.cap * height
+
+
+_font = []
+
+
+def renderer_font():
+    """The advances of the font the program's renderer draws with, from the run folder the
+    readers start in; None when it is not there."""
+    if not _font:
+        path = os.path.join("fonts", "SourceHanSansSC-Regular.otf")
+        _font.append(FontAdvances(path) if os.path.exists(path) else None)
+    return _font[0]

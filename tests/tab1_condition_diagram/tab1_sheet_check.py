@@ -10,6 +10,10 @@ what a draftsman would refuse on each sheet:
   show them), with the centre of the first;
 - "far_from_span": dimension texts nearer to another dimension's span than to their own (a
   span: the stretch of the dimension line between its extension lines), with both distances;
+- "past_span": dimension texts standing more than 1.5 text heights past their span's end
+  ("past", in text heights: beyond the arrow, a value stands just beside it) unless a short
+  leader of their own dimension (a line of its block from the span, at most four text heights
+  long) joins them;
 - "small_texts": texts of the elevation under 2.5 mm on the sheet (the drawing is saved in
   sheet millimetres), "small_sheet_texts" those of the sheet itself ("sheet_text_least" is
   the least height of the sheet's texts);
@@ -22,7 +26,8 @@ what a draftsman would refuse on each sheet:
   its own leader; judged on the text's box shrunk by 12 % of its height on each side, so
   that a line grazing its edge passes; arcs and circles by their curve, not their box;
 - "nozzle_marks": a nozzle mark nearer another nozzle's outline (stub and flange, found in
-  the drawing) than its own, and the marks of the right wall out of their nozzles' order;
+  the drawing) than its own or more than four text heights from it, and the marks of the right
+  wall out of their nozzles' order;
 - "opening_marks": an opening mark M<k> (the k-th opening from the top: circles on the axis)
   nearer another opening than its own or more than four text heights from it, unless a
   LEADER whose annotation is the mark has its arrow on the opening;
@@ -31,7 +36,8 @@ what a draftsman would refuse on each sheet:
 - "balloon_leaders": two balloon leaders that meet (a stacked balloon's start on its first
   balloon's landing excepted), a stack not started from its first balloon's leader, its
   second balloon the wrong way, more than four text heights from the landing, or with
-  another balloon's text between the two;
+  another balloon's text between the two, and a leader a sixth of the border's width long or
+  longer;
 - "far_rows": texts of chains (dimensions sharing a dimension line) more than three rows (a
   text height and the style's gap each, counted from the extension lines' ends where those
   reach past the line) from their line, unless a line of their own dimension's block joins
@@ -39,7 +45,9 @@ what a draftsman would refuse on each sheet:
 - "near": the pairs of texts nearer than the layout's clearance of 1 mm, with the part of
   the column each belongs to as the refusals name them (接管N2, 件号7, 第12块塔板, M5 for an
   opening's mark and diameter, 塔板间距尺寸, 塔体尺寸, 塔径尺寸, 总高尺寸, 吊柱).
-Not a finding: "tables", the box of the tables as drawn.
+Not a finding: "tables", the box of the tables as drawn; "texts_found", the labels of every
+text a finding names (the texts a warning of texts placed by hand must name), and
+"faults_without_text", the kinds of the findings that name none.
 The column is found from the geometry: the inner wall from the side nozzles' centre lines
 (150 into the column, 300 out: top down on the right T2, N3, N2, L1, T1, N1, on the left N5),
 N4 by its flange across the axis above the top head, the tangent lines as the two highest
@@ -50,6 +58,22 @@ wall inwards, lines of inserted tray blocks included.
 - "openings_across": openings (circles on the axis) nearer than the clearance to a tray (its
   deck, weirs, recessed pan or downcomer apron) or a tangent line, one entry for each part
   an opening meets, nearest first, with the gap at full size;
+- "opening_sizes": an opening's diameter (the dimension across its circle) whose value stands
+  more than four text heights from the circle, or whose lines (the dimension line, run on to a
+  value outside, and the extension lines) meet anything but the opening and the centre lines:
+  a nozzle, the shell wall, a tray, the davit, another dimension;
+- "dimension_zone": nozzle marks and balloon numbers standing inside the dimension zone, the
+  box the chain of tray spacings (from its extension lines' start at the shell) and the
+  overall height's dimension line span ("zone");
+- "leaders": leaders that read badly: two that meet (a balloon's, a mark's, a dimension's
+  leader: the lines of its block off its dimension and extension lines), two balloons' pairs
+  excepted ("balloon_leaders" reads those); one whose last segment, its landing, is reached
+  from beyond it (the leader runs past its text and turns back); one whose landing ends past
+  its text's middle;
+- "table_values": the values the job writes into the sheet's tables (texts where the
+  template's placeholders stood) that do not stand inside their cell (the nearest table line
+  on each side of their middle), each as wide as the renderer's font (fonts/ of the run
+  folder) advances it, or are under 2.5 mm;
 The sheet's own texts are those standing where a text of the sheet block (the template's
 "c1", "c2" or "c3" with its notes, found by its border) stands once the block is laid on the
 drawing's border; every other text belongs to the elevation.
@@ -80,7 +104,7 @@ from ezdxf import path as ezpath
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cad"))
 from ezdxf_check import dimension  # noqa: E402
 from sheet_boxes import (  # noqa: E402
-    centre, inside, mtext_box, overlap, rounded, run_reader, sheet_factor,
+    advance, centre, inside, mtext_box, overlap, renderer_font, rounded, run_reader, sheet_factor,
     segment_meets, single_text_box, span, text_box, to_segment, union)
 
 
@@ -109,20 +133,21 @@ def is_border(e):
 
 
 def text_points(entities):
-    """(kind, x, y) of every text, the texts of inserted blocks included."""
+    """(kind, x, y, content) of every text, the texts of inserted blocks included."""
     out = []
     for e in entities:
         t = e.dxftype()
         if t in ("TEXT", "MTEXT"):
-            out.append((t, e.dxf.insert[0], e.dxf.insert[1]))
+            out.append((t, e.dxf.insert[0], e.dxf.insert[1], e.plain_text()))
         elif t == "INSERT":
             out.extend(text_points(e.virtual_entities()))
     return out
 
 
 def sheet_text_points(doc, border):
-    """Where the sheet block puts its texts on this drawing: the block whose border has the
-    size of the drawing's, moved onto it. None when no block matches."""
+    """Where the sheet block puts its texts on this drawing, with what the block writes there:
+    the block whose border has the size of the drawing's, moved onto it. None when no block
+    matches."""
     w, h = border[2] - border[0], border[3] - border[1]
     for block in doc.blocks:
         if block.name.startswith("*"):
@@ -134,26 +159,30 @@ def sheet_text_points(doc, border):
         if abs(own[2] - own[0] - w) > tol or abs(own[3] - own[1] - h) > tol:
             continue
         dx, dy = border[0] - own[0], border[1] - own[1]
-        return [(k, x + dx, y + dy) for k, x, y in text_points(block)]
+        return [(k, x + dx, y + dy, c) for k, x, y, c in text_points(block)]
     return None
 
 
 class PointSet:
-    """Points of one kind, found again within a tolerance."""
+    """Points of one kind, each with what stands there, found again within a tolerance."""
 
     def __init__(self, points, tol):
         self.tol, self.cells = tol, {}
-        for k, x, y in points:
-            self.cells.setdefault((k, round(x / tol), round(y / tol)), []).append((x, y))
+        for k, x, y, *what in points:
+            self.cells.setdefault((k, round(x / tol), round(y / tol)), []).append((x, y, what[:1]))
 
-    def has(self, kind, x, y):
+    def get(self, kind, x, y):
+        """[what stands there] when a point of the kind is there, else None."""
         cx, cy = round(x / self.tol), round(y / self.tol)
         for i in (cx - 1, cx, cx + 1):
             for j in (cy - 1, cy, cy + 1):
-                for px, py in self.cells.get((kind, i, j), ()):
+                for px, py, what in self.cells.get((kind, i, j), ()):
                     if abs(px - x) <= self.tol and abs(py - y) <= self.tol:
-                        return True
-        return False
+                        return what
+        return None
+
+    def has(self, kind, x, y):
+        return self.get(kind, x, y) is not None
 
 
 def drawn_line(own, block):
@@ -221,6 +250,12 @@ def stacks():
                             for b in json.load(f) if b.get("rises_from"))
     return _stacks
 TOL = 1e-4  # sheet millimetres: points the drawing puts together
+LEADER_SHARE = 1 / 6  # of the border's width: a balloon's leader is shorter
+# The findings a draftsman would refuse a drawing for, as the report keys them.
+FINDINGS = ("audit", "outside", "over_tables", "overlaps", "far_from_span", "past_span", "small_texts", "small_sheet_texts",
+            "wrong_values", "crossed", "nozzle_marks", "opening_marks", "tray_numbers", "balloon_leaders", "far_rows",
+            "near", "nozzle_overlaps", "openings_across", "opening_sizes", "dimension_zone", "leaders",
+            "table_values")
 
 
 class Text:
@@ -519,8 +554,8 @@ class Column:
 
 
 def nozzle_marks(column, texts):
-    """Each nozzle mark nearer its own nozzle's outline than any other's, and the marks of
-    the right wall in the order of their nozzles."""
+    """Each nozzle mark nearer its own nozzle's outline than any other's and within MARK_REACH
+    text heights of it, and the marks of the right wall in the order of their nozzles."""
     found = [{"problem": p} for p in column.problems if "nozzle" in p or "flange" in p]
     marks = {t.content: t for t in texts if t.kind == "nozzle"}
     for name, segs in column.nozzles.items():
@@ -540,6 +575,10 @@ def nozzle_marks(column, texts):
                 found.append({"mark": name, "at": rounded(c), "own": round(own[0], 3), "nearer": other,
                               "distance": round(e[0], 3)})
                 break
+        else:
+            if own[0] > MARK_REACH * t.height:
+                found.append({"mark": name, "at": rounded(c), "own": round(own[0], 3),
+                              "heights": round(own[0] / t.height, 2)})
     placed = [n for n in RIGHT_NOZZLES if n in marks and n in column.nozzles]
     by_height = sorted(placed, key=lambda n: (-centre(marks[n].box)[1], RIGHT_NOZZLES.index(n)))
     if by_height != placed:
@@ -635,11 +674,16 @@ def segments_cross(p1, p2, q1, q2):
     return None
 
 
-def balloon_leaders(balloons):
+def balloon_leaders(balloons, width):
     """balloons: number -> (text, leader polyline). No two leaders meet (a stacked balloon's
     leader starts at its first balloon's landing: that point is theirs); each stack joined at
-    that landing, its second text the way the stack goes and no other balloon's text between."""
+    that landing, its second text the way the stack goes and no other balloon's text between;
+    every leader shorter than LEADER_SHARE of the border's width."""
     found = []
+    for n in sorted(balloons, key=int):
+        length = polyline_length(balloons[n][1])
+        if length >= LEADER_SHARE * width:
+            found.append({"balloon": n, "length": round(length, 3), "most": round(LEADER_SHARE * width, 3)})
     joint = {}
     for first, second, _ in stacks():
         if first in balloons and second in balloons and balloons[second][1]:
@@ -730,6 +774,303 @@ def far_rows(dims, doc):
             if not joined:
                 found.append({"text": t.label, "at": rounded(centre(b)), "rows": round(far / pitch, 2)})
     return found
+
+
+PAST_SPAN = 1.5  # text heights a value may stand past its span's end, just beyond its arrow
+
+
+def past_span(box, seg):
+    """How far a box stands past the ends of a span, along it: 0 when it reaches into it."""
+    (ax, ay), (bx, by) = seg
+    n = math.hypot(bx - ax, by - ay)
+    if n == 0:
+        return point_box_distance((ax, ay), box)
+    u = ((bx - ax) / n, (by - ay) / n)
+    ts = [(x - ax) * u[0] + (y - ay) * u[1] for x in (box[0], box[2]) for y in (box[1], box[3])]
+    return max(-max(ts), min(ts) - n, 0.0)
+
+
+def dimension_leaders(e, block, own, drawn):
+    """The lines of a dimension's block that are neither on its dimension line nor extension
+    lines, as paths from the span outwards: a text moved off its line with a leader."""
+    (ax, ay), (bx, by) = drawn
+    n = math.hypot(bx - ax, by - ay)
+    if n == 0:
+        return []
+    u = ((bx - ax) / n, (by - ay) / n)
+    feet = [(e.dxf.defpoint2[0], e.dxf.defpoint2[1]), (e.dxf.defpoint3[0], e.dxf.defpoint3[1])]
+    rest = []
+    for g in block:
+        if g.dxftype() != "LINE":
+            continue
+        p, q = (g.dxf.start[0], g.dxf.start[1]), (g.dxf.end[0], g.dxf.end[1])
+        d = (q[0] - p[0], q[1] - p[1])
+        length = math.hypot(*d)
+        if length == 0:
+            continue
+        along = abs(d[0] * u[0] + d[1] * u[1]) / length
+        if along > 1 - 1e-9 and max(abs((x - ax) * u[1] - (y - ay) * u[0]) for x, y in (p, q)) <= 1e-6 * max(1.0, n):
+            continue  # on the dimension line
+        if along < 1e-9 and any(abs((f[0] - p[0]) * u[0] + (f[1] - p[1]) * u[1]) <= 1e-6 * max(1.0, n) for f in feet):
+            continue  # an extension line
+        rest.append((p, q))
+    paths = []
+    while rest:
+        start = next(((p, q) for p, q in rest if to_segment(p, own) <= 0.01 or to_segment(q, own) <= 0.01), rest[0])
+        rest.remove(start)
+        p, q = start
+        path = [p, q] if to_segment(p, own) <= to_segment(q, own) else [q, p]
+        while True:
+            nxt = next(((a, b) for a, b in rest if math.hypot(a[0] - path[-1][0], a[1] - path[-1][1]) < TOL
+                        or math.hypot(b[0] - path[-1][0], b[1] - path[-1][1]) < TOL), None)
+            if nxt is None:
+                break
+            rest.remove(nxt)
+            a, b = nxt
+            path.append(b if math.hypot(a[0] - path[-1][0], a[1] - path[-1][1]) < TOL else a)
+        paths.append(path)
+    return paths
+
+
+def polyline_length(v):
+    return sum(math.hypot(b[0] - a[0], b[1] - a[1]) for a, b in zip(v, v[1:]))
+
+
+def far_past_span(dims):
+    """dims: (label, text box, span, text height, leader paths). The values standing more than
+    PAST_SPAN text heights past their span's end (beyond an arrow), unless a short leader of
+    their own dimension (at most MARK_REACH text heights) joins them to their span."""
+    found = []
+    for label, box, seg, height, paths in dims:
+        past = past_span(box, seg)
+        if height <= 0 or past <= PAST_SPAN * height + 1e-6:
+            continue
+        if any(to_segment(p[0], seg) <= 0.01 and point_box_distance(p[-1], box) <= height
+               and polyline_length(p) <= MARK_REACH * height + 1e-6 for p in paths):
+            continue
+        found.append({"text": label, "at": rounded(centre(box)), "past": round(past / height, 2)})
+    return found
+
+
+def segment_meets_circle(a, b, c, r, arc=None):
+    """Whether the segment a-b meets the circle (or its arc from arc[0] to arc[1] degrees)."""
+    dx, dy = b[0] - a[0], b[1] - a[1]
+    fx, fy = a[0] - c[0], a[1] - c[1]
+    A = dx * dx + dy * dy
+    B = 2 * (fx * dx + fy * dy)
+    C = fx * fx + fy * fy - r * r
+    disc = B * B - 4 * A * C
+    if A == 0 or disc < 0:
+        return False
+    root = math.sqrt(disc)
+    for t in ((-B - root) / (2 * A), (-B + root) / (2 * A)):
+        if -1e-9 <= t <= 1 + 1e-9:
+            x, y = a[0] + t * dx, a[1] + t * dy
+            if arc is None or in_sweep(math.degrees(math.atan2(y - c[1], x - c[0])), arc[0], arc[1]):
+                return True
+    return False
+
+
+def stroke_meets(item, a, b):
+    kind, g = item[0], item[1]
+    if kind == "segment":
+        return segments_cross(a, b, g[0], g[1]) is not None
+    return segment_meets_circle(a, b, g[0], g[1], g[2])
+
+
+def opening_sizes(column, texts, strokes, doc):
+    """Each opening's diameter within MARK_REACH text heights of its circle, its lines (the
+    dimension line, run on to a value outside, and the extension lines) through nothing but
+    the opening: no nozzle, wall, tray or davit (the centre lines excepted)."""
+    found = []
+    grid = None
+    for t in texts:
+        if t.kind != "dimension" or t.dim is None or not re.fullmatch(r"M\d+", t.part):
+            continue
+        k = int(t.part[1:])
+        y, r = column.openings[k - 1]
+        away = disc_distance((y, r), t.box)
+        if away > MARK_REACH * t.height:
+            found.append({"opening": t.part, "text": t.label, "at": rounded(centre(t.box)),
+                          "heights": round(away / t.height, 2)})
+        if grid is None:
+            grid = Grid([it[4] for it in strokes.items], 4 * max(t.height, 1.0))
+        through = []
+        for g in doc.blocks.get(t.dim.dxf.geometry):
+            if g.dxftype() != "LINE":
+                continue
+            a, b = (g.dxf.start[0], g.dxf.start[1]), (g.dxf.end[0], g.dxf.end[1])
+            bb = [min(a[0], b[0]), min(a[1], b[1]), max(a[0], b[0]), max(a[1], b[1])]
+            for i in sorted(grid.near(bb)):
+                it = strokes.items[i]
+                kind, geo, owner, desc, box = it
+                if owner == t.dim.dxf.handle or desc.endswith(CENTRE_LAYER) or desc in through:
+                    continue
+                if kind == "circle" and abs(geo[0][0]) < TOL and abs(geo[0][1] - y) < TOL and abs(geo[1] - r) < TOL:
+                    continue  # the opening itself
+                if box[0] > bb[2] + TOL or bb[0] > box[2] + TOL or box[1] > bb[3] + TOL or bb[1] > box[3] + TOL:
+                    continue
+                if stroke_meets(it, a, b):
+                    through.append(desc)
+        if through:
+            found.append({"opening": t.part, "text": t.label, "through": through[:4]})
+    return found
+
+
+def dimension_zone(texts, doc):
+    """The box the chain of tray spacings and the overall height's dimension line span on
+    the right of the shell (from the chain's extension lines' start to the outermost line),
+    and the nozzle marks and balloon numbers standing inside it."""
+    boxes = []
+    for t in texts:
+        if t.dim is None:
+            continue
+        block = doc.blocks.get(t.dim.dxf.geometry)
+        if t.part == "塔板间距尺寸":
+            boxes.extend([min(g.dxf.start[0], g.dxf.end[0]), min(g.dxf.start[1], g.dxf.end[1]),
+                          max(g.dxf.start[0], g.dxf.end[0]), max(g.dxf.start[1], g.dxf.end[1])]
+                         for g in block if g.dxftype() == "LINE")
+        elif t.part == "总高尺寸":
+            a, b = drawn_line(span(t.dim), block)
+            boxes.append([min(a[0], b[0]), min(a[1], b[1]), max(a[0], b[0]), max(a[1], b[1])])
+    zone = union(boxes)
+    if not zone:
+        return [], None
+    found = [{"text": t.label, "at": rounded(centre(t.box))} for t in texts
+             if t.kind in ("nozzle", "balloon") and inside(t.box, zone)]
+    return found, [round(x, 3) for x in zone]
+
+
+def turned_back(v):
+    """Whether the leader v (its last segment the landing into its text) comes to its landing
+    from beyond it: the segment before the landing runs the other way."""
+    if len(v) < 3:
+        return False
+    e, p, f = v[-2], v[-1], v[-3]
+    n = math.hypot(e[0] - p[0], e[1] - p[1])
+    if n == 0:
+        return False
+    u = ((e[0] - p[0]) / n, (e[1] - p[1]) / n)
+    return (f[0] - e[0]) * u[0] + (f[1] - e[1]) * u[1] < -1e-6 * max(1.0, n)
+
+
+def leaders_read(leaders):
+    """leaders: (label, polyline, text box or None, balloon). No two leaders meet, balloon
+    pairs excepted (balloon_leaders reads those); none turns back into its landing, nor ends
+    past its text's middle."""
+    found = []
+    for i, (la, va, _, ba) in enumerate(leaders):
+        for lb, vb, _, bb in leaders[i + 1:]:
+            if ba and bb:
+                continue
+            hit = None
+            for p1, p2 in zip(va, va[1:]):
+                for q1, q2 in zip(vb, vb[1:]):
+                    hit = segments_cross(p1, p2, q1, q2)
+                    if hit:
+                        break
+                if hit:
+                    break
+            if hit:
+                found.append({"leaders": [la, lb], "at": rounded(hit)})
+    for label, v, box, _ in leaders:
+        if turned_back(v):
+            found.append({"leader": label, "problem": "turns back", "at": rounded(v[-2])})
+        if box and len(v) >= 2:
+            e, p = v[-2], v[-1]
+            c = centre(box)
+            if (c[0] - p[0]) * (p[0] - e[0]) + (c[1] - p[1]) * (p[1] - e[1]) < 0:
+                found.append({"leader": label, "problem": "ends past its text's middle", "at": rounded(p)})
+    return found
+
+
+def table_lines(sheet):
+    """The lines of the sheet's tables: (horizontal, vertical), each (level, from, to)."""
+    horizontal, vertical = [], []
+    for e in sheet:
+        if e.dxftype() != "LINE" or e.dxf.layer != BORDER_LAYER or is_border(e):
+            continue
+        (x0, y0), (x1, y1) = (e.dxf.start[0], e.dxf.start[1]), (e.dxf.end[0], e.dxf.end[1])
+        if abs(y0 - y1) < TOL:
+            horizontal.append((y0, min(x0, x1), max(x0, x1)))
+        elif abs(x0 - x1) < TOL:
+            vertical.append((x0, min(y0, y1), max(y0, y1)))
+    return horizontal, vertical
+
+
+def cell_round(c, lines):
+    """The cell round a point: the nearest table line on each side that passes it; None when a
+    side has none."""
+    horizontal, vertical = lines
+    left = max((x for x, y0, y1 in vertical if x <= c[0] and y0 <= c[1] <= y1), default=None)
+    right = min((x for x, y0, y1 in vertical if x >= c[0] and y0 <= c[1] <= y1), default=None)
+    below = max((y for y, x0, x1 in horizontal if y <= c[1] and x0 <= c[0] <= x1), default=None)
+    above = min((y for y, x0, x1 in horizontal if y >= c[1] and x0 <= c[0] <= x1), default=None)
+    return None if None in (left, right, below, above) else [left, below, right, above]
+
+
+def table_values(sheet, placed, border):
+    """The values the job writes into the sheet's tables (texts where the template's differ):
+    each inside its cell (the nearest table lines round its middle) and at least LEAST_HEIGHT
+    high. A value is as wide as the renderer's font (from the run folder) advances it, else
+    as the classes of text_box have it."""
+    font = renderer_font()
+    measure = font.width if font else advance
+    lines = table_lines(sheet)
+    found = []
+    for e in sheet:
+        t = e.dxftype()
+        if t not in ("TEXT", "MTEXT"):
+            continue
+        was = placed.get(t, e.dxf.insert[0], e.dxf.insert[1])
+        if was is None or was[:1] == [e.plain_text()]:
+            continue
+        box = single_text_box(e, measure) if t == "TEXT" else mtext_box(e, measure)
+        height = e.dxf.height if t == "TEXT" else e.dxf.char_height
+        c = centre(box)
+        cell = cell_round(c, lines)
+        f = {"text": describe(e), "at": rounded(c)}
+        if cell is None:
+            if inside(box, border):
+                f["problem"] = "no cell round it"
+                found.append(f)
+            continue
+        if not inside(box, cell, 1e-6):
+            f.update(problem="out of its cell", box=[round(x, 3) for x in box], cell=[round(x, 3) for x in cell])
+            found.append(f)
+        elif height < LEAST_HEIGHT - 1e-6:
+            f.update(problem="under %.1f mm" % LEAST_HEIGHT, height=height)
+            found.append(f)
+    return found
+
+
+def texts_named(kind, f):
+    """The labels of the texts a finding names; None for a finding that names no text."""
+    def text(label):
+        return label if isinstance(label, str) and label.startswith(("MTEXT", "TEXT", "DIMENSION", "BALLOON")) else None
+
+    def leader(label):
+        if label.startswith("LEADER of "):
+            return label[len("LEADER of "):]
+        if label.startswith("DIMENSION ") and label.endswith(" (its leader)"):
+            return label[:-len(" (its leader)")]
+        return None
+
+    if kind in ("outside", "over_tables"):
+        labels = [text(f)]
+    elif kind in ("overlaps", "near"):
+        labels = [f[0], f[1]]
+    elif kind == "nozzle_marks" or kind == "opening_marks":
+        labels = ["MTEXT " + f["mark"]] if "mark" in f else [None]
+    elif kind == "balloon_leaders":
+        labels = ["BALLOON " + n for n in f.get("leaders", f.get("stack", [f["balloon"]] if "balloon" in f else []))] or [None]
+    elif kind == "leaders":
+        labels = [leader(x) for x in (f["leaders"] if "leaders" in f else [f["leader"]])]
+    elif isinstance(f, dict) and "text" in f:
+        labels = [f["text"]]
+    else:
+        labels = [None]
+    return None if None in labels or not labels else labels
 
 
 def name_parts(texts, column):
@@ -954,10 +1295,11 @@ def check_doc(doc):
     audit = doc.audit()
     msp = doc.modelspace()
     report = {"audit": [str(x.message) for x in audit.errors], "outside": [], "over_tables": [], "overlaps": [],
-              "far_from_span": [], "small_texts": [], "small_sheet_texts": [], "wrong_values": [], "crossed": [],
+              "far_from_span": [], "past_span": [], "small_texts": [], "small_sheet_texts": [], "wrong_values": [], "crossed": [],
               "nozzle_marks": [], "opening_marks": [], "tray_numbers": [], "balloon_leaders": [], "far_rows": [],
-              "near": [], "factor": 0, "dimensions": 0, "texts": 0, "sheet_texts": 0, "sheet_text_least": None,
-              "tables": None}
+              "near": [], "opening_sizes": [], "dimension_zone": [], "leaders": [], "table_values": [],
+              "factor": 0, "dimensions": 0, "texts": 0, "sheet_texts": 0, "sheet_text_least": None,
+              "tables": None, "zone": None, "texts_found": [], "faults_without_text": []}
     factor = sheet_factor(msp)
     report["factor"] = factor
     if not factor:
@@ -1041,7 +1383,9 @@ def check_doc(doc):
 
     texts = []  # Text records of the elevation
     dims = []  # (label, text box, span)
+    dim_reach = []  # (label, text box, span, text height, leader paths)
     dim_texts = []  # (dimension, Text)
+    leader_paths = []  # (label, polyline, text handle or text box, balloon)
     balloons = {}  # number -> (Text, leader polyline)
     for e in elevation:
         t = e.dxftype()
@@ -1080,6 +1424,9 @@ def check_doc(doc):
                 for line in leader.lines:
                     v = [(p[0], p[1]) for p in line.vertices]
                     segments.extend(zip(v, v[1:]))
+            if ctx.mtext is not None:
+                leader_paths.append(("LEADER of " + texts[-1].label, balloon_polyline(e), texts[-1].box,
+                                     texts[-1].kind == "balloon"))
         elif t == "DIMENSION":
             report["dimensions"] += 1
             block = doc.blocks.get(e.dxf.geometry)
@@ -1098,7 +1445,11 @@ def check_doc(doc):
                 elif g.dxftype() == "SOLID":
                     parts.append(extents(g))
             if shown_box:
-                dims.append(("DIMENSION " + shown, shown_box, span(e), drawn_line(span(e), block)))
+                drawn = drawn_line(span(e), block)
+                dims.append(("DIMENSION " + shown, shown_box, span(e), drawn))
+                paths = dimension_leaders(e, block, span(e), drawn)
+                dim_reach.append(("DIMENSION " + shown, shown_box, span(e), texts[-1].height, paths))
+                leader_paths.extend(("DIMENSION %s (its leader)" % shown, v, shown_box, False) for v in paths)
             # The true length: the measured length times the factor of the title block.
             read = dimension(e)
             true = "%.0f" % (read["measurement"] * factor)
@@ -1110,6 +1461,8 @@ def check_doc(doc):
         elif t == "LEADER":
             v = [(p[0], p[1]) for p in e.vertices]
             segments.extend(zip(v, v[1:]))
+            label = leader_desc(e)
+            leader_paths.append((label, v, e.dxf.get("annotation_handle"), label.startswith("LEADER of BALLOON")))
         else:
             parts.append(extents(e))
         for a, b in segments:
@@ -1136,18 +1489,34 @@ def check_doc(doc):
                 c = centre(a.box)
                 report["overlaps"].append([a.label, b.label, [round(c[0], 3), round(c[1], 3)]])
     report["far_from_span"] = far_from_span(dims)
+    report["past_span"] = far_past_span(dim_reach)
 
     report["crossed"] = crossed(texts, strokes)
     column = Column(elevation, virtual, factor)
     report["nozzle_marks"] = nozzle_marks(column, texts)
     report["opening_marks"] = opening_marks(column, texts, leaders)
     report["tray_numbers"] = tray_numbers(column, texts)
-    report["balloon_leaders"] = balloon_leaders(balloons)
+    report["balloon_leaders"] = balloon_leaders(balloons, border[2] - border[0])
     report["far_rows"] = far_rows(dim_texts, doc)
     name_parts(texts, column)
     report["near"] = near_pairs(texts)
     report["nozzle_overlaps"] = nozzle_overlaps(elevation, factor)
     report["openings_across"] = openings_across(elevation, factor)
+    report["opening_sizes"] = opening_sizes(column, texts, strokes, doc)
+    report["dimension_zone"], report["zone"] = dimension_zone(texts, doc)
+    by_handle = {x.handle: x.box for x in texts}
+    report["leaders"] = leaders_read([(label, v, by_handle.get(box) if isinstance(box, str) else box, balloon)
+                                      for label, v, box, balloon in leader_paths])
+    report["table_values"] = table_values(sheet, sheet_points, border)
+    named, unnamed = set(), set()
+    for kind in FINDINGS:
+        for f in report[kind]:
+            labels = texts_named(kind, f)
+            if labels is None:
+                unnamed.add(kind)
+            else:
+                named.update(labels)
+    report["texts_found"], report["faults_without_text"] = sorted(named), sorted(unnamed)
     return report
 
 
@@ -1781,6 +2150,219 @@ def self_test(path):
 
     planted("M1 across the top tangent line", m1_across,
             lambda r, _: any(o["opening"] == "M1" and o["meets"] == "tangent" for o in r["openings_across"]))
+    # A value past its span's end: the overall height's, alone on its line, slid along it.
+    def overall(doc):
+        return max(dims(doc), key=lambda d: math.hypot(*(lambda s: (s[1][0] - s[0][0], s[1][1] - s[0][1]))(span(d[0]))))
+
+    def slid_past(heights):
+        def change(doc, ch):
+            e, m = overall(doc)
+            (a, b) = span(e)
+            n = math.hypot(b[0] - a[0], b[1] - a[1])
+            u = ((b[0] - a[0]) / n, (b[1] - a[1]) / n)
+            box, h = mtext_box(m), m.dxf.char_height
+            c = centre(box)
+            half = (abs(u[0]) * (box[2] - box[0]) + abs(u[1]) * (box[3] - box[1])) / 2
+            t = (c[0] - a[0]) * u[0] + (c[1] - a[1]) * u[1]
+            by = n + heights * h + half - t
+            at = (c[0] + u[0] * by, c[1] + u[1] * by)
+            move_to(ch, m, at)
+            return at
+        return change
+
+    def past_at(r, at):
+        return any("past" in f and math.hypot(f["at"][0] - at[0], f["at"][1] - at[1]) < 0.01 for f in r["past_span"])
+
+    planted("a value three text heights past its span's end", slid_past(3), past_at)
+    planted("a value one text height past its span's end is beyond its arrow", slid_past(1),
+            lambda r, at: not past_at(r, at))
+
+    # An opening's diameter: its value and its lines.
+    def diameter(doc, k):
+        y, rad = column_of(doc).openings[k - 1]
+        for e, m in dims(doc):
+            (a, b) = (e.dxf.defpoint2[0], e.dxf.defpoint2[1]), (e.dxf.defpoint3[0], e.dxf.defpoint3[1])
+            if abs(a[1] - y) < TOL and abs(b[1] - y) < TOL and abs(abs(a[0] - b[0]) - 2 * rad) < TOL:
+                return e, m, y, rad
+        raise LookupError("no diameter of M%d" % k)
+
+    def diameter_far(doc, ch):
+        e, m, y, rad = diameter(doc, 1)
+        b, h = mtext_box(m), m.dxf.char_height
+        move_to(ch, m, (rad + 6 * h + (b[2] - b[0]) / 2, y))
+        return None
+
+    planted("an opening's diameter six text heights from its circle", diameter_far,
+            lambda r, _: any(f["opening"] == "M1" and f.get("heights", 0) > MARK_REACH for f in r["opening_sizes"]))
+
+    def across_diameter(layer):
+        def change(doc, ch):
+            e, m, y, rad = diameter(doc, 1)
+            (a, b) = drawn_line(span(e), doc.blocks.get(e.dxf.geometry))
+            x = a[0] + 0.3 * (b[0] - a[0])
+            ch.added(msp, msp.add_line((x, a[1] - 1), (x, a[1] + 1), dxfattribs={"layer": layer}))
+            return layer
+        return change
+
+    def through_of(r, k="M1"):
+        return {d for f in r["opening_sizes"] if f["opening"] == k for d in f.get("through", ())}
+
+    planted("a line across an opening's diameter line", across_diameter(PLANT_LAYER),
+            lambda r, layer: "LINE " + layer in through_of(r))
+    planted("a centre line across an opening's diameter line is no finding", across_diameter(CENTRE_LAYER),
+            lambda r, _: through_of(r) == through_of(base))
+
+    # Nozzle marks and balloons in the dimension zone on the right of the shell.
+    def into_zone(name, where):
+        def change(doc, ch):
+            z = base["zone"]
+            m = balloon(doc, name)[0] if name.isdigit() else mark(doc, name)
+            b = mtext_box(m)
+            x = (z[0] + z[2]) / 2 if where == "in" else z[0] - (b[2] - b[0]) / 2 - 1
+            move_to(ch, m, (x, (z[1] + z[3]) / 2))
+            return ("BALLOON " if name.isdigit() else "MTEXT ") + m.plain_text()
+        return change
+
+    def in_zone(r, label):
+        return any(f["text"] == label for f in r["dimension_zone"])
+
+    planted("a balloon's number in the dimension zone", into_zone("5", "in"), in_zone)
+    planted("a nozzle mark in the dimension zone", into_zone("N5", "in"), in_zone)
+    planted("a nozzle mark just off the dimension zone is no finding", into_zone("N5", "off"),
+            lambda r, label: not in_zone(r, label))
+
+    def mark_off_nozzle(doc, ch):
+        column = column_of(doc)
+        m = mark(doc, "N5")
+        xs = [p[0] for s in column.nozzles["N5"] for p in s]
+        ys = [p[1] for s in column.nozzles["N5"] for p in s]
+        b, h = mtext_box(m), m.dxf.char_height
+        move_to(ch, m, (min(xs) - 5 * h - (b[2] - b[0]) / 2, (min(ys) + max(ys)) / 2))
+        return None
+
+    planted("a nozzle mark five text heights from its nozzle", mark_off_nozzle,
+            lambda r, _: any(f.get("mark") == "N5" and f.get("heights", 0) > MARK_REACH for f in r["nozzle_marks"]))
+
+    # Balloon leaders: short, and every leader read from its end to its text.
+    def border_width(doc):
+        border = union([extents(e) for e in msp if is_border(e)])
+        return border[2] - border[0]
+
+    def leader_of_length(share):
+        def change(doc, ch):
+            _, leader = balloon(doc, "1")
+            v = [tuple(x) for x in leader.vertices]
+            n = share * border_width(doc)
+            ch.vertices(leader, [v[0], (v[0][0] + n - 2, v[0][1], 0), (v[0][0] + n, v[0][1], 0)])
+            return None
+        return change
+
+    def long_one(r, _):
+        return any(f.get("balloon") == "1" for f in r["balloon_leaders"])
+
+    planted("a balloon's leader a fifth of the border's width", leader_of_length(1 / 5), long_one)
+    planted("a balloon's leader a seventh of the border's width is short", leader_of_length(1 / 7),
+            lambda r, _: not long_one(r, _))
+
+    def landing(doc, n):
+        m, leader = balloon(doc, n)
+        v = [(x[0], x[1]) for x in leader.vertices]
+        e, p = v[-2], v[-1]
+        k = math.hypot(e[0] - p[0], e[1] - p[1])
+        return m, leader, e, p, ((e[0] - p[0]) / k, (e[1] - p[1]) / k)
+
+    def come_from(beyond):
+        """Balloon 1's leader coming to its elbow from beyond its text, or from the elbow's side."""
+        def change(doc, ch):
+            m, leader, e, p, u = landing(doc, "1")
+            h = m.dxf.char_height
+            s = -1 if beyond else 1
+            f = (e[0] + s * u[0] * (6 * h), e[1] + s * u[1] * (6 * h) - 5 * h)
+            ch.vertices(leader, [(f[0], f[1], 0), (e[0], e[1], 0), (p[0], p[1], 0)])
+            return "LEADER of BALLOON " + m.plain_text()
+        return change
+
+    def problem(r, label, what):
+        return any(f.get("leader") == label and f["problem"] == what for f in r["leaders"])
+
+    planted("a balloon's leader that runs past its text and turns back", come_from(True),
+            lambda r, label: problem(r, label, "turns back"))
+    planted("a balloon's leader that comes from beside its landing", come_from(False),
+            lambda r, label: not problem(r, label, "turns back"))
+
+    def landing_past(doc, ch):
+        m, leader, e, p, u = landing(doc, "1")
+        c = centre(mtext_box(m))
+        v = [tuple(x) for x in leader.vertices]
+        ch.vertices(leader, v[:-1] + [(c[0] - u[0], c[1] - u[1], 0)])
+        return "LEADER of BALLOON " + m.plain_text()
+
+    planted("a balloon's landing run past its text's middle", landing_past,
+            lambda r, label: problem(r, label, "ends past its text's middle"))
+
+    def across_balloon_leader(dimension):
+        def change(doc, ch):
+            _, leader = balloon(doc, "5")
+            v = [(x[0], x[1]) for x in leader.vertices]
+            mid = ((v[0][0] + v[1][0]) / 2, (v[0][1] + v[1][1]) / 2)
+            if dimension:
+                e, m = overall(doc)
+                (a, b) = span(e)
+                start = ((a[0] + b[0]) / 2, (a[1] + b[1]) / 2)
+                d = (mid[0] - start[0], mid[1] - start[1])
+                block = doc.blocks.get(e.dxf.geometry)
+                ch.added(block, block.add_line(start, (mid[0] + 0.1 * d[0], mid[1] + 0.1 * d[1])))
+                return "DIMENSION %s (its leader)" % m.plain_text()
+            n = (-(v[1][1] - v[0][1]), v[1][0] - v[0][0])
+            k = 3 / math.hypot(*n)
+            ch.added(msp, msp.add_leader([(mid[0] - n[0] * k, mid[1] - n[1] * k), (mid[0] + n[0] * k, mid[1] + n[1] * k)],
+                                         dxfattribs=attribs))
+            return "LEADER " + PLANT_LAYER
+        return change
+
+    def crossing_pair(r, label):
+        return any(set(f.get("leaders", ())) == {label, "LEADER of BALLOON 5"} for f in r["leaders"])
+
+    planted("a leader across a balloon's leader", across_balloon_leader(False), crossing_pair)
+    planted("a dimension's leader across a balloon's leader", across_balloon_leader(True), crossing_pair)
+
+    # The values the job writes into the tables.
+    def table_value(doc):
+        border, sheet, _, _ = sheet_and_elevation(doc)
+        placed = PointSet(sheet_text_points(doc, border), 1e-6 * max(border[2] - border[0], border[3] - border[1]))
+        for e in sheet:
+            if e.dxftype() == "TEXT" and e.plain_text().startswith("PN"):
+                was = placed.get("TEXT", e.dxf.insert[0], e.dxf.insert[1])
+                if was is not None and was[:1] != [e.plain_text()]:
+                    return e
+        raise LookupError("no value written into a table")
+
+    def value_in_cell(r, t):
+        return [f for f in r["table_values"] if f["text"] == t]
+
+    def value_small(doc, ch):
+        e = table_value(doc)
+        ch.set(e, "height", LEAST_HEIGHT - 0.1)
+        return "TEXT " + e.plain_text()
+
+    planted("a table value of 2.4 mm", value_small,
+            lambda r, t: any(f["problem"].startswith("under") for f in value_in_cell(r, t)))
+
+    def value_widened(fill):
+        """A value as wide as `fill` of its cell."""
+        def change(doc, ch):
+            e = table_value(doc)
+            font = renderer_font()
+            box = single_text_box(e, font.width if font else advance)
+            cell = cell_round(centre(box), table_lines(list(msp)))
+            ch.set(e, "width", e.dxf.get("width", 1.0) * fill * (cell[2] - cell[0]) / (box[2] - box[0]))
+            return "TEXT " + e.plain_text()
+        return change
+
+    planted("a table value wider than its cell", value_widened(1.02),
+            lambda r, t: any(f["problem"] == "out of its cell" for f in value_in_cell(r, t)))
+    planted("a table value just inside its cell is no finding", value_widened(0.98),
+            lambda r, t: not value_in_cell(r, t))
     if check_doc(doc) != base:
         missed.append("the plants left the drawing changed")
     return missed

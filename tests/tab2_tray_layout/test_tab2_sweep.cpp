@@ -2,14 +2,20 @@
 // sample of diameters 600–4500, one-piece and divided trays, every arrangement and centre
 // variant, every sheet, with the zone widths, hole sizes and pitches drawn from the form's
 // ranges. Each tray the form's check passes is drawn by the drawing job and read back by the
-// independent reader (tab2_sheet_check.py), which must find nothing a draftsman would refuse;
-// its holes must be those the hole layout gives for the tray (laid out on their own, through
-// the same pattern code, into a drawing of their own) and, for the default sample, those that
-// were drawn before the texts were arranged (tab2_sweep_holes.txt: count and digest per tray).
-// The four trays first looked at come first, always. SWEEP=<n> trays besides (default below),
-// SWEEP_SEED=<s>; KEEP=1 keeps the drawings with a picture
-// of each and trays.txt, which names the tray of each file; RECORD=<file> writes the holes of
-// the sample as the reference file holds them.
+// independent reader (tab2_sheet_check.py) and by its pixels (vm::cad::read_ink: a line not
+// its own touching a text's ink, two texts within 0.2 mm, over the whole sheet, title block
+// included), neither of which may find anything a draftsman would refuse; its holes must be
+// those the hole layout gives for the tray (laid out on their own, through the same pattern
+// code, into a drawing of their own) and, for the default sample, those that were drawn
+// before the texts were arranged (tab2_sweep_holes.txt: count and digest per tray). The four
+// trays first looked at come first, always. SWEEP=<n> trays besides (default below),
+// SWEEP_SEED=<s>; SWEEP_PART=<i>/<n> takes the i-th of n runs of the sample (the named trays in
+// the first; CTest runs the sweep in parts, to keep each entry short); SWEEP_REPORT_ONLY=1
+// measures: it prints the counts and passes. The drawings
+// go to a folder in the one the sweep starts in (its work folder under CTest), with
+// summary.txt, the counts printed, written there too; KEEP=1 keeps them with a picture of
+// each and trays.txt, which names the tray of each file; RECORD=<file> writes the holes of the
+// sample as the reference file holds them.
 #include <QtTest>
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -24,6 +30,7 @@
 #include <thread>
 
 #include "cad/cad.h"
+#include "cad/ink_findings.h"
 #include "core/textnum.h"
 #include "support/python.h"
 #include "tab2_tray_layout/tab2_check.h"
@@ -44,6 +51,7 @@ const char *const kFindings[] = {"audit",         "small_texts",      "crossed",
                                  "over_holes",    "overlaps",         "outside",
                                  "far_from_span", "wrong_values",     "far_past_span",
                                  "unlinked",      "leader_crossings", "leader_turns"};
+constexpr int kExamples = 5;  // of each kind of finding, printed with the drawing's file
 const QString kReference = QStringLiteral(VELMORA_SOURCE_DIR "/tests/tab2_tray_layout/"
                                                              "tab2_sweep_holes.txt");
 
@@ -269,6 +277,8 @@ struct Outcome {
     bool drawn = false;
     int answered = -1;  // the job's hole count
     Holes expected;
+    std::optional<std::vector<vm_test::Pixel>> pixels;  // the drawing read by its pixels
+    QString pixel_error;
 };
 
 void settle(Outcome &o, bool picture)
@@ -280,6 +290,13 @@ void settle(Outcome &o, bool picture)
         o.answered = holes;
         o.failure = job.why();
         o.expected = laid_out(o.tray);
+        if (saved) {
+            try {
+                o.pixels = vm_test::read_pixels(o.path);
+            } catch (const std::exception &e) {
+                o.pixel_error = QString::fromUtf8(e.what());
+            }
+        }
         if (saved && picture) {
             auto doc = vm::cad::Application::attach_or_start()->Documents().Open(o.path);
             vm::cad::save_png(*doc, QString(o.path).replace(".dxf", ".png"), QSize(2970, 2100));
@@ -297,28 +314,95 @@ void settle(Outcome &o, bool picture)
 
 QString compact(const QJsonValue &v)
 {
-    return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+    return QString::fromUtf8(v.isObject()
+                                 ? QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact)
+                                 : QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
 }
 
+// Findings counted by kind: how many, in how many drawings, and the first few with the
+// drawing's file, so that a developer can open it.
+struct Tally {
+    std::map<QString, int> found, drawings;
+    std::map<QString, QStringList> examples;
+
+    void add(const QString &kind, int n, const QString &file, const QStringList &first)
+    {
+        found[kind] += n;
+        ++drawings[kind];
+        for (const QString &f : first)
+            if (examples[kind].size() < kExamples)
+                examples[kind] << file + ": " + f;
+    }
+    QStringList lines() const
+    {
+        QStringList out;
+        for (const auto &[k, n] : found) {
+            out << QStringLiteral("%1: %2 in %3 drawings").arg(k, whole(n), whole(drawings.at(k)));
+            for (const QString &e : examples.at(k))
+                out << "    " + e;
+        }
+        return out;
+    }
+    QString brief() const
+    {
+        QStringList out;
+        for (const auto &[k, n] : found)
+            out << QStringLiteral("%1 %2 (%3 drawings)").arg(k, whole(n), whole(drawings.at(k)));
+        return out.isEmpty() ? QStringLiteral("none") : out.join(QStringLiteral("; "));
+    }
+};
+
 }  // namespace
+
+// A check of the sweep: a failure, unless the sweep only measures (SWEEP_REPORT_ONLY=1),
+// when it is noted and the sweep goes on.
+#define SWEEP_VERIFY(ok, why)                                                                      \
+    do {                                                                                           \
+        if (!(ok)) {                                                                               \
+            const QString sweep_why_ = (why);                                                      \
+            if (report_only)                                                                       \
+                note(QStringLiteral("(measuring only) would fail: ") + sweep_why_);                \
+            else                                                                                   \
+                QFAIL(qPrintable(sweep_why_));                                                     \
+        }                                                                                          \
+    } while (0)
 
 class TestTab2Sweep : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
     void reader_sees_planted_faults();
+    void pixels_see_planted_faults();
     void drawings_read_and_keep_their_holes();
+    void drawings_read_clean_by_pixels();
+    void cleanupTestCase();
 
 private:
-    QTemporaryDir dir{"/tmp/tab2_sweep_XXXXXX"};
+    void note(const QString &line);
+
+    // The drawings, in the folder the sweep starts in (its work folder under CTest): a
+    // shared /tmp is cleaned by others.
+    QString work = QDir::currentPath();
+    QTemporaryDir dir{work + "/tab2_sweep_XXXXXX"};
     quint64 seed = kDefaultSeed;
     int sample_size = kDefaultSample;
+    bool report_only = false;
+    int part = 1, parts = 1;  // SWEEP_PART
     std::vector<Outcome> outcomes;
+    QStringList summary;  // what the sweep counted, written beside the drawings and the sweep
 };
+
+void TestTab2Sweep::note(const QString &line)
+{
+    qInfo("%s", qPrintable(line));
+    summary << line;
+}
 
 void TestTab2Sweep::initTestCase()
 {
+    QVERIFY2(dir.isValid(), qPrintable(dir.errorString()));
     dir.setAutoRemove(qEnvironmentVariableIsEmpty("KEEP"));
+    report_only = !qEnvironmentVariableIsEmpty("SWEEP_REPORT_ONLY");
     if (!dir.autoRemove())
         qInfo("drawings kept in %s", qPrintable(dir.path()));
     QVERIFY(QDir::setCurrent(QStringLiteral(VELMORA_RUN_DIR)));
@@ -330,8 +414,16 @@ void TestTab2Sweep::initTestCase()
         QVERIFY2(vm::is_int(s) && vm::to_int(s) >= 0, "SWEEP_SEED=<whole number>");
         seed = quint64(vm::to_int(s));
     }
-    std::vector<Tray> trays = named_trays();
-    for (int k = 0; k < sample_size; ++k)
+    if (const QString s = qEnvironmentVariable("SWEEP_PART"); !s.isEmpty()) {
+        const QStringList i_n = s.split(u'/');
+        QVERIFY2(i_n.size() == 2 && vm::is_int(i_n[0]) && vm::is_int(i_n[1]), "SWEEP_PART=<i>/<n>");
+        part = int(vm::to_int(i_n[0]));
+        parts = int(vm::to_int(i_n[1]));
+        QVERIFY2(parts >= 1 && part >= 1 && part <= parts, "SWEEP_PART=<i>/<n>, 1 <= i <= n");
+    }
+    std::vector<Tray> trays = part == 1 ? named_trays() : std::vector<Tray>();
+    const int from = sample_size * (part - 1) / parts, to = sample_size * part / parts;
+    for (int k = from; k < to; ++k)
         trays.push_back(sample(seed, k));
     int rejected = 0, named = 0;
     for (const Tray &c : trays) {
@@ -372,8 +464,13 @@ void TestTab2Sweep::initTestCase()
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Text));
         f.write((listing.join('\n') + '\n').toUtf8());
     }
-    qInfo("seed %s: %d named trays and %d generated, %d refused by the form's check, %d drawn",
-          qPrintable(whole(qint64(seed))), named, sample_size, rejected, drawn);
+    note(QStringLiteral("seed %1%6: %2 named trays and %3 generated, %4 refused by the form's "
+                        "check, %5 drawn")
+             .arg(whole(qint64(seed)), whole(named), whole(to - from), whole(rejected),
+                  whole(drawn),
+                  parts > 1 ? QStringLiteral(", part %1 of %2 (trays %3 to %4)")
+                                  .arg(whole(part), whole(parts), whole(from), whole(to - 1))
+                            : QString()));
 }
 
 // The reader finds each kind of fault planted into a drawn sheet of each size (the one with
@@ -381,6 +478,8 @@ void TestTab2Sweep::initTestCase()
 // cannot pass because it went blind.
 void TestTab2Sweep::reader_sees_planted_faults()
 {
+    if (part != 1)
+        QSKIP("planted in the first part");
     QStringList paths;
     for (const QString &sheet : kSheets) {
         const Outcome *least = nullptr;
@@ -400,6 +499,22 @@ void TestTab2Sweep::reader_sees_planted_faults()
     for (const QString &path : paths)
         QVERIFY2(all.value(path).isArray() && all.value(path).toArray().isEmpty(),
                  qPrintable(path + " missed: " + compact(all.value(path))));
+}
+
+// The pixel reading finds each fault planted into a drawn sheet (a leader through a
+// dimension's value, a line through a number, a text on an outline, two texts touching) and
+// not a line 0.3 mm off a text, so that a clean count cannot come of a blind reading.
+void TestTab2Sweep::pixels_see_planted_faults()
+{
+    if (part != 1)
+        QSKIP("planted in the first part");
+    const Outcome *least = nullptr;
+    for (const Outcome &o : outcomes)
+        if (o.drawn && (!least || o.answered < least->answered))
+            least = &o;
+    QVERIFY2(least, "no tray was drawn");
+    const QStringList missed = vm_test::ink_plants_missed(least->path);
+    QVERIFY2(missed.isEmpty(), qPrintable(least->path + ": " + missed.join("; ")));
 }
 
 void TestTab2Sweep::drawings_read_and_keep_their_holes()
@@ -427,15 +542,16 @@ void TestTab2Sweep::drawings_read_and_keep_their_holes()
     }
     QStringList recorded;
 
-    std::map<QString, int> by_finding;  // drawings per finding
+    Tally tally;
     std::map<int, int> factors;
     int failing = 0, compared = 0, leaders = 0;
     double least_text = 1e9;
     for (const Outcome &o : outcomes) {
         const QString what = o.tray.text(seed) + " (" + QFileInfo(o.path).fileName() + ")";
+        const QString file = QFileInfo(o.path).fileName();
         if (!o.drawn) {
             qWarning("%s: not drawn: %s", qPrintable(what), qPrintable(o.failure));
-            ++by_finding["not drawn"];
+            tally.add(QStringLiteral("not drawn"), 1, file, {o.failure});
             ++failing;
             continue;
         }
@@ -445,12 +561,12 @@ void TestTab2Sweep::drawings_read_and_keep_their_holes()
             const QJsonArray a = r.value(QLatin1String(f)).toArray();
             if (a.isEmpty())
                 continue;
-            ++by_finding[QString::fromLatin1(f)];
-            QJsonArray first;
-            for (int i = 0; i < std::min<qsizetype>(3, a.size()); ++i)
-                first.append(a[i]);
+            QStringList first;
+            for (int i = 0; i < std::min<qsizetype>(kExamples, a.size()); ++i)
+                first << compact(a[i]);
+            tally.add(QString::fromLatin1(f), int(a.size()), file, first);
             found << QStringLiteral("%1 %2: %3")
-                         .arg(QLatin1String(f), whole(a.size()), compact(first));
+                         .arg(QLatin1String(f), whole(a.size()), first.mid(0, 3).join(", "));
         }
         const long long read = r.value("holes").toInteger(-1);
         const QByteArray digest = r.value("hole_digest").toString().toLatin1();
@@ -487,18 +603,77 @@ void TestTab2Sweep::drawings_read_and_keep_their_holes()
         f.write((recorded.join('\n') + '\n').toUtf8());
         qInfo("holes of %d trays written to %s", int(recorded.size()), qPrintable(record));
     }
-    QString summary, scale;
-    for (const auto &[f, n] : by_finding)
-        summary += QStringLiteral(" %1 %2;").arg(f, whole(n));
+    QString scale;
     for (const auto &[f, n] : factors)
         scale += QStringLiteral(" 1:%1 ×%2").arg(whole(f), whole(n));
-    qInfo("%d drawings read back, %d with findings (drawings per finding:%s); factors%s; %d texts "
-          "with a leader; least text %s mm; %d compared with the reference",
-          int(paths.size()), failing, qPrintable(summary), qPrintable(scale), leaders,
-          qPrintable(vm::float_text(least_text)), compared);
-    QVERIFY2(failing == 0, qPrintable(whole(failing) + " drawings have findings (listed above)"));
+    note(QStringLiteral("the reader: %1 drawings read back, %2 with findings; findings by kind: "
+                        "%3; factors%4; %5 texts with a leader; least text %6 mm; %7 compared "
+                        "with the reference")
+             .arg(whole(paths.size()), whole(failing), tally.brief(), scale, whole(leaders),
+                  vm::float_text(least_text), whole(compared)));
+    for (const QString &l : tally.lines())
+        note("  " + l);
     if (seed == kDefaultSeed && sample_size == kDefaultSample)
         QCOMPARE(compared, int(paths.size()));
+    SWEEP_VERIFY(failing == 0, whole(failing) + " drawings have findings (listed above)");
+}
+
+// Read by its pixels, no drawing has a text that a line not its own touches, nor two texts
+// nearer than 0.2 mm, anywhere on the sheet.
+void TestTab2Sweep::drawings_read_clean_by_pixels()
+{
+    Tally tally;
+    QStringList failing, errors;
+    int read = 0;
+    for (const Outcome &o : outcomes) {
+        if (!o.drawn)
+            continue;
+        const QString what = o.tray.text(seed) + " (" + QFileInfo(o.path).fileName() + ")";
+        if (!o.pixels) {
+            errors << what + ": " + o.pixel_error;
+            continue;
+        }
+        ++read;
+        std::map<int, QStringList> first;
+        std::map<int, int> n;
+        for (const vm_test::Pixel &p : *o.pixels) {
+            ++n[p.kind];
+            if (first[p.kind].size() < kExamples)
+                first[p.kind] << p.line;
+        }
+        QStringList found;
+        for (const auto &[k, count] : n) {
+            const QString kind = QString::fromLatin1(vm_test::kPixelKinds[k]);
+            tally.add(kind, count, QFileInfo(o.path).fileName(), first[k]);
+            found << kind + ' ' + whole(count);
+        }
+        if (!found.isEmpty())
+            failing << what + ": " + found.join(", ");
+    }
+    note(QStringLiteral("the pixels: %1 drawings read, %2 with findings; findings by kind: %3")
+             .arg(whole(read), whole(failing.size()), tally.brief()));
+    for (const QString &l : tally.lines())
+        note("  " + l);
+    for (const QString &f : failing)
+        qWarning("%s", qPrintable(f));
+    for (const QString &e : errors)
+        qWarning("not read by pixels: %s", qPrintable(e));
+    QVERIFY2(errors.isEmpty(), qPrintable(whole(errors.size()) + " drawings could not be read"));
+    SWEEP_VERIFY(failing.isEmpty(),
+                 whole(failing.size()) + " drawings have findings of the pixels (listed above)");
+}
+
+void TestTab2Sweep::cleanupTestCase()
+{
+    QStringList paths{
+        work + (parts > 1 ? "/summary-" + whole(part) + ".txt" : QStringLiteral("/summary.txt"))};
+    if (!dir.autoRemove())
+        paths << dir.filePath(QStringLiteral("summary.txt"));
+    for (const QString &path : paths) {
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Text))
+            f.write((summary.join('\n') + '\n').toUtf8());
+    }
 }
 
 QTEST_MAIN(TestTab2Sweep)
