@@ -96,7 +96,7 @@ inline constexpr bool kChoiceNamesTextsByHand = NamesTextsByHand<vm::tab1::Sheet
 // "人孔M2尺寸200"). None for a name of no text the reader labels.
 inline std::optional<QString> label_of_by_hand(const QString &name)
 {
-    static const QRegularExpression tray(QStringLiteral("^第(\\d+)块塔板编号$")),
+    static const QRegularExpression tray(QStringLiteral("^第(\\d+)块塔板(?:编号)?$")),
         balloon(QStringLiteral("^件号(\\d+)$")),
         nozzle(QStringLiteral("^接管([NTL]\\d)(?:编号)?$")),
         opening(QStringLiteral("^(?:[人手]孔)?(M\\d+)(?:编号)?$")),

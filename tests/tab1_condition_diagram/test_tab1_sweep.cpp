@@ -578,13 +578,17 @@ using vm_test::kPixelKinds;
 using vm_test::Pixel;
 using vm_test::read_pixels;
 
-// The kinds of finding that today's arrangement and sheet rule do not yet bring to 0 (others
-// are changing both): per CTest entry (sample/part), at most today's count of each, so that
+// The kinds of finding that today's arrangement and sheet rule do not yet bring to 0: per
+// CTest entry (sample/part), at most today's count of each, so that
 // a regression fails and a ceiling can be lowered as that work lands. A kind not listed, and
 // every kind of an entry not listed, must read 0. SWEEP_REPORT_ONLY=1 prints each entry's row.
 const char *const kCeilingKinds[] = {
-    "legal column refused", "balloon_leaders", "dimension_zone", "past_span",
-    "nozzle_marks",         "opening_sizes",   kPixelKinds[0]};
+    "legal column refused", "balloon_leaders", "dimension_zone", "past_span", "nozzle_marks",
+    "opening_sizes", kPixelKinds[0],
+    // warnings of texts to place by hand that do not name what the readings find
+    "warnings where none may be", "named by hand but found by neither reading",
+    "found but not named by hand", "by-hand names of no text the reader labels",
+    "findings naming no text on a warned drawing"};
 constexpr size_t kCeilingCount = std::size(kCeilingKinds);
 struct Ceiling {
     const char *entry;
@@ -592,53 +596,54 @@ struct Ceiling {
 };
 // clang-format off
 const Ceiling kCeilings[] = {
-//   entry            refused balloon zone  past nozzle opening ink-line
-    {"/1",          {   0,   16,  204,  109,    6,  148, 1200}},
-    {"/2",          {   4,   13,  176,   64,    2,  105, 1535}},
-    {"/3",          {   2,   20,  164,   69,    2,   89,  927}},
-    {"/4",          {   2,   12,  131,  135,    3,  224,  973}},
-    {"/5",          {   0,   15,  160,   56,    2,  112,  784}},
-    {"/6",          {   1,   26,  192,   76,    8,  165, 1026}},
-    {"/7",          {   2,    5,  151,  139,    2,  211, 1219}},
-    {"/8",          {   0,   22,  202,   50,    1,   74,  652}},
-    {"ordinary/1",  {   0,   34,  258,   67,    5,   83,  874}},
-    {"ordinary/2",  {   1,   22,  251,   74,    1,  105,  984}},
-    {"ordinary/3",  {   0,   27,  217,   42,    5,   91,  819}},
-    {"ordinary/4",  {   1,   14,  261,   75,   10,  148, 1074}},
-    {"ordinary/5",  {   1,   18,  236,   72,    3,  127,  843}},
-    {"ordinary/6",  {   0,   28,  258,  112,   12,  192, 1317}},
-    {"ordinary/7",  {   0,   27,  184,   60,    6,  110,  718}},
-    {"ordinary/8",  {   0,   27,  199,   67,    0,   99, 1014}},
-    {"ordinary/9",  {   1,   28,  245,   66,    4,  102,  835}},
-    {"ordinary/10", {   1,   21,  240,   90,    6,  163, 1210}},
-    {"everyday/1",  {   0,    9,  257,   97,    3,  125, 1031}},
-    {"everyday/2",  {   0,   18,  261,   55,    8,   64,  912}},
-    {"everyday/3",  {   0,   12,  246,   43,   10,   71,  822}},
-    {"everyday/4",  {   1,   19,  229,   41,    5,   68,  800}},
-    {"everyday/5",  {   0,   16,  241,   37,    2,   71,  867}},
-    {"everyday/6",  {   0,   11,  235,   70,    7,   83,  972}},
-    {"everyday/7",  {   0,   20,  210,   39,    4,   75,  837}},
-    {"everyday/8",  {   0,   16,  237,   28,    5,   97,  888}},
-    {"everyday/9",  {   0,   11,  270,   43,    7,   80,  871}},
-    {"everyday/10", {   0,   18,  227,   28,    8,   53,  699}},
-    {"everyday/11", {   0,   16,  261,   54,   10,   85,  810}},
-    {"everyday/12", {   0,   21,  241,   15,    6,   59,  743}},
-    {"tall/1",      {   5,    0,   28,   28,    1,   27,  131}},
-    {"tall/2",      {   4,    0,   56,   24,    0,   57,  446}},
-    {"tall/3",      {   6,    0,   28,   16,    1,   24,  144}},
-    {"tall/4",      {   5,    0,   28,    4,    0,   24,  115}},
-    {"tall/5",      {   3,    0,   69,   10,    4,   52,  640}},
-    {"tall/6",      {   6,    0,   14,    2,    1,   17,  117}},
-    {"tall/7",      {   7,    0,   14,   10,    0,   10,   59}},
-    {"tall/8",      {   2,    0,   67,   57,    2,   64,  417}},
-    {"tall/9",      {   6,    0,   14,   10,    0,   10,   46}},
-    {"tall/10",     {   5,    0,   41,   15,    4,   44,  380}},
-    {"narrow/1",    {   8,    0,   12,    3,    0,   19,  191}},
-    {"narrow/2",    {   4,    0,   49,    7,    0,   55,  831}},
-    {"narrow/3",    {   8,    0,   21,    2,    0,   19,  213}},
-    {"narrow/4",    {   6,    0,   26,    4,    0,   36,  364}},
-    {"narrow/5",    {   8,    0,   19,    2,    0,   21,  290}},
-    {"narrow/6",    {   7,    0,   18,    0,    0,   26,  233}},
+//   entry            refused balloon zone  past nozzle opening ink-line  | warnings: none may,
+//                   named unfound, found unnamed, unknown name, finding without text
+    {"/1",          {   0,   16,  204,  109,    6,  148, 1200,    0,    0,    0,    0,    0}},
+    {"/2",          {   0,   13,  176,   64,    2,  105, 1535,    0,    1,  522,    2,    0}},
+    {"/3",          {   0,   20,  164,   69,    2,   89,  927,    0,    0,  209,    3,    0}},
+    {"/4",          {   0,   12,  131,  135,    3,  224,  973,    0,    1,  221,    0,    0}},
+    {"/5",          {   0,   15,  160,   56,    2,  112,  784,    0,    0,    0,    0,    0}},
+    {"/6",          {   0,   26,  192,   76,    8,  165, 1026,    0,    0,   85,    2,    0}},
+    {"/7",          {   0,    5,  151,  139,    2,  211, 1219,    0,    1,  178,    1,    0}},
+    {"/8",          {   0,   22,  202,   50,    1,   74,  652,    0,    0,    0,    0,    0}},
+    {"ordinary/1",  {   0,   34,  258,   67,    5,   83,  874,    0,    0,    0,    0,    0}},
+    {"ordinary/2",  {   0,   22,  251,   74,    1,  105,  984,    0,    0,  119,    0,    0}},
+    {"ordinary/3",  {   0,   27,  217,   42,    5,   91,  819,    0,    0,    0,    0,    0}},
+    {"ordinary/4",  {   0,   14,  261,   75,   10,  148, 1074,    0,    0,  117,    0,    0}},
+    {"ordinary/5",  {   0,   18,  236,   72,    3,  127,  843,    0,    0,   94,    0,    0}},
+    {"ordinary/6",  {   0,   28,  258,  112,   12,  192, 1317,    0,    0,    0,    0,    0}},
+    {"ordinary/7",  {   0,   27,  184,   60,    6,  110,  718,    0,    0,    0,    0,    0}},
+    {"ordinary/8",  {   0,   27,  199,   67,    0,   99, 1014,    0,    0,    0,    0,    0}},
+    {"ordinary/9",  {   0,   28,  245,   66,    4,  102,  835,    0,    0,   90,    0,    0}},
+    {"ordinary/10", {   0,   21,  240,   90,    6,  163, 1210,    0,    0,  100,    0,    0}},
+    {"everyday/1",  {   0,    9,  257,   97,    3,  125, 1031,    0,    0,    0,    0,    0}},
+    {"everyday/2",  {   0,   18,  261,   55,    8,   64,  912,    0,    0,    0,    0,    0}},
+    {"everyday/3",  {   0,   12,  246,   43,   10,   71,  822,    0,    0,    0,    0,    0}},
+    {"everyday/4",  {   0,   19,  229,   41,    5,   68,  800,    1,    0,   44,    0,    0}},
+    {"everyday/5",  {   0,   16,  241,   37,    2,   71,  867,    0,    0,    0,    0,    0}},
+    {"everyday/6",  {   0,   11,  235,   70,    7,   83,  972,    0,    0,    0,    0,    0}},
+    {"everyday/7",  {   0,   20,  210,   39,    4,   75,  837,    0,    0,    0,    0,    0}},
+    {"everyday/8",  {   0,   16,  237,   28,    5,   97,  888,    0,    0,    0,    0,    0}},
+    {"everyday/9",  {   0,   11,  270,   43,    7,   80,  871,    0,    0,    0,    0,    0}},
+    {"everyday/10", {   0,   18,  227,   28,    8,   53,  699,    0,    0,    0,    0,    0}},
+    {"everyday/11", {   0,   16,  261,   54,   10,   85,  810,    0,    0,    0,    0,    0}},
+    {"everyday/12", {   0,   21,  241,   15,    6,   59,  743,    0,    0,    0,    0,    0}},
+    {"tall/1",      {   0,    0,   28,   28,    1,   27,  131,    0,    3,  329,    1,    0}},
+    {"tall/2",      {   0,    0,   56,   24,    0,   57,  446,    0,    1,  315,    0,    0}},
+    {"tall/3",      {   0,    0,   28,   16,    1,   24,  144,    0,    2,  448,    0,    0}},
+    {"tall/4",      {   0,    0,   28,    4,    0,   24,  115,    0,    2,  328,    0,    0}},
+    {"tall/5",      {   0,    0,   69,   10,    4,   52,  640,    0,    0,  313,    0,    0}},
+    {"tall/6",      {   0,    0,   14,    2,    1,   17,  117,    0,    0,  502,    0,    0}},
+    {"tall/7",      {   0,    0,   14,   10,    0,   10,   59,    0,    3,  631,    0,    0}},
+    {"tall/8",      {   0,    0,   67,   57,    2,   64,  417,    0,    1,   99,    0,    0}},
+    {"tall/9",      {   0,    0,   14,   10,    0,   10,   46,    0,    1,  504,    1,    0}},
+    {"tall/10",     {   0,    0,   41,   15,    4,   44,  380,    0,    2,  431,    0,    0}},
+    {"narrow/1",    {   0,    0,   12,    3,    0,   19,  191,    0,    4,  369,    4,    0}},
+    {"narrow/2",    {   0,    0,   49,    7,    0,   55,  831,    0,    2,  215,    0,    0}},
+    {"narrow/3",    {   0,    0,   21,    2,    0,   19,  213,    0,    6,  561,    4,    0}},
+    {"narrow/4",    {   0,    0,   26,    4,    0,   36,  364,    0,    3,  374,    1,    0}},
+    {"narrow/5",    {   0,    0,   19,    2,    0,   21,  290,    0,    4,  488,    2,    0}},
+    {"narrow/6",    {   0,    0,   18,    0,    0,   26,  233,    0,    4,  571,    1,    0}},
 };
 // clang-format on
 
