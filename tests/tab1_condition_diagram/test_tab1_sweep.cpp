@@ -53,6 +53,7 @@
 #include "cad/ink_findings.h"
 #include "core/textnum.h"
 #include "support/python.h"
+#include "support/sweep_tally.h"
 #include "tab1_condition_diagram/tab1_clearances.h"
 #include "tab1_condition_diagram/tab1_columns.h"
 #include "tab1_condition_diagram/tab1_drawing.h"
@@ -77,7 +78,7 @@ const char *const kFindings[] = {"audit",           "outside",           "over_t
                                  "nozzle_overlaps", "openings_across",   "near",
                                  "opening_sizes",   "dimension_zone",    "leaders",
                                  "table_values"};
-constexpr int kExamples = 5;  // of each kind of finding, printed with the drawing's file
+constexpr int kExamples = vm_test::Tally::kExamples;  // of each kind, printed with its file
 
 // splitmix64: the same columns on every machine and library.
 struct Prng {
@@ -577,6 +578,7 @@ const Sample kSamples[] = {
 using vm_test::kPixelKinds;
 using vm_test::Pixel;
 using vm_test::read_pixels;
+using vm_test::Tally;
 
 // The kinds of finding that today's arrangement and sheet rule do not yet bring to 0: per
 // CTest entry (sample/part), at most today's count of each, so that
@@ -1008,46 +1010,6 @@ QString counts(const std::map<QString, int> &m)
     return out.join(QStringLiteral("; "));
 }
 
-// Findings counted by kind: how many, in how many drawings, and the first few with the
-// drawing's file, so that a developer can open it.
-struct Tally {
-    std::map<QString, int> found, drawings;
-    std::map<QString, QStringList> examples;
-
-    void add(const QString &kind, int n, const QString &file, const QStringList &first)
-    {
-        found[kind] += n;
-        ++drawings[kind];
-        QStringList &e = examples[kind];
-        for (const QString &f : first)
-            if (e.size() < kExamples)
-                e << file + ": " + f;
-    }
-    int total() const
-    {
-        return std::accumulate(found.begin(), found.end(), 0,
-                               [](int a, const auto &k) { return a + k.second; });
-    }
-    // One line per kind, then its examples.
-    QStringList lines() const
-    {
-        QStringList out;
-        for (const auto &[k, n] : found) {
-            out << QStringLiteral("%1: %2 in %3 drawings").arg(k, num(n), num(drawings.at(k)));
-            for (const QString &e : examples.at(k))
-                out << "    " + e;
-        }
-        return out;
-    }
-    QString brief() const
-    {
-        QStringList out;
-        for (const auto &[k, n] : found)
-            out << QStringLiteral("%1 %2 (%3 drawings)").arg(k, num(n), num(drawings.at(k)));
-        return out.isEmpty() ? QStringLiteral("none") : out.join(QStringLiteral("; "));
-    }
-};
-
 // The labels of the texts the reader and the pixel reading find on one drawing, and the
 // kinds of the reader's findings that name no text (a line outside the border, a wrong value).
 struct Found {
@@ -1070,19 +1032,6 @@ Found found_on(const QJsonObject &report, const std::vector<Pixel> &pixels)
 }
 
 }  // namespace
-
-// A check of the sweep: a failure, unless the sweep only measures (SWEEP_REPORT_ONLY=1),
-// when it is noted and the sweep goes on.
-#define SWEEP_VERIFY(ok, why)                                                                      \
-    do {                                                                                           \
-        if (!(ok)) {                                                                               \
-            const QString sweep_why_ = (why);                                                      \
-            if (report_only)                                                                       \
-                note(QStringLiteral("(measuring only) would fail: ") + sweep_why_);                \
-            else                                                                                   \
-                QFAIL(qPrintable(sweep_why_));                                                     \
-        }                                                                                          \
-    } while (0)
 
 class TestTab1Sweep : public QObject {
     Q_OBJECT

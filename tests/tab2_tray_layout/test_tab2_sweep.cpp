@@ -33,6 +33,7 @@
 #include "cad/ink_findings.h"
 #include "core/textnum.h"
 #include "support/python.h"
+#include "support/sweep_tally.h"
 #include "tab2_tray_layout/tab2_check.h"
 #include "tab2_tray_layout/tab2_drawing.h"
 #include "tab2_tray_layout/tab2_holes.h"
@@ -51,7 +52,8 @@ const char *const kFindings[] = {"audit",         "small_texts",      "crossed",
                                  "over_holes",    "overlaps",         "outside",
                                  "far_from_span", "wrong_values",     "far_past_span",
                                  "unlinked",      "leader_crossings", "leader_turns"};
-constexpr int kExamples = 5;  // of each kind of finding, printed with the drawing's file
+using vm_test::Tally;
+constexpr int kExamples = Tally::kExamples;  // of each kind of finding, printed with its file
 const QString kReference = QStringLiteral(VELMORA_SOURCE_DIR "/tests/tab2_tray_layout/"
                                                              "tab2_sweep_holes.txt");
 
@@ -319,53 +321,7 @@ QString compact(const QJsonValue &v)
                                  : QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
 }
 
-// Findings counted by kind: how many, in how many drawings, and the first few with the
-// drawing's file, so that a developer can open it.
-struct Tally {
-    std::map<QString, int> found, drawings;
-    std::map<QString, QStringList> examples;
-
-    void add(const QString &kind, int n, const QString &file, const QStringList &first)
-    {
-        found[kind] += n;
-        ++drawings[kind];
-        for (const QString &f : first)
-            if (examples[kind].size() < kExamples)
-                examples[kind] << file + ": " + f;
-    }
-    QStringList lines() const
-    {
-        QStringList out;
-        for (const auto &[k, n] : found) {
-            out << QStringLiteral("%1: %2 in %3 drawings").arg(k, whole(n), whole(drawings.at(k)));
-            for (const QString &e : examples.at(k))
-                out << "    " + e;
-        }
-        return out;
-    }
-    QString brief() const
-    {
-        QStringList out;
-        for (const auto &[k, n] : found)
-            out << QStringLiteral("%1 %2 (%3 drawings)").arg(k, whole(n), whole(drawings.at(k)));
-        return out.isEmpty() ? QStringLiteral("none") : out.join(QStringLiteral("; "));
-    }
-};
-
 }  // namespace
-
-// A check of the sweep: a failure, unless the sweep only measures (SWEEP_REPORT_ONLY=1),
-// when it is noted and the sweep goes on.
-#define SWEEP_VERIFY(ok, why)                                                                      \
-    do {                                                                                           \
-        if (!(ok)) {                                                                               \
-            const QString sweep_why_ = (why);                                                      \
-            if (report_only)                                                                       \
-                note(QStringLiteral("(measuring only) would fail: ") + sweep_why_);                \
-            else                                                                                   \
-                QFAIL(qPrintable(sweep_why_));                                                     \
-        }                                                                                          \
-    } while (0)
 
 class TestTab2Sweep : public QObject {
     Q_OBJECT
