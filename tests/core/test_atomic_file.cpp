@@ -19,9 +19,9 @@
 #include <functional>
 #include <optional>
 #include <sys/file.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -117,6 +117,7 @@ private slots:
     void staleTemporaries();
     void swappedDuringCommit_data();
     void swappedDuringCommit();
+    void interruptedSaves();
 };
 
 void TestAtomicFile::commits_data()
@@ -556,20 +557,30 @@ class AsNobody {
 public:
     AsNobody() : m_was(::geteuid())
     {
-        if (m_was == 0 && ::setegid(65534) == 0 && ::seteuid(65534) == 0)
-            ::prctl(PR_SET_DUMPABLE, 1);
+        m_switched = m_was == 0 && ::setegid(65534) == 0 && ::seteuid(65534) == 0;
     }
     ~AsNobody()
     {
         if (m_was == 0 && ::seteuid(0) == 0 && ::setegid(0) == 0) {
         }
     }
+    // False when root could not become another user: the folder's mode would not bind.
+    bool binds() const { return m_was != 0 || m_switched; }
     AsNobody(const AsNobody &) = delete;
     AsNobody &operator=(const AsNobody &) = delete;
 
 private:
     uid_t m_was;
+    bool m_switched = false;
 };
+
+// Sets a file's times back by `seconds`, as if nothing had written it since.
+bool set_back(const QString &path, int seconds)
+{
+    const time_t then = ::time(nullptr) - seconds;
+    const struct timespec when[2] = {{then, 0}, {then, 0}};
+    return ::utimensat(AT_FDCWD, native(path).constData(), when, AT_SYMLINK_NOFOLLOW) == 0;
+}
 
 // A hook for the steps of a commit, removed when it goes out of scope.
 struct Hook {
@@ -712,12 +723,16 @@ void TestAtomicFile::folderRefuses()
     }
     QCOMPARE(::chmod(native(folder).constData(), mode_t(folder_mode)), 0);
     QString why;
-    bool saved;
+    bool saved = false, bound = false;
     {
         AsNobody saver;  // as root, a saver the folder's mode binds
-        saved = vm::save_bytes(path, "new drawing\n", &why);
+        bound = saver.binds();
+        if (bound)
+            saved = vm::save_bytes(path, "new drawing\n", &why);
     }
     QCOMPARE(::chmod(native(folder).constData(), 0755), 0);
+    if (!bound)
+        QSKIP("root could not take another user's identity, and root may write anywhere");
     QVERIFY(!saved);
     QCOMPARE(why, reason);
     QCOMPARE(entries(folder), earlier ? QStringList{QStringLiteral("a.dxf")} : QStringList{});
@@ -772,8 +787,7 @@ void TestAtomicFile::staleTemporaries()
         QVERIFY(QFile(left).open(QIODevice::WriteOnly));
     if (other_user)
         QCOMPARE(::lchown(native(left).constData(), 65534, 65534), 0);
-    const struct timespec when[2] = {{::time(nullptr) - age, 0}, {::time(nullptr) - age, 0}};
-    QCOMPARE(::utimensat(AT_FDCWD, native(left).constData(), when, AT_SYMLINK_NOFOLLOW), 0);
+    QVERIFY(set_back(left, age));
     int held = -1;
     if (locked) {
         held = ::open(native(left).constData(), O_RDONLY | O_CLOEXEC);
@@ -863,6 +877,42 @@ void TestAtomicFile::swappedDuringCommit()
     QCOMPARE(temporaries(t.dir.path()).size(),
              int(std::count_if(fifos.begin(), fifos.end(),
                                [&](const QString &f) { return f != t.path; })));
+}
+
+// A save killed midway leaves its temporary file, which the next save to the folder
+// removes; a save still running there keeps its own and commits it.
+void TestAtomicFile::interruptedSaves()
+{
+    const Target t(true);
+    AtomicFile running(t.dir.filePath(QStringLiteral("b.dxf")));
+    QVERIFY(running.open());
+    QCOMPARE(running.write("running\n", 8), qint64(8));
+    const QStringList own = temporaries(t.dir.path());
+    QCOMPARE(own.size(), 1);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        AtomicFile f(t.path);
+        if (f.open())
+            f.write(QByteArray(3 * kMiB, 'k'));
+        ::raise(SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    const QStringList both = temporaries(t.dir.path());
+    QCOMPARE(both.size(), 2);
+    for (const QString &name : both)  // as if both had been left long ago
+        QVERIFY(set_back(t.dir.filePath(name), 3600));
+
+    QString why;
+    QVERIFY2(vm::save_bytes(t.path, "new drawing\n", &why), qPrintable(why));
+    QCOMPARE(temporaries(t.dir.path()), own);  // the killed save's went, the running one's stays
+    QCOMPARE(contents(t.path), QByteArray("new drawing\n"));
+    QVERIFY2(running.commit(), qPrintable(running.reason()));
+    QCOMPARE(contents(t.dir.filePath(QStringLiteral("b.dxf"))), QByteArray("running\n"));
+    QCOMPARE(temporaries(t.dir.path()), QStringList{});
 }
 
 QTEST_GUILESS_MAIN(TestAtomicFile)
