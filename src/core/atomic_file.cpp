@@ -145,7 +145,7 @@ bool is_temporary_name(const char *name)
     if (n.size() != 9 + kTempDigitCount + 4 || !n.startsWith(".velmora-") || !n.endsWith(".tmp"))
         return false;
     for (int i = 9; i < 9 + kTempDigitCount; ++i)
-        if (!std::strchr(kTempDigits, n[i]) || n[i] == 0)
+        if (n[i] == 0 || !std::strchr(kTempDigits, n[i]))
             return false;
     return true;
 }
@@ -195,9 +195,10 @@ void remove_stale_temporaries(int dir)
     }
 }
 
-// Copies every extended attribute of the file at `from` (not followed) to the file `to`, the ACL among them, except file capabilities (like the set-user-ID bit, they belong
-// to the file they were set on). Those the saver may not set (security.*, trusted.*) are
-// left; empty, or why a user attribute or the ACL could not be kept.
+// Copies every extended attribute of the file at `from` (not followed) to the file `to`, the
+// ACL among them, except file capabilities (like the set-user-ID bit, they belong to the
+// file they were set on). Those the saver may not set (security.*, trusted.*) are left;
+// empty, or why a user attribute or the ACL could not be kept.
 QString copy_attributes(const QByteArray &from, int to)
 {
     QByteArray names(4096, Qt::Uninitialized);
@@ -498,13 +499,14 @@ bool AtomicFile::replace_target()
                 m_temp.clear();  // what came out went meanwhile: the drawing stands saved
                 return true;
             }
-            if (looked && S_ISREG(out.st_mode) && m_had_file &&
+            // The file opened, with no link made to it meanwhile (which the swap would break).
+            if (looked && S_ISREG(out.st_mode) && out.st_nlink == 1 && m_had_file &&
                 same_file(out, m_target_dev, m_target_ino)) {
                 unlink_ours(m_temp, m_target_dev, m_target_ino);
                 m_temp.clear();
                 return true;
             }
-            const QString why = !looked               ? qt_error_string(errno)
+            const QString why = !looked                ? qt_error_string(errno)
                                 : S_ISREG(out.st_mode) ? changed_text()
                                                        : not_a_file(out.st_mode);
             if (::renameat2(m_dir, temp, m_dir, name, RENAME_EXCHANGE) != 0) {
@@ -585,7 +587,7 @@ bool AtomicFile::write_in_place()
         if (out >= 0)
             ::close(out);
         m_reason = out < 0 && e != ELOOP && e != ENXIO && e != ENOENT ? qt_error_string(e)
-                                                                       : changed_text();
+                                                                      : changed_text();
         return false;
     }
     const off_t size = off_t(m_written);

@@ -70,8 +70,8 @@ private:
     dev_t m_target_dev = 0;
     ino_t m_target_ino = 0;
     bool m_in_place = false;  // several hard links: the bytes are copied into the file
-    std::string m_buffer;  // writers often write a few bytes at a time
-    qint64 m_written = 0;  // bytes handed to the system
+    std::string m_buffer;     // writers often write a few bytes at a time
+    qint64 m_written = 0;     // bytes handed to the system
     QString m_reason;
 };
 

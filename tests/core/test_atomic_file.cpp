@@ -561,8 +561,7 @@ public:
     }
     ~AsNobody()
     {
-        if (m_was == 0 && ::seteuid(0) == 0 && ::setegid(0) == 0) {
-        }
+        if (m_was == 0 && ::seteuid(0) == 0 && ::setegid(0) == 0) {}
     }
     // False when root could not become another user: the folder's mode would not bind.
     bool binds() const { return m_was != 0 || m_switched; }
@@ -658,9 +657,8 @@ void TestAtomicFile::keepsAttributes()
         name = "system.posix_acl_access";
         value = acl;
     }
-    if (!name.isEmpty() &&
-        ::setxattr(path.constData(), name.constData(), value.constData(), size_t(value.size()),
-                   0) != 0)
+    if (!name.isEmpty() && ::setxattr(path.constData(), name.constData(), value.constData(),
+                                      size_t(value.size()), 0) != 0)
         QSKIP(qPrintable(QStringLiteral("the file system keeps no %1 here (%2)")
                              .arg(QString::fromLatin1(name), qt_error_string(errno))));
     if (what == u"owner") {
@@ -759,8 +757,8 @@ void TestAtomicFile::staleTemporaries_data()
         << ours << "link" << 3600 << false << false << false;
     QTest::newRow("a file of two links") << ours << "linked" << 3600 << false << false << false;
     QTest::newRow("another user's") << ours << "file" << 3600 << false << true << false;
-    QTest::newRow("a name of another shape")
-        << ".velmora-abc.tmp" << "file" << 3600 << false << false << false;
+    QTest::newRow("a name of another shape") << ".velmora-abc.tmp"
+                                             << "file" << 3600 << false << false << false;
 }
 
 void TestAtomicFile::staleTemporaries()
@@ -810,13 +808,16 @@ void TestAtomicFile::staleTemporaries()
 void TestAtomicFile::swappedDuringCommit_data()
 {
     QTest::addColumn<int>("links");
-    QTest::addColumn<QStringList>("swaps");  // "step:what", what: fifo, file (at that name)
+    // "step:what", what: fifo, file (put at that name), link (a second link made to it)
+    QTest::addColumn<QStringList>("swaps");
     QTest::addColumn<QString>("reason");
     QTest::addColumn<QString>("at_target");  // file (the new bytes), other, fifo, earlier
     QTest::newRow("a FIFO where the old file is about to go")
-        << 1 << QStringList{"unlinking:fifo"} << "" << "file";
+        << 1 << QStringList{"unlinking:fifo"} << ""
+        << "file";
     QTest::newRow("a FIFO where the copy written in place is about to go")
-        << 2 << QStringList{"unlinking:fifo"} << "" << "file";
+        << 2 << QStringList{"unlinking:fifo"} << ""
+        << "file";
     QTest::newRow("a FIFO at the target, another where the file goes back")
         << 1 << QStringList{"written:fifo", "unlinking:fifo"}
         << "the target is a named pipe (FIFO), not a regular file"
@@ -824,6 +825,9 @@ void TestAtomicFile::swappedDuringCommit_data()
     QTest::newRow("another file at the target")
         << 1 << QStringList{"written:file"} << "the file changed while it was saved"
         << "other";
+    QTest::newRow("a second link made meanwhile")
+        << 1 << QStringList{"written:link"} << "the file changed while it was saved"
+        << "earlier";
     QTest::newRow("another file at the target of two links")
         << 2 << QStringList{"written:file"} << "the file changed while it was saved"
         << "other";
@@ -848,6 +852,10 @@ void TestAtomicFile::swappedDuringCommit()
         // "written" changes the target, "unlinking" the name about to be removed.
         const QString at = QLatin1String(step) == u"written" ? t.path : temp;
         const QString made_here = t.dir.filePath(QStringLiteral("made%1").arg(made++));
+        if (what == u"link") {
+            ::link(native(at).constData(), native(second).constData());
+            return;
+        }
         if (what == u"fifo") {
             ::mkfifo(native(made_here).constData(), 0644);
             fifos << at;
@@ -869,9 +877,11 @@ void TestAtomicFile::swappedDuringCommit()
         QCOMPARE(contents(t.path), QByteArray("new drawing\n"));
     else if (at_target == u"other")
         QCOMPARE(contents(t.path), QByteArray("other\n"));
+    else if (at_target == u"earlier")
+        QCOMPARE(contents(t.path), kEarlier);
     else
         QCOMPARE(entry_kind(t.path), at_target);
-    if (links > 1)
+    if (QFileInfo::exists(second))  // a second link to the file opened
         QCOMPARE(contents(second), saved ? QByteArray("new drawing\n") : kEarlier);
     // Beside them, only the FIFOs put at the temporary name.
     QCOMPARE(temporaries(t.dir.path()).size(),
