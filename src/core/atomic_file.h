@@ -11,7 +11,8 @@
 // keeps what it was: its permissions and set-group-ID bit, its owner and group as far as the
 // saver may give them, its ACL and extended attributes; a file of several hard links is
 // written in place once the whole new file stands complete beside it, so every link sees
-// the new bytes. A file that changes while it is saved is left alone and said so.
+// the new bytes (room is claimed first; should the disk still fail midway, the whole new
+// file stays beside it, named in the reason). A file that changes while it is saved is left alone and said so.
 // Only our own temporary file is ever removed, and one that a save ended midway (killed)
 // left behind goes at the next save to that folder: a running save holds a lock on its own.
 #include <QByteArray>
