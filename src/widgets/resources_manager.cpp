@@ -79,8 +79,9 @@ void PicManager::init_resources() { vm::init_resources(); }
 
 namespace {
 // Icons made so far, by path. An icon of an SVG file parses it when made and again for each
-// size it is drawn at; one kept per path parses once and keeps its pixmaps. Emptied as the
-// application ends, before the icon engines' plugin can go.
+// pixmap it draws; a new icon per check parsed all of them again, the one kept per path draws
+// from the pixmaps it cached. Emptied as the application ends, before the icon engines'
+// plugin can go.
 QHash<QString, QIcon> &icons()
 {
     static QHash<QString, QIcon> made;
