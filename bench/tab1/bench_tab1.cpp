@@ -3,12 +3,17 @@
 // 20 trays, A1 1:25), tall and crowded ones, and a slim column with hand holes. Pacing is off,
 // as in the program with its in-process drawing layer. Run it in the run folder (it needs
 // kovex/).
-// Usage: bench_tab1 [folder]   (the drawings and a picture of each are kept there when given)
+// Usage: bench_tab1 [-n columns] [-r rounds] [folder]
+//        (the drawings, a picture of each and the check's report are kept in the folder when
+//        given; -n measures the first columns only, -r sets the rounds, default all and 5).
+// Under valgrind's callgrind every check and click is dumped on its own ("check", "first
+// click", "second click"), so each count holds that click alone.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPlainTextEdit>
@@ -16,8 +21,16 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define BENCH_DUMP(what) CALLGRIND_DUMP_STATS_AT(what)
+#else
+#define BENCH_DUMP(what) ((void)0)
+#endif
 
 #include "cad/cad.h"
 #include "tab1_condition_diagram/tab1_handlers.h"
@@ -42,11 +55,15 @@ struct Column {
     const char *HR = "800";
 };
 
-// Waits for the board to say it is done, the GUI thread turning meanwhile.
+// Waits for the board to say it is done, the GUI thread turning meanwhile. It sleeps until
+// the next event (a tick wakes it now and then), so that the waiting adds next to nothing to
+// a count of the click's instructions.
 void wait_for(vm::tab1::Tab1Form &ui, const std::function<bool(const QString &)> &done)
 {
+    QTimer tick;
+    tick.start(5);
     while (!done(ui.plainTextEdit_messageboard->toPlainText()) || vm::jobs::running() > 0)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 // The time from a click on 检查数据 to its report, with no choice kept; the longest the GUI
@@ -93,8 +110,18 @@ int main(int argc, char **argv)
     vm::ignore_file_size_signal();  // a save past ulimit -f fails with its reason
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    int shown_columns = 1000, rounds = 5;
+    QString kept;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-n") == 0 && i + 1 < argc)
+            shown_columns = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "-r") == 0 && i + 1 < argc)
+            rounds = std::max(1, std::atoi(argv[++i]));
+        else
+            kept = QString::fromLocal8Bit(argv[i]);
+    }
     QTemporaryDir tmp;
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : tmp.path();
+    const QString out = !kept.isEmpty() ? kept : tmp.path();
     QDir().mkpath(out);
     if (!QFileInfo::exists(QStringLiteral("kovex/c - COPY.dxf"))) {
         std::fprintf(stderr,
@@ -142,10 +169,11 @@ int main(int argc, char **argv)
         {"D1200 120 trays HT450 HD1200, A1", "tab1_NP120_HD1200", "1200", 120, "450", "1200",
          "2,10,18"},
     };
-    const int rounds = 5;
     std::printf("%-40s  %-30s %s\n", "column", "check: best/mean (GUI held)",
                 "draw: fresh click best/mean, clicked again");
     for (const Column &c : columns) {
+        if (shown_columns-- <= 0)
+            break;
         ui->comboBox_D->setCurrentText(QString::fromLatin1(c.D));
         ui->spinBox_NP->setValue(c.NP);
         ui->spinBox_NF->setValue(10);
@@ -163,12 +191,19 @@ int main(int argc, char **argv)
         double check_best = 1e30, check_total = 0, held = 0;
         for (int i = 0; i < rounds; ++i) {
             double h = 0;
+            BENCH_DUMP("before the check");
             const double ms = check_once(*ui, &h);
+            BENCH_DUMP("check");
             check_best = std::min(check_best, ms);
             check_total += ms;
             held = std::max(held, h);
         }
         const QString report = ui->plainTextEdit_messageboard->toPlainText();
+        if (!kept.isEmpty()) {  // the report, to compare between builds
+            QFile f(QDir(out).filePath(QString::fromLatin1(c.file) + "_check.txt"));
+            if (f.open(QIODevice::WriteOnly))
+                f.write(report.toUtf8());
+        }
         const auto choice =
             ui->sheet_memo->known(vm::tab1::condition_template(), vm::tab1::read_tab1_params(*ui));
         QString outcome = QStringLiteral("not checked");
@@ -191,16 +226,19 @@ int main(int argc, char **argv)
         bool drawn = true;
         for (int i = 0; i < rounds; ++i) {
             *ui->sheet_memo = vm::tab1::SheetMemo();
+            BENCH_DUMP("before the first click");
             const double ms = run_once(*ui, path, &drawn);
+            BENCH_DUMP("first click");
             best = std::min(best, ms);
             total += ms;
             again = std::min(again, run_once(*ui, path, &drawn));
+            BENCH_DUMP("second click");
         }
         std::printf("%-40s  check %6.1f/%6.1f ms (%5.1f)  %s %6.1f/%6.1f ms, again %6.1f ms\n"
                     "    %s\n",
                     c.name, check_best, check_total / rounds, held, drawn ? "drawn" : "refused",
                     best, total / rounds, again, qPrintable(outcome));
-        if (argc > 1 && drawn) {  // a picture beside the kept drawing, for a look
+        if (!kept.isEmpty() && drawn) {  // a picture beside the kept drawing, for a look
             auto cad = vm::cad::Application::attach_or_start();
             auto doc = cad->Documents().Open(path);
             vm::cad::save_png(*doc,

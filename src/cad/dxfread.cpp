@@ -137,7 +137,10 @@ public:
         m_cr = next_of('\r', m_p);
     }
 
-    bool next(Tok &t)
+    // next, need, line_end and after run for every group of a file. They are forced inline
+    // in the reader's loops: left to itself the compiler makes calls of them, which cost a
+    // tenth of an open of many small entities.
+    [[gnu::always_inline]] bool next(Tok &t)
     {
         if (m_has_back) {
             t = m_back;
@@ -174,7 +177,7 @@ public:
         m_back = t;
         m_has_back = true;
     }
-    Tok need()
+    [[gnu::always_inline]] Tok need()
     {
         Tok t;
         if (!next(t))
@@ -213,7 +216,7 @@ private:
     }
     // The end of the line from p: its first CR or LF, or the end of the file. The next of
     // each is kept, so that a file of one kind is searched for the other only once.
-    const char *line_end(const char *p)
+    [[gnu::always_inline]] const char *line_end(const char *p)
     {
         if (m_lf < p)
             m_lf = next_of('\n', p);
@@ -222,7 +225,7 @@ private:
         return std::min(m_lf, m_cr);
     }
     // The start of the line after the one ending at e (CR LF is one line end).
-    const char *after(const char *e) const
+    [[gnu::always_inline]] const char *after(const char *e) const
     {
         if (e < m_end && *e == '\n')
             return e + 1;

@@ -104,12 +104,7 @@ void append_board(Tab1Form &ui, const QString &text)
     ui.plainTextEdit_messageboard->appendPlainText(text);
 }
 
-void load_svg(QSvgWidget *widget, const QString &path)
-{
-    PicManager::init_resources();
-    widget->load(path);
-    widget->setProperty(kSvgPathProperty, path);
-}
+void load_svg(QSvgWidget *widget, const QString &path) { vm::show_svg(widget, path); }
 
 // ------------------------------------------------------------------ start-up and wiring
 

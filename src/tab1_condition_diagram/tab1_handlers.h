@@ -112,7 +112,7 @@ void choose_savepath(Tab1Form &ui);
 QString time_prefix();
 void append_board(Tab1Form &ui, const QString &text);
 
-// Loads a compiled picture into an SVG widget and records its path.
+// Loads a compiled picture into an SVG widget and records its path (once: see vm::show_svg).
 void load_svg(QSvgWidget *widget, const QString &path);
 
 }  // namespace vm::tab1

@@ -188,16 +188,6 @@ void update_tb_fenkuaishu(Tab2Form &ui)
         ui.tb_comboBox_taban_fenkuai->setCurrentText(division);
 }
 
-namespace {
-
-void load_svg(QSvgWidget *widget, const QString &path)
-{
-    widget->load(path);
-    widget->setProperty(kSvgPathProperty, path);
-}
-
-}  // namespace
-
 void update_tb_svg(Tab2Form &ui)
 {
     // The pictures of the perforated (kkq), overflow (ylq), calming (adq) and edge (wxq) zones.
@@ -220,10 +210,10 @@ void update_tb_svg(Tab2Form &ui)
     const QString division = ui.tb_comboBox_taban_fenkuai->currentText();
     for (const Set &s : sets) {
         if (division == *s.division_text) {
-            load_svg(ui.tb_label_kkq, s.perforated);
-            load_svg(ui.tb_label_ylq, s.overflow);
-            load_svg(ui.tb_label_adq, s.calming);
-            load_svg(ui.tb_label_wxq, s.edge);
+            vm::show_svg(ui.tb_label_kkq, s.perforated);
+            vm::show_svg(ui.tb_label_ylq, s.overflow);
+            vm::show_svg(ui.tb_label_adq, s.calming);
+            vm::show_svg(ui.tb_label_wxq, s.edge);
             return;
         }
     }

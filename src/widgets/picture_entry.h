@@ -6,7 +6,14 @@
 #include <QSize>
 #include <QStyledItemDelegate>
 
+#include <memory>
+
+class QSvgRenderer;
+
 namespace vm {
+
+// The renderer of an SVG text, parsed on its first use and then shared (GUI thread only).
+std::shared_ptr<QSvgRenderer> svg_picture(const QString &svg_data);
 
 // Where one entry's picture and text go, relative to the entry's top-left corner.
 struct PictureEntryLayout {

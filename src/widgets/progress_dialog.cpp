@@ -46,6 +46,12 @@ void ProgressDialog::create_ui_components()
     main_layout->addWidget(label);
     main_layout->addWidget(bar);
     main_layout->addStretch();
+
+    m_frame = new QTimer(this);
+    m_frame->setSingleShot(true);
+    m_frame->setInterval(16);
+    // The paint the reports held back: of the value last reported, whichever came last.
+    connect(m_frame, &QTimer::timeout, bar, [this] { bar->setUpdatesEnabled(true); });
 }
 
 void ProgressDialog::set_font()
@@ -58,7 +64,7 @@ void ProgressDialog::set_font()
 
 void ProgressDialog::connect_signals()
 {
-    connect(this, &ProgressDialog::update_progress, bar, &QProgressBar::setValue);
+    connect(this, &ProgressDialog::update_progress, this, &ProgressDialog::show_progress);
     connect(this, &ProgressDialog::progress_finished, this, &ProgressDialog::delay_close);
     if (!progress_thread)
         return;
@@ -68,6 +74,18 @@ void ProgressDialog::connect_signals()
             &ProgressDialog::progress_finished);
     connect(progress_thread, &DrawThread::draw_failed_signal, this,
             &ProgressDialog::progress_finished);
+}
+
+void ProgressDialog::show_progress(int percent)
+{
+    // QProgressBar::setValue repaints at once; with the bar's updates held off until the
+    // frame's tick a burst of reports paints once. The value itself (and its valueChanged)
+    // follows every report in order, so what the bar holds is always the last report.
+    if (!m_frame->isActive()) {
+        bar->setUpdatesEnabled(false);
+        m_frame->start();
+    }
+    bar->setValue(percent);
 }
 
 void ProgressDialog::delay_close()

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 class QProgressBar;
+class QTimer;
 class QVBoxLayout;
 
 namespace vm {
@@ -37,6 +38,10 @@ private:
     void create_ui_components();
     void set_font();
     void connect_signals();
+    // Sets the bar to a report at once; its paint waits for the frame's tick.
+    void show_progress(int percent);
+
+    QTimer *m_frame = nullptr;  // one paint of the bar per frame, however many reports
 };
 
 }  // namespace vm

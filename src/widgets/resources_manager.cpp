@@ -2,7 +2,11 @@
 
 #include "init_resources.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
+#include <QHash>
+#include <QSvgRenderer>
+#include <QSvgWidget>
 
 namespace vm {
 
@@ -73,10 +77,39 @@ const QStringList &PicManager::all()
 
 void PicManager::init_resources() { vm::init_resources(); }
 
+namespace {
+// Icons made so far, by path. An icon of an SVG file parses it when made and again for each
+// pixmap it draws; a new icon per check parsed all of them again, the one kept per path draws
+// from the pixmaps it cached. Emptied as the application ends, before the icon engines'
+// plugin can go.
+QHash<QString, QIcon> &icons()
+{
+    static QHash<QString, QIcon> made;
+    return made;
+}
+void forget_icons() { icons().clear(); }
+}  // namespace
+
 QIcon PicManager::get_icon(const QString &icon_type)
 {
     init_resources();
-    return QIcon(icon_type);
+    QHash<QString, QIcon> &made = icons();
+    const auto it = made.constFind(icon_type);
+    if (it != made.cend())
+        return *it;
+    if (made.isEmpty())
+        qAddPostRoutine(forget_icons);
+    return *made.insert(icon_type, QIcon(icon_type));
+}
+
+void show_svg(QSvgWidget *widget, const QString &path)
+{
+    // Loading parses the file: a picture box that shows this path already keeps it.
+    if (widget->property(kSvgPathProperty).toString() == path && widget->renderer()->isValid())
+        return;
+    PicManager::init_resources();
+    widget->load(path);
+    widget->setProperty(kSvgPathProperty, path);
 }
 
 void setup_icon_theme()

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class QSvgWidget;
+
 namespace vm {
 
 // Process-wide font registry: registers the two font files beside the program once
@@ -58,11 +60,16 @@ struct PicManager {
 
     // Every path above, in that order.
     static const QStringList &all();
-    // A new icon made from a picture path; registers the compiled pictures first.
+    // The icon of a picture path, made once per path and then shared; registers the compiled
+    // pictures first.
     static QIcon get_icon(const QString &icon_type);
     // Registers the compiled pictures (safe to call often); call before loading a path into a widget.
     static void init_resources();
 };
+
+// Shows the picture at `path` in a picture box and records it as the box's kSvgPathProperty;
+// a box that shows that picture already is left as it is (loading parses the file).
+void show_svg(QSvgWidget *widget, const QString &path);
 
 // Makes the freedesktop theme icons ("document-open", "edit-find", ...) resolve without a
 // desktop session: adds /usr/share/icons to the search paths and uses Adwaita when the

@@ -43,6 +43,8 @@ private slots:
     void followsThread_data();
     void followsThread();
     void closeAllClosesEveryDialog();
+    void repaintsOncePerFrame_data();
+    void repaintsOncePerFrame();
 };
 
 void TestProgressDialog::window()
@@ -129,6 +131,79 @@ void TestProgressDialog::closeAllClosesEveryDialog()
     ProgressDialog::close_all();
     QVERIFY(!da.isVisible());
     QVERIFY(!db.isVisible());
+}
+
+namespace {
+// Counts the bar's paints and keeps the value each one showed.
+class PaintLog : public QObject {
+public:
+    QList<int> shown;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            shown << static_cast<QProgressBar *>(watched)->value();
+        return false;
+    }
+};
+}  // namespace
+
+void TestProgressDialog::repaintsOncePerFrame_data()
+{
+    QTest::addColumn<int>("reports");
+    QTest::addColumn<int>("gapMs");  // between reports, the event loop turning; -1: none
+    QTest::addColumn<bool>("closeAtOnce");
+    QTest::newRow("burst") << 90 << -1 << false;
+    QTest::newRow("spread over frames") << 48 << 3 << false;
+    QTest::newRow("burst, closed right after") << 90 << -1 << true;
+}
+
+// Many reports in quick succession paint the bar at most once a frame, the last paint
+// showing the last report; the bar's value follows every report in order.
+void TestProgressDialog::repaintsOncePerFrame()
+{
+    QFETCH(int, reports);
+    QFETCH(int, gapMs);
+    QFETCH(bool, closeAtOnce);
+    auto *d = new ProgressDialog(nullptr);
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<ProgressDialog> alive(d);
+    d->show();
+    QVERIFY(QTest::qWaitForWindowExposed(d));
+    QTest::qWait(50);  // the first paints of the window are done
+    PaintLog paints;
+    d->bar->installEventFilter(&paints);
+    QList<int> seen, sent;
+    QObject::connect(d->bar, &QProgressBar::valueChanged, d->bar, [&seen](int v) { seen << v; });
+
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 1; i <= reports; ++i) {
+        sent << 3 + i * 97 / reports;  // each report moves the bar (by more than 1), up to 100
+        emit d->update_progress(sent.last());
+        if (gapMs >= 0)
+            QTest::qWait(gapMs);
+    }
+    const qint64 reporting = clock.elapsed();
+    QCOMPARE(seen, sent);
+    QCOMPARE(d->bar->value(), 100);
+    if (closeAtOnce) {
+        emit d->progress_finished();
+        d->close();  // deleted on close, its pending paint with it
+        QTRY_VERIFY(alive.isNull());
+        QVERIFY2(paints.shown.size() <= 1, qPrintable(QString::number(paints.shown.size())));
+        return;
+    }
+    QTRY_VERIFY(!paints.shown.isEmpty() && paints.shown.last() == 100);
+    QTest::qWait(50);  // nothing more to paint
+    QCOMPARE(paints.shown.last(), 100);
+    // One paint per report would be `reports` paints; a frame is 16 ms.
+    const qsizetype bound = reporting / 16 + 2;
+    QVERIFY2(
+        paints.shown.size() <= bound,
+        qPrintable(QStringLiteral("%1 paints in %2 ms").arg(paints.shown.size()).arg(reporting)));
+    delete d;
 }
 
 QTEST_MAIN(TestProgressDialog)

@@ -1,6 +1,10 @@
 #include <QtTest>
+#include <QPainter>
+#include <QStandardItemModel>
 #include <QSvgRenderer>
+#include <QSvgWidget>
 
+#include "widgets/picture_entry.h"
 #include "widgets/resources_manager.h"
 
 using vm::FontManager;
@@ -12,6 +16,9 @@ private slots:
     void everyPictureLoads();
     void resourceTreeHoldsExactlyThePictures();
     void themeIcons();
+    void iconMadeOncePerPath();
+    void pictureBoxLoadsEachPictureOnce();
+    void entryPictureParsedOnce();
     void fontModes_data();
     void fontModes();
 };
@@ -50,6 +57,79 @@ void TestResources::themeIcons()
     for (const char *name : {"system-search", "media-playback-start", "document-open",
                              "edit-delete", "system-log-out", "edit-find"})
         QVERIFY2(!QIcon::fromTheme(QString::fromLatin1(name)).isNull(), name);
+}
+
+void TestResources::iconMadeOncePerPath()
+{
+    for (const QString &path : {PicManager::setup_right, PicManager::setup_err}) {
+        const QIcon first = PicManager::get_icon(path);
+        const QIcon again = PicManager::get_icon(path);
+        QCOMPARE(again.cacheKey(), first.cacheKey());  // one icon: the file parsed once
+        const QIcon fresh(path);
+        for (int side : {16, 24, 48})
+            QCOMPARE(again.pixmap(side, side).toImage(), fresh.pixmap(side, side).toImage());
+    }
+    QVERIFY(PicManager::get_icon(PicManager::setup_right).cacheKey() !=
+            PicManager::get_icon(PicManager::setup_err).cacheKey());
+}
+
+void TestResources::pictureBoxLoadsEachPictureOnce()
+{
+    QSvgWidget box;
+    int loads = 0;  // a renderer announces every document it loads
+    QObject::connect(box.renderer(), &QSvgRenderer::repaintNeeded, &box, [&loads] { ++loads; });
+    const auto show = [&box](const QString &path) {
+        vm::show_svg(&box, path);
+        return box.property(vm::kSvgPathProperty).toString();
+    };
+    QCOMPARE(show(PicManager::taban_jyg1), PicManager::taban_jyg1);
+    QCOMPARE(loads, 1);
+    QCOMPARE(show(PicManager::taban_jyg1), PicManager::taban_jyg1);
+    QCOMPARE(loads, 1);
+    QCOMPARE(show(PicManager::taban_jyg3), PicManager::taban_jyg3);
+    QCOMPARE(loads, 2);
+    QCOMPARE(box.renderer()->defaultSize(), QSize(212, 106));
+    QCOMPARE(show(PicManager::taban_jyg1), PicManager::taban_jyg1);
+    QCOMPARE(loads, 3);
+    QCOMPARE(box.renderer()->defaultSize(), QSvgRenderer(PicManager::taban_jyg1).defaultSize());
+}
+
+void TestResources::entryPictureParsedOnce()
+{
+    const QString svg = QStringLiteral(
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"20\" viewBox=\"0 0 20 20\">"
+        "<circle cx=\"10\" cy=\"10\" r=\"8\" fill=\"#c03\" stroke=\"#036\"/></svg>");
+    const std::shared_ptr<QSvgRenderer> first = vm::svg_picture(svg);
+    QVERIFY(first->isValid());
+    QCOMPARE(vm::svg_picture(svg).get(), first.get());
+    QVERIFY(vm::svg_picture(svg + QLatin1Char(' ')).get() != first.get());  // by its text
+
+    // An entry paints, each time, the pixels of a renderer made afresh.
+    QStandardItemModel model;
+    auto *item = new QStandardItem(QStringLiteral("A"));
+    item->setData(svg, Qt::UserRole);
+    model.appendRow(item);
+    vm::SvgDelegate delegate(70);
+    const auto entry = [&] {
+        QImage img(180, 70, QImage::Format_ARGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        QStyleOptionViewItem opt;
+        opt.rect = QRect(0, 0, 180, 70);
+        opt.state = QStyle::State_Enabled;
+        opt.palette = QApplication::palette();
+        delegate.paint(&p, opt, model.index(0, 0));
+        return img;
+    };
+    QImage fresh(180, 70, QImage::Format_ARGB32);
+    fresh.fill(Qt::white);
+    {
+        QPainter p(&fresh);
+        QSvgRenderer(svg.toUtf8()).render(&p, QRectF(5, 5, 60, 60));
+    }
+    const QImage once = entry(), twice = entry();
+    QCOMPARE(twice, once);
+    QCOMPARE(once.copy(0, 0, 66, 70), fresh.copy(0, 0, 66, 70));
 }
 
 static QString font_source(const QString &face)
