@@ -136,6 +136,7 @@ private slots:
     void textValuesReadBack();
     void codePagesDecoded_data();
     void codePagesDecoded();
+    void seedTextsReadBack();
     void lineEndsRefused_data();
     void lineEndsRefused();
     void dimensionSizesBounded_data();
@@ -1650,6 +1651,36 @@ void TestCadHostile::codePagesDecoded()
     auto back = read(file);  // UTF-8 by its version, whatever page it names
     QCOMPARE(back->model_space().Item(0)->TextString(), reads);
     app->Quit();
+}
+
+// Every fuzz seed that reads and saves gives back its texts as they were read.
+void TestCadHostile::seedTextsReadBack()
+{
+    const QDir dir(QStringLiteral(VELMORA_SOURCE_DIR "/tests/fuzz/corpus/dxf"));
+    int compared = 0;
+    for (const QString &name : dir.entryList({QStringLiteral("*.dxf")}, QDir::Files)) {
+        Document doc(nullptr, name);
+        QByteArray out;
+        try {
+            read_dxf_data(doc, contents(dir.filePath(name)), name);
+            QBuffer buffer;
+            QVERIFY(buffer.open(QIODevice::WriteOnly));
+            write_dxf(doc, buffer);
+            out = buffer.data();
+        } catch (const CadError &) {
+            continue;  // refused when read, or a number past the range when saved
+        }
+        auto back = read(out);
+        const auto &a = doc.model_space().entries(), &b = back->model_space().entries();
+        QCOMPARE(b.size(), a.size());
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i]->kind() == Kind::Text || a[i]->kind() == Kind::MText) {
+                QVERIFY2(b[i]->TextString() == a[i]->TextString(),
+                         qPrintable(name + QStringLiteral(": ") + a[i]->TextString().left(80)));
+                ++compared;
+            }
+    }
+    QVERIFY(compared > 20);
 }
 
 void TestCadHostile::dimensionSizesBounded_data()
