@@ -1650,6 +1650,12 @@ void TestCadHostile::codePagesDecoded()
              file.mid(file.indexOf("$DWGCODEPAGE"), 40));
     auto back = read(file);  // UTF-8 by its version, whatever page it names
     QCOMPARE(back->model_space().Item(0)->TextString(), reads);
+    QString err;
+    const QJsonObject r = sample::ezdxf_read(path, &err);
+    QVERIFY2(!r.isEmpty(), qPrintable(err));
+    QVERIFY2(r.value("errors").toArray().isEmpty(),
+             qPrintable(QJsonDocument(r.value("errors").toArray()).toJson()));
+    QCOMPARE(r.value("texts").toArray().first().toString(), reads);
     app->Quit();
 }
 
