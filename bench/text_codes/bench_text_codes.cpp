@@ -9,6 +9,7 @@
 // rounds, the peak memory of a round.
 // Usage: bench_text_codes [-n codes] [-r rounds]   (default 300000, 3)
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QSize>
@@ -69,6 +70,18 @@ void make(const Shape &shape, int n, const QString &path)
     ms.AddLine({0, 0}, {100, 100});
     doc->SaveAs(path);
     app->Quit();
+    // The layer saves an escape typed as text with its backslash escaped, so that it reads
+    // back as typed; the file of escapes to decode holds them bare.
+    if (std::strncmp(shape.code, "\\M+", 3) == 0) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return;
+        QByteArray bytes = f.readAll();
+        f.close();
+        bytes.replace("\\U+005CM+", "\\M+");
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(bytes);
+    }
 }
 
 struct Round {

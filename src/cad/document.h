@@ -259,6 +259,9 @@ public:
     Point view_center{210, 148.5};
     double view_height = 297;
     double ltscale = 1.0;
+    // The code page the drawing names ($DWGCODEPAGE), as it was read; saved again as it is
+    // (the saved text is UTF-8 whatever it names).
+    QString code_page = QStringLiteral("ANSI_936");
     void mark_closed();
     void set_path(const QString &p) { m_path = p; }
     void set_saved() { m_modified = false; }

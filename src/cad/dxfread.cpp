@@ -1,7 +1,7 @@
 // DXF reader at the group-code level: tables, blocks and entities of the kinds the layer
 // knows. Text is UTF-8 from AutoCAD 2007 on or after a byte-order mark, else in the file's
-// code page; "\U+XXXX" and "\M+nXXXX" escapes are decoded. Anything else is skipped and
-// counted in one log line.
+// code page (one the decoders do not know is named in a warning); "\U+XXXX" and "\M+nXXXX"
+// escapes are decoded. Anything else is skipped and counted in one log line.
 // The file is one buffer and every group a view into it; each record becomes its entity
 // as soon as it has been read, and handles are only looked up when a leader needs its text.
 #include <QFile>
@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QSet>
 #include <QStringDecoder>
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -404,6 +405,11 @@ public:
             throw CadError(QStringLiteral("the drawing \"%1\" is damaged: %2")
                                .arg(m_doc.FullName(), visible(e.text())));
         }
+        if (m_unknown_page)
+            vm::log::Logger::get(QStringLiteral("cad"))
+                .warning(QStringLiteral("reading %1: the code page \"%2\" is not known; its texts "
+                                        "were read as Latin-1 (ISO 8859-1)")
+                             .arg(m_doc.FullName(), visible(m_doc.code_page)));
         if (!m_skipped.isEmpty()) {
             QStringList parts;
             for (auto it = m_skipped.begin(); it != m_skipped.end(); ++it)
@@ -664,6 +670,35 @@ private:
     }
 
     // ---- HEADER
+    // The decoder's name for a code page as drawings name it (upper case), empty for a name
+    // of no known form. The pages of the Windows ANSI family, the DOS (OEM) pages, ISO 8859
+    // and the few others CAD programs write; whether the decoder knows one is its own say.
+    static QByteArray decoder_name(const QByteArray &page)
+    {
+        static const QHash<QByteArray, QByteArray> named = {
+            {"ANSI_932", "Shift_JIS"}, {"ANSI_936", "GBK"},           {"ANSI_949", "windows-949"},
+            {"ANSI_950", "Big5"},      {"DOS932", "Shift_JIS"},       {"BIG5", "Big5"},
+            {"GB2312", "GB2312"},      {"KSC5601", "windows-949"},    {"MACINTOSH", "macintosh"},
+            {"ASCII", "US-ASCII"},     {"ANSI_1361", "windows-1361"}, {"JOHAB", "windows-1361"}};
+        if (const auto it = named.find(page); it != named.end())
+            return *it;
+        const auto number = [&](qsizetype from) {
+            const QByteArray n = page.mid(from);
+            const bool digits =
+                !n.isEmpty() && n.size() <= 5 &&
+                std::all_of(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; });
+            return digits ? n : QByteArray();
+        };
+        if (page.startsWith("ANSI_") && !number(5).isEmpty())
+            return "windows-" + number(5);
+        if (page.startsWith("DOS") && !number(3).isEmpty())
+            return "IBM" + number(3);
+        for (const char *iso : {"ISO8859-", "ISO8859_", "ISO-8859-", "ISO_8859-"})
+            if (page.startsWith(iso) && !number(qsizetype(std::strlen(iso))).isEmpty())
+                return "ISO-8859-" + number(qsizetype(std::strlen(iso)));
+        return {};
+    }
+
     void header()
     {
         View var;
@@ -703,25 +738,28 @@ private:
                     m_doc.limits_max.y = num(t);
             }
         }
-        if (!m_utf8) {
-            static const QHash<QByteArray, const char *> pages = {
-                {"ANSI_936", "GBK"},           {"ANSI_950", "Big5"},
-                {"ANSI_932", "Shift_JIS"},     {"ANSI_949", "windows-949"},
-                {"ANSI_1250", "windows-1250"}, {"ANSI_1251", "windows-1251"},
-                {"ANSI_1252", "windows-1252"}, {"ANSI_1253", "windows-1253"},
-                {"ANSI_1254", "windows-1254"}, {"ANSI_1257", "windows-1257"}};
-            const char *name = pages.value(m_codepage, nullptr);
-            if (name) {
-                m_decoder.emplace(name);
-                m_nulls.emplace(name, QStringDecoder::Flag::ConvertInvalidToNull);
-                if (!m_decoder->isValid() || !m_nulls->isValid()) {
-                    m_decoder.reset();
-                    m_nulls.reset();
-                }
+        if (!m_codepage.isEmpty())
+            m_doc.code_page = m_utf8
+                                  ? utf8(View(m_codepage.constData(), size_t(m_codepage.size())))
+                                  : latin1(View(m_codepage.constData(), size_t(m_codepage.size())));
+        if (!m_utf8 && m_codepage == "UTF8")
+            m_utf8 = true;
+        if (!m_utf8 && !m_codepage.isEmpty()) {
+            const QByteArray name = decoder_name(m_codepage);
+            if (!name.isEmpty()) {
+                m_decoder.emplace(name.constData());
+                m_nulls.emplace(name.constData(), QStringDecoder::Flag::ConvertInvalidToNull);
+            }
+            if (name.isEmpty() || !m_decoder->isValid() || !m_nulls->isValid()) {
+                m_decoder.reset();
+                m_nulls.reset();
+                m_unknown_page = true;
+            }
+            if (m_decoder) {
                 // The control bytes the page does not decode as themselves, by what it
                 // gives for them.
                 m_controls.clear();
-                for (int b = 0; m_decoder && b < 0x80; b += b == 0x1F ? 0x7F - 0x1F : 1) {
+                for (int b = 0; b < 0x80; b += b == 0x1F ? 0x7F - 0x1F : 1) {
                     const char c = char(b);
                     m_decoder->resetState();
                     const QString got = m_decoder->decode(QByteArrayView(&c, 1));
@@ -1573,6 +1611,7 @@ private:
     bool m_utf8 = m_lx.bom();        // a byte-order mark says UTF-8 whatever the version
     const View *m_entity = nullptr;  // type of the entity being converted, for messages
     QByteArray m_codepage;
+    bool m_unknown_page = false;  // named, not decoded: its texts are read as Latin-1
     mutable std::optional<QStringDecoder> m_decoder;
     mutable std::optional<QStringDecoder> m_nulls;  // the same page, invalid input as U+0000
     QHash<char16_t, char16_t> m_controls;           // what the page gives → the control byte

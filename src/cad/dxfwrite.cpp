@@ -128,6 +128,15 @@ public:
         const std::string n = name_text(s);
         raw(c, n);
     }
+    // A text's value (a TEXT's string, a piece of an MTEXT's content), escaped as names are,
+    // so that it reads back as it was: a line break in it is "\U+000A", not a paragraph or
+    // a blank, and a "\U+0041" the user typed stays those seven characters. An MTEXT's
+    // codes ("\P", "\H2;") are no escapes of the file and stay as they are.
+    void text(int c, const QString &s)
+    {
+        const std::string t = name_text(s);
+        raw(c, t);
+    }
     [[gnu::always_inline]] void str(int c, const char *s) { raw(c, s); }
     [[gnu::always_inline]] void str(int c, std::string_view s) { raw(c, s); }
     void num(int c, double v)
@@ -510,7 +519,7 @@ private:
         var("$ACADMAINTVER");
         o.integer(70, 105);
         var("$DWGCODEPAGE");
-        o.str(3, "ANSI_936");
+        o.name(3, m_doc.code_page);
         var("$INSBASE");
         o.point(10, Point());
         Box ext = m_extents;
@@ -1033,7 +1042,7 @@ private:
             o.str(100, "AcDbText");
             o.point(10, t.insertion);
             o.num(40, t.height);
-            o.str(1, t.text);
+            o.text(1, t.text);
             if (t.rotation != 0)
                 o.num(50, deg(t.rotation));
             if (t.width_factor != 1)
@@ -1086,19 +1095,18 @@ private:
         o.num(41, width);
         o.integer(71, attach);
         o.integer(72, 1);
-        QString s = text;
-        s.replace(QLatin1String("\r\n"), QLatin1String("\\P"))
-            .replace(QLatin1Char('\n'), QLatin1String("\\P"));
-        s.remove(QLatin1Char('\r'));
+        // Pieces of 250 characters as they stand, each escaped on its own: the reader
+        // decodes each piece on its own too.
+        QStringView s = text;
         const qsizetype chunk = 250;
         while (s.size() > chunk) {
             qsizetype n = chunk;
             if (s[n - 1].isHighSurrogate())
                 --n;
-            o.str(3, s.left(n));
-            s.remove(0, n);
+            o.text(3, s.left(n).toString());
+            s = s.sliced(n);
         }
-        o.str(1, s);
+        o.text(1, s.toString());
         o.str(7, name(style));
         if (!std::isfinite(rot))
             o.refuse("an angle");

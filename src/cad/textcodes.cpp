@@ -68,13 +68,20 @@ QStringList mtext_plain_lines(const QString &content)
     });
     if (plain)
         return {content};
-    // The codes that run to a ';' look for it from where they start; the ';' found last is
-    // kept, so a text of many codes without one is searched once, not once a code.
-    qsizetype semicolon = -2;  // not looked for yet; -1: none from there on
-    const auto semicolon_from = [&](qsizetype from) {
-        if (semicolon != -1 && semicolon < from)
-            semicolon = content.indexOf(QLatin1Char(';'), from);
-        return semicolon;
+    // A code's value runs to its ';'. A line break, a brace or another code met first means
+    // the code was never closed: it is text as written, and what follows stays (a path such
+    // as "C:\Temp\Plans" keeps every character but the codes it really holds). Each search
+    // ends at the next backslash at the latest, so the text is gone through about twice.
+    const auto close_of = [&](qsizetype from) -> qsizetype {
+        for (qsizetype k = from; k < content.size(); ++k) {
+            const QChar s = content[k];
+            if (s == QLatin1Char(';'))
+                return k;
+            if (s == QLatin1Char('\\') || s == QLatin1Char('\n') || s == QLatin1Char('{') ||
+                s == QLatin1Char('}'))
+                return -1;
+        }
+        return -1;
     };
     QString out;
     out.reserve(content.size());
@@ -88,7 +95,9 @@ QStringList mtext_plain_lines(const QString &content)
         }
         const QChar k = content[i + 1];
         switch (k.toLatin1()) {
-        case 'P':
+        case 'P':  // paragraph
+        case 'X':  // the part of a dimension's text below its line
+        case 'N':  // column
             out += QLatin1Char('\n');
             ++i;
             break;
@@ -121,7 +130,7 @@ QStringList mtext_plain_lines(const QString &content)
             break;
         }
         case 'S': {  // stacked text \Sa^b; → a/b
-            const qsizetype end = semicolon_from(i + 2);
+            const qsizetype end = close_of(i + 2);
             if (end < 0) {
                 ++i;
                 break;
@@ -147,8 +156,11 @@ QStringList mtext_plain_lines(const QString &content)
         case 'W':
         case 'w':
         case 'p': {
-            const qsizetype end = semicolon_from(i + 2);
-            i = end < 0 ? content.size() : end;
+            const qsizetype end = close_of(i + 2);
+            if (end < 0)
+                out += c;  // the letter follows as text
+            else
+                i = end;
             break;
         }
         default:

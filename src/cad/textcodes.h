@@ -14,8 +14,9 @@ namespace vm::cad {
 // Advance of a text line in drawing units, as the renderer's font draws it (full width for
 // CJK and most symbols, narrower for Latin).
 double text_width_estimate(const QString &line, double height, double width_factor = 1.0);
-// The plain lines of a multiline text's content: paragraph breaks, braces and the
-// common formatting codes are taken out.
+// The plain lines of a multiline text's content: braces and the common formatting codes
+// are taken out, paragraph (\P), column (\N) and dimension-line (\X) breaks start a line.
+// A code that is never closed by its ';' is text as written.
 QStringList mtext_plain_lines(const QString &content);
 // Special characters of single-line texts (%%c, %%d, %%p, %%%).
 QString text_plain(const QString &content);

@@ -15,6 +15,7 @@
 #include <quazip/quazipfileinfo.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -108,6 +109,28 @@ struct PartHead {
     qsizetype skip = 0;
     QByteArray declaration;
 };
+
+// A message as it can be read: characters that show nothing of themselves (controls,
+// format characters, noncharacters such as U+FFFE, lone surrogates) as "U+XXXX".
+QString visible(const QString &s)
+{
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        char32_t c = s[i].unicode();
+        const bool pair = s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate();
+        if (pair)
+            c = QChar::surrogateToUcs4(s[i], s[i + 1]);
+        const auto cat = QChar::category(c);
+        if (QChar::isNonCharacter(c) || cat == QChar::Other_Control || cat == QChar::Other_Format ||
+            cat == QChar::Other_Surrogate || cat == QChar::Other_NotAssigned)
+            out += QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+        else
+            out += QStringView(s).mid(i, pair ? 2 : 1);
+        i += pair;
+    }
+    return out;
+}
 
 bool xml_space(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
 
@@ -268,7 +291,7 @@ public:
             return {};
         m_bytes += bytes.size();
         if (last && m_bytes % 2 != 0) {
-            m_damage = QStringLiteral("以半个字符结尾（多出一个字节）");
+            m_damage = stray_byte();
             return {};
         }
         QString text = m_held + m_decoder(bytes);
@@ -277,7 +300,38 @@ public:
             m_held = text.back();
             text.chop(1);
         }
+        const qint64 base = m_units;
+        m_units += text.size();
         for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t u = text[i].unicode();
+            // The unit's byte offset in the part (the decoder keeps the byte order mark).
+            const qint64 at = 2 * (base + i);
+            switch (u) {
+            case u'\n':
+                ++m_line;
+                continue;
+            case u'<':
+            case u'>':
+                m_in_step = {at + 2, m_line};
+                m_out_of_step = -1;
+                continue;
+            case 0x3C00:  // '<' and '>' a byte out of step
+            case 0x3E00:
+                if (m_out_of_step < 0)
+                    m_out_of_step = at;
+                continue;
+            case 0xFFFE:
+            case 0xFFFF:
+                m_damage =
+                    QStringLiteral("在第 %1 字节（第%2行）含有非字符 U+%3%4")
+                        .arg(vm::int_text(at), vm::int_text(m_line),
+                             QStringLiteral("%1").arg(uint(u), 4, 16, QLatin1Char('0')).toUpper(),
+                             u == 0xFFFE ? QStringLiteral("（字节顺序相反的字节顺序标记）")
+                                         : QString());
+                return {};
+            default:
+                break;
+            }
             if (!text[i].isSurrogate())
                 continue;
             if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
@@ -286,7 +340,9 @@ public:
             }
             m_damage = QStringLiteral("含有不成对的代理项 U+%1")
                            .arg(uint(text[i].unicode()), 4, 16, QLatin1Char('0'))
-                           .toUpper();
+                           .toUpper() +
+                       QStringLiteral("（第 %1 字节，第%2行）")
+                           .arg(vm::int_text(at), vm::int_text(m_line));
             return {};
         }
         const qsizetype dropped = std::min(m_skip, text.size());
@@ -304,11 +360,28 @@ public:
     }
 
 private:
+    // An odd number of bytes. Markup read a byte out of step after some point ('<' as
+    // U+3C00) tells where a byte came in (or went missing) in the middle; else the byte is
+    // the last one.
+    QString stray_byte() const
+    {
+        if (m_out_of_step < 0)
+            return QStringLiteral("以半个字符结尾（多出一个字节）");
+        return QStringLiteral(
+                   "在第 %1 至 %2 字节之间（第%3行）多出或缺少一个字节，其后的文本都错位一个字节")
+            .arg(vm::int_text(m_in_step.first), vm::int_text(m_out_of_step + 1),
+                 vm::int_text(m_in_step.second));
+    }
+
     QStringDecoder m_decoder;
     qsizetype m_skip;
     QByteArray m_first;
     QString m_held;
     qint64 m_bytes = 0;
+    qint64 m_units = 0;  // code units decoded before this piece's
+    qint64 m_line = 1;
+    std::pair<qint64, qint64> m_in_step{0, 1};  // the end of the last '<' or '>', its line
+    qint64 m_out_of_step = -1;                  // the first markup out of step after it
     QString m_damage;
 };
 
@@ -331,7 +404,8 @@ public:
         Namespaces,
         Depth,
         Dtd,
-        Utf16
+        Utf16,
+        NonCharacter
     };
 
     PartDevice(QuaZipFile &source, const XlsxLimits &limits, Budget &budget, Charge charge,
@@ -345,6 +419,8 @@ public:
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
     Fault fault() const { return m_fault; }
+    // The byte offset and the character of a noncharacter met in a UTF-8 part.
+    std::pair<qint64, uint> non_character() const { return m_non_character; }
     QString utf16_damage(const QString &part) const
     {
         return m_utf16 ? m_utf16->damage(part) : QString();
@@ -361,6 +437,8 @@ protected:
         const qint64 n = m_source.read(data, max);
         if (n < 0)
             return refuse(Fault::Inflate);
+        if (non_character_in(data, n))
+            return refuse(Fault::NonCharacter);
         m_total += n;
         if (m_total > m_limits.part_bytes)
             return refuse(Fault::TooBig);
@@ -377,6 +455,36 @@ private:
     {
         m_fault = f;
         return -1;
+    }
+
+    // U+FFFE or U+FFFF (EF BF BE, EF BF BF), which XML does not allow and its reader names
+    // as nothing ("Unexpected ''"): where it stands is kept. The last two bytes of the read
+    // before are kept to find one cut between two reads.
+    bool non_character_in(const char *data, qint64 n)
+    {
+        const auto hit = [&](quint8 a, quint8 b, quint8 c) {
+            return a == 0xEF && b == 0xBF && (c == 0xBE || c == 0xBF);
+        };
+        const auto byte = [&](qint64 i) {  // i from -2: the kept bytes
+            return i < 0 ? m_last_two[size_t(i + 2)] : quint8(data[i]);
+        };
+        for (qint64 i = -2; i < std::min<qint64>(n - 2, 0); ++i)
+            if (m_total + i >= 0 && hit(byte(i), byte(i + 1), byte(i + 2))) {
+                m_non_character = {m_total + i, byte(i + 2) == 0xBE ? 0xFFFEu : 0xFFFFu};
+                return true;
+            }
+        for (const char *p = data, *end = data + n;
+             (p = static_cast<const char *>(std::memchr(p, 0xEF, size_t(end - p)))) && p + 2 < end;
+             ++p)
+            if (hit(quint8(p[0]), quint8(p[1]), quint8(p[2]))) {
+                m_non_character = {m_total + (p - data), quint8(p[2]) == 0xBE ? 0xFFFEu : 0xFFFFu};
+                return true;
+            }
+        for (qint64 i = std::max<qint64>(n - 2, 0); i < n; ++i) {
+            m_last_two[0] = m_last_two[1];
+            m_last_two[1] = quint8(data[i]);
+        }
+        return false;
     }
 
     // A UTF-16 part, handed on and scanned in UTF-8.
@@ -589,6 +697,8 @@ private:
     Budget &m_budget;
     const Charge m_charge;
     qint64 m_total = 0;
+    std::array<quint8, 2> m_last_two{};
+    std::pair<qint64, uint> m_non_character{-1, 0};
     qint64 m_run = 0;
     Fault m_fault = Fault::None;
     std::optional<Utf16Text> m_utf16;
@@ -783,12 +893,20 @@ public:
             fail(has_dtd());
         case PartDevice::Fault::Utf16:
             fail(m_device->utf16_damage(m_name));
+        case PartDevice::Fault::NonCharacter: {
+            const auto [at, c] = m_device->non_character();
+            fail(QStringLiteral("部件 %1 在第 %2 字节含有非字符 U+%3%4，工作簿已损坏")
+                     .arg(m_name, vm::int_text(at),
+                          QStringLiteral("%1").arg(c, 4, 16, QLatin1Char('0')).toUpper(),
+                          c == 0xFFFE ? QStringLiteral("（字节顺序相反的字节顺序标记）")
+                                      : QString()));
+        }
         case PartDevice::Fault::None:
             break;
         }
         fail(QStringLiteral("部件 %1 不是格式正确的XML（第%2行第%3列：%4）")
                  .arg(m_name, vm::int_text(m_xml.lineNumber()), vm::int_text(m_xml.columnNumber()),
-                      m_xml.errorString()));
+                      visible(m_xml.errorString())));
     }
 
 private:

@@ -12,6 +12,7 @@
 #include "cad/cad.h"
 #include "core/textnum.h"
 #include "sample.h"
+#include "support/log_capture.h"
 #include "support/saved_bytes.h"
 
 using namespace vm::cad;
@@ -131,6 +132,11 @@ private slots:
     void namesReadExactly();
     void textCodes_data();
     void textCodes();
+    void textValuesReadBack_data();
+    void textValuesReadBack();
+    void codePagesDecoded_data();
+    void codePagesDecoded();
+    void seedTextsReadBack();
     void lineEndsRefused_data();
     void lineEndsRefused();
     void dimensionSizesBounded_data();
@@ -1484,8 +1490,23 @@ void TestCadHostile::textCodes_data()
     QTest::newRow("a font code using the only ;, stacks after it without one")
         << "\\fArial;x\\S1^2\\S"
         << "x1^2";
-    QTest::newRow("a code without ; takes the rest") << "a\\H2.5x\\Sb"
-                                                     << "a";
+    // A code never closed is text as written, and what follows stays.
+    QTest::newRow("a code without ; is text") << "a\\H2.5x\\Sb"
+                                              << "a\\H2.5xb";
+    QTest::newRow("a path of unclosed codes, then paragraphs") << "Path C:\\Temp\\Plans\\P2nd line"
+                                                               << "Path C:\\Temp|lans|2nd line";
+    QTest::newRow("every code of a value, unclosed")
+        << "\\H2 \\fArial \\C1 \\T2 \\Q15 \\W0.8 \\A1 \\pxi3"
+        << "\\H2 \\fArial \\C1 \\T2 \\Q15 \\W0.8 \\A1 \\pxi3";
+    QTest::newRow("a ; past a paragraph break closes nothing before it") << "a\\H2\\Pb;c\\H3;d"
+                                                                         << "a\\H2|b;cd";
+    QTest::newRow("a ; past a brace or a line break closes nothing before it")
+        << "{\\C1}x;\n\\fA\ny;"
+        << "\\C1x;|\\fA|y;";
+    QTest::newRow("closed codes around an unclosed one") << "\\H2;a\\Tb\\W1;c"
+                                                         << "a\\Tbc";
+    QTest::newRow("dimension-line and column breaks") << "above\\Xbelow\\Nnext column"
+                                                      << "above|below|next column";
     QTest::newRow("paragraphs and braces") << "{\\Ltop}\\Pmid\\P\\~end"
                                            << "top|mid| end";
     QTest::newRow("escapes") << "\\U+0041\\U+00E9\\\\\\{"
@@ -1502,6 +1523,170 @@ void TestCadHostile::textCodes()
     QFETCH(QString, content);
     QFETCH(QString, lines);
     QCOMPARE(mtext_plain_lines(content).join(QLatin1Char('|')), lines);
+}
+
+void TestCadHostile::textValuesReadBack_data()
+{
+    QTest::addColumn<bool>("multiline");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("holds");  // the value's line in the file (or a part of it)
+    const QString a247(247, QLatin1Char('a'));
+    QTest::newRow("an escape typed as text")
+        << false << "x\\U+0041" << QByteArray("x\\U+005CU+0041");
+    QTest::newRow("a code-page escape typed as text")
+        << false << "\\M+18140" << QByteArray("\\U+005CM+18140");
+    QTest::newRow("what is no escape stays as it is")
+        << false << "\\U+00e9 \\U+004 \\P" << QByteArray("\\U+00e9 \\U+004 \\P");
+    QTest::newRow("lone surrogates")
+        << false << QStringLiteral("a") + QChar(0xD800) + "b" + QChar(0xDC00)
+        << QByteArray("a\\U+D800b\\U+DC00");
+    QTest::newRow("a surrogate pair as it is")
+        << false << QStringLiteral("\U0001D465") << QByteArray("\xF0\x9D\x91\xA5");
+    QTest::newRow("line ends and controls") << false << "a\nb\r\nc\rd\te\x01"
+                                            << QByteArray("a\\U+000Ab\\U+000D\\U+000Ac\\U+000Dd"
+                                                          "\\U+0009e\\U+0001");
+    QTest::newRow("multiline codes stay codes")
+        << true << "\\H2;a\\Pb{\\C1;c}\\\\d" << QByteArray("\\H2;a\\Pb{\\C1;c}\\\\d");
+    QTest::newRow("multiline, an escaped backslash before an escape typed as text")
+        << true << "\\\\U+0041" << QByteArray("\\\\U+005CU+0041");
+    QTest::newRow("multiline, a line end and a carriage return")
+        << true << "a\nb\r" << QByteArray("a\\U+000Ab\\U+000D");
+    QTest::newRow("multiline, an escape typed across two pieces")
+        << true << a247 + "\\U+0041" + QString(300, QLatin1Char('b')) << QByteArray("\\U+");
+    QTest::newRow("multiline, an escape typed in the second piece")
+        << true << a247 + "bbb\\U+0041" + QString(300, QLatin1Char('b'))
+        << QByteArray("\\U+005CU+0041");
+}
+
+// A text's value reads back as it was saved, whatever it holds: escapes typed as text, lone
+// surrogates, line ends and controls; a multiline text's codes stay codes.
+void TestCadHostile::textValuesReadBack()
+{
+    QFETCH(bool, multiline);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, holds);
+    auto app = Application::attach_or_start();
+    auto doc = app->Documents().Add();
+    if (multiline)
+        doc->ModelSpace().AddMText({0, 0}, 0, value);
+    else
+        doc->ModelSpace().AddText(value, {0, 0}, 2.5);
+    const QString path = m_dir.filePath(QStringLiteral("text values.dxf"));
+    doc->SaveAs(path);
+    const QByteArray saved = contents(path);
+    QVERIFY2(saved.contains(holds),
+             saved.mid(saved.indexOf(multiline ? "AcDbMText" : "AcDbText"), 400));
+    auto back = read(saved);
+    QCOMPARE(back->model_space().Count(), 1);
+    const QString got = back->model_space().Item(0)->TextString();
+    QVERIFY2(got == value, qPrintable(got.toUtf8().toHex()));
+    QString err;
+    const QJsonObject r = sample::ezdxf_read(path, &err);
+    QVERIFY2(!r.isEmpty(), qPrintable(err));
+    QVERIFY2(r.value("errors").toArray().isEmpty(),
+             qPrintable(QJsonDocument(r.value("errors").toArray()).toJson()));
+    app->Quit();
+}
+
+void TestCadHostile::codePagesDecoded_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reads");
+    QTest::addColumn<QByteArray>("saved");  // the page the saved drawing names
+    QTest::addColumn<bool>("warned");       // the page is not known
+    QTest::newRow("Hebrew") << QByteArray("ANSI_1255") << QByteArray("\xF9\xEC\xE5\xED")
+                            << QStringLiteral("שלום") << QByteArray("ANSI_1255") << false;
+    QTest::newRow("Thai") << QByteArray("ANSI_874") << QByteArray("\xCA\xC7\xD1\xCA\xB4\xD5")
+                          << QStringLiteral("สวัสดี") << QByteArray("ANSI_874") << false;
+    QTest::newRow("Arabic") << QByteArray("ANSI_1256") << QByteArray("\xE3\xD1\xCD\xC8\xC7")
+                            << QStringLiteral("مرحبا") << QByteArray("ANSI_1256") << false;
+    QTest::newRow("Vietnamese, a combining mark")
+        << QByteArray("ANSI_1258") << QByteArray("Vi\xEA\xF2t") << QStringLiteral("Vi\u00EA\u0323t")
+        << QByteArray("ANSI_1258") << false;
+    QTest::newRow("a DOS page") << QByteArray("DOS866") << QByteArray("\x8F\xE0\xA8\xA2\xA5\xE2")
+                                << QStringLiteral("Привет") << QByteArray("DOS866") << false;
+    QTest::newRow("ISO 8859, in lower case")
+        << QByteArray("iso8859-2")
+        << QByteArray("\xA3\xF3"
+                      "d\xBC")
+        << QStringLiteral("Łódź") << QByteArray("ISO8859-2") << false;
+    QTest::newRow("a Windows page of no number known")
+        << QByteArray("ANSI_99999") << QByteArray("\xF9\xEC") << QStringLiteral("ùì")
+        << QByteArray("ANSI_99999") << true;
+    QTest::newRow("a name of no known form")
+        << QByteArray("KLINGON") << QByteArray("\xF9") << QStringLiteral("ù")
+        << QByteArray("KLINGON") << true;
+}
+
+// Every code page a drawing may name is decoded; one the decoders do not know is read as
+// Latin-1 with a warning naming it; the saved drawing names the page it was read with.
+void TestCadHostile::codePagesDecoded()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reads);
+    QFETCH(QByteArray, saved);
+    QFETCH(bool, warned);
+    Dxf x = code_page_file(page);
+    x.begin("ENTITIES").g(0, "TEXT").g(8, "0").g(10, "0").g(20, "0").g(40, "2.5").g(1, bytes);
+    x.g(0, "MTEXT").g(8, "0").g(10, "0").g(20, "0").g(40, "2.5").g(1, bytes).end();
+    auto app = Application::attach_or_start();
+    vm_test::LogCapture log(QStringLiteral("cad"));
+    auto doc = read(x.eof());
+    QCOMPARE(doc->model_space().Item(0)->TextString(), reads);
+    QCOMPARE(doc->model_space().Item(1)->TextString(), reads);
+    const QString says = QStringLiteral("the code page \"%1\" is not known; its texts were read "
+                                        "as Latin-1 (ISO 8859-1)")
+                             .arg(QString::fromLatin1(saved));
+    bool said = false;
+    for (const QString &line : log.handler->lines())
+        said = said || line.contains(says);
+    QCOMPARE(said, warned);
+    const QString path = m_dir.filePath(QStringLiteral("code page.dxf"));
+    write_dxf(*doc, path);
+    const QByteArray file = contents(path);
+    QVERIFY2(file.contains("$DWGCODEPAGE\n  3\n" + saved + "\n"),
+             file.mid(file.indexOf("$DWGCODEPAGE"), 40));
+    auto back = read(file);  // UTF-8 by its version, whatever page it names
+    QCOMPARE(back->model_space().Item(0)->TextString(), reads);
+    QString err;
+    const QJsonObject r = sample::ezdxf_read(path, &err);
+    QVERIFY2(!r.isEmpty(), qPrintable(err));
+    QVERIFY2(r.value("errors").toArray().isEmpty(),
+             qPrintable(QJsonDocument(r.value("errors").toArray()).toJson()));
+    QCOMPARE(r.value("texts").toArray().first().toString(), reads);
+    app->Quit();
+}
+
+// Every fuzz seed that reads and saves gives back its texts as they were read.
+void TestCadHostile::seedTextsReadBack()
+{
+    const QDir dir(QStringLiteral(VELMORA_SOURCE_DIR "/tests/fuzz/corpus/dxf"));
+    int compared = 0;
+    for (const QString &name : dir.entryList({QStringLiteral("*.dxf")}, QDir::Files)) {
+        Document doc(nullptr, name);
+        QByteArray out;
+        try {
+            read_dxf_data(doc, contents(dir.filePath(name)), name);
+            QBuffer buffer;
+            QVERIFY(buffer.open(QIODevice::WriteOnly));
+            write_dxf(doc, buffer);
+            out = buffer.data();
+        } catch (const CadError &) {
+            continue;  // refused when read, or a number past the range when saved
+        }
+        auto back = read(out);
+        const auto &a = doc.model_space().entries(), &b = back->model_space().entries();
+        QCOMPARE(b.size(), a.size());
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i]->kind() == Kind::Text || a[i]->kind() == Kind::MText) {
+                QVERIFY2(b[i]->TextString() == a[i]->TextString(),
+                         qPrintable(name + QStringLiteral(": ") + a[i]->TextString().left(80)));
+                ++compared;
+            }
+    }
+    QVERIFY(compared > 20);
 }
 
 void TestCadHostile::dimensionSizesBounded_data()

@@ -1,7 +1,7 @@
 // Fuzzing of the DXF reader and what follows opening a drawing: a file is read or refused
 // with CadError; a drawing that was read can be measured, drawn (with a small bound on
 // what block references expand to, and a time bound of its own, so that a stalled stroke
-// is a finding), saved, read back as the same number of entities, and its references
+// is a finding), saved, read back as the same number of entities and texts, and its references
 // exploded. A save or an explode may refuse numbers past the double range, naming them;
 // nothing else. VELMORA_FUZZ_RENDER_MS sets the picture's bound (default 1000 ms).
 #include <QBuffer>
@@ -99,6 +99,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     if (back.model_space().Count() != doc.model_space().Count())
         broken("a saved drawing reads back with another number of entities");
+    // A text's value reads back as it was, whatever it holds.
+    const auto &read = doc.model_space().entries(), &again = back.model_space().entries();
+    for (size_t i = 0; i < read.size() && i < again.size(); ++i) {
+        const Entity &a = *read[i], &b = *again[i];
+        if (a.erased() || (a.kind() != Kind::Text && a.kind() != Kind::MText))
+            continue;
+        if (b.kind() != a.kind() || b.TextString() != a.TextString())
+            broken("a text reads back with another value:", a.TextString());
+    }
     // Exploding puts the block's entities beside the reference, one level at a time.
     std::vector<Entity *> refs;
     for (const auto &e : back.model_space().entries())

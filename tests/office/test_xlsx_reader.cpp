@@ -279,14 +279,29 @@ private slots:
         // UTF-16 that cannot be read as written (openpyxl refuses it too).
         QTest::newRow("UTF-16, a high surrogate alone")
             << "utf16_lone_high.xlsx"
-            << "部件 xl/worksheets/sheet1.xml 的UTF-16文本含有不成对的代理项 U+D800，工作簿已损坏";
+            << "部件 xl/worksheets/sheet1.xml 的UTF-16文本含有不成对的代理项 U+D800（第 542 "
+               "字节，第1行），工作簿已损坏";
         QTest::newRow("UTF-16, a low surrogate alone")
             << "utf16_lone_low.xlsx"
-            << "部件 xl/worksheets/sheet1.xml 的UTF-16文本含有不成对的代理项 U+DC00，工作簿已损坏";
+            << "部件 xl/worksheets/sheet1.xml 的UTF-16文本含有不成对的代理项 U+DC00（第 540 "
+               "字节，第1行），工作簿已损坏";
         QTest::newRow("UTF-16, a byte left over at the end")
             << "utf16_odd_byte.xlsx"
             << "部件 xl/worksheets/sheet1.xml "
                "的UTF-16文本以半个字符结尾（多出一个字节），工作簿已损坏";
+        // A byte come in the middle puts all that follows out of step: the markup read out
+        // of step tells between which bytes it came.
+        QTest::newRow("UTF-16, a byte come in the middle")
+            << "utf16_stray_byte.xlsx"
+            << "部件 xl/worksheets/sheet1.xml 的UTF-16文本在第 540 至 549 "
+               "字节之间（第1行）多出或缺少一个字节，其后的文本都错位一个字节，工作簿已损坏";
+        QTest::newRow("UTF-16, a byte order mark of the other order in the middle")
+            << "utf16_fffe.xlsx"
+            << "部件 xl/worksheets/sheet1.xml 的UTF-16文本在第 542 字节（第1行）含有非字符 "
+               "U+FFFE（字节顺序相反的字节顺序标记），工作簿已损坏";
+        QTest::newRow("UTF-8, a byte order mark of the other order in the middle")
+            << "utf8_fffe.xlsx"
+            << "部件 xl/worksheets/sheet1.xml 在第 271 字节含有非字符 U+FFFE（字节顺序相反的字节顺序标记），工作簿已损坏";
         QTest::newRow("UTF-16, byte order marks past the text-run limit")
             << "utf16_marks_400000.xlsx"
             << "部件 xl/worksheets/sheet1.xml 含有超过 1 MiB 的无标记文本，拒绝读取";

@@ -294,10 +294,11 @@ def handmade_utf16_long(path):
     recode(path, {"xl/worksheets/sheet1.xml": ("utf-16-le", True, "UTF-16")})
 
 
-def utf16_sheet(path, rows, marks=0, tail=b"", swap=("", "")):
+def utf16_sheet(path, rows, marks=0, tail=b"", swap=("", ""), stray=None):
     """A workbook whose sheet is UTF-16 (little-endian, after a byte order mark and `marks`
     further ones), `swap` replaced in it (lone surrogates are written as they are), `tail`
-    bytes after its end."""
+    bytes after its end; `stray`: a byte put in after the first "<t>", all that follows a
+    byte out of step."""
     package(path, simple_sheet(rows))
     with zipfile.ZipFile(path) as z:
         entries = [(i.filename, z.read(i)) for i in z.infolist()]
@@ -307,6 +308,9 @@ def utf16_sheet(path, rows, marks=0, tail=b"", swap=("", "")):
                 body = data.decode("utf-8").split("?>", 1)[1].replace(*swap)
                 text = "\ufeff" * marks + '<?xml version="1.0" encoding="UTF-16"?>' + body
                 data = b"\xff\xfe" + text.encode("utf-16-le", "surrogatepass") + tail
+                if stray is not None:
+                    at = data.index("<t>".encode("utf-16-le")) + 6
+                    data = data[:at] + stray + data[at:]
             z.writestr(name, data)
 
 
@@ -499,6 +503,11 @@ def reader_fixtures(out):
     utf16_sheet(p("utf16_lone_high.xlsx"), marked, swap=("甲", "甲\ud800"))
     utf16_sheet(p("utf16_lone_low.xlsx"), marked, swap=("甲", "\udc00甲"))
     utf16_sheet(p("utf16_odd_byte.xlsx"), marked, tail=b" ")
+    # A byte come in the middle; a mark of the other byte order in the middle (U+FFFE), in
+    # UTF-16 and in UTF-8.
+    utf16_sheet(p("utf16_stray_byte.xlsx"), marked, stray=b"\x41")
+    utf16_sheet(p("utf16_fffe.xlsx"), marked, swap=("甲", "甲\ufffe"))
+    package(p("utf8_fffe.xlsx"), simple_sheet(marked.replace("甲", "甲\ufffe")))
     for n in (0, 10, 40000, 400000):
         utf16_sheet(p("utf16_marks_%d.xlsx" % n), marked, marks=n)
     utf16_sheet(p("utf16_ascii_long.xlsx"), "".join(
