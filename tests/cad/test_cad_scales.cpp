@@ -89,6 +89,9 @@ void TestCadScales::explodeComposesScales_data()
     QTest::newRow("1e-300 in 1e-300 is 1e-600, 0 as a number")
         << "insert" << 1e-300 << 1e-300 << 1e-300 << 1e-300 << refused.arg("INSERT", "a scale of 0")
         << 0.0 << 0.0;
+    QTest::newRow("1e-300 in 1e-300 along x alone")
+        << "insert" << 1e-300 << 1.0 << 1e-300 << 1.0 << refused.arg("INSERT", "a scale of 0")
+        << 0.0 << 0.0;
     QTest::newRow("1e160 in 1e160 is past the range")
         << "insert" << 1e160 << 1e160 << 1e160 << 1e160 << refused.arg("INSERT", past) << 0.0
         << 0.0;
