@@ -1349,10 +1349,17 @@ private:
         return e;
     }
 
+    // A text's height as written: only one of 0 or less (which no text has) is taken as 1e-9,
+    // so that a text exploded or scaled to 1e-170 reopens as it was saved.
+    double text_height(const Record &r) const
+    {
+        const double h = val(r, 40, 2.5);
+        return h > 0 ? h : 1e-9;
+    }
+
     std::unique_ptr<Entity> text(const Record &r)
     {
-        auto t = std::make_unique<Text>(text_of(r, 1), pt(r, 10, *this),
-                                        std::max(val(r, 40, 2.5), 1e-9));
+        auto t = std::make_unique<Text>(text_of(r, 1), pt(r, 10, *this), text_height(r));
         t->rotation = rad(val(r, 50, 0));
         t->width_factor = val(r, 41, 1);
         t->halign = ival(r, 72, 0);
@@ -1377,7 +1384,7 @@ private:
                 content += str(g.value);
         }
         auto t = std::make_unique<MText>(pt(r, 10, *this), val(r, 41, 0), content);
-        t->height = std::max(val(r, 40, 2.5), 1e-9);
+        t->height = text_height(r);
         t->attachment = std::clamp(ival(r, 71, 1), 1, 9);
         if (has(r, 11)) {
             const Point d = pt(r, 11, *this);

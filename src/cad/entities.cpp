@@ -48,15 +48,24 @@ double sweep_of(double s, double e)
     return d;
 }
 
-// New direction, height factor and width factor of text under a transform.
-void text_frame(const Affine &t, double rotation, double &new_rot, double &hfac, double &wfac)
+// New direction, height factor and width factor of text under a transform. The factors
+// stay Wide until they meet the sizes they scale: the height factor is the determinant over
+// the length of the mapped baseline, a product of two scales.
+void text_frame(const Affine &t, double rotation, double &new_rot, Wide &hfac, Wide &wfac)
 {
     const Point vx = t.map_vector(Point(std::cos(rotation), std::sin(rotation)));
     const Point vy = t.map_vector(Point(-std::sin(rotation), std::cos(rotation)));
     const double lx = length(vx);
     new_rot = lx > 0 ? normalize_angle(std::atan2(vx.y, vx.x)) : rotation;
-    hfac = lx > 0 ? std::fabs(cross(vx, vy)) / lx : 1.0;
-    wfac = hfac > 0 ? lx / hfac : 1.0;
+    hfac = lx > 0 ? cross_wide(vx, vy).abs() / Wide(lx) : Wide(1.0);
+    wfac = hfac.m > 0 ? Wide(lx) / hfac : Wide(1.0);
+}
+
+// The largest binary exponent among the transform's linear entries (0 when all are 0).
+int linear_exponent(const Affine &t)
+{
+    const double top = std::max({std::fabs(t.a), std::fabs(t.b), std::fabs(t.c), std::fabs(t.d)});
+    return top > 0 && std::isfinite(top) ? std::ilogb(top) : 0;
 }
 
 const int kLineweights[] = {-3, -2, -1, 0,  5,  9,  13,  15,  18,  20,  25,  30,  35, 40,
@@ -222,8 +231,8 @@ void Entity::ScaleEntity(const Point &base, double factor)
     if (!finite_positive(factor))
         throw CadError(QStringLiteral("the scale factor must be a positive number"));
     if (const QString fault = scale_fault(base, factor); !fault.isEmpty())
-        throw CadError(QStringLiteral("scaled by %1, the %2 would have %3; it is left as it was")
-                           .arg(vm::float_text(factor), QLatin1String(dxf_type(*this)), fault));
+        throw CadRefusal(QStringLiteral("scaled by %1, the %2 would have %3; it is left as it was")
+                             .arg(vm::float_text(factor), QLatin1String(dxf_type(*this)), fault));
     scale_self(base, factor);
     if (Document *d = document())
         d->touch();
@@ -319,7 +328,7 @@ std::unique_ptr<Entity> Circle::transformed(const Affine &t) const
 void Circle::transform(const Affine &t)
 {
     center = t.map(center);
-    radius *= t.mean_scale();
+    radius = times(radius, t.mean_scale_wide());
 }
 
 // ---------------------------------------------------------------- Arc
@@ -370,13 +379,13 @@ void Arc::transform(const Affine &t)
     const bool full = std::fabs(TotalAngle() - kTwoPi) < 1e-12;
     const Point ps = t.map(StartPoint()), pe = t.map(EndPoint());
     const Point c = t.map(center);
-    radius *= t.mean_scale();
+    radius = times(radius, t.mean_scale_wide());
     center = c;
     if (full) {
         start_angle = end_angle = angle_of(ps - c);
         return;
     }
-    if (t.det() > 0) {
+    if (t.det_wide().m > 0) {
         start_angle = angle_of(ps - c);
         end_angle = angle_of(pe - c);
     } else {
@@ -472,8 +481,19 @@ Box Ellipse::bbox() const
 
 void Ellipse::transform(const Affine &t)
 {
-    const Point U = t.map_vector(major);
-    const Point V = t.map_vector(perp(major) * ratio);
+    // Worked on a transform and an axis brought near 1 by powers of two (exact), and put
+    // back at the end: the axes' squares would leave the double range at scales of 1e-160.
+    const int kt = linear_exponent(t);
+    const double top = std::max(std::fabs(major.x), std::fabs(major.y));
+    const int km = top > 0 && std::isfinite(top) ? std::ilogb(top) : 0;
+    Affine lin;
+    lin.a = std::ldexp(t.a, -kt);
+    lin.b = std::ldexp(t.b, -kt);
+    lin.c = std::ldexp(t.c, -kt);
+    lin.d = std::ldexp(t.d, -kt);
+    const Point axis(std::ldexp(major.x, -km), std::ldexp(major.y, -km));
+    const Point U = lin.map_vector(axis);
+    const Point V = lin.map_vector(perp(axis) * ratio);
     const double a = dot(U, U), b = dot(U, V), c = dot(V, V);
     const double t0 = 0.5 * std::atan2(2 * b, a - c);
     Point nu = U * std::cos(t0) + V * std::sin(t0);
@@ -497,7 +517,7 @@ void Ellipse::transform(const Affine &t)
         e -= kPi / 2;
     }
     center = t.map(center);
-    major = nu;
+    major = Point(std::ldexp(nu.x, kt + km), std::ldexp(nu.y, kt + km));
     ratio = lu > 0 ? std::min(1.0, lv / lu) : 1.0;
     if (full) {
         start_param = 0;
@@ -541,10 +561,10 @@ void Polyline::transform(const Affine &t)
 {
     for (Point &p : vertices)
         p = t.map(p);
-    if (t.det() < 0)
+    if (t.det_wide().m < 0)
         for (double &bu : bulges)
             bu = -bu;
-    constant_width *= t.mean_scale();
+    constant_width = times(constant_width, t.mean_scale_wide());
 }
 
 void Polyline::scale_self(const Point &b, double f)
@@ -588,13 +608,14 @@ Box Text::bbox() const
 
 void Text::transform(const Affine &t)
 {
-    double rot, hf, wf;
+    double rot;
+    Wide hf, wf;
     text_frame(t, rotation, rot, hf, wf);
     insertion = t.map(insertion);
     align_point = t.map(align_point);
     rotation = rot;
-    height *= hf;
-    width_factor *= wf;
+    height = times(height, hf);
+    width_factor = times(width_factor, wf);
 }
 
 void Text::scale_self(const Point &b, double f)
@@ -638,12 +659,13 @@ Box MText::bbox() const
 
 void MText::transform(const Affine &t)
 {
-    double rot, hf, wf;
+    double rot;
+    Wide hf, wf;
     text_frame(t, rotation, rot, hf, wf);
     insertion = t.map(insertion);
     rotation = rot;
-    width *= hf * wf;
-    height *= hf;
+    width = times(width, hf * wf);
+    height = times(height, hf);
 }
 
 void MText::scale_self(const Point &b, double f)
@@ -809,12 +831,12 @@ void MLeader::transform(const Affine &t)
 {
     for (Point &p : vertices)
         p = t.map(p);
-    const double s = t.mean_scale();
-    text_height *= s;
+    const Wide s = t.mean_scale_wide();
+    text_height = times(text_height, s);
     if (arrow_size > 0)
-        arrow_size *= s;
+        arrow_size = times(arrow_size, s);
     if (landing_gap > 0)
-        landing_gap *= s;
+        landing_gap = times(landing_gap, s);
 }
 
 void MLeader::scale_self(const Point &b, double f)
@@ -860,9 +882,10 @@ std::vector<Entity *> BlockReference::Explode()
             continue;
         parts.push_back(e->transformed(t));
         if (const QString fault = parts.back()->unsound(); !fault.isEmpty())
-            throw CadError(QStringLiteral("exploded, the INSERT of \"%1\" would give a %2 with "
-                                          "%3; it is left as it was")
-                               .arg(block->Name(), QLatin1String(dxf_type(*parts.back())), fault));
+            throw CadRefusal(
+                QStringLiteral("exploded, the INSERT of \"%1\" would give a %2 "
+                               "with %3; it is left as it was")
+                    .arg(block->Name(), QLatin1String(dxf_type(*parts.back())), fault));
     }
     std::vector<Entity *> out;
     out.reserve(parts.size());
@@ -874,6 +897,13 @@ std::vector<Entity *> BlockReference::Explode()
 bool BlockReference::finite() const
 {
     return insertion.finite() && all_finite({xscale, yscale, zscale, rotation});
+}
+
+const char *Text::vanished() const
+{
+    if (!(height > 0))
+        return "height";
+    return width_factor != 0 ? nullptr : "width factor";
 }
 
 const char *BlockReference::vanished() const
@@ -889,16 +919,22 @@ Box BlockReference::bbox() const
 
 void BlockReference::transform(const Affine &t)
 {
-    const Point vx = t.map_vector(Point(std::cos(rotation), std::sin(rotation)) * xscale);
-    const Point vy = t.map_vector(Point(-std::sin(rotation), std::cos(rotation)) * yscale);
+    // The axes are mapped with the scales' mantissas, their exponents added apart: a scale
+    // of 1e-300 under one of 1e-300 is 1e-600, not a direction lost to underflow.
+    int ex = 0, ey = 0;
+    const double mx = std::frexp(xscale, &ex), my = std::frexp(yscale, &ey);
+    const Point vx = t.map_vector(Point(std::cos(rotation), std::sin(rotation)) * mx);
+    const Point vy = t.map_vector(Point(-std::sin(rotation), std::cos(rotation)) * my);
     insertion = t.map(insertion);
     const double lx = length(vx);
     if (lx > 0) {
         rotation = normalize_angle(std::atan2(vx.y, vx.x));
-        xscale = lx;
-        yscale = cross(vx, vy) / lx;
+        xscale = Wide(lx, ex).value();
+        yscale = (cross_wide(vx, vy) / Wide(lx) * Wide(1.0, ey)).value();
+    } else if (std::isfinite(xscale)) {
+        xscale = 0;  // a transform that flattens the x axis
     }
-    zscale *= t.mean_scale();
+    zscale = times(zscale, t.mean_scale_wide());
 }
 
 void BlockReference::scale_self(const Point &b, double f)

@@ -339,7 +339,8 @@ public:
     Box bbox() const override;
     std::unique_ptr<Entity> clone() const override { return std::make_unique<Text>(*this); }
     bool finite() const override;
-    const char *vanished() const override { return height > 0 ? nullptr : "height"; }
+    // The height, or the width factor (a TEXT of width factor 0 has no width in any reader).
+    const char *vanished() const override;
     void transform(const Affine &t) override;
     QString text;
     Point insertion, align_point;

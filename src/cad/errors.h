@@ -11,4 +11,12 @@ public:
     QString text() const { return QString::fromUtf8(what()); }
 };
 
+// A refusal by design: ScaleEntity or Explode would leave an entity that cannot be saved and
+// read back as it is (a size of 0, a number past the double range), so nothing was changed.
+// Whoever catches CadError catches it too.
+class CadRefusal : public CadError {
+public:
+    using CadError::CadError;
+};
+
 }  // namespace vm::cad

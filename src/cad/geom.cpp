@@ -17,6 +17,49 @@ Point Point::from(const std::vector<double> &xyz)
     return p;
 }
 
+Wide::Wide(double mantissa, long exponent)
+{
+    if (mantissa == 0 || !std::isfinite(mantissa)) {
+        m = mantissa;
+        e = 0;
+        return;
+    }
+    int k = 0;
+    m = std::frexp(mantissa, &k);
+    e = exponent + k;
+}
+
+Wide Wide::operator-(const Wide &o) const
+{
+    if (!std::isfinite(m) || !std::isfinite(o.m))
+        return Wide((std::isfinite(m) ? 0.0 : m) - (std::isfinite(o.m) ? 0.0 : o.m));
+    if (o.m == 0)
+        return *this;
+    if (m == 0)
+        return {-o.m, o.e};
+    // Both on the larger exponent: the smaller one only loses bits it could not have given.
+    const long top = std::max(e, o.e);
+    const auto shift = [](long d) { return int(std::max(d, -2200L)); };
+    return {std::ldexp(m, shift(e - top)) - std::ldexp(o.m, shift(o.e - top)), top};
+}
+
+Wide Wide::sqrt_abs() const
+{
+    const double a = std::fabs(m);
+    if (a == 0 || !std::isfinite(a))
+        return Wide(std::sqrt(a));
+    // An even exponent halves exactly.
+    const long odd = e % 2 != 0 ? 1 : 0;
+    return {std::sqrt(std::ldexp(a, int(odd))), (e - odd) / 2};
+}
+
+double Wide::value() const
+{
+    if (m == 0 || !std::isfinite(m))
+        return m;
+    return std::ldexp(m, int(std::clamp(e, -2200L, 2200L)));
+}
+
 double normalize_angle(double a)
 {
     double r = std::fmod(a, kTwoPi);

@@ -35,6 +35,33 @@ inline Point scaled(const Point &p, const Point &base, double f)
     return {base.x + (p.x - base.x) * f, base.y + (p.y - base.y) * f, base.z + (p.z - base.z) * f};
 }
 
+// A number as a double and a binary exponent of its own (m · 2^e), so that a size made of
+// several factors is rounded to a double once, at the end: a scale of 1e-300 in one of 1e-300
+// is 1e-600, 0 as a double, and 1e160 · 1e160 / 1e160 stays 1e160, however the factors are
+// grouped. Where no step leaves the double range, each operation rounds as the plain one does.
+struct Wide {
+    double m = 0.0;  // 0, ±[0.5, 1), or not finite
+    long e = 0;
+    Wide() = default;
+    explicit Wide(double v) : Wide(v, 0) {}
+    Wide(double mantissa, long exponent);  // normalized
+    Wide operator*(const Wide &o) const { return {m * o.m, e + o.e}; }
+    Wide operator/(const Wide &o) const { return {m / o.m, e - o.e}; }
+    Wide operator-(const Wide &o) const;
+    Wide abs() const { return {std::fabs(m), e}; }
+    // The square root of the magnitude.
+    Wide sqrt_abs() const;
+    // The nearest double: 0 below the smallest one, infinite past the largest.
+    double value() const;
+};
+// A size times a factor, rounded once.
+inline double times(double size, const Wide &f) { return (Wide(size) * f).value(); }
+
+inline Wide cross_wide(const Point &a, const Point &b)
+{
+    return Wide(a.x) * Wide(b.y) - Wide(a.y) * Wide(b.x);
+}
+
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2.0 * kPi;
 // Angle in [0, 2π).
@@ -52,8 +79,11 @@ struct Affine {
     static Affine insert(const Point &base, const Point &at, double sx, double sy, double rotation);
     static Affine scaling(const Point &base, double f);
     bool identity() const { return a == 1 && b == 0 && c == 0 && d == 1 && e == 0 && f == 0; }
-    // Mean linear scale, used for text heights and arrow sizes under a transform.
+    // Mean linear scale, used for text heights and arrow sizes under a transform. Sizes take
+    // the Wide one, which neither under- nor overflows in the determinant's products.
     double mean_scale() const { return std::sqrt(std::fabs(det())); }
+    Wide det_wide() const { return Wide(a) * Wide(d) - Wide(b) * Wide(c); }
+    Wide mean_scale_wide() const { return det_wide().sqrt_abs(); }
 };
 
 struct Box {

@@ -2,13 +2,16 @@
 // with CadError; a drawing that was read can be measured, drawn (with a small bound on
 // what block references expand to, and a time bound of its own, so that a stalled stroke
 // is a finding), saved, read back as the same number of entities and texts, and its references
-// exploded. A save or an explode may refuse numbers past the double range, naming them;
-// nothing else. VELMORA_FUZZ_RENDER_MS sets the picture's bound (default 1000 ms).
+// exploded. A save may refuse numbers past the double range, naming them; an explode may
+// refuse as the layer designs it (CadRefusal: a size of 0 or a number past the range); nothing
+// else, and no other exception. VELMORA_FUZZ_RENDER_MS sets the picture's bound (default
+// 1000 ms).
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <vector>
 
 #include "cad/cad.h"
@@ -55,7 +58,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+namespace {
+
+int one_input(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     Document doc(nullptr, QStringLiteral("fuzz.dxf"));
@@ -116,9 +121,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (Entity *e : refs) {
         try {
             e->Explode();
+        } catch (const CadRefusal &) {
+            // refused by design, the drawing as it was
         } catch (const CadError &err) {
-            if (!err.text().contains(QLatin1String("is not a finite number")))
-                broken("an explode failed:", err.text());
+            broken("an explode failed:", err.text());
         }
     }
     try {
@@ -127,4 +133,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         broken("extents failed after exploding", e.text());
     }
     return 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    // The layer raises CadError only; anything else escaping a step is a finding.
+    try {
+        return one_input(data, size);
+    } catch (const std::exception &e) {
+        broken("an unexpected exception:", QString::fromUtf8(e.what()));
+    } catch (...) {
+        broken("an unexpected exception of no known type");
+    }
 }
