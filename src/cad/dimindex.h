@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "cad/geom.h"
@@ -40,8 +41,9 @@ struct Work {
 
 // Boxes and segments found by where they lie: grids of square cells, the finest about one
 // typical text, each coarser one eight times the last. A box goes into the finest grid whose
-// cells it spans at most five of a side, a segment into the finest it crosses at most a few
-// hundred cells of, each in the cells it passes through; so a very large box or a long line
+// cells it spans at most five of a side, a segment into the finest it crosses at most sixteen
+// cells of lengthwise, each in the cells it passes through; so what an entry costs is a few
+// dozen cells at most whatever its size against a text's, and a very large box or a long line
 // costs a search what a small one does. A search larger than the cells a grid holds looks at
 // those cells instead.
 class BoxGrid {
@@ -54,63 +56,17 @@ public:
 
     // A segment, in the cells it passes through: column by column across its wider extent,
     // the cells it covers in each (widened by a rounding error, so none is missed).
-    void add_segment(const Point &a, const Point &b, uint32_t id, double half = 0)
-    {
-        add_segment_unless(a, b, id, half, [](uint32_t) { return false; });
-    }
-    // The same, unless an entry in the cell of a already holds same(entry): that one then.
-    template <class F>
-    uint32_t add_segment_unless(const Point &a, const Point &b, uint32_t id, double half, F &&same)
-    {
-        Level *l = level_for(segment_unit(a, b), reach(a, b));
-        if (!l) {
-            for (uint32_t e : m_far)
-                if (same(e))
-                    return e;
-            m_far.push_back(id);
-            return id;
-        }
-        Box at;
-        at.add(a);
-        const Range first = range(*l, at);
-        for (uint32_t n = find(*l, first.i0, first.j0); n != kNone; n = l->nodes[n].next)
-            if (same(l->nodes[n].id))
-                return l->nodes[n].id;
-        double u0 = a.x * l->inv, v0 = a.y * l->inv, u1 = b.x * l->inv, v1 = b.y * l->inv;
-        const bool steep = std::fabs(v1 - v0) > std::fabs(u1 - u0);
-        if (steep) {
-            std::swap(u0, v0);
-            std::swap(u1, v1);
-        }
-        if (u0 > u1) {
-            std::swap(u0, u1);
-            std::swap(v0, v1);
-        }
-        const double slope = u1 > u0 ? (v1 - v0) / (u1 - u0) : 0.0;
-        const double e =
-            1e-13 * std::max({1.0, std::fabs(u0), std::fabs(u1), std::fabs(v0), std::fabs(v1)}) +
-            half * l->inv;
-        const auto c0 = (long long)std::floor(u0 - e), c1 = (long long)std::floor(u1 + e);
-        if (slope == 0) {  // along a row (most lines of a drawing run square to it)
-            const auto r0 = (long long)std::floor(v0 - e), r1 = (long long)std::floor(v0 + e);
-            for (long long col = c0; col <= c1; ++col)
-                for (long long row = r0; row <= r1; ++row)
-                    steep ? link(*l, row, col, id) : link(*l, col, row, id);
-            return id;
-        }
-        for (long long col = c0; col <= c1; ++col) {
-            const double s = std::clamp(double(col), u0, u1),
-                         t = std::clamp(double(col + 1), u0, u1);
-            const double va = v0 + slope * (s - u0), vb = v0 + slope * (t - u0);
-            for (auto row = (long long)std::floor(std::min(va, vb) - e);
-                 row <= (long long)std::floor(std::max(va, vb) + e); ++row)
-                steep ? link(*l, row, col, id) : link(*l, col, row, id);
-        }
-        return id;
-    }
-
+    void add_segment(const Point &a, const Point &b, uint32_t id, double half = 0);
     // Room for about n entries of a cell or two each in the finest grid.
     void reserve(size_t n);
+    // The links of entries to cells, in every grid: what the entries cost.
+    size_t links() const
+    {
+        size_t n = m_far.size();
+        for (const Level &l : m_levels)
+            n += l.nodes.size();
+        return n;
+    }
 
     // Whether hit(id) holds for an entry that may meet q (an entry may be asked more than
     // once); true as well once the work is spent.
@@ -151,7 +107,7 @@ public:
 
 private:
     // Cells a box spans a side, cells a segment crosses, cells from the origin, at most.
-    static constexpr double kBoxCells = 4, kSegmentCells = 256, kLimit = 1e12;
+    static constexpr double kBoxCells = 4, kSegmentCells = 16, kLimit = 1e12;
     struct Node {
         uint32_t id, next;
     };
@@ -244,16 +200,6 @@ public:
         m_grid.add_segment(a, b, uint32_t(m_items.size() - 1), half);
         return uint32_t(m_items.size() - 1);
     }
-    // The same unless an entry holds same(entry) (looked for where a lies): that one then.
-    template <class F>
-    uint32_t add_segment_unless(const T &t, const Point &a, const Point &b, double half, F &&same)
-    {
-        const auto id = uint32_t(m_items.size());
-        const uint32_t got = m_grid.add_segment_unless(a, b, id, half, same);
-        if (got == id)
-            m_items.push_back(t);
-        return got;
-    }
     template <class F> bool any(const Box &q, Work &work, F &&hit) const
     {
         return m_grid.any(q, work, [&](uint32_t id) { return hit(id, m_items[id]); });
@@ -263,6 +209,7 @@ public:
         m_items.reserve(n);
         m_grid.reserve(n);
     }
+    size_t links() const { return m_grid.links(); }
     T &operator[](uint32_t id) { return m_items[id]; }
     const T &operator[](uint32_t id) const { return m_items[id]; }
     size_t size() const { return m_items.size(); }
@@ -378,7 +325,11 @@ class LineIndex {
 
 public:
     explicit LineIndex(double cell) : m_shapes(cell) {}
-    void reserve(size_t n) { m_shapes.reserve(n); }
+    void reserve(size_t n)
+    {
+        m_shapes.reserve(n);
+        m_copies.reserve(n);
+    }
 
     // The place of the line in the index (of the line it copies, when it does).
     uint32_t add(const Point &a, const Point &b, bool leader = false)
@@ -401,13 +352,20 @@ public:
     // Whether a–b crosses a leader already drawn.
     bool crosses_leader(const Point &a, const Point &b, Work &work) const;
 
+    size_t size() const { return m_shapes.size(); }
+    size_t links() const { return m_shapes.links(); }
+
 private:
     // Whether the shape passes through the box.
     bool meets(const Shape &s, const LineBox &b, const Point &along) const;
-    // A line the same as one added before is that one (found in the cell of its first end).
+    // A line the same as one added before is that one, found by a hash of its ends (lines
+    // from one point, as a baseline's, would make a search of the cell there quadratic).
     uint32_t add_shape(Shape s, const Arrows *arrows);
+    bool same(const Shape &o, const Shape &s, const Arrows *arrows) const;
+    static size_t hash_of(const Shape &s);
     Indexed<Shape> m_shapes;
     std::vector<Arrows> m_arrows;
+    std::unordered_multimap<size_t, uint32_t> m_copies;  // by hash_of
 };
 
 }  // namespace vm::cad::dimlayout
