@@ -112,7 +112,8 @@ void make_chain(const QString &path, bool oblique, int n, bool wide, double *wri
 // A drawing of dimensions in model space with the default style (texts 2.5 high unless a
 // case says), each dimension from a to b with its line through c.
 struct Dim {
-    Dim(const Point &a, const Point &b, const Point &c, double height = -1, const QString &text = {})
+    Dim(const Point &a, const Point &b, const Point &c, double height = -1,
+        const QString &text = {})
         : a(a), b(b), c(c), height(height), text(text)
     {}
     Point a, b, c;
@@ -126,9 +127,49 @@ std::vector<Dim> case_dims(const QString &name)
     std::vector<Dim> v;
     const auto spaced = [&](int n, double h) {  // spans of 8, 10 apart, on one line
         for (int i = 0; i < n; ++i)
-            v.emplace_back(Dim{Point(10.0 * i, 0), Point(10.0 * i + 8, 0), Point(10.0 * i + 4, 5), h});
+            v.emplace_back(
+                Dim{Point(10.0 * i, 0), Point(10.0 * i + 8, 0), Point(10.0 * i + 4, 5), h});
     };
-    if (name == QLatin1String("spaced-h1e-3"))
+    // Texts that do not fit, all sizes scaled alike (a drawing in metres, or far smaller).
+    const auto moving = [&](int n, double k) {
+        for (int i = 0; i < n; ++i)
+            v.emplace_back(Dim{Point(1.25 * k * i, 0), Point(1.25 * k * i + k, 0),
+                               Point(1.25 * k * i + k / 2, 2 * k), k});
+    };
+    // Tiny texts on spans of 4: the arrows (2.5) do not fit between the extension lines.
+    const auto narrow = [&](int n, double h) {
+        for (int i = 0; i < n; ++i)
+            v.emplace_back(
+                Dim{Point(10.0 * i, 0), Point(10.0 * i + 4, 0), Point(10.0 * i + 2, 5), h});
+    };
+    // Tiny texts on spans of 8 with, every tenth, a span of 1 whose text (2.5) must move: the
+    // rule lays out the chain, its grids holding both.
+    const auto mixed = [&](int n, double h) {
+        for (int i = 0; i < n; ++i)
+            if (i % 10 == 9)
+                v.emplace_back(
+                    Dim{Point(10.0 * i, 0), Point(10.0 * i + 1, 0), Point(10.0 * i + 0.5, 5)});
+            else
+                v.emplace_back(
+                    Dim{Point(10.0 * i, 0), Point(10.0 * i + 8, 0), Point(10.0 * i + 4, 5), h});
+    };
+    if (name == QLatin1String("mixed-h1e-3"))
+        mixed(2000, 1e-3);
+    else if (name == QLatin1String("mixed10k-h1e-3"))
+        mixed(10000, 1e-3);
+    else if (name == QLatin1String("mixed-h1e-200"))
+        mixed(1001, 1e-200);
+    else if (name == QLatin1String("narrow-h1e-3"))
+        narrow(2000, 1e-3);
+    else if (name == QLatin1String("narrow10k-h1e-3"))
+        narrow(10000, 1e-3);
+    else if (name == QLatin1String("narrow-h1e-200"))
+        narrow(1001, 1e-200);
+    else if (name == QLatin1String("moving-h2.5e-3"))
+        moving(2000, 2.5e-3);
+    else if (name == QLatin1String("moving-h1e-200"))
+        moving(1001, 1e-200);
+    else if (name == QLatin1String("spaced-h1e-3"))
         spaced(2000, 1e-3);
     else if (name == QLatin1String("spaced-h0.1"))
         spaced(2000, 0.1);
@@ -156,7 +197,7 @@ std::vector<Dim> case_dims(const QString &name)
         for (int j = 0; j < 2000; ++j)
             for (int i = 0; i < 8; ++i)
                 v.emplace_back(Dim{Point(3.0 * i, 0), Point(3.0 * i + 3, 0),
-                             Point(3.0 * i + 1.5, 10 + 4.0 * j)});
+                                   Point(3.0 * i + 1.5, 10 + 4.0 * j)});
     } else if (name == QLatin1String("overrides-15000")) {
         const QString text = QString(60, QLatin1Char('W'));
         for (int i = 0; i < 15000; ++i)
@@ -173,25 +214,30 @@ std::vector<Dim> case_dims(const QString &name)
             v.emplace_back(Dim{Point(x, 0), Point(x + s, 0), Point(x + s / 2, 5)});
             x += s;
         }
-    } else if (name == QLatin1String("lattice-99856")) {
-        // 316 × 316 spans of 5 on shared points, across and up in turn: every text outside.
+    } else if (name == QLatin1String("lattice-99856") ||
+               name == QLatin1String("tight-lattice-99856")) {
+        // 316 × 316 spans on shared points, across and up in turn; spans of 2 leave no text
+        // room between its extension lines.
+        const double w = name.startsWith(QLatin1String("tight")) ? 2 : 5;
         for (int i = 0; i < 316; ++i)
             for (int j = 0; j < 316; ++j) {
-                const Point p(5.0 * i, 5.0 * j);
+                const Point p(w * i, w * j);
                 if ((i + j) % 2)
-                    v.emplace_back(Dim{p, p + Point(5, 0), p + Point(2.5, -1)});
+                    v.emplace_back(Dim{p, p + Point(w, 0), p + Point(w / 2, -1)});
                 else
-                    v.emplace_back(Dim{p, p + Point(0, 5), p + Point(-1, 2.5)});
+                    v.emplace_back(Dim{p, p + Point(0, w), p + Point(-1, w / 2)});
             }
     }
     return v;
 }
 
 const char *const kCases[] = {
-    "spaced-h1e-3",   "spaced-h0.1",          "spaced-h2.5",     "spaced10k-h1e-3",
-    "spaced-h1e-200", "baseline-12000",       "baseline-20000",  "one-point-30000",
-    "span1e-9-8000",  "parallel-chains-2000", "overrides-15000", "stacked-20000",
-    "alternating-1e9", "lattice-99856",       "tall-40000"};
+    "spaced-h1e-3",    "spaced-h0.1",          "spaced-h2.5",     "spaced10k-h1e-3",
+    "spaced-h1e-200",  "baseline-12000",       "baseline-20000",  "one-point-30000",
+    "span1e-9-8000",   "parallel-chains-2000", "overrides-15000", "stacked-20000",
+    "alternating-1e9", "lattice-99856",        "tall-40000",      "moving-h2.5e-3",
+    "moving-h1e-200",  "narrow-h1e-3",         "narrow10k-h1e-3", "narrow-h1e-200",
+    "mixed-h1e-3",     "mixed10k-h1e-3",       "mixed-h1e-200",   "tight-lattice-99856"};
 
 // Writes the drawing of a case (its first `most` dimensions when given: a small file of its
 // kind, as a fuzzing seed); false for a name no case has.
@@ -435,8 +481,8 @@ int child_main(int argc, char **argv)
     out(QStringLiteral("open ") + ms_text(r.open_ms) + QStringLiteral(", extents ") +
         ms_text(r.extents_ms) + QStringLiteral(", save ") + ms_text(r.save_ms) +
         QStringLiteral(", draw ") + ms_text(r.draw_ms) + QStringLiteral(", ") +
-        int_text(r.entities) + QStringLiteral(" entities, peak ") +
-        fixed_text(r.peak_mb[3], 1) + QStringLiteral(" MB"));
+        int_text(r.entities) + QStringLiteral(" entities, peak ") + fixed_text(r.peak_mb[3], 1) +
+        QStringLiteral(" MB"));
     return r.ok ? 0 : 1;
 }
 
@@ -478,9 +524,8 @@ int make_case_main(int argc, char **argv)
     const bool seed = std::strcmp(argv[1], "--seed") == 0;
     if (seed && (argc != 5 || !vm::is_int(QString::fromLatin1(argv[4]))))
         return 2;
-    const size_t most = seed ? size_t(std::clamp(vm::to_int(QString::fromLatin1(argv[4])), 1LL,
-                                                 1'000'000LL))
-                             : 0;
+    const size_t most =
+        seed ? size_t(std::clamp(vm::to_int(QString::fromLatin1(argv[4])), 1LL, 1'000'000LL)) : 0;
     try {
         if (!make_case(QString::fromLatin1(argv[2]), QString::fromLocal8Bit(argv[3]), &write_ms,
                        most))

@@ -60,7 +60,7 @@ void BoxGrid::add(const Box &b, uint32_t id)
 
 void BoxGrid::add_segment(const Point &a, const Point &b, uint32_t id, double half)
 {
-    Level *l = level_for(segment_unit(a, b), reach(a, b));
+    Level *l = level_for(segment_unit(a, b, half), reach(a, b));
     if (!l) {
         m_far.push_back(id);
         return;
@@ -143,8 +143,8 @@ void BoxGrid::link(Level &l, long long i, long long j, uint32_t id)
     size_t s = mix(i, j) & mask;
     for (;; s = (s + 1) & mask) {
         Slot &x = l.table[s];
-        if (!x.used) {
-            x = {i, j, kNone, true};
+        if (x.head == kNone) {
+            x = {int32_t(i), int32_t(j), kNone};
             ++l.used;
             break;
         }
@@ -171,7 +171,7 @@ void BoxGrid::rehash(Level &l)
         if (x.head == kNone)
             continue;
         size_t s = mix(x.i, x.j) & mask;
-        while (l.table[s].used)
+        while (l.table[s].head != kNone)
             s = (s + 1) & mask;
         l.table[s] = x;
         ++l.used;
@@ -333,6 +333,8 @@ size_t LineIndex::hash_of(const Shape &s)
         h = (h ^ bits) * 0x100000001B3ULL;
         h ^= h >> 29;
     }
+    h *= 0xBF58476D1CE4E5B9ULL;
+    h ^= h >> 31;
     return size_t(h);
 }
 
@@ -340,18 +342,36 @@ uint32_t LineIndex::add_shape(Shape s, const Arrows *arrows)
 {
     if (s.b.x < s.a.x || (s.b.x == s.a.x && s.b.y < s.a.y))
         std::swap(s.a, s.b);
-    const size_t h = hash_of(s);
-    for (auto [at, end] = m_copies.equal_range(h); at != end; ++at)
-        if (same(m_shapes[at->second], s, arrows)) {
-            ++m_shapes[at->second].owners;
-            return at->second;
-        }
+    size_t mask = m_copies.size() - 1;
+    if (!m_copies.empty())
+        for (size_t k = hash_of(s) & mask; m_copies[k] != kNone; k = (k + 1) & mask)
+            if (same(m_shapes[m_copies[k]], s, arrows)) {
+                ++m_shapes[m_copies[k]].owners;
+                return m_copies[k];
+            }
     if (arrows) {
         s.arrows = uint32_t(m_arrows.size());
         m_arrows.push_back(*arrows);
     }
     const uint32_t id = m_shapes.add_segment(s, s.a, s.b, s.half);
-    m_copies.emplace(h, id);
+    if (2 * m_shapes.size() > m_copies.size()) {
+        size_t room = 64;
+        while (room < 4 * m_shapes.size())
+            room *= 2;
+        m_copies.assign(room, kNone);
+        mask = m_copies.size() - 1;
+        for (uint32_t n = 0; n < m_shapes.size(); ++n) {
+            size_t k = hash_of(m_shapes[n]) & mask;
+            while (m_copies[k] != kNone)
+                k = (k + 1) & mask;
+            m_copies[k] = n;
+        }
+        return id;
+    }
+    size_t k = hash_of(s) & mask;
+    while (m_copies[k] != kNone)
+        k = (k + 1) & mask;
+    m_copies[k] = id;
     return id;
 }
 

@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "cad/geom.h"
@@ -41,7 +40,7 @@ struct Work {
 
 // Boxes and segments found by where they lie: grids of square cells, the finest about one
 // typical text, each coarser one eight times the last. A box goes into the finest grid whose
-// cells it spans at most five of a side, a segment into the finest it crosses at most sixteen
+// cells it spans at most five of a side, a segment into the finest it crosses at most eight
 // cells of lengthwise, each in the cells it passes through; so what an entry costs is a few
 // dozen cells at most whatever its size against a text's, and a very large box or a long line
 // costs a search what a small one does. A search larger than the cells a grid holds looks at
@@ -106,15 +105,15 @@ public:
     }
 
 private:
-    // Cells a box spans a side, cells a segment crosses, cells from the origin, at most.
-    static constexpr double kBoxCells = 4, kSegmentCells = 16, kLimit = 1e12;
+    // Cells a box spans a side, cells a segment crosses, cells from the origin, at most
+    // (a cell's number fits 32 bits).
+    static constexpr double kBoxCells = 4, kSegmentCells = 8, kLimit = 1e9;
     struct Node {
         uint32_t id, next;
     };
-    struct Slot {
-        long long i = 0, j = 0;
+    struct Slot {  // a cell: in use when it has a head
+        int32_t i = 0, j = 0;
         uint32_t head = kNone;
-        bool used = false;
     };
     struct Level {
         int k = 0;
@@ -135,9 +134,10 @@ private:
         return std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y)});
     }
     static double box_unit(const Box &b) { return std::max(b.x1 - b.x0, b.y1 - b.y0) / kBoxCells; }
-    static double segment_unit(const Point &a, const Point &b)
+    // A segment's cells hold its width too (a dimension line's arrows).
+    static double segment_unit(const Point &a, const Point &b, double half)
     {
-        return std::max(std::fabs(b.x - a.x), std::fabs(b.y - a.y)) / kSegmentCells;
+        return std::max({std::fabs(b.x - a.x), std::fabs(b.y - a.y), 2 * half}) / kSegmentCells;
     }
     // The finest grid whose cells are at least unit and hold coordinates as far as reach;
     // -1 for none.
@@ -168,7 +168,7 @@ private:
         const size_t mask = l.table.size() - 1;
         for (size_t s = mix(i, j) & mask;; s = (s + 1) & mask) {
             const Slot &x = l.table[s];
-            if (!x.used)
+            if (x.head == kNone)
                 return kNone;
             if (x.i == i && x.j == j)
                 return x.head;
@@ -325,11 +325,7 @@ class LineIndex {
 
 public:
     explicit LineIndex(double cell) : m_shapes(cell) {}
-    void reserve(size_t n)
-    {
-        m_shapes.reserve(n);
-        m_copies.reserve(n);
-    }
+    void reserve(size_t n) { m_shapes.reserve(n); }
 
     // The place of the line in the index (of the line it copies, when it does).
     uint32_t add(const Point &a, const Point &b, bool leader = false)
@@ -365,7 +361,8 @@ private:
     static size_t hash_of(const Shape &s);
     Indexed<Shape> m_shapes;
     std::vector<Arrows> m_arrows;
-    std::unordered_multimap<size_t, uint32_t> m_copies;  // by hash_of
+    // The lines by hash_of, open addressing, half full at most.
+    std::vector<uint32_t> m_copies;
 };
 
 }  // namespace vm::cad::dimlayout

@@ -153,7 +153,7 @@ constexpr long long kWorkShared = 1 << 22, kWorkSharedPerText = 1 << 8;
 struct Placing {
     std::optional<WorldTexts> world;
     LineIndex lines;
-    Work work;            // of the text being placed
+    Work work;             // of the text being placed
     long long shared = 0;  // what is left of the block's work
     long long given = 0;   // what the text being placed was given
     explicit Placing(double cell) : lines(cell) {}

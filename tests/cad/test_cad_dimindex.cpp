@@ -17,8 +17,8 @@ Q_DECLARE_METATYPE(vm::cad::Point)
 
 namespace {
 
-// The cells a segment may be linked to: sixteen and a few along, three across each.
-constexpr size_t kMostLinks = 3 * (16 + 4);
+// The cells a segment may be linked to: eight and a few along, three across each.
+constexpr size_t kMostLinks = 3 * (8 + 4);
 
 Work plenty() { return Work{1LL << 40}; }
 
@@ -64,10 +64,10 @@ void TestCadDimIndex::copiesAreOneLine_data()
     QTest::newRow("one end a rounding apart")
         << Point(0.1, 0) << Point(5, 0) << Point(std::nextafter(0.1, 1.0), 0) << Point(5, 0)
         << false << false;
-    QTest::newRow("shorter, on it") << Point(0, 0) << Point(5, 0) << Point(0, 0) << Point(4, 0)
-                                    << false << false;
-    QTest::newRow("a leader on a line") << Point(0, 0) << Point(5, 5) << Point(0, 0)
-                                        << Point(5, 5) << true << false;
+    QTest::newRow("shorter, on it")
+        << Point(0, 0) << Point(5, 0) << Point(0, 0) << Point(4, 0) << false << false;
+    QTest::newRow("a leader on a line")
+        << Point(0, 0) << Point(5, 5) << Point(0, 0) << Point(5, 5) << true << false;
     QTest::newRow("tiny, equal") << Point(1e-300, 0) << Point(3e-300, 0) << Point(3e-300, 0)
                                  << Point(1e-300, 0) << false << true;
 }
@@ -104,7 +104,8 @@ void TestCadDimIndex::linesFromOnePoint()
     QCOMPARE(lines.size(), size_t(n));
     QVERIFY2(lines.links() <= n * kMostLinks, qPrintable(QString::number(lines.links())));
     const std::array<std::array<Point, 3>, 2> arrows{
-        {{Point(0, 0), Point(1, 0.2), Point(1, -0.2)}, {Point(9, 0), Point(8, 0.2), Point(8, -0.2)}}};
+        {{Point(0, 0), Point(1, 0.2), Point(1, -0.2)},
+         {Point(9, 0), Point(8, 0.2), Point(8, -0.2)}}};
     auto other = arrows;
     other[1][0] = Point(9, 1e-9);
     const uint32_t with = lines.add(Point(0, 0), Point(9, 0), arrows, 0.2);
