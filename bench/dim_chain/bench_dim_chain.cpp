@@ -33,6 +33,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
@@ -297,9 +298,18 @@ struct Round {
     double open_ms = 0, extents_ms = 0, save_ms = 0, draw_ms = 0;
     double width = 0, height = 0;  // of the extents
     double peak_mb[4] = {};        // the high-water mark of memory after each step
+    double cpu_ms[4] = {};         // the processor time of each step (a loaded machine's wall
+                                   // clock says little)
     long entities = 0;
     bool ok = false;
 };
+
+double cpu_now_ms()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 double peak_now_mb()
 {
@@ -313,15 +323,20 @@ Round one_round(const QString &path)
     Round r;
     auto app = Application::attach_or_start();
     QElapsedTimer t;
+    double cpu = cpu_now_ms();
     t.start();
     auto doc = app->Documents().Open(path);
     r.open_ms = t.nsecsElapsed() / 1e6;
     r.peak_mb[0] = peak_now_mb();
+    r.cpu_ms[0] = cpu_now_ms() - cpu;
+    cpu = cpu_now_ms();
     r.entities = doc->model_space().Count();
     t.restart();
     const Box box = doc->extents();
     r.extents_ms = t.nsecsElapsed() / 1e6;
     r.peak_mb[1] = peak_now_mb();
+    r.cpu_ms[1] = cpu_now_ms() - cpu;
+    cpu = cpu_now_ms();
     r.width = box.width();
     r.height = box.height();
     const QString again = path + QStringLiteral(".again.dxf");
@@ -329,6 +344,8 @@ Round one_round(const QString &path)
     doc->SaveAs(again);
     r.save_ms = t.nsecsElapsed() / 1e6;
     r.peak_mb[2] = peak_now_mb();
+    r.cpu_ms[2] = cpu_now_ms() - cpu;
+    cpu = cpu_now_ms();
     QFile::remove(again);
     const QString png = path + QStringLiteral(".png");
     QString why;
@@ -336,6 +353,8 @@ Round one_round(const QString &path)
     const bool drawn = save_png(*doc, png, QSize(kPicture, kPicture), PlotOptions(), &why);
     r.draw_ms = t.nsecsElapsed() / 1e6;
     r.peak_mb[3] = peak_now_mb();
+    r.cpu_ms[3] = cpu_now_ms() - cpu;
+    cpu = cpu_now_ms();
     QFile::remove(png);
     if (!drawn)
         std::fprintf(stderr, "the picture failed: %s\n", why.toUtf8().constData());
@@ -421,7 +440,7 @@ QString step_line(const QString &what, const QString &step, double ms)
 Medians run_file(const QString &what, const QString &path, int rounds, const Medians *base)
 {
     Medians m;
-    std::vector<double> steps[5], peak, step_peak[4];
+    std::vector<double> steps[5], peak, step_peak[4], step_cpu[4];
     Round last;
     for (int i = 0; i < rounds; ++i) {
         Round r;
@@ -435,15 +454,18 @@ Medians run_file(const QString &what, const QString &path, int rounds, const Med
         for (int s = 0; s < 5; ++s)
             steps[s].push_back(v[s]);
         peak.push_back(peak_kb / 1024.0);
-        for (int s = 0; s < 4; ++s)
+        for (int s = 0; s < 4; ++s) {
             step_peak[s].push_back(r.peak_mb[s]);
+            step_cpu[s].push_back(r.cpu_ms[s]);
+        }
         last = r;
     }
     for (int s = 0; s < 5; ++s) {
         m.step[s] = median(steps[s]);
         QString line = step_line(what, QLatin1String(kSteps[s]), m.step[s]);
         if (s < 4)
-            line += QStringLiteral(" | ") + fixed_text(median(step_peak[s]), 1).rightJustified(7) +
+            line += QStringLiteral(" | cpu ") + ms_text(median(step_cpu[s])).rightJustified(11) +
+                    QStringLiteral(" | ") + fixed_text(median(step_peak[s]), 1).rightJustified(7) +
                     QStringLiteral(" MB high");
         if (base && base->step[s] > 0)
             line += QStringLiteral(" | ") + fixed_text(m.step[s] / base->step[s], 1) +
@@ -478,6 +500,9 @@ int child_main(int argc, char **argv)
     }
     if (argc == 4)
         return write_all(int(vm::to_int(QString::fromLatin1(argv[3]))), &r, sizeof r) ? 0 : 1;
+    out(QStringLiteral("cpu: open ") + ms_text(r.cpu_ms[0]) + QStringLiteral(", extents ") +
+        ms_text(r.cpu_ms[1]) + QStringLiteral(", save ") + ms_text(r.cpu_ms[2]) +
+        QStringLiteral(", draw ") + ms_text(r.cpu_ms[3]));
     out(QStringLiteral("open ") + ms_text(r.open_ms) + QStringLiteral(", extents ") +
         ms_text(r.extents_ms) + QStringLiteral(", save ") + ms_text(r.save_ms) +
         QStringLiteral(", draw ") + ms_text(r.draw_ms) + QStringLiteral(", ") +

@@ -137,7 +137,7 @@ BoxGrid::Level *BoxGrid::level_for(double unit, double far)
 
 void BoxGrid::link(Level &l, long long i, long long j, uint32_t id)
 {
-    if (2 * (l.used + 1) > l.table.size())
+    if (4 * (l.used + 1) > 3 * l.table.size())
         grow(l);
     const size_t mask = l.table.size() - 1;
     size_t s = mix(i, j) & mask;

@@ -174,7 +174,7 @@ private:
                 return x.head;
         }
     }
-    // Open addressing, half full at most.
+    // Open addressing, three quarters full at most.
     void link(Level &l, long long i, long long j, uint32_t id);
     // Twice the slots; cells without entries are left behind.
     void grow(Level &l);
