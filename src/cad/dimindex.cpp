@@ -96,12 +96,6 @@ void BoxGrid::add_segment(const Point &a, const Point &b, uint32_t id, double ha
     }
 }
 
-void BoxGrid::reserve(size_t n)
-{
-    if (Level *l = level_for(0, 0))
-        l->nodes.reserve(2 * n);
-}
-
 int BoxGrid::level_of(double unit, double far) const
 {
     if (unit <= m_cell && far <= kLimit * m_cell)

@@ -56,8 +56,6 @@ public:
     // A segment, in the cells it passes through: column by column across its wider extent,
     // the cells it covers in each (widened by a rounding error, so none is missed).
     void add_segment(const Point &a, const Point &b, uint32_t id, double half = 0);
-    // Room for about n entries of a cell or two each in the finest grid.
-    void reserve(size_t n);
     // The links of entries to cells, in every grid: what the entries cost.
     size_t links() const
     {
@@ -204,11 +202,9 @@ public:
     {
         return m_grid.any(q, work, [&](uint32_t id) { return hit(id, m_items[id]); });
     }
-    void reserve(size_t n)
-    {
-        m_items.reserve(n);
-        m_grid.reserve(n);
-    }
+    // Room for n entries (their cells grow as they come: which grid each goes to is not
+    // known before).
+    void reserve(size_t n) { m_items.reserve(n); }
     size_t links() const { return m_grid.links(); }
     T &operator[](uint32_t id) { return m_items[id]; }
     const T &operator[](uint32_t id) const { return m_items[id]; }

@@ -622,7 +622,7 @@ TextPlaces chain_places(const std::vector<const Dimension *> &block_dims)
     Placing pl(cell);
     pl.shared = kWorkShared + kWorkSharedPerText * moving;
     spans.reserve(items.size());
-    pl.lines.reserve(5 * items.size());  // two extension lines, a dimension line, two arrows
+    pl.lines.reserve(3 * items.size());  // two extension lines, a dimension line with its arrows
     Annotation a;
     for (size_t i = 0; i < items.size(); ++i) {
         Item &it = items[i];
