@@ -273,6 +273,7 @@ public:
         const void *owner;
     };
     explicit WorldTexts(double cell) : m_texts(cell) {}
+    void reserve(size_t n) { m_texts.reserve(n); }
     void add(const Box &b, int group, double reach, const void *owner);
     bool meets(const Box &q, double gap, int group, Work &work) const;
     // Whether the segment a–b comes within the reach of a text of another direction (its box

@@ -622,7 +622,9 @@ TextPlaces chain_places(const std::vector<const Dimension *> &block_dims)
     Placing pl(cell);
     pl.shared = kWorkShared + kWorkSharedPerText * moving;
     spans.reserve(items.size());
-    pl.lines.reserve(3 * items.size());  // two extension lines, a dimension line with its arrows
+    // Two extension lines, a dimension line with its arrows, at most two stretches run on under
+    // its text and a leader: room enough that the list never moves (a copy would double it).
+    pl.lines.reserve(6 * items.size());
     Annotation a;
     for (size_t i = 0; i < items.size(); ++i) {
         Item &it = items[i];
@@ -660,8 +662,10 @@ TextPlaces chain_places(const std::vector<const Dimension *> &block_dims)
         groups.back()->items.push_back(it);
     }
     // Texts of other directions, when there are any.
-    if (groups.size() > 1)
+    if (groups.size() > 1) {
         pl.world.emplace(cell);
+        pl.world->reserve(items.size());
+    }
     for (auto &g : groups)
         place_fixed(*g, pl);
     for (auto &g : groups)
