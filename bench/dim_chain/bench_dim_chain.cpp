@@ -14,6 +14,13 @@
 //        (default 40000, 3, both lines)
 //        bench_dim_chain --make vertical|oblique normal|wide <n> <file>   (keeps one file)
 //        bench_dim_chain --child <file>                   (one round, for profiling)
+//        bench_dim_chain --cases [-r rounds] [case...]    (the hostile chains, below)
+//        bench_dim_chain --case <case> <file>             (keeps one of them)
+//        bench_dim_chain --seed <case> <file> <n>         (its first n dimensions only)
+// The hostile chains are drawings made to push the chain rule: texts far smaller than their
+// spans (down to 1e-200), baselines from one datum, spans of 1e-9, chains sharing their
+// measured points, long overrides, long lines stacked close, spans of 1e9 and 1e-9 in turn,
+// a lattice of 99 856 dimensions, one very tall text among 40 000.
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +33,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
@@ -41,6 +49,7 @@ extern char **environ;
 
 using namespace vm::cad;
 using vm::fixed_text;
+using vm::float_text;
 using vm::int_text;
 
 namespace {
@@ -99,39 +108,253 @@ void make_chain(const QString &path, bool oblique, int n, bool wide, double *wri
     app->Quit();
 }
 
+// ---- the hostile chains: drawings whose sizes, shapes or numbers push the chain rule
+
+// A drawing of dimensions in model space with the default style (texts 2.5 high unless a
+// case says), each dimension from a to b with its line through c.
+struct Dim {
+    Dim(const Point &a, const Point &b, const Point &c, double height = -1,
+        const QString &text = {})
+        : a(a), b(b), c(c), height(height), text(text)
+    {}
+    Point a, b, c;
+    double height;  // its own text height; < 0: the style's
+    QString text;   // an override
+};
+
+// The dimensions of a case, by name; empty for a name no case has.
+std::vector<Dim> case_dims(const QString &name)
+{
+    std::vector<Dim> v;
+    const auto spaced = [&](int n, double h) {  // spans of 8, 10 apart, on one line
+        for (int i = 0; i < n; ++i)
+            v.emplace_back(
+                Dim{Point(10.0 * i, 0), Point(10.0 * i + 8, 0), Point(10.0 * i + 4, 5), h});
+    };
+    // Texts that do not fit, all sizes scaled alike (a drawing in metres, or far smaller).
+    const auto moving = [&](int n, double k) {
+        for (int i = 0; i < n; ++i)
+            v.emplace_back(Dim{Point(1.25 * k * i, 0), Point(1.25 * k * i + k, 0),
+                               Point(1.25 * k * i + k / 2, 2 * k), k});
+    };
+    // Tiny texts on spans of 4: the arrows (2.5) do not fit between the extension lines.
+    const auto narrow = [&](int n, double h) {
+        for (int i = 0; i < n; ++i)
+            v.emplace_back(
+                Dim{Point(10.0 * i, 0), Point(10.0 * i + 4, 0), Point(10.0 * i + 2, 5), h});
+    };
+    // Tiny texts on spans of 8 with, every tenth, a span of 1 whose text (2.5) must move: the
+    // rule lays out the chain, its grids holding both.
+    const auto mixed = [&](int n, double h) {
+        for (int i = 0; i < n; ++i)
+            if (i % 10 == 9)
+                v.emplace_back(
+                    Dim{Point(10.0 * i, 0), Point(10.0 * i + 1, 0), Point(10.0 * i + 0.5, 5)});
+            else
+                v.emplace_back(
+                    Dim{Point(10.0 * i, 0), Point(10.0 * i + 8, 0), Point(10.0 * i + 4, 5), h});
+    };
+    if (name == QLatin1String("mixed-h1e-3"))
+        mixed(2000, 1e-3);
+    else if (name == QLatin1String("mixed10k-h1e-3"))
+        mixed(10000, 1e-3);
+    else if (name == QLatin1String("mixed-h1e-200"))
+        mixed(1001, 1e-200);
+    else if (name == QLatin1String("narrow-h1e-3"))
+        narrow(2000, 1e-3);
+    else if (name == QLatin1String("narrow10k-h1e-3"))
+        narrow(10000, 1e-3);
+    else if (name == QLatin1String("narrow-h1e-200"))
+        narrow(1001, 1e-200);
+    else if (name == QLatin1String("moving-h2.5e-3"))
+        moving(2000, 2.5e-3);
+    else if (name == QLatin1String("moving-h1e-200"))
+        moving(1001, 1e-200);
+    else if (name == QLatin1String("spaced-h1e-3"))
+        spaced(2000, 1e-3);
+    else if (name == QLatin1String("spaced-h0.1"))
+        spaced(2000, 0.1);
+    else if (name == QLatin1String("spaced-h2.5"))
+        spaced(2000, 2.5);
+    else if (name == QLatin1String("spaced10k-h1e-3"))
+        spaced(10000, 1e-3);
+    else if (name == QLatin1String("spaced-h1e-200"))
+        spaced(1001, 1e-200);
+    else if (name == QLatin1String("baseline-12000") || name == QLatin1String("baseline-20000")) {
+        // From one datum, each dimension line 3 further out; the first spans too short for
+        // their texts.
+        const int n = name.endsWith(QLatin1String("12000")) ? 12000 : 20000;
+        for (int i = 0; i < n; ++i)
+            v.emplace_back(Dim{Point(0, 0), Point(i + 1.0, 0), Point((i + 1) / 2.0, 5 + 3.0 * i)});
+    } else if (name == QLatin1String("one-point-30000")) {
+        // From one point, every dimension line the same: spans of 0.01 to 300.
+        for (int i = 0; i < 30000; ++i)
+            v.emplace_back(Dim{Point(0, 0), Point(0.01 * (i + 1), 0), Point(0.005 * (i + 1), 5)});
+    } else if (name == QLatin1String("span1e-9-8000")) {
+        for (int i = 0; i < 8000; ++i)
+            v.emplace_back(Dim{Point(1e-9 * i, 0), Point(1e-9 * (i + 1), 0), Point(1e-9 * i, 5)});
+    } else if (name == QLatin1String("parallel-chains-2000")) {
+        // Chains of 8 spans of 3 on the same measured points, each line 4 further out.
+        for (int j = 0; j < 2000; ++j)
+            for (int i = 0; i < 8; ++i)
+                v.emplace_back(Dim{Point(3.0 * i, 0), Point(3.0 * i + 3, 0),
+                                   Point(3.0 * i + 1.5, 10 + 4.0 * j)});
+    } else if (name == QLatin1String("overrides-15000")) {
+        const QString text = QString(60, QLatin1Char('W'));
+        for (int i = 0; i < 15000; ++i)
+            v.emplace_back(Dim{Point(i, 0), Point(i + 1.0, 0), Point(i + 0.5, 5), -1, text});
+    } else if (name == QLatin1String("stacked-20000")) {
+        // Spans of 1000 stacked 3 apart: every text fits.
+        for (int i = 0; i < 20000; ++i)
+            v.emplace_back(Dim{Point(0, 3.0 * i), Point(1000, 3.0 * i), Point(500, 3.0 * i + 1.5)});
+    } else if (name == QLatin1String("alternating-1e9")) {
+        // Spans of 1e9 and 1e-9 in turn along one line.
+        double x = 0;
+        for (int i = 0; i < 20000; ++i) {
+            const double s = i % 2 ? 1e-9 : 1e9;
+            v.emplace_back(Dim{Point(x, 0), Point(x + s, 0), Point(x + s / 2, 5)});
+            x += s;
+        }
+    } else if (name == QLatin1String("lattice-99856") ||
+               name == QLatin1String("tight-lattice-99856")) {
+        // 316 × 316 spans on shared points, across and up in turn; spans of 2 leave no text
+        // room between its extension lines.
+        const double w = name.startsWith(QLatin1String("tight")) ? 2 : 5;
+        for (int i = 0; i < 316; ++i)
+            for (int j = 0; j < 316; ++j) {
+                const Point p(w * i, w * j);
+                if ((i + j) % 2)
+                    v.emplace_back(Dim{p, p + Point(w, 0), p + Point(w / 2, -1)});
+                else
+                    v.emplace_back(Dim{p, p + Point(0, w), p + Point(-1, w / 2)});
+            }
+    }
+    return v;
+}
+
+const char *const kCases[] = {
+    "spaced-h1e-3",    "spaced-h0.1",          "spaced-h2.5",     "spaced10k-h1e-3",
+    "spaced-h1e-200",  "baseline-12000",       "baseline-20000",  "one-point-30000",
+    "span1e-9-8000",   "parallel-chains-2000", "overrides-15000", "stacked-20000",
+    "alternating-1e9", "lattice-99856",        "tall-40000",      "moving-h2.5e-3",
+    "moving-h1e-200",  "narrow-h1e-3",         "narrow10k-h1e-3", "narrow-h1e-200",
+    "mixed-h1e-3",     "mixed10k-h1e-3",       "mixed-h1e-200",   "tight-lattice-99856"};
+
+// Writes the drawing of a case (its first `most` dimensions when given: a small file of its
+// kind, as a fuzzing seed); false for a name no case has.
+bool make_case(const QString &name, const QString &path, double *write_ms, size_t most = 0)
+{
+    if (name == QLatin1String("tall-40000")) {
+        make_chain(path, false, most ? int(std::min<size_t>(most, 40000)) : 40000, true, write_ms);
+        return true;
+    }
+    std::vector<Dim> dims = case_dims(name);
+    if (most && dims.size() > most)
+        dims.erase(dims.begin() + long(most), dims.end());
+    if (dims.empty())
+        return false;
+    // Written as a hand-made file holds them: the dimension records alone, no geometry
+    // blocks, so that a file's size is what its dimensions take.
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray d = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1021\n0\nENDSEC\n"
+                   "0\nSECTION\n2\nENTITIES\n";
+    const auto g = [&](int code, const QString &v) {
+        d += QByteArray::number(code) + '\n' + v.toUtf8() + '\n';
+    };
+    const auto xy = [&](int code, const Point &p) {
+        g(code, vm::float_text(p.x));
+        g(code + 10, vm::float_text(p.y));
+    };
+    for (const Dim &x : dims) {
+        g(0, QStringLiteral("DIMENSION"));
+        g(8, QStringLiteral("0"));
+        g(70, QStringLiteral("1"));
+        xy(10, x.c);
+        xy(13, x.a);
+        xy(14, x.b);
+        if (!x.text.isEmpty())
+            g(1, x.text);
+        if (x.height > 0) {
+            g(1001, QStringLiteral("ACAD"));
+            g(1000, QStringLiteral("DSTYLE"));
+            g(1002, QStringLiteral("{"));
+            g(1070, QStringLiteral("140"));
+            g(1040, vm::float_text(x.height));
+            g(1002, QStringLiteral("}"));
+        }
+    }
+    d += "0\nENDSEC\n0\nEOF\n";
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(d) != d.size())
+        throw CadError(QStringLiteral("cannot write ") + path);
+    *write_ms = clock.nsecsElapsed() / 1e6;
+    return true;
+}
+
 // ---- one round, in a process of its own
 
 struct Round {
     double open_ms = 0, extents_ms = 0, save_ms = 0, draw_ms = 0;
     double width = 0, height = 0;  // of the extents
+    double peak_mb[4] = {};        // the high-water mark of memory after each step
+    double cpu_ms[4] = {};         // the processor time of each step (a loaded machine's wall
+                                   // clock says little)
     long entities = 0;
     bool ok = false;
 };
+
+double cpu_now_ms()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double peak_now_mb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024.0;
+}
 
 Round one_round(const QString &path)
 {
     Round r;
     auto app = Application::attach_or_start();
     QElapsedTimer t;
+    double cpu = cpu_now_ms();
     t.start();
     auto doc = app->Documents().Open(path);
     r.open_ms = t.nsecsElapsed() / 1e6;
+    r.peak_mb[0] = peak_now_mb();
+    r.cpu_ms[0] = cpu_now_ms() - cpu;
+    cpu = cpu_now_ms();
     r.entities = doc->model_space().Count();
     t.restart();
     const Box box = doc->extents();
     r.extents_ms = t.nsecsElapsed() / 1e6;
+    r.peak_mb[1] = peak_now_mb();
+    r.cpu_ms[1] = cpu_now_ms() - cpu;
+    cpu = cpu_now_ms();
     r.width = box.width();
     r.height = box.height();
     const QString again = path + QStringLiteral(".again.dxf");
     t.restart();
     doc->SaveAs(again);
     r.save_ms = t.nsecsElapsed() / 1e6;
+    r.peak_mb[2] = peak_now_mb();
+    r.cpu_ms[2] = cpu_now_ms() - cpu;
+    cpu = cpu_now_ms();
     QFile::remove(again);
     const QString png = path + QStringLiteral(".png");
     QString why;
     t.restart();
     const bool drawn = save_png(*doc, png, QSize(kPicture, kPicture), PlotOptions(), &why);
     r.draw_ms = t.nsecsElapsed() / 1e6;
+    r.peak_mb[3] = peak_now_mb();
+    r.cpu_ms[3] = cpu_now_ms() - cpu;
+    cpu = cpu_now_ms();
     QFile::remove(png);
     if (!drawn)
         std::fprintf(stderr, "the picture failed: %s\n", why.toUtf8().constData());
@@ -217,7 +440,7 @@ QString step_line(const QString &what, const QString &step, double ms)
 Medians run_file(const QString &what, const QString &path, int rounds, const Medians *base)
 {
     Medians m;
-    std::vector<double> steps[5], peak;
+    std::vector<double> steps[5], peak, step_peak[4], step_cpu[4];
     Round last;
     for (int i = 0; i < rounds; ++i) {
         Round r;
@@ -231,11 +454,19 @@ Medians run_file(const QString &what, const QString &path, int rounds, const Med
         for (int s = 0; s < 5; ++s)
             steps[s].push_back(v[s]);
         peak.push_back(peak_kb / 1024.0);
+        for (int s = 0; s < 4; ++s) {
+            step_peak[s].push_back(r.peak_mb[s]);
+            step_cpu[s].push_back(r.cpu_ms[s]);
+        }
         last = r;
     }
     for (int s = 0; s < 5; ++s) {
         m.step[s] = median(steps[s]);
         QString line = step_line(what, QLatin1String(kSteps[s]), m.step[s]);
+        if (s < 4)
+            line += QStringLiteral(" | cpu ") + ms_text(median(step_cpu[s])).rightJustified(11) +
+                    QStringLiteral(" | ") + fixed_text(median(step_peak[s]), 1).rightJustified(7) +
+                    QStringLiteral(" MB high");
         if (base && base->step[s] > 0)
             line += QStringLiteral(" | ") + fixed_text(m.step[s] / base->step[s], 1) +
                     QStringLiteral("x normal");
@@ -269,10 +500,14 @@ int child_main(int argc, char **argv)
     }
     if (argc == 4)
         return write_all(int(vm::to_int(QString::fromLatin1(argv[3]))), &r, sizeof r) ? 0 : 1;
+    out(QStringLiteral("cpu: open ") + ms_text(r.cpu_ms[0]) + QStringLiteral(", extents ") +
+        ms_text(r.cpu_ms[1]) + QStringLiteral(", save ") + ms_text(r.cpu_ms[2]) +
+        QStringLiteral(", draw ") + ms_text(r.cpu_ms[3]));
     out(QStringLiteral("open ") + ms_text(r.open_ms) + QStringLiteral(", extents ") +
         ms_text(r.extents_ms) + QStringLiteral(", save ") + ms_text(r.save_ms) +
         QStringLiteral(", draw ") + ms_text(r.draw_ms) + QStringLiteral(", ") +
-        int_text(r.entities) + QStringLiteral(" entities"));
+        int_text(r.entities) + QStringLiteral(" entities, peak ") + fixed_text(r.peak_mb[3], 1) +
+        QStringLiteral(" MB"));
     return r.ok ? 0 : 1;
 }
 
@@ -307,11 +542,80 @@ int make_main(int argc, char **argv)
     return 0;
 }
 
+int make_case_main(int argc, char **argv)
+{
+    QGuiApplication qapp(argc, argv);
+    double write_ms = 0;
+    const bool seed = std::strcmp(argv[1], "--seed") == 0;
+    if (seed && (argc != 5 || !vm::is_int(QString::fromLatin1(argv[4]))))
+        return 2;
+    const size_t most =
+        seed ? size_t(std::clamp(vm::to_int(QString::fromLatin1(argv[4])), 1LL, 1'000'000LL)) : 0;
+    try {
+        if (!make_case(QString::fromLatin1(argv[2]), QString::fromLocal8Bit(argv[3]), &write_ms,
+                       most))
+            return 2;
+    } catch (const CadError &e) {
+        std::fprintf(stderr, "%s\n", e.text().toUtf8().constData());
+        return 1;
+    }
+    if (argc == 5 && !seed)
+        return write_all(int(vm::to_int(QString::fromLatin1(argv[4]))), &write_ms, sizeof write_ms)
+                   ? 0
+                   : 1;
+    out(QStringLiteral("written in ") + ms_text(write_ms));
+    return 0;
+}
+
+// Each case (or those named) made, then opened, measured, saved and drawn in fresh processes.
+int cases_main(int argc, char **argv)
+{
+    int rounds = 1;
+    std::vector<std::string> names;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-r") == 0 && i + 1 < argc &&
+            vm::is_int(QString::fromLatin1(argv[i + 1])))
+            rounds = int(std::clamp(vm::to_int(QString::fromLatin1(argv[++i])), 1LL, 1000LL));
+        else
+            names.emplace_back(argv[i]);
+    }
+    if (names.empty())
+        names.assign(std::begin(kCases), std::end(kCases));
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        out(QStringLiteral("no temporary folder"));
+        return 1;
+    }
+    out(QStringLiteral("hostile chains; ") + int_text(rounds) +
+        QStringLiteral(" round(s) per file, each in a fresh process; medians, and the memory's "
+                       "high-water mark after each step"));
+    int failed = 0;
+    for (const std::string &name : names) {
+        const QString what = QString::fromStdString(name);
+        const QString path = dir.filePath(what + QStringLiteral(".dxf"));
+        double write_ms = 0;
+        if (!in_fresh_process({"--case", name, path.toStdString()}, &write_ms, nullptr)) {
+            out(padded(what, kNameWidth) + QStringLiteral("cannot be made"));
+            ++failed;
+            continue;
+        }
+        out(step_line(what, QStringLiteral("write"), write_ms) + QStringLiteral(" | ") +
+            fixed_text(QFileInfo(path).size() / 1048576.0, 2) + QStringLiteral(" MB"));
+        if (!run_file(what, path, rounds, nullptr).ok)
+            ++failed;
+        QFile::remove(path);
+    }
+    return failed ? 1 : 0;
+}
+
 int usage()
 {
     std::fputs("usage: bench_dim_chain [-n dimensions] [-r rounds] [-l vertical|oblique]\n"
                "       bench_dim_chain --make vertical|oblique normal|wide <n> <file>\n"
-               "       bench_dim_chain --child <file>\n",
+               "       bench_dim_chain --child <file>\n"
+               "       bench_dim_chain --cases [-r rounds] [case...]\n"
+               "       bench_dim_chain --case <case> <file>\n"
+               "       bench_dim_chain --seed <case> <file> <dimensions>\n",
                stderr);
     return 2;
 }
@@ -325,6 +629,11 @@ int main(int argc, char **argv)
         return child_main(argc, argv);
     if (argc >= 6 && argc <= 7 && std::strcmp(argv[1], "--make") == 0)
         return make_main(argc, argv);
+    if (argc >= 4 && argc <= 5 &&
+        (std::strcmp(argv[1], "--case") == 0 || std::strcmp(argv[1], "--seed") == 0))
+        return make_case_main(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "--cases") == 0)
+        return cases_main(argc, argv);
     int n = 40000, rounds = 3;
     std::vector<bool> lines = {false, true};  // oblique?
     for (int i = 1; i < argc; ++i) {

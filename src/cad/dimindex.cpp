@@ -1,5 +1,7 @@
 #include "cad/dimindex.h"
 
+#include <cstring>
+
 namespace vm::cad::dimlayout {
 
 namespace {
@@ -56,10 +58,42 @@ void BoxGrid::add(const Box &b, uint32_t id)
             link(*l, i, j, id);
 }
 
-void BoxGrid::reserve(size_t n)
+void BoxGrid::add_segment(const Point &a, const Point &b, uint32_t id, double half)
 {
-    if (Level *l = level_for(0, 0))
-        l->nodes.reserve(2 * n);
+    Level *l = level_for(segment_unit(a, b, half), reach(a, b));
+    if (!l) {
+        m_far.push_back(id);
+        return;
+    }
+    double u0 = a.x * l->inv, v0 = a.y * l->inv, u1 = b.x * l->inv, v1 = b.y * l->inv;
+    const bool steep = std::fabs(v1 - v0) > std::fabs(u1 - u0);
+    if (steep) {
+        std::swap(u0, v0);
+        std::swap(u1, v1);
+    }
+    if (u0 > u1) {
+        std::swap(u0, u1);
+        std::swap(v0, v1);
+    }
+    const double slope = u1 > u0 ? (v1 - v0) / (u1 - u0) : 0.0;
+    const double e =
+        1e-13 * std::max({1.0, std::fabs(u0), std::fabs(u1), std::fabs(v0), std::fabs(v1)}) +
+        half * l->inv;
+    const auto c0 = (long long)std::floor(u0 - e), c1 = (long long)std::floor(u1 + e);
+    if (slope == 0) {  // along a row (most lines of a drawing run square to it)
+        const auto r0 = (long long)std::floor(v0 - e), r1 = (long long)std::floor(v0 + e);
+        for (long long col = c0; col <= c1; ++col)
+            for (long long row = r0; row <= r1; ++row)
+                steep ? link(*l, row, col, id) : link(*l, col, row, id);
+        return;
+    }
+    for (long long col = c0; col <= c1; ++col) {
+        const double s = std::clamp(double(col), u0, u1), t = std::clamp(double(col + 1), u0, u1);
+        const double va = v0 + slope * (s - u0), vb = v0 + slope * (t - u0);
+        for (auto row = (long long)std::floor(std::min(va, vb) - e);
+             row <= (long long)std::floor(std::max(va, vb) + e); ++row)
+            steep ? link(*l, row, col, id) : link(*l, col, row, id);
+    }
 }
 
 int BoxGrid::level_of(double unit, double far) const
@@ -97,14 +131,14 @@ BoxGrid::Level *BoxGrid::level_for(double unit, double far)
 
 void BoxGrid::link(Level &l, long long i, long long j, uint32_t id)
 {
-    if (2 * (l.used + 1) > l.table.size())
+    if (4 * (l.used + 1) > 3 * l.table.size())
         grow(l);
     const size_t mask = l.table.size() - 1;
     size_t s = mix(i, j) & mask;
     for (;; s = (s + 1) & mask) {
         Slot &x = l.table[s];
-        if (!x.used) {
-            x = {i, j, kNone, true};
+        if (x.head == kNone) {
+            x = {int32_t(i), int32_t(j), kNone};
             ++l.used;
             break;
         }
@@ -131,7 +165,7 @@ void BoxGrid::rehash(Level &l)
         if (x.head == kNone)
             continue;
         size_t s = mix(x.i, x.j) & mask;
-        while (l.table[s].used)
+        while (l.table[s].head != kNone)
             s = (s + 1) & mask;
         l.table[s] = x;
         ++l.used;
@@ -268,31 +302,70 @@ bool LineIndex::crosses_leader(const Point &a, const Point &b, Work &work) const
     });
 }
 
+bool LineIndex::same(const Shape &o, const Shape &s, const Arrows *arrows) const
+{
+    if (o.kind != s.kind || !(o.a == s.a) || !(o.b == s.b) || o.half != s.half ||
+        (o.arrows == kNone) != !arrows)
+        return false;
+    if (!arrows)
+        return true;
+    for (size_t k = 0; k < 2; ++k)
+        for (size_t j = 0; j < 3; ++j)
+            if (!(m_arrows[o.arrows][k][j] == (*arrows)[k][j]))
+                return false;
+    return true;
+}
+
+size_t LineIndex::hash_of(const Shape &s)
+{
+    // Equal numbers hash alike (0 and -0 as well): adding 0 makes -0 0.
+    uint64_t h = s.kind;
+    for (const double v : {s.a.x, s.a.y, s.b.x, s.b.y, s.half}) {
+        const double w = v + 0.0;
+        uint64_t bits = 0;
+        std::memcpy(&bits, &w, sizeof bits);
+        h = (h ^ bits) * 0x100000001B3ULL;
+        h ^= h >> 29;
+    }
+    h *= 0xBF58476D1CE4E5B9ULL;
+    h ^= h >> 31;
+    return size_t(h);
+}
+
 uint32_t LineIndex::add_shape(Shape s, const Arrows *arrows)
 {
     if (s.b.x < s.a.x || (s.b.x == s.a.x && s.b.y < s.a.y))
         std::swap(s.a, s.b);
-    const auto same = [&](uint32_t id) {
-        const Shape &o = m_shapes[id];
-        if (o.kind != s.kind || !(o.a == s.a) || !(o.b == s.b) || o.half != s.half ||
-            (o.arrows == kNone) != !arrows)
-            return false;
-        if (!arrows)
-            return true;
-        for (size_t k = 0; k < 2; ++k)
-            for (size_t j = 0; j < 3; ++j)
-                if (!(m_arrows[o.arrows][k][j] == (*arrows)[k][j]))
-                    return false;
-        return true;
-    };
-    if (arrows)
+    size_t mask = m_copies.size() - 1;
+    if (!m_copies.empty())
+        for (size_t k = hash_of(s) & mask; m_copies[k] != kNone; k = (k + 1) & mask)
+            if (same(m_shapes[m_copies[k]], s, arrows)) {
+                ++m_shapes[m_copies[k]].owners;
+                return m_copies[k];
+            }
+    if (arrows) {
         s.arrows = uint32_t(m_arrows.size());
-    const uint32_t fresh = uint32_t(m_shapes.size());
-    const uint32_t id = m_shapes.add_segment_unless(s, s.a, s.b, s.half, same);
-    if (id != fresh)
-        ++m_shapes[id].owners;
-    else if (arrows)
         m_arrows.push_back(*arrows);
+    }
+    const uint32_t id = m_shapes.add_segment(s, s.a, s.b, s.half);
+    if (2 * m_shapes.size() > m_copies.size()) {
+        size_t room = 64;
+        while (room < 4 * m_shapes.size())
+            room *= 2;
+        m_copies.assign(room, kNone);
+        mask = m_copies.size() - 1;
+        for (uint32_t n = 0; n < m_shapes.size(); ++n) {
+            size_t k = hash_of(m_shapes[n]) & mask;
+            while (m_copies[k] != kNone)
+                k = (k + 1) & mask;
+            m_copies[k] = n;
+        }
+        return id;
+    }
+    size_t k = hash_of(s) & mask;
+    while (m_copies[k] != kNone)
+        k = (k + 1) & mask;
+    m_copies[k] = id;
     return id;
 }
 

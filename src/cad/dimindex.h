@@ -40,8 +40,9 @@ struct Work {
 
 // Boxes and segments found by where they lie: grids of square cells, the finest about one
 // typical text, each coarser one eight times the last. A box goes into the finest grid whose
-// cells it spans at most five of a side, a segment into the finest it crosses at most a few
-// hundred cells of, each in the cells it passes through; so a very large box or a long line
+// cells it spans at most five of a side, a segment into the finest it crosses at most eight
+// cells of lengthwise, each in the cells it passes through; so what an entry costs is a few
+// dozen cells at most whatever its size against a text's, and a very large box or a long line
 // costs a search what a small one does. A search larger than the cells a grid holds looks at
 // those cells instead.
 class BoxGrid {
@@ -54,63 +55,15 @@ public:
 
     // A segment, in the cells it passes through: column by column across its wider extent,
     // the cells it covers in each (widened by a rounding error, so none is missed).
-    void add_segment(const Point &a, const Point &b, uint32_t id, double half = 0)
+    void add_segment(const Point &a, const Point &b, uint32_t id, double half = 0);
+    // The links of entries to cells, in every grid: what the entries cost.
+    size_t links() const
     {
-        add_segment_unless(a, b, id, half, [](uint32_t) { return false; });
+        size_t n = m_far.size();
+        for (const Level &l : m_levels)
+            n += l.nodes.size();
+        return n;
     }
-    // The same, unless an entry in the cell of a already holds same(entry): that one then.
-    template <class F>
-    uint32_t add_segment_unless(const Point &a, const Point &b, uint32_t id, double half, F &&same)
-    {
-        Level *l = level_for(segment_unit(a, b), reach(a, b));
-        if (!l) {
-            for (uint32_t e : m_far)
-                if (same(e))
-                    return e;
-            m_far.push_back(id);
-            return id;
-        }
-        Box at;
-        at.add(a);
-        const Range first = range(*l, at);
-        for (uint32_t n = find(*l, first.i0, first.j0); n != kNone; n = l->nodes[n].next)
-            if (same(l->nodes[n].id))
-                return l->nodes[n].id;
-        double u0 = a.x * l->inv, v0 = a.y * l->inv, u1 = b.x * l->inv, v1 = b.y * l->inv;
-        const bool steep = std::fabs(v1 - v0) > std::fabs(u1 - u0);
-        if (steep) {
-            std::swap(u0, v0);
-            std::swap(u1, v1);
-        }
-        if (u0 > u1) {
-            std::swap(u0, u1);
-            std::swap(v0, v1);
-        }
-        const double slope = u1 > u0 ? (v1 - v0) / (u1 - u0) : 0.0;
-        const double e =
-            1e-13 * std::max({1.0, std::fabs(u0), std::fabs(u1), std::fabs(v0), std::fabs(v1)}) +
-            half * l->inv;
-        const auto c0 = (long long)std::floor(u0 - e), c1 = (long long)std::floor(u1 + e);
-        if (slope == 0) {  // along a row (most lines of a drawing run square to it)
-            const auto r0 = (long long)std::floor(v0 - e), r1 = (long long)std::floor(v0 + e);
-            for (long long col = c0; col <= c1; ++col)
-                for (long long row = r0; row <= r1; ++row)
-                    steep ? link(*l, row, col, id) : link(*l, col, row, id);
-            return id;
-        }
-        for (long long col = c0; col <= c1; ++col) {
-            const double s = std::clamp(double(col), u0, u1),
-                         t = std::clamp(double(col + 1), u0, u1);
-            const double va = v0 + slope * (s - u0), vb = v0 + slope * (t - u0);
-            for (auto row = (long long)std::floor(std::min(va, vb) - e);
-                 row <= (long long)std::floor(std::max(va, vb) + e); ++row)
-                steep ? link(*l, row, col, id) : link(*l, col, row, id);
-        }
-        return id;
-    }
-
-    // Room for about n entries of a cell or two each in the finest grid.
-    void reserve(size_t n);
 
     // Whether hit(id) holds for an entry that may meet q (an entry may be asked more than
     // once); true as well once the work is spent.
@@ -150,15 +103,15 @@ public:
     }
 
 private:
-    // Cells a box spans a side, cells a segment crosses, cells from the origin, at most.
-    static constexpr double kBoxCells = 4, kSegmentCells = 256, kLimit = 1e12;
+    // Cells a box spans a side, cells a segment crosses, cells from the origin, at most
+    // (a cell's number fits 32 bits).
+    static constexpr double kBoxCells = 4, kSegmentCells = 8, kLimit = 1e9;
     struct Node {
         uint32_t id, next;
     };
-    struct Slot {
-        long long i = 0, j = 0;
+    struct Slot {  // a cell: in use when it has a head
+        int32_t i = 0, j = 0;
         uint32_t head = kNone;
-        bool used = false;
     };
     struct Level {
         int k = 0;
@@ -179,9 +132,10 @@ private:
         return std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y)});
     }
     static double box_unit(const Box &b) { return std::max(b.x1 - b.x0, b.y1 - b.y0) / kBoxCells; }
-    static double segment_unit(const Point &a, const Point &b)
+    // A segment's cells hold its width too (a dimension line's arrows).
+    static double segment_unit(const Point &a, const Point &b, double half)
     {
-        return std::max(std::fabs(b.x - a.x), std::fabs(b.y - a.y)) / kSegmentCells;
+        return std::max({std::fabs(b.x - a.x), std::fabs(b.y - a.y), 2 * half}) / kSegmentCells;
     }
     // The finest grid whose cells are at least unit and hold coordinates as far as reach;
     // -1 for none.
@@ -212,13 +166,13 @@ private:
         const size_t mask = l.table.size() - 1;
         for (size_t s = mix(i, j) & mask;; s = (s + 1) & mask) {
             const Slot &x = l.table[s];
-            if (!x.used)
+            if (x.head == kNone)
                 return kNone;
             if (x.i == i && x.j == j)
                 return x.head;
         }
     }
-    // Open addressing, half full at most.
+    // Open addressing, three quarters full at most.
     void link(Level &l, long long i, long long j, uint32_t id);
     // Twice the slots; cells without entries are left behind.
     void grow(Level &l);
@@ -244,25 +198,14 @@ public:
         m_grid.add_segment(a, b, uint32_t(m_items.size() - 1), half);
         return uint32_t(m_items.size() - 1);
     }
-    // The same unless an entry holds same(entry) (looked for where a lies): that one then.
-    template <class F>
-    uint32_t add_segment_unless(const T &t, const Point &a, const Point &b, double half, F &&same)
-    {
-        const auto id = uint32_t(m_items.size());
-        const uint32_t got = m_grid.add_segment_unless(a, b, id, half, same);
-        if (got == id)
-            m_items.push_back(t);
-        return got;
-    }
     template <class F> bool any(const Box &q, Work &work, F &&hit) const
     {
         return m_grid.any(q, work, [&](uint32_t id) { return hit(id, m_items[id]); });
     }
-    void reserve(size_t n)
-    {
-        m_items.reserve(n);
-        m_grid.reserve(n);
-    }
+    // Room for n entries (their cells grow as they come: which grid each goes to is not
+    // known before).
+    void reserve(size_t n) { m_items.reserve(n); }
+    size_t links() const { return m_grid.links(); }
     T &operator[](uint32_t id) { return m_items[id]; }
     const T &operator[](uint32_t id) const { return m_items[id]; }
     size_t size() const { return m_items.size(); }
@@ -330,6 +273,7 @@ public:
         const void *owner;
     };
     explicit WorldTexts(double cell) : m_texts(cell) {}
+    void reserve(size_t n) { m_texts.reserve(n); }
     void add(const Box &b, int group, double reach, const void *owner);
     bool meets(const Box &q, double gap, int group, Work &work) const;
     // Whether the segment a–b comes within the reach of a text of another direction (its box
@@ -401,13 +345,21 @@ public:
     // Whether a–b crosses a leader already drawn.
     bool crosses_leader(const Point &a, const Point &b, Work &work) const;
 
+    size_t size() const { return m_shapes.size(); }
+    size_t links() const { return m_shapes.links(); }
+
 private:
     // Whether the shape passes through the box.
     bool meets(const Shape &s, const LineBox &b, const Point &along) const;
-    // A line the same as one added before is that one (found in the cell of its first end).
+    // A line the same as one added before is that one, found by a hash of its ends (lines
+    // from one point, as a baseline's, would make a search of the cell there quadratic).
     uint32_t add_shape(Shape s, const Arrows *arrows);
+    bool same(const Shape &o, const Shape &s, const Arrows *arrows) const;
+    static size_t hash_of(const Shape &s);
     Indexed<Shape> m_shapes;
     std::vector<Arrows> m_arrows;
+    // The lines by hash_of, open addressing, half full at most.
+    std::vector<uint32_t> m_copies;
 };
 
 }  // namespace vm::cad::dimlayout

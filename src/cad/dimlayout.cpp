@@ -141,16 +141,30 @@ struct Group {
 
 // What the texts of the block share while they are placed: the texts of every direction (for
 // those of the others, as boxes of the drawing) and the lines of every dimension.
-struct Placing {
-    std::optional<WorldTexts> world;
-    LineIndex lines;
-    Work work;  // of the text being placed
-    explicit Placing(double cell) : lines(cell) {}
-};
-
 // The cells and candidates one text's search may look at: about a hundred times what a text
 // in a crowded chain of a real drawing takes.
 constexpr long long kWorkPerText = 1 << 15;
+// What the searches of all the texts of a block may take together: enough for the crowded
+// chains of real drawings many times over, and for files where every text spends its share a
+// bound that keeps a drawing's steps within seconds. A text that finds the shared work spent
+// is a clash, as one that spends its own.
+constexpr long long kWorkShared = 1 << 22, kWorkSharedPerText = 1 << 8;
+
+struct Placing {
+    std::optional<WorldTexts> world;
+    LineIndex lines;
+    Work work;             // of the text being placed
+    long long shared = 0;  // what is left of the block's work
+    long long given = 0;   // what the text being placed was given
+    explicit Placing(double cell) : lines(cell) {}
+    // The work of the next text: its own, or what is left of the block's when that is less.
+    void begin_text()
+    {
+        given = std::clamp(shared, 0LL, kWorkPerText);
+        work.left = given;
+    }
+    void end_text() { shared -= given - std::max(work.left, 0LL); }
+};
 
 // The texts that stay, of one direction: placed in its frame and in the drawing.
 void place_fixed(Group &g, Placing &pl)
@@ -441,9 +455,11 @@ struct OutsideChain {
                 previous_far = false;
                 continue;
             }
-            work.left = kWorkPerText;
+            pl.begin_text();
             tries_of(it);
-            if (const std::optional<TextPlace> found = first_place(it)) {
+            const std::optional<TextPlace> found = first_place(it);
+            pl.end_text();
+            if (found) {
                 place(it, *found);
                 previous_far = found->far_side;
                 continue;
@@ -530,10 +546,11 @@ struct OutsideChain {
         for (const auto &[item, far] : unplaced) {
             Item &it = *item;
             const DimFrame &f = it.f;
-            work.left = kWorkPerText;
+            pl.begin_text();
             const double c = f.centre({false, false, true, 0});
             leader_ends(f, c);
             std::optional<TextPlace> found = leader_place(it, c);
+            pl.end_text();
             if (!found) {
                 TextPlace p{far, false};
                 p.clash = true;
@@ -592,15 +609,22 @@ TextPlaces chain_places(const std::vector<const Dimension *> &block_dims)
         weight = std::max(weight, line_weight_of(*d));
         items.push_back(std::move(it));
     }
-    if (items.empty())
+    // Nothing to lay out when no text may move: the indexes are not built.
+    long long moving = 0;
+    for (const Item &it : items)
+        moving += !it.dim->text_moved_to && it.f.outside && it.f.moved;
+    if (moving == 0)
         return places;
     // Cells of a typical text's width.
     std::nth_element(widths.begin(), widths.begin() + long(widths.size() / 2), widths.end());
     const double cell = widths.empty() ? 1.0 : widths[widths.size() / 2];
     SpanIndex spans(cell);
     Placing pl(cell);
+    pl.shared = kWorkShared + kWorkSharedPerText * moving;
     spans.reserve(items.size());
-    pl.lines.reserve(5 * items.size());  // two extension lines, a dimension line, two arrows
+    // Two extension lines, a dimension line with its arrows, at most two stretches run on under
+    // its text and a leader: room enough that the list never moves (a copy would double it).
+    pl.lines.reserve(6 * items.size());
     Annotation a;
     for (size_t i = 0; i < items.size(); ++i) {
         Item &it = items[i];
@@ -638,8 +662,10 @@ TextPlaces chain_places(const std::vector<const Dimension *> &block_dims)
         groups.back()->items.push_back(it);
     }
     // Texts of other directions, when there are any.
-    if (groups.size() > 1)
+    if (groups.size() > 1) {
         pl.world.emplace(cell);
+        pl.world->reserve(items.size());
+    }
     for (auto &g : groups)
         place_fixed(*g, pl);
     for (auto &g : groups)
