@@ -6,6 +6,12 @@
 
 namespace vm {
 
+// The message for a field whose text is_number refused, from the field's "…含有非数字(或空)"
+// message: that message, or for a literal too large for a double ("1e309") the field named
+// with "数值过大" in place of the not-a-number part and any note after it ("绝对值过大" for
+// a negative one). A message without that part is kept as it is.
+QString number_problem(const QString &text, const QString &not_number);
+
 class Problems {
 public:
     void add(const QString &message) { m_messages.append(message); }

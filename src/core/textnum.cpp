@@ -123,8 +123,9 @@ long long decimal_magnitude(const std::string &lit)
     return (int_digits > 0 ? int_digits - 1 : -leading_zeros - 1) + exp10;
 }
 
-// Parses the float() grammar; returns the value (which may be inf/nan) or nullopt.
-std::optional<double> parse_float(const QString &text)
+// Parses the float() grammar; returns the value (which may be inf/nan) or nullopt. A literal
+// that overflows comes back infinite and, when asked, is told apart from the words.
+std::optional<double> parse_float(const QString &text, bool *overflowed = nullptr)
 {
     const auto norm = normalise(text);
     if (!norm || norm->empty())
@@ -178,6 +179,8 @@ std::optional<double> parse_float(const QString &text)
         const bool tiny = decimal_magnitude(clean) < 0;
         if (tiny)
             return neg ? -0.0 : 0.0;
+        if (overflowed)
+            *overflowed = true;
         return neg ? -std::numeric_limits<double>::infinity()
                    : std::numeric_limits<double>::infinity();
     }
@@ -212,6 +215,15 @@ bool is_number(const QString &text)
 {
     const auto v = parse_float(text);
     return v && std::isfinite(*v);
+}
+
+int overflow_sign(const QString &text)
+{
+    bool overflowed = false;
+    const auto v = parse_float(text, &overflowed);
+    if (!v || !overflowed)
+        return 0;
+    return *v < 0 ? -1 : 1;
 }
 
 double to_float(const QString &text)

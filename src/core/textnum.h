@@ -28,6 +28,9 @@ private:
 // between digits, fraction, exponent). "inf", "nan" and literals whose correctly rounded
 // value overflows are not numbers; one that underflows is (0.0 or a subnormal).
 bool is_number(const QString &text);
+// A literal of the float() grammar too large for a double ("1e309"): 1, or -1 for a
+// negative one ("-1e309"); 0 for every other text, the words "inf" and "nan" included.
+int overflow_sign(const QString &text);
 // The value of a text that is_number accepted; throws CalcError otherwise.
 double to_float(const QString &text);
 

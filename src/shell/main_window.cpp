@@ -52,11 +52,12 @@ MainWindow::MainWindow(const TabFactories &factories)
     }
     tabs->setCurrentIndex(0);
 
-    resize(page_sizes[0]);
-    setMinimumSize(page_min_sizes[0]);
+    // The tab bar's style sheet first: the labels' fonts set the width the window needs.
+    update_tab_font();
+    resize(fitted(page_sizes[0]));
+    setMinimumSize(fitted(page_min_sizes[0]));
     connect(tabs, &QTabWidget::currentChanged, this,
             [this](int idx) { vm::guarded([&] { on_tab_changed(idx); }, log_handler_failure); });
-    update_tab_font();
     if (QTabWidget *inner = tab_windows[0].inner_tabs)
         connect(inner, &QTabWidget::currentChanged, this,
                 [this] { vm::guarded([this] { update_tabwidget_font(); }, log_handler_failure); });
@@ -89,16 +90,24 @@ void MainWindow::on_tab_changed(int idx)
 {
     if (idx < 0 || idx >= 5)
         return;
-    const QSize size = page_sizes[idx];
-    setMinimumSize(page_min_sizes[idx]);
+    update_tab_font();
+    const QSize size = fitted(page_sizes[idx]);
+    setMinimumSize(fitted(page_min_sizes[idx]));
     if (idx == 4) {
-        setFixedSize(1050, 500);
+        setFixedSize(size);
     } else {
         setMaximumSize(kNoLimit, kNoLimit);
         resize(size);
     }
-    update_tab_font();
 }
+
+int MainWindow::tab_row_width() const
+{
+    const QWidget *corner = tabs->cornerWidget(Qt::TopRightCorner);
+    return tabs->tabBar()->sizeHint().width() + (corner ? corner->sizeHint().width() : 0);
+}
+
+QSize MainWindow::fitted(QSize size) const { return size.expandedTo(QSize(tab_row_width(), 0)); }
 
 void MainWindow::update_tab_font()
 {

@@ -50,6 +50,11 @@ protected:
 
 private:
     void create_help_button();
+    // The width of the tab bar with every label whole (the selected one in its larger font)
+    // and the help button beside it; the window is never narrower, or the bar would scroll
+    // and cut the last labels.
+    int tab_row_width() const;
+    QSize fitted(QSize size) const;
     help::Opener m_help_opener;
 };
 

@@ -320,7 +320,7 @@ CheckResult run_checks(const CheckInput &in)
     };
     for (const Spacing &s : spacings) {
         if (!is_number(*s.text))
-            add(s.not_number);
+            r.problems.add(number_problem(*s.text, QString::fromUtf8(s.not_number)));
         else if (to_float(*s.text) <= s.limit)
             add(s.too_small);
     }
@@ -345,14 +345,14 @@ CheckResult run_checks(const CheckInput &in)
         "【主要接管】接管N5壁厚中含有非数字(或空)"};
     for (int n = 0; n < 5; ++n) {
         if (!is_number(in.DO[n])) {
-            add(kDoNotNumber[n]);
+            r.problems.add(number_problem(in.DO[n], QString::fromUtf8(kDoNotNumber[n])));
         } else if (n == 0 && to_float(in.DO[0]) / 2 >= D / 4) {
             add("【主要接管】接管N1的外径过大，请调小N1规格");
         } else if (n == 3 && to_float(in.DO[3]) >= D) {
             add("【主要接管】接管N4外径大于等于塔直径，请调小N4规格");
         }
         if (!is_number(in.Th[n]))
-            add(kThNotNumber[n]);
+            r.problems.add(number_problem(in.Th[n], QString::fromUtf8(kThNotNumber[n])));
     }
 
     // C: tray sizes. A size of 0 or less draws a nonsense tray: after its number test each
@@ -390,9 +390,48 @@ CheckResult run_checks(const CheckInput &in)
              "【塔板尺寸】提馏段降液管底隙高度h02不能小于等于0",
              "【塔板尺寸】提馏段降液管底隙高度h02不能大于等于提馏段塔板间距"},
         };
+        // A derived chord field holds no number when the circle has no chord for the typed
+        // value ("无实数解"): the fault is the typed field's, named as such.
+        struct Chord {
+            const QString *derived;
+            const QString *typed;
+            bool active;
+            bool typed_wd;  // Wd typed: no chord below 0 or past D; lw typed: past ±D
+            const char *too_big;
+            const char *no_chord;
+        };
+        const Chord chords[] = {
+            {&in.lw1, &in.Wd1, in.lw_derived, true,
+             "【塔板尺寸】精馏段降液管宽度Wd1过大，无法由其算出堰长lw1",
+             "【塔板尺寸】由精馏段降液管宽度Wd1无法算出堰长lw1"},
+            {&in.lw2, &in.Wd2, in.lw_derived, true,
+             "【塔板尺寸】提馏段降液管宽度Wd2过大，无法由其算出堰长lw2",
+             "【塔板尺寸】由提馏段降液管宽度Wd2无法算出堰长lw2"},
+            {&in.Wd1, &in.lw1, in.wd_derived, false,
+             "【塔板尺寸】精馏段堰长lw1过大，无法由其算出降液管宽度Wd1",
+             "【塔板尺寸】由精馏段堰长lw1无法算出降液管宽度Wd1"},
+            {&in.Wd2, &in.lw2, in.wd_derived, false,
+             "【塔板尺寸】提馏段堰长lw2过大，无法由其算出降液管宽度Wd2",
+             "【塔板尺寸】由提馏段堰长lw2无法算出降液管宽度Wd2"},
+        };
+        auto chord_problem = [&](const QString *text) -> const char * {
+            for (const Chord &c : chords) {
+                if (c.derived != text || !c.active || !is_number(*c.typed))
+                    continue;
+                const double v = to_float(*c.typed);
+                if (v > D)
+                    return c.too_big;
+                if (c.typed_wd ? v < 0 : v < -D)
+                    return c.no_chord;
+            }
+            return nullptr;
+        };
         for (const Tray &t : sizes) {
             if (!is_number(*t.text)) {
-                add(t.not_number);
+                if (const char *m = chord_problem(t.text))
+                    add(m);
+                else
+                    r.problems.add(number_problem(*t.text, QString::fromUtf8(t.not_number)));
                 continue;
             }
             const double v = to_float(*t.text);
@@ -416,7 +455,8 @@ CheckResult run_checks(const CheckInput &in)
         for (const Wall &w : walls) {
             const QString tag = QStringLiteral("【壁厚设计】") + QString::fromUtf8(w.name);
             if (!is_number(*w.text)) {
-                r.problems.add(tag + QStringLiteral("壁厚含有非数字(或空)"));
+                r.problems.add(
+                    number_problem(*w.text, tag + QStringLiteral("壁厚含有非数字(或空)")));
                 continue;
             }
             const double t = to_float(*w.text);

@@ -24,6 +24,9 @@ struct CheckInput {
     std::array<QString, 5> face{"FF", "FF", "FF", "FF", "FF"};
     bool no_tray_sizes = false;  // "不指定塔板尺寸" ticked: the tray fields are not checked
     QString Wd1, Wd2, lw1, lw2, hw1, hw2, h01, h02;
+    // Which of Wd and lw the form derives from the other (radioButton_base_wd / _base_lw):
+    // a derived field without a number is reported by the typed field it follows from.
+    bool lw_derived = false, wd_derived = false;
     QString pan_type = QStringLiteral("平形");  // 受液盘: "平形" or "凹形"
     bool inlet_weir = true;
     bool no_wall_thickness = false;  // "不体现壁厚" ticked: the wall fields are not checked

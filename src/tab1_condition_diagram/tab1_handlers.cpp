@@ -725,6 +725,8 @@ CheckInput read_check_input(Tab1Form &ui)
     in.hw2 = ui.lineEdit_hw2->text();
     in.h01 = ui.lineEdit_h01->text();
     in.h02 = ui.lineEdit_h02->text();
+    in.lw_derived = ui.radioButton_base_wd->isChecked();
+    in.wd_derived = ui.radioButton_base_lw->isChecked();
     in.no_wall_thickness = ui.checkBox_IF_no_th->isChecked();
     in.cylinder_th = ui.lineEdit_cylinder_th->text();
     in.head_th1 = ui.lineEdit_head_th1->text();

@@ -13,6 +13,9 @@ struct Tab2Inputs {
     QString D;              // tray diameter (the combo box's text)
     QString d0, t, t1, h1;  // hole diameter, centre distance t, the isosceles base t' and height h'
     QString Wc, Ws, Ws2, lw, Wd;
+    // Which of lw and Wd the form derives from the other (tb_radioButton_base_wd / _base_lw):
+    // a derived field without a number is reported by the typed field it follows from.
+    bool lw_derived = false, wd_derived = false;
     QString layout;  // the hole arrangement
     QString cat;     // the pattern variant at the tray centre, "A" or "B"
     QString pieces;  // the piece-count item

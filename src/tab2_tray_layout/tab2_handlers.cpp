@@ -44,6 +44,8 @@ void tb_check_data(Tab2Form &ui)
     in.Ws2 = ui.tb_lineEdit_jky_behd_Ws->text();
     in.lw = ui.tb_lineEdit_lw->text();
     in.Wd = ui.tb_lineEdit_Wd->text();
+    in.lw_derived = ui.tb_radioButton_base_wd->isChecked();
+    in.wd_derived = ui.tb_radioButton_base_lw->isChecked();
     in.layout = ui.tb_comboBox_hole_layout->currentText();
     in.cat = ui.tb_comboBox_yxckp_ab->currentText();
     in.pieces = ui.tb_comboBox_taban_fenkuai->currentText();

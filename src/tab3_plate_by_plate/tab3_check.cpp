@@ -28,7 +28,7 @@ vm::Problems check_tab3(const Tab3Inputs &in)
     };
     for (const auto &field : fields) {
         if (!num(field.text))
-            record(field.message);
+            problems.add(vm::number_problem(field.text, QString::fromUtf16(field.message)));
     }
 
     // Mole fractions lie in 0..1; each composition that is a number is tested on its own.

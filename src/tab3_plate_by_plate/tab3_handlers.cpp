@@ -87,6 +87,9 @@ void caltnMainWindow::calculate()
         vm::int_text(d + 1) + "块");
     ui->plainTextEdit_display->appendPlainText(QStringLiteral("\n计算过程如下：\n"));
     ui->plainTextEdit_display->appendPlainText(calsloution->cal_text);
+    if (calsloution->line_misses_top())
+        append(QStringLiteral("\n......ℹ️精馏线不经过点(xd,xd)，第1块板按y₁=") +
+               vm::float_text(calsloution->theoretical_steps.front().second) + "计算......");
 }
 
 void caltnMainWindow::calculation_failed(const QString &reason)

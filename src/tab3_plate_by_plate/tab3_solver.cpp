@@ -52,6 +52,11 @@ double CalSolution::cal_y_from_phase_equilibrium_curve(double current_x) const
     return r4(vm::checked_div(n, d));
 }
 
+bool CalSolution::line_misses_top() const
+{
+    return !theoretical_steps.empty() && theoretical_steps.front().second != r4(xd);
+}
+
 std::pair<double, double> CalSolution::cal_intersection() const
 {
     const double q = vm::checked_div(distill_b - strip_b, strip_k - distill_k);
@@ -85,9 +90,16 @@ int CalSolution::cal()
         const int n = steps + 1;
         const QString s = plate_subscript(n);
         QString text;
-        if (steps == 0) {
+        if (steps == 0 && y_current == r4(xd)) {
             text = QStringLiteral("\n第") + vm::int_text(n) + "块板，y" + s + "=xd=" + f(xd) +
                    equilibrium(s, f(xd), x_next) + "。\n";
+        } else if (steps == 0) {
+            // A line that misses (xd, xd): the vapour of plate 1 is the line's value at xd,
+            // written as the step uses it so that the equation stated holds.
+            text = QStringLiteral("\n第") + vm::int_text(n) + "块板，带入精馏线，y" + s + "=" +
+                   f(distill_k) + "xd+" + f(distill_b) + "=" + f(distill_k) + "×" + f(xd) + "+" +
+                   f(distill_b) + "=" + f(y_current) + equilibrium(s, f(y_current), x_next) +
+                   "。\n";
         } else {
             text = QStringLiteral("\n第") + vm::int_text(n) + "块板，带入精馏线，y" + s + "=" +
                    f(distill_k) + "x" + s + "+" + f(distill_b) + "=" + f(distill_k) + "×" +

@@ -28,6 +28,9 @@ public:
     double cal_x_from_phase_equilibrium_curve(double current_y) const;
     double cal_y_from_phase_equilibrium_curve(double current_x) const;
     std::pair<double, double> cal_intersection() const;
+    // After cal: the rectifying line misses (xd, xd) to 4 decimals, so plate 1's vapour is
+    // the line's value at xd rather than xd itself.
+    bool line_misses_top() const;
 
     double xf, xd, xw, alpha, distill_k, distill_b, strip_k, strip_b;
     double xe = 0.0, ye = 0.0;

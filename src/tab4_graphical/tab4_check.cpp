@@ -117,6 +117,9 @@ Tab4Check check_tab4(const Tab4Inputs &in)
 {
     Tab4Check out;
     auto record = [&](const char16_t *m) { out.problems.add(QString::fromUtf16(m)); };
+    auto not_number = [&](const QString &text, const char16_t *m) {
+        out.problems.add(vm::number_problem(text, QString::fromUtf16(m)));
+    };
     const auto is_number = [](const QString &t) { return vm::is_number(t); };
 
     const QString &xd_t = in.xd;
@@ -127,21 +130,21 @@ Tab4Check check_tab4(const Tab4Inputs &in)
     const QString &sb_t = in.strip_b;
 
     if (!is_number(xd_t))
-        record(u"塔顶组成xd中含有非数字(或空)");
+        not_number(xd_t, u"塔顶组成xd中含有非数字(或空)");
     else if (vm::to_float(xd_t) == 1.0)
         record(u"塔顶组成xd不能等于1");
     if (is_number(xw_t) && vm::to_float(xw_t) == 0.0)
         record(u"塔顶组成xw不能等于O");
     if (!is_number(xw_t))
-        record(u"塔底组成xw中含有非数字(或空)");
+        not_number(xw_t, u"塔底组成xw中含有非数字(或空)");
     if (!is_number(dk_t))
-        record(u"精馏线斜率中含有非数字(或空)");
+        not_number(dk_t, u"精馏线斜率中含有非数字(或空)");
     if (!is_number(db_t))
-        record(u"精馏线截距中含有非数字(或空)");
+        not_number(db_t, u"精馏线截距中含有非数字(或空)");
     if (!is_number(sk_t))
-        record(u"提馏线斜率中含有非数字(或空)");
+        not_number(sk_t, u"提馏线斜率中含有非数字(或空)");
     if (!is_number(sb_t))
-        record(u"提馏线截距中含有非数字(或空)");
+        not_number(sb_t, u"提馏线截距中含有非数字(或空)");
     if (is_number(dk_t) && is_number(sk_t) && vm::to_float(dk_t) == vm::to_float(sk_t))
         record(u"操作线斜率不能相等");
 
@@ -153,7 +156,7 @@ Tab4Check check_tab4(const Tab4Inputs &in)
             record(u"VLE数据：数据点过少");
         for (const QString &cell : row) {
             if (!is_number(cell)) {
-                record(u"VLE数据中含有非数字(或空)，注：每一列数据之间不可以有空白列");
+                not_number(cell, u"VLE数据中含有非数字(或空)，注：每一列数据之间不可以有空白列");
             } else {
                 const double v = vm::to_float(cell);
                 if (!(0.0 <= v && v <= 1.0))

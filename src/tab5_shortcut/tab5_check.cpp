@@ -22,11 +22,11 @@ vm::Problems check_tab5(const Tab5Inputs &in, bool report)
     };
     for (const auto &[text, name] : input_fields)  // rules 1-6
         if (!is_number(text))
-            add(name + QStringLiteral("中含有非数字(或空)"));
+            add(vm::number_problem(text, name + QStringLiteral("中含有非数字(或空)")));
     if (report && manual && !is_number(y_t))  // rule 7
-        add(QStringLiteral("自定义吉利兰Y值中含有非数字(或空)"));
+        add(vm::number_problem(y_t, QStringLiteral("自定义吉利兰Y值中含有非数字(或空)")));
     if (report && !is_number(x_t))  // rule 8
-        add(QStringLiteral("吉利兰X值中含有非数字(或空)"));
+        add(vm::number_problem(x_t, QStringLiteral("吉利兰X值中含有非数字(或空)")));
 
     const bool compositions = is_number(xf_t) && is_number(xd_t) && is_number(xw_t);
     const auto value = [](const QString &t) { return vm::to_float(t); };

@@ -1,17 +1,21 @@
-// The two rules every tab's handlers share: the numbered problem lines of an input check
-// and the boundary that keeps a handler's failure away from the event loop.
+// The rules every tab's handlers share: the numbered problem lines of an input check, the
+// message of a field that is no number, and the boundary that keeps a handler's failure
+// away from the event loop.
 #include <QtTest>
 
 #include <stdexcept>
 
 #include "core/guard.h"
 #include "core/problems.h"
+#include "core/textnum.h"
 
 class TestCheckRules : public QObject {
     Q_OBJECT
 private slots:
     void problemLines_data();
     void problemLines();
+    void numberProblem_data();
+    void numberProblem();
     void guardReports_data();
     void guardReports();
     void guardSurvivesItsReport();
@@ -45,6 +49,57 @@ void TestCheckRules::problemLines()
     QCOMPARE(p.empty(), messages.isEmpty());
     QCOMPARE(p.messages(), messages);
     QCOMPARE(p.lines(), lines);
+}
+
+void TestCheckRules::numberProblem_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");  // the field's not-a-number message
+    QTest::addColumn<int>("sign");         // overflow_sign of the text
+    QTest::addColumn<QString>("expected");
+    const QString in = QStringLiteral("【开孔区】孔径d0中含有非数字(或空)");
+    const QString bare = QStringLiteral("【塔板尺寸】精馏段堰高hw1含有非数字(或空)");
+    const QString noted =
+        QStringLiteral("VLE数据中含有非数字(或空)，注：每一列数据之间不可以有空白列");
+    const QString list = QStringLiteral("【主要尺寸】检修孔分布中含有除','的非数字(或空)");
+    // Not a number at all: the message as given, whatever its form.
+    QTest::newRow("empty") << "" << in << 0 << in;
+    QTest::newRow("letters") << "abc" << bare << 0 << bare;
+    QTest::newRow("unit") << "1e309mm" << in << 0 << in;
+    QTest::newRow("inf") << "inf" << in << 0 << in;
+    QTest::newRow("-Infinity") << "-Infinity" << in << 0 << in;
+    QTest::newRow("nan") << "NaN" << in << 0 << in;
+    QTest::newRow("hex") << "0x1p2000" << in << 0 << in;
+    // Finite values, underflow included, never overflow.
+    QTest::newRow("largest double") << "1.7976931348623157e308" << in << 0 << in;
+    QTest::newRow("underflow") << "1e-400" << in << 0 << in;
+    // Too large a literal: the field named, the not-a-number part and its note replaced.
+    QTest::newRow("1e309") << "1e309" << in << 1 << "【开孔区】孔径d0数值过大";
+    QTest::newRow("without 中") << "1e309" << bare << 1 << "【塔板尺寸】精馏段堰高hw1数值过大";
+    QTest::newRow("with a note") << "1e400" << noted << 1 << "VLE数据数值过大";
+    QTest::newRow("negative") << "-1e309" << in << -1 << "【开孔区】孔径d0绝对值过大";
+    QTest::newRow("just past the largest")
+        << "1.7976931348623159e308" << in << 1 << "【开孔区】孔径d0数值过大";
+    QTest::newRow("many digits") << "1" + QString(400, u'0') << in << 1
+                                 << "【开孔区】孔径d0数值过大";
+    QTest::newRow("blanks, full-width, underscores")
+        << QString::fromUtf16(u"　１_0e309 ") << in << 1 << "【开孔区】孔径d0数值过大";
+    QTest::newRow("huge exponent")
+        << "1e99999999999999999999" << in << 1 << "【开孔区】孔径d0数值过大";
+    // A message of another form is kept: the list's items are not single numbers.
+    QTest::newRow("other form kept") << "1e309" << list << 1 << list;
+}
+
+void TestCheckRules::numberProblem()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    QFETCH(int, sign);
+    QFETCH(QString, expected);
+    if (sign != 0)
+        QVERIFY(!vm::is_number(text));
+    QCOMPARE(vm::overflow_sign(text), sign);
+    QCOMPARE(vm::number_problem(text, message), expected);
 }
 
 void TestCheckRules::guardReports_data()

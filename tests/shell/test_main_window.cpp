@@ -105,18 +105,24 @@ void TestMainWindow::tabSizes_data()
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QSize>("minimum");
     QTest::addColumn<QSize>("maximum");
+    // Tabs 3 and 4 may be narrower than the tab bar with every label whole: the window is
+    // then as wide as the bar (test_tab_labels), and that is its minimum width too.
+    QTest::addColumn<bool>("widened");
     const QSize none(16777215, 16777215);
-    QTest::newRow("start") << QList<int>{} << QSize(850, 850) << QSize(850, 800) << none;
-    QTest::newRow("1") << QList<int>{1} << QSize(790, 780) << QSize(790, 760) << none;
-    QTest::newRow("2") << QList<int>{2} << QSize(631, 400) << QSize(631, 400) << none;
-    QTest::newRow("3") << QList<int>{3} << QSize(631, 542) << QSize(610, 520) << none;
+    QTest::newRow("start") << QList<int>{} << QSize(850, 850) << QSize(850, 800) << none << false;
+    QTest::newRow("1") << QList<int>{1} << QSize(790, 780) << QSize(790, 760) << none << false;
+    QTest::newRow("2") << QList<int>{2} << QSize(631, 400) << QSize(631, 400) << none << true;
+    QTest::newRow("3") << QList<int>{3} << QSize(631, 542) << QSize(610, 520) << none << true;
     QTest::newRow("4 fixed") << QList<int>{4} << QSize(1050, 500) << QSize(1050, 500)
-                             << QSize(1050, 500);
-    QTest::newRow("4 to 3") << QList<int>{4, 3} << QSize(631, 542) << QSize(610, 520) << none;
-    QTest::newRow("4 to 0") << QList<int>{4, 0} << QSize(850, 850) << QSize(850, 800) << none;
-    QTest::newRow("4 to 2") << QList<int>{4, 2} << QSize(631, 400) << QSize(631, 400) << none;
+                             << QSize(1050, 500) << false;
+    QTest::newRow("4 to 3") << QList<int>{4, 3} << QSize(631, 542) << QSize(610, 520) << none
+                            << true;
+    QTest::newRow("4 to 0") << QList<int>{4, 0} << QSize(850, 850) << QSize(850, 800) << none
+                            << false;
+    QTest::newRow("4 to 2") << QList<int>{4, 2} << QSize(631, 400) << QSize(631, 400) << none
+                            << true;
     QTest::newRow("hand size not kept")
-        << QList<int>{-1, 1, 0} << QSize(850, 850) << QSize(850, 800) << none;
+        << QList<int>{-1, 1, 0} << QSize(850, 850) << QSize(850, 800) << none << false;
 }
 
 void TestMainWindow::tabSizes()
@@ -125,6 +131,7 @@ void TestMainWindow::tabSizes()
     QFETCH(QSize, size);
     QFETCH(QSize, minimum);
     QFETCH(QSize, maximum);
+    QFETCH(bool, widened);
     MainWindow w(test_factories());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -134,8 +141,15 @@ void TestMainWindow::tabSizes()
         else
             w.tabs->setCurrentIndex(s);
     }
-    QCOMPARE(w.size(), size);
-    QCOMPARE(w.minimumSize(), minimum);
+    if (widened) {
+        QCOMPARE(w.height(), size.height());
+        QVERIFY(w.width() >= size.width());
+        const int least = w.width() > size.width() ? w.width() : minimum.width();
+        QCOMPARE(w.minimumSize(), QSize(least, minimum.height()));
+    } else {
+        QCOMPARE(w.size(), size);
+        QCOMPARE(w.minimumSize(), minimum);
+    }
     QCOMPARE(w.maximumSize(), maximum);
 }
 

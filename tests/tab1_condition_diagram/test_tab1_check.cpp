@@ -37,17 +37,20 @@ const QMap<QString, QString> &messages()
         {"4r", "【主要尺寸】塔底空间HB过小，注：软件中长度单位均为mm"},
         {"5", "【主要尺寸】裙座高度H2中含有非数字(或空)"},
         {"5r", "【主要尺寸】裙座高度H2过小，注：软件中长度单位均为mm"},
+        {"5big", "【主要尺寸】裙座高度H2数值过大"},
         {"6", "【主要尺寸】检修孔分布中含有除','的非数字(或空)"},
         {"7", "【主要尺寸】设置检修孔处的板间距HR不能小于等于检修孔直径DR"},
         {"8", "【主要尺寸】塔直径D小于等于检修孔直径DR，不能绘制检修孔"},
         {"9", "【主要尺寸】主要检修孔类型为人孔时，设置人孔处的板间距HR不能小于600mm"},
         {"10", "【主要接管】接管N1外径中含有非数字(或空)"},
         {"10r", "【主要接管】接管N1的外径过大，请调小N1规格"},
+        {"10neg", "【主要接管】接管N1外径绝对值过大"},
         {"11", "【主要接管】接管N1壁厚中含有非数字(或空)"},
         {"12", "【主要接管】接管N2外径中含有非数字(或空)"},
         {"13", "【主要接管】接管N2壁厚中含有非数字(或空)"},
         {"14", "【主要接管】接管N3外径中含有非数字(或空)"},
         {"15", "【主要接管】接管N3壁厚中含有非数字(或空)"},
+        {"15big", "【主要接管】接管N3壁厚数值过大"},
         {"16", "【主要接管】接管N4外径中含有非数字(或空)"},
         {"16r", "【主要接管】接管N4外径大于等于塔直径，请调小N4规格"},
         {"17", "【主要接管】接管N4壁厚中含有非数字(或空)"},
@@ -56,18 +59,23 @@ const QMap<QString, QString> &messages()
         {"20", "【塔板尺寸】精馏段降液管宽度Wd1含有非数字(或空)"},
         {"20z", "【塔板尺寸】精馏段降液管宽度Wd1不能小于等于0"},
         {"20r", "【塔板尺寸】精馏段降液管宽度Wd1不能大于等于塔半径"},
+        {"20lw", "【塔板尺寸】精馏段堰长lw1过大，无法由其算出降液管宽度Wd1"},
         {"21", "【塔板尺寸】提馏段降液管宽度Wd2含有非数字(或空)"},
         {"21z", "【塔板尺寸】提馏段降液管宽度Wd2不能小于等于0"},
         {"21r", "【塔板尺寸】提馏段降液管宽度Wd2不能大于等于塔半径"},
+        {"21lw0", "【塔板尺寸】由提馏段堰长lw2无法算出降液管宽度Wd2"},
         {"22", "【塔板尺寸】精馏段堰长lw1含有非数字(或空)"},
         {"22z", "【塔板尺寸】精馏段堰长lw1不能小于等于0"},
         {"22r", "【塔板尺寸】精馏段堰长lw1不能大于等于塔径"},
+        {"22wd", "【塔板尺寸】精馏段降液管宽度Wd1过大，无法由其算出堰长lw1"},
         {"23", "【塔板尺寸】提馏段堰长lw2含有非数字(或空)"},
         {"23z", "【塔板尺寸】提馏段堰长lw2不能小于等于0"},
         {"23r", "【塔板尺寸】提馏段堰长lw2不能大于等于塔径"},
+        {"23wd0", "【塔板尺寸】由提馏段降液管宽度Wd2无法算出堰长lw2"},
         {"24", "【塔板尺寸】精馏段堰高hw1含有非数字(或空)"},
         {"24z", "【塔板尺寸】精馏段堰高hw1不能小于等于0"},
         {"24r", "【塔板尺寸】精馏段堰高hw1不能大于等于精馏段塔板间距"},
+        {"24big", "【塔板尺寸】精馏段堰高hw1数值过大"},
         {"25", "【塔板尺寸】提馏段堰高hw2含有非数字(或空)"},
         {"25z", "【塔板尺寸】提馏段堰高hw2不能小于等于0"},
         {"25r", "【塔板尺寸】提馏段堰高hw2不能大于等于提馏段塔板间距"},
@@ -87,6 +95,7 @@ const QMap<QString, QString> &messages()
         {"30z", "【壁厚设计】下封头壁厚不能小于等于0"},
         {"30r", "【壁厚设计】下封头壁厚不能大于等于塔的半径"},
         {"31", "【壁厚设计】裙座壁厚含有非数字(或空)"},
+        {"31big", "【壁厚设计】裙座壁厚数值过大"},
         {"31z", "【壁厚设计】裙座壁厚不能小于等于0"},
         {"31r", "【壁厚设计】裙座壁厚不能大于等于塔的半径"},
         {"32", "【主要尺寸】检修孔分布的塔板序号数与主要检修孔数量NR不一致"},
@@ -252,6 +261,8 @@ void apply(CheckInput &in, const QString &change)
         in.no_wall_thickness = flag();
     else if (key == "jky")
         in.inlet_weir = flag();
+    else if (key == "base")  // the field typed: the other one is derived from it
+        (v == "wd" ? in.lw_derived : in.wd_derived) = true;
     else
         qFatal("unknown key %s", qPrintable(key));
 }
@@ -310,7 +321,7 @@ void TestTab1Check::report_data()
     QTest::newRow("HB 100") << L{"HB=100"} << L{"4r"} << false;
     QTest::newRow("HB empty") << L{"HB="} << L{"4"} << false;
     QTest::newRow("H2 100") << L{"H2=100"} << L{"5r"} << false;
-    QTest::newRow("H2 overflowing literal") << L{"H2=1e400"} << L{"5"} << false;
+    QTest::newRow("H2 overflowing literal") << L{"H2=1e400"} << L{"5big"} << false;
     QTest::newRow("list with blank skips block E") << L{"RK=2, 10,18", "NR=7"} << L{"6"} << false;
     QTest::newRow("empty list") << L{"RK="} << L{"6"} << false;
     QTest::newRow("NR 0 with empty list") << L{"RK=", "NR=0"} << L{"6"} << false;
@@ -338,6 +349,25 @@ void TestTab1Check::report_data()
     QTest::newRow("Wd texts") << L{"Wd1=无实数解", "Wd2="} << L{"20", "21"} << false;
     QTest::newRow("Wd2 radius") << L{"Wd2=600"} << L{"21r"} << false;
     QTest::newRow("lw no root") << L{"lw1=无实数解", "lw2=nan"} << L{"22", "23"} << false;
+    // A derived chord field without a value: the fault is the typed field's, named as such.
+    QTest::newRow("Wd1 1e9, lw derived")
+        << L{"base=wd", "Wd1=1000000000", "lw1=无实数解"} << L{"20r", "22wd"} << false;
+    QTest::newRow("Wd2 below 0, lw derived")
+        << L{"base=wd", "Wd2=-1300", "lw2=无实数解"} << L{"21z", "23wd0"} << false;
+    QTest::newRow("lw1 past D, Wd derived")
+        << L{"base=lw", "lw1=1300", "Wd1=无实数解"} << L{"20lw", "22r"} << false;
+    QTest::newRow("lw2 below -D, Wd derived")
+        << L{"base=lw", "lw2=-1300", "Wd2=无实数解"} << L{"21lw0", "23z"} << false;
+    QTest::newRow("typed field no number, lw derived")
+        << L{"base=wd", "Wd1=abc", "lw1="} << L{"20", "22"} << false;
+    QTest::newRow("typed field no number, Wd derived")
+        << L{"base=lw", "lw2=", "Wd2="} << L{"21", "23"} << false;
+    QTest::newRow("lw typed, lw derivation off")
+        << L{"Wd1=1000000000", "lw1=无实数解"} << L{"20r", "22"} << false;
+    // Too large a literal for a double is told apart from one that is no number.
+    QTest::newRow("overflowing literals")
+        << L{"hw1=1e309", "DO1=-1e309", "Th3=1e999", "skirt=1e400"}
+        << L{"10neg", "15big", "24big", "31big"} << false;
     QTest::newRow("lw equals D") << L{"lw1=1200", "lw2=1200"} << L{"22r", "23r"} << false;
     QTest::newRow("hw equals HT") << L{"hw1=450", "hw2=450"} << L{"24r", "25r"} << false;
     QTest::newRow("hw just below HT") << L{"hw1=449.9", "hw2=449.9"} << L{} << false;
@@ -659,6 +689,12 @@ void TestTab1Check::formCheck_data()
            "    ❌5.【壁厚设计】下封头壁厚不能小于等于0\n"
            "    ❌6.【壁厚设计】裙座壁厚不能小于等于0\n"
         << false << L{"e", "r", "e", "r", "e", "r"};
+    // Typed into the form, a downcomer width past the diameter gives no weir length.
+    QTest::newRow("downcomer width 1e9")
+        << L{"Wd1=1000000000"}
+        << "    ❌1.【塔板尺寸】精馏段降液管宽度Wd1不能大于等于塔半径\n"
+           "    ❌2.【塔板尺寸】精馏段降液管宽度Wd1过大，无法由其算出堰长lw1\n"
+        << false << L{"r", "r", "e", "r", "r", "r"};
     // Typed into the form, a downcomer width of 0 gives a weir length of 0.0 as well.
     QTest::newRow("downcomer width 0") << L{"Wd1=0"}
                                        << "    ❌1.【塔板尺寸】精馏段降液管宽度Wd1不能小于等于0\n"

@@ -43,6 +43,10 @@ void apply(Tab2Inputs &in, const QString &change)
         {"h'", &in.h1},        {"Wc", &in.Wc}, {"Ws", &in.Ws},         {"Ws'", &in.Ws2},
         {"lw", &in.lw},        {"Wd", &in.Wd}, {"layout", &in.layout}, {"cat", &in.cat},
         {"pieces", &in.pieces}};
+    if (key == "base") {  // the field typed: the other one is derived from it
+        (change.mid(eq + 1) == "Wd" ? in.lw_derived : in.wd_derived) = true;
+        return;
+    }
     if (!texts.contains(key))
         qFatal("unknown key %s", qPrintable(key));
     *texts[key] = change.mid(eq + 1);
@@ -109,9 +113,32 @@ void TestTab2Check::problems_data()
     QTest::newRow("every field empty, isosceles")
         << empty + L{"layout=" + kIsosceles}
         << L{d0_text, t1_text, h1_text, wc_text, ws_text, ws2_text, lw_text, wd_text};
-    QTest::newRow("not numbers: nan, inf, overflow, blank, unit, the no-root text")
+    QTest::newRow("not numbers: nan, inf, blank, unit, the no-root text; an overflow")
         << L{"d0=nan", "t=inf", "Wc=1e400", "Ws= ", "Ws'=-Infinity", "lw=无实数解", "Wd=120mm"}
-        << L{d0_text, t_text, wc_text, ws_text, ws2_text, lw_text, wd_text};
+        << L{d0_text, t_text, "【无效区】无效区宽度Wc数值过大", ws_text, ws2_text,
+             lw_text, wd_text};
+    QTest::newRow("overflowing literals")
+        << L{"d0=1e309", "t'=1e309",   "layout=" + kIsosceles,     "h'=17",
+             "t=",       "Ws'=-1e309", "Wd=1" + QString(400, u'0')}
+        << L{"【开孔区】孔径d0数值过大", "【开孔区】等腰三角形底边长t'数值过大",
+             "【安定区】进口堰后安定区宽度Ws'绝对值过大", "【溢流区】降液管宽度Wd数值过大"};
+    // A derived lw or Wd without a value: the fault is the typed field's, named as such.
+    QTest::newRow("Wd 1e9, lw derived")
+        << L{"base=Wd", "Wd=1000000000", "lw=无实数解"}
+        << L{"【溢流区】降液管宽度Wd过大，无法由其算出堰长lw", wd_big};
+    QTest::newRow("Wd below 0, lw derived")
+        << L{"base=Wd", "Wd=-1500", "lw=无实数解"}
+        << L{"【溢流区】由降液管宽度Wd无法算出堰长lw", wd_small};
+    QTest::newRow("lw 1e9, Wd derived")
+        << L{"base=lw", "lw=1000000000", "Wd=无实数解"}
+        << L{lw_big, "【溢流区】堰长lw过大，无法由其算出降液管宽度Wd"};
+    QTest::newRow("lw below -D, Wd derived")
+        << L{"base=lw", "lw=-1500", "Wd=无实数解"}
+        << L{lw_small, "【溢流区】由堰长lw无法算出降液管宽度Wd"};
+    QTest::newRow("typed field no number, lw derived")
+        << L{"base=Wd", "Wd=", "lw="} << L{lw_text, wd_text};
+    QTest::newRow("derivation off: the field's own message")
+        << L{"Wd=1000000000", "lw=无实数解"} << L{lw_text, wd_big};
     QTest::newRow("full-width digits, blanks around, underscores")
         << L{"Wc=５０", "Ws= 70 ", "Ws'=\u300070", "lw=649.923\t", "Wd=1_20"} << L{};
 

@@ -596,7 +596,7 @@ private slots:
         QTest::newRow("Wc inf") << S << f({{"Wc", "inf"}}) << QStringList{r5} << "3";
         QTest::newRow("Wc -Infinity") << S << f({{"Wc", "-Infinity"}}) << QStringList{r5} << "3";
         QTest::newRow("Wc overflowing literal")
-            << S << f({{"Wc", "1e400"}}) << QStringList{r5} << "3";
+            << S << f({{"Wc", "1e400"}}) << QStringList{"【无效区】无效区宽度Wc数值过大"} << "3";
         QTest::newRow("Wc full-width") << S << f({{"Wc", "５０"}}) << QStringList() << "";
         QTest::newRow("Wc with unit") << S << f({{"Wc", "50mm"}}) << QStringList{r5} << "3";
         QTest::newRow("Ws 1") << S << f({{"Ws", "1"}}) << QStringList{r9} << "2";
@@ -610,6 +610,10 @@ private slots:
         QTest::newRow("Wd radius") << S << f({{"Wd", "500"}}) << QStringList{r18} << "0";
         QTest::newRow("Wd 1") << S << f({{"Wd", "1"}}) << QStringList{r19} << "0";
         QTest::newRow("Wd no real root") << S << f({{"Wd", "无实数解"}}) << QStringList{r17} << "0";
+        // Wd typed, lw derived: a width past the diameter leaves lw without a value.
+        QTest::newRow("Wd 1e9, lw derived")
+            << S << f({{"Wd", "1000000000"}, {"lw", "无实数解"}})
+            << QStringList{"【溢流区】降液管宽度Wd过大，无法由其算出堰长lw", r18} << "0";
         QTest::newRow("t equals d0") << S << f({{"t", "5"}}) << QStringList{r20} << "1";
         QTest::newRow("t 0.5, d0 0.8")
             << S << f({{"t", "0.5"}, {"d0", "0.8"}}) << QStringList{r20, r24} << "1";

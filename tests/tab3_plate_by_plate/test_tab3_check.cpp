@@ -59,10 +59,17 @@ void TestTab3Check::problems_data()
              "提馏线斜率中含有非数字(或空)", "提馏线截距中含有非数字(或空)"};
     QTest::newRow("not numbers: nan, inf, overflow, unit, inner blank, blank, -Infinity")
         << L{"xf=nan", "xd=inf", "xw=1e400", "alpha=2.5x", "dk=0. 6667", "db= ", "sk=-Infinity"}
-        << L{"进料组成中含有非数字(或空)",   "塔顶组成中含有非数字(或空)",
-             "塔底组成中含有非数字(或空)",   "平均相对挥发度中含有非数字(或空)",
-             "精馏线斜率中含有非数字(或空)", "精馏线截距中含有非数字(或空)",
+        << L{"进料组成中含有非数字(或空)",
+             "塔顶组成中含有非数字(或空)",
+             "塔底组成数值过大",
+             "平均相对挥发度中含有非数字(或空)",
+             "精馏线斜率中含有非数字(或空)",
+             "精馏线截距中含有非数字(或空)",
              "提馏线斜率中含有非数字(或空)"};
+    QTest::newRow("overflowing literals: too large, not no number")
+        << L{"xf=1e309", "alpha=1" + QString(309, u'0'), "db=-1e999", "sb=-1e309"}
+        << L{"进料组成数值过大", "平均相对挥发度数值过大", "精馏线截距绝对值过大",
+             "提馏线截距绝对值过大"};
     QTest::newRow("full-width digits, blanks around, underscores")
         << L{"xf=０.５", "xd= 0.95 ", "xw=\u30000.05", "alpha=2.5\t", "dk=0.666_7"} << L{};
 

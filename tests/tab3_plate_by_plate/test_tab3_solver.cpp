@@ -3,6 +3,7 @@
 #include "tab3_plate_by_plate/tab3_solver.h"
 #include "tab3_fixture.h"
 
+#include <QRegularExpression>
 #include <QTest>
 #include <cmath>
 
@@ -43,6 +44,8 @@ class TestTab3Solver : public QObject {
 private slots:
     void workedExampleCounts();
     void workedExampleTexts();
+    void plateOneText_data();
+    void plateOneText();
     void intersection_data();
     void intersection();
     void equations();
@@ -76,10 +79,9 @@ void TestTab3Solver::workedExampleTexts()
     s.cal();
     const QStringList p = plates(s.cal_text);
     QCOMPARE(p.size(), 11);
-    QCOMPARE(
-        p[0],
-        QStringLiteral(
-            "\n第1块板，y₁=xd=0.95;代入相平衡方程求x₁:0.95=2.5x₁/(1+(2.5-1)x₁)⇒x₁=0.8839。\n"));
+    QCOMPARE(p[0],
+             QStringLiteral("\n第1块板，带入精馏线，y₁=0.6667xd+0.3167=0.6667×0.95+0.3167=0.9501;"
+                            "代入相平衡方程求x₁:0.9501=2.5x₁/(1+(2.5-1)x₁)⇒x₁=0.8839。\n"));
     QCOMPARE(p[1],
              QStringLiteral("\n第2块板，带入精馏线，y₂=0.6667x₂+0.3167=0.6667×0.8839+0.3167=0.906;"
                             "代入相平衡方程求x₂:0.906=2.5x₂/(1+(2.5-1)x₂)⇒x₂=0.794。\n"));
@@ -98,6 +100,64 @@ void TestTab3Solver::workedExampleTexts()
     QCOMPARE(s.cal_text, tab3_test::worked_text);
     QCOMPARE(s.cal_text.count(QStringLiteral("故理论板数为")), 1);
     QCOMPARE(s.cal_text.count(QStringLiteral("该板为进料板")), 1);
+}
+
+void TestTab3Solver::plateOneText_data()
+{
+    QTest::addColumn<double>("xd");
+    QTest::addColumn<double>("alpha");
+    QTest::addColumn<double>("k");
+    QTest::addColumn<double>("b");
+    QTest::addColumn<QString>("text");  // plate 1's paragraph
+    QTest::addColumn<bool>("misses");
+    // A line through (xd, xd) to 4 decimals keeps the form with y₁=xd.
+    QTest::newRow("through, to 4 decimals")
+        << 0.95 << 2.5 << 0.6234 << 0.3578
+        << "\n第1块板，y₁=xd=0.95;代入相平衡方程求x₁:0.95=2.5x₁/(1+(2.5-1)x₁)⇒x₁=0.8837。\n"
+        << false;
+    QTest::newRow("through, exactly")
+        << 0.9 << 3.0 << 0.6 << 0.36
+        << "\n第1块板，y₁=xd=0.9;代入相平衡方程求x₁:0.9=3.0x₁/(1+(3.0-1)x₁)⇒x₁=0.75。\n"
+        << false;
+    // A line that misses it: the value the step uses, from the line at xd.
+    QTest::newRow("misses") << 0.974 << 2.47 << 0.714 << 0.278
+                            << "\n第1块板，带入精馏线，y₁=0.714xd+0.278=0.714×0.974+0.278=0.9734;"
+                               "代入相平衡方程求x₁:0.9734=2.47x₁/(1+(2.47-1)x₁)⇒x₁=0.9368。\n"
+                            << true;
+    QTest::newRow("misses by the last decimal")
+        << 0.95 << 2.5 << 0.6667 << 0.3167
+        << "\n第1块板，带入精馏线，y₁=0.6667xd+0.3167=0.6667×0.95+0.3167=0.9501;"
+           "代入相平衡方程求x₁:0.9501=2.5x₁/(1+(2.5-1)x₁)⇒x₁=0.8839。\n"
+        << true;
+}
+
+// Plate 1 states an equation that holds: solved here, it gives the printed x₁.
+void TestTab3Solver::plateOneText()
+{
+    QFETCH(double, xd);
+    QFETCH(double, alpha);
+    QFETCH(double, k);
+    QFETCH(double, b);
+    QFETCH(QString, text);
+    QFETCH(bool, misses);
+    CalSolution s(0.5, xd, 0.05, alpha, k, b, 1.4, -0.02);
+    try {
+        s.cal();
+    } catch (const vm::CalcError &) {
+        // Only plate 1 matters here; a stepping that runs past 100 plates keeps it.
+    }
+    const QString first = plates(s.cal_text).value(0);
+    QCOMPARE(first, text);
+    QCOMPARE(s.line_misses_top(), misses);
+    static const QRegularExpression eq(
+        QStringLiteral(":([-0-9.e]+)=([0-9.]+)x₁/\\(1\\+\\(([0-9.]+)-1\\)x₁\\)⇒x₁=([-0-9.e]+)"));
+    const QRegularExpressionMatch m = eq.match(first);
+    QVERIFY2(m.hasMatch(), qPrintable(first));
+    const double y = vm::to_float(m.captured(1)), a = vm::to_float(m.captured(2));
+    QCOMPARE(vm::to_float(m.captured(3)), a);
+    // y = a·x / (1 + (a − 1)·x) solved for x, rounded as the text rounds it.
+    QCOMPARE(vm::round_to(y / (a - (a - 1) * y), 4), vm::to_float(m.captured(4)));
+    QCOMPARE(s.theoretical_steps.front(), std::make_pair(vm::to_float(m.captured(4)), y));
 }
 
 void TestTab3Solver::intersection_data()
@@ -208,7 +268,8 @@ void TestTab3Solver::steppingEdges()
     QCOMPARE(int(s.theoretical_steps.size()), total + 1);
     QCOMPARE(plates(s.cal_text).size(), total + 1);
     if (distill == 0)
-        QVERIFY(s.cal_text.startsWith(QStringLiteral("\n第1块板，y₁=xd=0.5;")));
+        QVERIFY(s.cal_text.startsWith(
+            QStringLiteral("\n第1块板，带入精馏线，y₁=0.6667xd+0.3167=0.6667×0.5+0.3167=")));
     if (distill < 0)
         QVERIFY(s.cal_text.startsWith(
             QStringLiteral("\n第1块板，带入提馏线，y₁=1.4x₁-0.02=1.4×0.45-0.02=")));

@@ -28,7 +28,9 @@ const QString kWorkedResult =
     T +
     QStringLiteral("\n......✅计算完成！......\n理论板数(不包括再沸器)：10块,其中精馏段：5块,"
                    "提馏段(包括进料板、不包括再沸器)：5块;进料板在第6块") +
-    "\n" + "\n计算过程如下：\n" + "\n" + tab3_test::worked_text;
+    "\n" + "\n计算过程如下：\n" + "\n" + tab3_test::worked_text + "\n" +
+    QStringLiteral(
+        "\n......ℹ️精馏线不经过点(xd,xd)，第1块板按y₁=0.9501计算......");
 
 QList<QLineEdit *> inputs(caltnMainWindow &w)
 {
@@ -84,6 +86,8 @@ private slots:
     void checkReport();
     void acceptedCheckLeavesDisplay();
     void workedExampleDisplay();
+    void plateOneNote_data();
+    void plateOneNote();
     void refusedRunKeepsLastResult();
     void failedStepping_data();
     void failedStepping();
@@ -257,7 +261,7 @@ void TestTab3Window::checkReport_data()
     QTest::newRow("nan inf overflow")
         << QStringList{"nan", "0.95", "0.05", "inf", "0.6667", "-Infinity", "1e999", "-0.02"}
         << QStringList{"进料组成中含有非数字(或空)", "平均相对挥发度中含有非数字(或空)",
-                       "精馏线截距中含有非数字(或空)", "提馏线斜率中含有非数字(或空)"};
+                       "精馏线截距中含有非数字(或空)", "提馏线斜率数值过大"};
     QTest::newRow("malformed") << QStringList{"0,5",    "0.9.5",  "0x1", "2.5",
                                               "0.6667", "0.3167", "1.4", "-0.02"}
                                << QStringList{"进料组成中含有非数字(或空)",
@@ -336,6 +340,48 @@ void TestTab3Window::acceptedCheckLeavesDisplay()
     // The run converts the same texts: the worked example's result.
     w.on_cal_start();
     QCOMPARE(display(w), kWorkedResult);
+}
+
+void TestTab3Window::plateOneNote_data()
+{
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<QString>("plate1");  // how the calculation text begins
+    QTest::addColumn<QString>("note");    // the board's last line, or empty for none
+    QTest::newRow("line through (xd, xd)")
+        << QStringList{"0.5", "0.95", "0.05", "2.5", "0.6234", "0.3578", "1.3767", "-0.0188"}
+        << "\n第1块板，y₁=xd=0.95;代入相平衡方程求x₁:0.95=2.5x₁/(1+(2.5-1)x₁)⇒x₁=0.8837。\n"
+        << QString();
+    QTest::newRow("line that misses it")
+        << QStringList{"0.5", "0.974", "0.05", "2.47", "0.714", "0.278", "1.4", "-0.02"}
+        << "\n第1块板，带入精馏线，y₁=0.714xd+0.278=0.714×0.974+0.278=0.9734;"
+           "代入相平衡方程求x₁:0.9734=2.47x₁/(1+(2.47-1)x₁)⇒x₁=0.9368。\n"
+        << "......ℹ️精馏线不经过点(xd,xd)，第1块板按y₁=0.9734计算......";
+}
+
+// The board says when plate 1 is not stepped from xd itself; the report holds the same text.
+void TestTab3Window::plateOneNote()
+{
+    QFETCH(QStringList, fields);
+    QFETCH(QString, plate1);
+    QFETCH(QString, note);
+    caltnMainWindow w;
+    fill(w, fields);
+    w.on_cal_start();
+    QVERIFY(w.calsloution);
+    QVERIFY(w.calsloution->cal_text.startsWith(plate1));
+    const QString shown = display(w);
+    QVERIFY(shown.contains(QStringLiteral("\n计算过程如下：\n\n") + w.calsloution->cal_text));
+    if (note.isEmpty()) {
+        QVERIFY(shown.endsWith(w.calsloution->cal_text));
+        QVERIFY(!shown.contains(QStringLiteral("精馏线不经过点")));
+    } else {
+        QVERIFY(shown.endsWith(w.calsloution->cal_text + "\n\n" + note));
+    }
+    QTemporaryDir dir;
+    Seams seams;
+    seams.answer = dir.filePath(QStringLiteral("r.docx"));
+    w.on_savedocx();
+    QCOMPARE(read_docx(seams.answer)["text"].toString(), w.calsloution->cal_text);
 }
 
 void TestTab3Window::workedExampleDisplay()

@@ -107,9 +107,11 @@ void TestTab4Check::problems_data()
     QTest::newRow("not numbers: nan, inf, overflow, unit, letters, -Infinity")
         << L{"xd=nan", "xw=inf", "dk=1e400", "db=0.38mm", "sk=x", "sb=-Infinity"}
         << L{"塔顶组成xd中含有非数字(或空)", "塔底组成xw中含有非数字(或空)",
-             "精馏线斜率中含有非数字(或空)", "精馏线截距中含有非数字(或空)",
+             "精馏线斜率数值过大",           "精馏线截距中含有非数字(或空)",
              "提馏线斜率中含有非数字(或空)", "提馏线截距中含有非数字(或空)"}
         << "none";
+    QTest::newRow("overflowing literals: too large, not no number")
+        << L{"xd=1e309", "sb=-1e309"} << L{"塔顶组成xd数值过大", "提馏线截距绝对值过大"} << "none";
     QTest::newRow("xd 1 and xw 0, written apart")
         << L{"xd=1e0", "xw=-0.0"} << L{"塔顶组成xd不能等于1", "塔顶组成xw不能等于O"} << "none";
     QTest::newRow("equal slopes written apart")

@@ -269,10 +269,10 @@ void TestTab4Window::check_data()
                        "精馏线斜率中含有非数字(或空)", "精馏线截距中含有非数字(或空)",
                        "提馏线斜率中含有非数字(或空)", "提馏线截距中含有非数字(或空)",
                        "VLE数据为空白，请填入"};
-    QTest::newRow("not finite is not a number")
+    QTest::newRow("not finite is not a number; too large a literal says so")
         << QStringList{"inf", "nan", "1e999", "0.38", "-Infinity", "-0.025"} << gx << gy
         << QStringList{"塔顶组成xd中含有非数字(或空)", "塔底组成xw中含有非数字(或空)",
-                       "精馏线斜率中含有非数字(或空)", "提馏线斜率中含有非数字(或空)"};
+                       "精馏线斜率数值过大", "提馏线斜率中含有非数字(或空)"};
     QTest::newRow("xd 1, xw -0, equal slopes written apart")
         << QStringList{"1e0", "-0", "0.5", "0.38", "0.50", "-0.025"} << gx << gy
         << QStringList{"塔顶组成xd不能等于1", "塔顶组成xw不能等于O", "操作线斜率不能相等"};

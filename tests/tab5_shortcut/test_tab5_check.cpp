@@ -83,7 +83,15 @@ void TestTab5Check::problems_data()
     QTest::newRow("silent: their ranges too") << L{"report=0", "manual=1", "X=5", "Y=1"} << L{};
     QTest::newRow("not numbers: nan, inf, overflow, unit, inner blank, -Infinity")
         << L{"xf=nan", "xd=inf", "xw=1e400", "alpha=2.5x", "q=1 0", "R/Rmin=-Infinity"}
-        << six_texts;
+        << L{"进料组成中含有非数字(或空)",
+             "塔顶组成中含有非数字(或空)",
+             "塔底组成数值过大",
+             "平均相对挥发度中含有非数字(或空)",
+             "进料热状态中含有非数字(或空)",
+             "R/Rmin中含有非数字(或空)"};
+    QTest::newRow("overflowing literals: too large, not no number")
+        << L{"q=-1e309", "manual=1", "Y=1e309", "X=1e999"}
+        << L{"进料热状态绝对值过大", "自定义吉利兰Y值数值过大", "吉利兰X值数值过大"};
     QTest::newRow("full-width digits, blanks around, underscores")
         << L{"xf=０.５", "xd= 0.95 ", "xw=\u30000.05", "q=1_0", "R/Rmin=1.5\t"} << L{};
 

@@ -374,7 +374,7 @@ void TestTab5Window::checkRules_data()
     QTest::newRow("q -Infinity") << with({{4, "-Infinity"}}) << false
                                  << QStringList{"进料热状态" + nan} << false;
     QTest::newRow("R/Rmin overflows")
-        << with({{5, "1e999"}}) << false << QStringList{"R/Rmin" + nan} << false;
+        << with({{5, "1e999"}}) << false << QStringList{"R/Rmin数值过大"} << false;
     QTest::newRow("manual Y nan") << with({{7, "NaN"}}) << true
                                   << QStringList{"自定义吉利兰Y值" + nan} << true;
     QTest::newRow("X inf") << with({{6, "inf"}}) << false << QStringList{"吉利兰X值" + nan} << true;
