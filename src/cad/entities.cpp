@@ -697,6 +697,7 @@ void Dimension::TextHeight(double h)
         throw CadError(QStringLiteral("the text height must be at most %1")
                            .arg(vm::float_text(kLargestDimensionSize)));
     text_height_override = h;
+    text_held.reset();
 }
 
 double Dimension::ArrowheadSize() const
@@ -715,6 +716,7 @@ void Dimension::ArrowheadSize(double s)
         throw CadError(QStringLiteral("the arrow size must be at most %1")
                            .arg(vm::float_text(kLargestDimensionSize)));
     arrow_size_override = s;
+    text_held.reset();
 }
 
 QString Dimension::StyleName() const { return style ? style->name : QStringLiteral("Standard"); }
@@ -723,6 +725,7 @@ void Dimension::StyleName(const QString &name)
 {
     check_alive();
     style = &document()->DimStyles().Item(name);
+    text_held.reset();
 }
 
 Box Dimension::bbox() const { return layout_dimension_in_block(*this).bbox(); }
@@ -730,7 +733,7 @@ Box Dimension::bbox() const { return layout_dimension_in_block(*this).bbox(); }
 bool Dimension::finite() const
 {
     return ext1.finite() && ext2.finite() && line_point.finite() &&
-           (!text_moved_to || text_moved_to->finite()) &&
+           (!text_moved_to || text_moved_to->finite()) && (!text_held || text_held->at.finite()) &&
            all_finite({text_height_override, arrow_size_override,
                        dot(ext2 - ext1, direction()) * (style ? style->linear_factor : 1.0)});
 }
@@ -742,6 +745,8 @@ void Dimension::transform(const Affine &t)
     line_point = t.map(line_point);
     if (text_moved_to)
         text_moved_to = t.map(*text_moved_to);
+    if (text_held)
+        text_held->at = t.map(text_held->at);
 }
 
 void Dimension::scale_self(const Point &b, double f)
@@ -751,6 +756,7 @@ void Dimension::scale_self(const Point &b, double f)
     line_point = scaled(line_point, b, f);
     if (text_moved_to)
         text_moved_to = scaled(*text_moved_to, b, f);
+    text_held.reset();  // the texts keep their sheet size: its place is sought again
 }
 
 Point DimAligned::direction() const

@@ -14,6 +14,8 @@ private slots:
     void roundTrip();
     void independentReader();
     void shownValueWritten();
+    void overridesKeepMeasuring_data();
+    void overridesKeepMeasuring();
     void movedTextReadBack();
     void failedSaveKeepsOldFile();
     void damagedFiles_data();
@@ -158,7 +160,9 @@ void TestCadDxf::shownValueWritten()
         const Case &c = cases[i];
         const QString shown = QString::fromUtf8(c.shown);
         const QJsonObject d = dims[i++].toObject();
-        QCOMPARE(d.value("text").toString(), shown);
+        // An override that names the measurement ("<>") is stored as it is, still measuring.
+        const QString over = QString::fromUtf8(c.override_text);
+        QCOMPARE(d.value("text").toString(), over.contains(QLatin1String("<>")) ? over : shown);
         QCOMPARE(d.value("block_texts").toArray().at(0).toObject().value("text").toString(), shown);
         const bool measured = !*c.override_text;
         if (measured)
@@ -168,6 +172,68 @@ void TestCadDxf::shownValueWritten()
         QCOMPARE(dim->DimensionText(), shown);
         QCOMPARE(dim->TextOverride().isEmpty(), measured);
     }
+    app->Quit();
+}
+
+// An override that names the measurement ("<>") is saved as it is: read back by us and by
+// ezdxf it still measures, and measures anew when the dimension changes.
+void TestCadDxf::overridesKeepMeasuring_data()
+{
+    QTest::addColumn<QString>("override_text");
+    QTest::addColumn<QString>("stored");  // group 1
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("shown_doubled");  // after the dimension is scaled by 2
+    QTest::newRow("unit after") << "<> mm"
+                                << "<> mm"
+                                << "100 mm"
+                                << "200 mm";
+    QTest::newRow("diameter") << "%%c<>"
+                              << "%%c<>"
+                              << "%%c100"
+                              << "%%c200";
+    QTest::newRow("mtext code") << "\\H2;<>"
+                                << "\\H2;<>"
+                                << "\\H2;100"
+                                << "\\H2;200";
+    QTest::newRow("twice") << "<>-<>"
+                           << "<>-<>"
+                           << "100-100"
+                           << "200-200";
+    QTest::newRow("alone") << "<>"
+                           << "100"
+                           << "100"
+                           << "200";
+    QTest::newRow("no measurement") << "见注"
+                                    << "见注"
+                                    << "见注"
+                                    << "见注";
+}
+
+void TestCadDxf::overridesKeepMeasuring()
+{
+    QFETCH(QString, override_text);
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    QFETCH(QString, shown_doubled);
+    auto app = Application::attach_or_start();
+    auto doc = app->Documents().Add();
+    sample::add_layers(*doc);
+    doc->DimStyles().Item(QStringLiteral("qz1-50")).linear_factor = 1;
+    doc->ModelSpace().AddDimAligned({0, 0}, {100, 0}, {50, 20})->TextOverride(override_text);
+    const QString path = m_dir.filePath(QStringLiteral("override.dxf"));
+    doc->SaveAs(path);
+    QString err;
+    const QJsonArray dims = sample::ezdxf_read(path, &err).value("dimensions").toArray();
+    QVERIFY2(dims.size() == 1, qPrintable(err));
+    QCOMPARE(dims[0].toObject().value("text").toString(), stored);
+    QCOMPARE(
+        dims[0].toObject().value("block_texts").toArray().at(0).toObject().value("text").toString(),
+        shown);
+    auto back = app->Documents().Open(path);
+    auto *d = static_cast<Dimension *>(back->ModelSpace().Item(0));
+    QCOMPARE(d->DimensionText(), shown);
+    d->ScaleEntity({0, 0}, 2);
+    QCOMPARE(d->DimensionText(), shown_doubled);
     app->Quit();
 }
 
