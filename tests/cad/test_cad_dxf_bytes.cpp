@@ -167,18 +167,30 @@ void build_large(Document &doc)
     }
 }
 
-// Six dimensions on shared extension points, every text too wide for its span: the chain
-// rule puts them beside their arrows and in rows, on both sides.
+// Six dimensions on the shared extension points 0, 2, 4, on two lines (spans of 2, then of
+// 4), every text too wide for its span: the chain rule puts them beside their arrows and in
+// rows, on both sides; laid out again from their middles, two of them flip sides.
 void build_shared_points(Document &doc)
 {
     sample::add_layers(doc);
     Block &ms = doc.ModelSpace();
     for (int i = 0; i < 6; ++i)
-        ms.AddDimRotated(Point(i * 2.0, 0), Point(i * 2.0 + 2, 0), Point(i * 2.0 + 1, -8), 0);
+        ms.AddDimRotated(Point(i % 3 * 2.0, 0), Point(i % 3 * 2.0 + 2.0 * (1 + i / 3), 0),
+                         Point(i * 2.0, -8.0 - 6 * (i / 3)), 0);
+}
+
+// Six baseline dimensions of one line from one datum, of 1 to 6.
+void build_one_datum(Document &doc)
+{
+    sample::add_layers(doc);
+    Block &ms = doc.ModelSpace();
+    for (int i = 0; i < 6; ++i)
+        ms.AddDimRotated(Point(0, 0), Point(i + 1.0, 0), Point(i + 0.5, -8), 0);
 }
 
 // 2 000 short dimensions at angles sweeping round, each line crossing its neighbours', a
 // third of them rotated (at angles whose degrees do not give the radians back exactly).
+// Laid out again from their middles, 454 texts move.
 void build_crossing_sweep(Document &doc)
 {
     sample::add_layers(doc);
@@ -186,7 +198,7 @@ void build_crossing_sweep(Document &doc)
     for (int i = 0; i < 2000; ++i) {
         const double a = i * 0.618;
         const Point u(std::cos(a), std::sin(a)), n(-u.y, u.x);
-        const Point p1(i * 1.5, i % 7 * 2.0);
+        const Point p1(i * 8.0, i % 7 * 2.0);
         const Point p2 = p1 + u * (3.0 + i % 5);
         if (i % 3 == 0)
             ms.AddDimRotated(p1, p2, p1 + n * 4.0, a);
@@ -436,6 +448,7 @@ void TestCadDxfBytes::reopensAsSaved_data()
     for (const Built &b : kBuilt)
         QTest::newRow(b.name) << QString::fromLatin1(b.name) << 0;
     QTest::newRow("shared points") << QStringLiteral("shared points") << 6;
+    QTest::newRow("one datum") << QStringLiteral("one datum") << 6;
     QTest::newRow("crossing sweep") << QStringLiteral("crossing sweep") << 2000;
 #ifdef VELMORA_TAB_DRAWINGS
     QTest::newRow("tab1") << QStringLiteral("tab1") << 1;
@@ -453,8 +466,9 @@ void TestCadDxfBytes::reopensAsSaved()
     QString why;
     bool saved = false, built_here = false;
     std::vector<Point> drawn;  // the texts as the drawing that was saved drew them
-    const std::function<void(Document &)> chains[] = {build_shared_points, build_crossing_sweep};
-    const QString chain_names[] = {QStringLiteral("shared points"),
+    const std::function<void(Document &)> chains[] = {build_shared_points, build_one_datum,
+                                                      build_crossing_sweep};
+    const QString chain_names[] = {QStringLiteral("shared points"), QStringLiteral("one datum"),
                                    QStringLiteral("crossing sweep")};
     for (size_t k = 0; k < std::size(kBuilt) + std::size(chains); ++k) {
         const bool built = k < std::size(kBuilt);
