@@ -745,8 +745,12 @@ void Dimension::transform(const Affine &t)
     line_point = t.map(line_point);
     if (text_moved_to)
         text_moved_to = t.map(*text_moved_to);
-    if (text_held)
+    // A held text moves with its dimension; turned, mirrored or scaled, its place (kept in its
+    // dimension's own frame) may read otherwise: the chain rule places it again.
+    if (text_held && t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1)
         text_held->at = t.map(text_held->at);
+    else
+        text_held.reset();
 }
 
 void Dimension::scale_self(const Point &b, double f)

@@ -446,7 +446,7 @@ public:
     // dimension line where line_point puts it.
     std::optional<Point> text_moved_to;
     // A text held where the drawing read put it (see HeldText); a change of its text, its
-    // sizes, its style or its scale lets the chain rule place it again.
+    // sizes or its style, or a transform other than a move, lets the chain rule place it again.
     std::optional<HeldText> text_held;
     DimStyle *style;
     QString text_override;

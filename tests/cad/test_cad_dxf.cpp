@@ -325,6 +325,13 @@ void TestCadDxf::heldTextRead()
         QCOMPARE(d.text_held->place.leader, leader);
         // Two extension lines and the dimension line, and the leader where it has one.
         QCOMPARE(a.lines.size(), size_t(leader ? 4 : 3));
+        // Moved, it stays held; turned, the chain rule places it again.
+        const auto copy = d.clone();
+        auto &c = static_cast<Dimension &>(*copy);
+        c.transform(Affine{1, 0, 0, 1, 3, 4});
+        QVERIFY(c.text_held && c.text_held->at == Point(8, 11));
+        c.transform(Affine{0, 1, -1, 0, 0, 0});
+        QVERIFY(!c.text_held);
     }
     app->Quit();
 }
