@@ -1,5 +1,7 @@
 // Streaming DXF writer: whole entities by kind, AutoCAD 2007 (AC1021) layout, UTF-8 text.
-// Dimensions get their geometry block (*D…) so that other programs show them as drawn here;
+// Dimensions get their geometry block (*D…) so that other programs show them as drawn here,
+// and their text's middle marked as placed (group 70 bit 128), so that our reader and others
+// keep it there (see dxfdim.h);
 // a multileader is stored as a LEADER with its MTEXT, which every DXF reader understands.
 #include <QDir>
 #include <QFileInfo>
