@@ -166,6 +166,8 @@ struct Placing {
     void end_text() { shared -= given - std::max(work.left, 0LL); }
 };
 
+int run_on(const Item &it, const TextPlace &p, std::array<Point, 2> out[2]);
+
 // The texts that stay, of one direction: placed in its frame and in the drawing.
 void place_fixed(Group &g, Placing &pl)
 {
@@ -191,7 +193,29 @@ void place_fixed(Group &g, Placing &pl)
     for (LineSpans &l : g.lines)
         l.finish();
     for (Item *it : g.items) {
-        if (const auto &at = it->dim->text_moved_to) {
+        if (const auto &held = it->dim->text_held) {
+            // Held where a saved drawing put it, with the lines it drew there.
+            const DimFrame &f = it->f;
+            const double m = dot(held->at, g.along), q = dot(held->at, g.across);
+            const LineBox b{m - f.text_width / 2, m + f.text_width / 2, q - f.text_height / 2,
+                            q + f.text_height / 2};
+            if (finite(b)) {
+                g.placed.add(b, it->reach, it);
+                if (pl.world)
+                    pl.world->add(world_box(b, g.along), g.id, it->reach, it);
+            }
+            std::array<Point, 2> more[2];
+            const int n = run_on(*it, held->place, more);
+            for (int k = 0; k < n; ++k)
+                if (more[k][0].finite() && more[k][1].finite())
+                    it->own.ids.push_back(pl.lines.add(more[k][0], more[k][1]));
+            if (held->place.leader) {
+                const auto l =
+                    leader_of(f, held->place, f.centre(held->place), text_offset(f, held->place));
+                if (l[0].finite() && l[1].finite())
+                    it->own.ids.push_back(pl.lines.add(l[0], l[1], true));
+            }
+        } else if (const auto &at = it->dim->text_moved_to) {
             // Moved off its line by the drawing: where it was put, for the others to keep off.
             const double m = dot(*at, g.along), q = dot(*at, g.across);
             const LineBox b{m - it->f.text_width / 2, m + it->f.text_width / 2,
@@ -695,7 +719,10 @@ TextPlace ChainPlaces::of(const Dimension &dim)
     return b ? place_of(of(*b), dim) : TextPlace{};
 }
 
-bool text_stays(const Dimension &dim) { return dim.text_moved_to || !frame_of(dim).outside; }
+bool text_stays(const Dimension &dim)
+{
+    return dim.text_moved_to || dim.text_held || !frame_of(dim).outside;
+}
 
 Annotation layout_dimension_in_block(const Dimension &dim)
 {
@@ -707,6 +734,8 @@ Annotation layout_dimension_in_block(const Dimension &dim)
 
 Annotation layout_dimension(const Dimension &dim, TextPlace place)
 {
+    if (dim.text_held && !dim.text_moved_to)
+        place = dim.text_held->place;
     const DimFrame f = frame_of(dim);
     Annotation a;
     double lo = 0, hi = 0;
@@ -734,7 +763,7 @@ Annotation layout_dimension(const Dimension &dim, TextPlace place)
         hi = std::max(hi, c + f.text_width / 2);
     }
     a.lines.push_back({f.first_end + f.along * lo, f.first_end + f.along * hi});
-    a.text_at = f.first_end + f.along * c + f.up * off;
+    a.text_at = dim.text_held ? dim.text_held->at : f.first_end + f.along * c + f.up * off;
     return a;
 }
 

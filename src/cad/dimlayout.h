@@ -60,7 +60,7 @@ struct Annotation {
 //
 // A text moved off its line (Dimension::text_moved_to) stands where it was put, its
 // dimension line kept to its arrows; the chain rule leaves it there, the others keep off it
-// and its lines.
+// and its lines. So does a text held where a saved drawing put it (Dimension::text_held).
 struct TextPlace {
     bool far_side = false;   // on the other side of the dimension line
     bool other_end = false;  // beside the farther extension line
@@ -75,6 +75,14 @@ struct TextPlace {
     double leader_to = 0;    // where it meets the span, along from the first extension line
 };
 using TextPlaces = std::unordered_map<const Dimension *, TextPlace>;
+
+// A text held where a saved drawing put it (its DIMENSION marked "text at a user-defined
+// place"): its middle stands at `at`, its lines drawn as `place` gives them; the chain rule
+// does not lay it out again, the others keep off it and its lines.
+struct HeldText {
+    Point at;
+    TextPlace place;
+};
 
 Annotation layout_dimension(const Dimension &dim, TextPlace place);
 // The same, at the place the chain rule gives its text among the dimensions of its block.
@@ -101,7 +109,7 @@ private:
     std::unordered_map<const Block *, TextPlaces> m_places;
 };
 // Whether the dimension's text stands between its extension lines (or where it was put clear
-// outside them, or moved off the line): the chain rule leaves such a text where its
+// outside them, moved off the line or held where a saved drawing put it): the chain rule leaves such a text where its
 // dimension puts it.
 bool text_stays(const Dimension &dim);
 Annotation layout_mleader(const MLeader &leader);

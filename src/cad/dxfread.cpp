@@ -20,6 +20,7 @@
 #include "cad/blockgraph.h"
 #include "cad/document.h"
 #include "cad/dxf.h"
+#include "cad/dxfdim.h"
 #include "cad/textcodes.h"
 #include "core/logging.h"
 #include "core/textnum.h"
@@ -797,6 +798,8 @@ private:
                 style(r);
             else if (r.type == "DIMSTYLE")
                 dimstyle(r);
+            else if (r.type == "VPORT")
+                viewport(r);
             m_entity = nullptr;
         }
         m_linetype_of.clear();  // line types read here may resolve names that did not before
@@ -812,6 +815,20 @@ private:
         if (!m_dimstyle.empty())
             if (DimStyle *d = m_doc.DimStyles().table.find(str(m_dimstyle)))
                 m_doc.ActiveDimStyle(*d);
+    }
+
+    // The view of the active viewport (its centre and height), kept for the next save.
+    void viewport(const Record &r)
+    {
+        const Tok *n = r.first(2);
+        if (!n || str(n->value).compare(QLatin1String("*Active"), Qt::CaseInsensitive) != 0 ||
+            !has(r, 12) || !has(r, 22) || !has(r, 40))
+            return;
+        const double x = val(r, 12, 0), y = val(r, 22, 0), h = val(r, 40, 0);
+        if (std::isfinite(x) && std::isfinite(y) && std::isfinite(h) && h > 0) {
+            m_doc.view_center = Point(x, y);
+            m_doc.view_height = h;
+        }
     }
 
     void layer(const Record &r)
@@ -1265,10 +1282,7 @@ private:
     }
     // An angle in degrees as radians. Huge angles are reduced first (exactly): converting
     // 1e308° directly overflows to infinity.
-    static double rad(double d)
-    {
-        return (std::fabs(d) > 360.0 ? std::fmod(d, 360.0) : d) * kPi / 180.0;
-    }
+    static double rad(double d) { return dxfdim::rad(d); }
 
     // The maker of the kind the record type names (kEntityRecords); a type of no row is a
     // sequence's own record, dropped without a word, or a record the reader does not make,
@@ -1561,14 +1575,13 @@ private:
         std::unique_ptr<Dimension> d;
         Point u;
         if (type == 1) {
-            const Point v = p2 - p1;
-            u = length(v) > 0 ? v * (1.0 / length(v)) : Point(1, 0);
+            u = dxfdim::aligned_direction(p1, p2);
         } else {
             const double a = rad(val(r, 50, 0));
             u = Point(std::cos(a), std::sin(a));
         }
         // The text position defines where along the dimension line the text stands.
-        const Point line_point = has(r, 11) ? def + u * dot(mid - def, u) : def;
+        const Point line_point = has(r, 11) ? dxfdim::line_point(def, mid, u) : def;
         if (type == 1)
             d = std::make_unique<DimAligned>(p1, p2, line_point, st);
         else
@@ -1577,12 +1590,16 @@ private:
         // dimension measures keeps it measuring.
         const QString ov = text_of(r, 1);
         d->text_override = ov == QLatin1String("<>") || ov == d->DimensionText() ? QString() : ov;
-        // Style overrides in the ACAD extended data.
-        bool acad = false, moved = false;
+        // Style overrides in the ACAD extended data, the place of the text in our own.
+        bool acad = false, own = false, moved = false;
         int pending = -1;
+        OwnPlace rec;
         for (const Tok &t : r.groups) {
-            if (t.code == 1001)
+            if (t.code == 1001) {
                 acad = t.trimmed() == "ACAD";
+                own = t.trimmed() == "VELMORA";
+            } else if (own)
+                rec.take(t, *this);
             else if (acad && t.code == 1070 && pending == 279) {  // DIMTMOVE's value
                 moved = integer(t) == 2;
                 pending = -1;
@@ -1608,7 +1625,79 @@ private:
         // position itself.
         if (moved && has(r, 11))
             d->text_moved_to = mid;
+        // A text at a place of its own stays where it stands: our own record of its place
+        // gives the given text position and its lines as saved, when it puts the text there.
+        if ((ival(r, 70, 0) & 128) && has(r, 11) && mid.finite())
+            hold_text(*d, def, mid, rec, val(r, 50, 0));
         return d;
+    }
+
+    // The place of a dimension's text as our writer records it (VELMORA "DIMTEXT").
+    struct OwnPlace {
+        bool seen = false;
+        Point line_point;
+        int ints = 0, flags = 0, row = 0;
+        std::vector<double> nums;
+        void take(const Tok &t, const Reader &rd)
+        {
+            if (t.code == 1000) {
+                seen = t.trimmed() == "DIMTEXT";
+                return;
+            }
+            if (!seen)
+                return;
+            if (t.code == 1010)
+                line_point.x = rd.num(t);
+            else if (t.code == 1020)
+                line_point.y = rd.num(t);
+            else if (t.code == 1030)
+                line_point.z = rd.num(t);
+            else if (t.code == 1070)
+                (ints++ == 0 ? flags : row) = rd.integer(t);
+            else if (t.code == 1040)
+                nums.push_back(rd.num(t));
+        }
+    };
+
+    void hold_text(Dimension &d, const Point &def, const Point &mid, const OwnPlace &rec,
+                   double degrees)
+    {
+        using namespace dxfdim;
+        const bool rotated = d.kind() == Kind::DimRotated;
+        const size_t need = ((rec.flags & kLeader) ? 2 : 0) + ((rec.flags & kRotation) ? 1 : 0);
+        const bool sound = std::all_of(rec.nums.begin(), rec.nums.end(),
+                                       [](double v) { return std::isfinite(v); });
+        if (rec.seen && sound && rec.ints == 2 && rec.nums.size() == need &&
+            rec.line_point.finite() && rec.row >= 0 && rec.row < 64 &&
+            bool(rec.flags & kRotation) == rotated) {
+            TextPlace p{bool(rec.flags & kFarSide), bool(rec.flags & kOtherEnd),
+                        bool(rec.flags & kInSpan), rec.row};
+            p.clash = rec.flags & kClash;
+            p.lifted = rec.flags & kLifted;
+            p.leader = rec.flags & kLeader;
+            if (p.leader) {
+                p.leader_from = rec.nums[0];
+                p.leader_to = rec.nums[1];
+            }
+            const Point kept = d.line_point;
+            const double kept_rotation = rotated ? static_cast<DimRotated &>(d).rotation : 0.0;
+            d.line_point = rec.line_point;
+            if (rotated && deg(rec.nums.back()) == degrees)  // the exact angle group 50 names
+                static_cast<DimRotated &>(d).rotation = rec.nums.back();
+            // Only a record of this dimension line: where the line was moved since (by
+            // another program), the record is old.
+            const Point n = perp(d.direction());
+            if (d.ext2 + n * dot(d.line_point - d.ext2, n) == def) {
+                if (!d.text_moved_to)
+                    d.text_held = HeldText{mid, p};
+                return;
+            }
+            d.line_point = kept;
+            if (rotated)
+                static_cast<DimRotated &>(d).rotation = kept_rotation;
+        }
+        if (!d.text_moved_to)
+            d.text_held = HeldText{mid, TextPlace{}};
     }
 
     Document &m_doc;

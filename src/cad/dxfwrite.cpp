@@ -1,5 +1,7 @@
 // Streaming DXF writer: whole entities by kind, AutoCAD 2007 (AC1021) layout, UTF-8 text.
-// Dimensions get their geometry block (*D…) so that other programs show them as drawn here;
+// Dimensions get their geometry block (*D…) so that other programs show them as drawn here,
+// and their text's middle marked as placed (group 70 bit 128), so that our reader and others
+// keep it there (see dxfdim.h);
 // a multileader is stored as a LEADER with its MTEXT, which every DXF reader understands.
 #include <QDir>
 #include <QFileInfo>
@@ -19,6 +21,7 @@
 #include "cad/dimlayout.h"
 #include "cad/document.h"
 #include "cad/dxf.h"
+#include "cad/dxfdim.h"
 #include "cad/textcodes.h"
 #include "core/atomic_file.h"
 
@@ -302,15 +305,13 @@ private:
 
 // An angle in radians as degrees, huge ones reduced first (exactly). One that is not a
 // finite number stays one, and the writer refuses it.
-double deg(double rad)
-{
-    return (std::fabs(rad) > kTwoPi ? std::fmod(rad, kTwoPi) : rad) * 180.0 / kPi;
-}
+double deg(double rad) { return dxfdim::deg(rad); }
 
 struct DimRef {
     const Dimension *dim;
     QString block;       // *Dn
     quint64 record = 0;  // block record handle
+    TextPlace place;     // of its text
     Annotation geometry;
 };
 
@@ -388,8 +389,15 @@ private:
         m_h_appid_own = next();
         for (int i = 0; i < m_doc.linetypes().Count(); ++i)
             m_h_ltype.push_back(next());
-        for (int i = 0; i < m_doc.layers().Count(); ++i)
-            m_h_layer.push_back(next());
+        // A last layer "Defpoints" just as the writer adds one for the dimensions' points (a
+        // drawing of ours read back) takes the handle the added one takes: saved again, the
+        // drawing has the same bytes.
+        const int layers = m_doc.layers().Count();
+        const bool late_defpoints = layers > 0 &&
+                                    as_added_defpoints(m_doc.layers().table.at(layers - 1)) &&
+                                    has_dimensions();
+        for (int i = 0; i < layers; ++i)
+            m_h_layer.push_back(late_defpoints && i == layers - 1 ? 0 : next());
         m_need_defpoints = false;
         for (int i = 0; i < m_doc.text_styles().Count(); ++i)
             m_h_style.push_back(next());
@@ -448,7 +456,8 @@ private:
             for (size_t i = first_dim; i < m_dims.size(); ++i) {
                 DimRef &r = m_dims[i];
                 need_finite_text(*r.dim);
-                r.geometry = layout_dimension(*r.dim, place_of(places, *r.dim));
+                r.place = r.dim->text_held ? r.dim->text_held->place : place_of(places, *r.dim);
+                r.geometry = layout_dimension(*r.dim, r.place);
                 if (in_model)
                     m_extents.add(r.geometry.bbox());
             }
@@ -456,6 +465,8 @@ private:
         if (!m_dims.empty() && m_doc.layers().table.index_of(QLatin1String(kDefpoints)) < 0) {
             m_need_defpoints = true;
             m_h_defpoints = next();
+        } else if (late_defpoints) {
+            m_h_layer.back() = next();
         }
         for (const auto &b : m_doc.blocks()) {
             BlockOut bo{b.get(), b->Name(), next(), next(), next()};
@@ -748,6 +759,22 @@ private:
         QString name;
         quint64 record, begin, end;
     };
+
+    static bool as_added_defpoints(const Layer &l)
+    {
+        return l.name == QLatin1String(kDefpoints) && l.color == 7 && !l.off && !l.frozen &&
+               !l.plot && l.linetype == QLatin1String("Continuous") &&
+               l.lineweight == Layer().lineweight;
+    }
+    // Whether the writer meets a dimension in its pass over the blocks.
+    bool has_dimensions() const
+    {
+        for (const auto &b : m_doc.blocks())
+            for (const auto &e : b->entries())
+                if (!e->erased() && is_dimension(e->kind()))
+                    return true;
+        return false;
+    }
 
     void layer_record(quint64 h, const Layer &l)
     {
@@ -1129,10 +1156,14 @@ private:
         o.point(10, q2);
         o.point(11, g.text_at);
         const bool rotated = d.kind() == Kind::DimRotated;
+        // 128: the text stands where group 11 puts it, as readers keep it.
         o.integer(70, (rotated ? 0 : 1) | 32 | 128);
         // The shown value itself, not "<>": viewers that lay out dimensions on their own
-        // ignore the style's linear factor and would show the reduced length.
-        o.str(1, ref->geometry.text);
+        // ignore the style's linear factor and would show the reduced length. An override
+        // with "<>" in it is kept as it is, so that the dimension still measures.
+        const bool measures =
+            d.text_override.contains(QLatin1String("<>")) && d.text_override != QLatin1String("<>");
+        o.str(1, measures ? d.text_override : ref->geometry.text);
         o.name(3, d.StyleName());
         o.num(42, d.Measurement());
         o.str(100, "AcDbAlignedDimension");
@@ -1160,6 +1191,78 @@ private:
             }
             o.str(1002, "}");
         }
+        if (!reads_back_as_saved(d, *ref, q2)) {
+            // The text's place, for our reader to lay it out as saved.
+            const TextPlace &p = ref->place;
+            using namespace dxfdim;
+            const int flags = (p.far_side ? kFarSide : 0) | (p.other_end ? kOtherEnd : 0) |
+                              (p.in_span ? kInSpan : 0) | (p.clash ? kClash : 0) |
+                              (p.lifted ? kLifted : 0) | (p.leader ? kLeader : 0) |
+                              (rotated ? kRotation : 0);
+            o.str(1001, "VELMORA");
+            o.str(1000, "DIMTEXT");
+            o.point(1010, d.line_point);
+            o.integer(1070, flags);
+            o.integer(1070, p.row);
+            if (p.leader) {
+                o.num(1040, p.leader_from);
+                o.num(1040, p.leader_to);
+            }
+            if (rotated)
+                o.num(1040, static_cast<const DimRotated &>(d).rotation);
+        }
+    }
+
+    // Whether the reader, from the groups of the DIMENSION alone (its text where group 11
+    // puts it, the given text position level with it), lays the dimension out bit for bit
+    // as saved.
+    static bool reads_back_as_saved(const Dimension &d, const DimRef &ref, const Point &q2)
+    {
+        const Annotation &g = ref.geometry;
+        const auto copy = d.clone();
+        auto &back = static_cast<Dimension &>(*copy);
+        Point u;
+        if (back.kind() == Kind::DimRotated) {
+            auto &rot = static_cast<DimRotated &>(back);
+            const double degrees = deg(rot.rotation);
+            rot.rotation = dxfdim::rad(degrees);
+            if (!same_bits(deg(rot.rotation), degrees))
+                return false;
+            u = rot.direction();
+        } else {
+            u = dxfdim::aligned_direction(back.ext1, back.ext2);
+        }
+        back.line_point = dxfdim::line_point(q2, g.text_at, u);
+        // Saved again, it names the same point of its dimension line.
+        const Point n = perp(back.direction());
+        if (!same_bits(back.ext2 + n * dot(back.line_point - back.ext2, n), q2))
+            return false;
+        if (back.text_moved_to) {
+            back.text_moved_to = g.text_at;
+            back.text_held.reset();
+        } else {
+            back.text_held = HeldText{g.text_at, TextPlace{}};
+        }
+        const Annotation a = layout_dimension(back, TextPlace{});
+        const auto same = [](const Point &x, const Point &y) { return same_bits(x, y); };
+        const auto same_all = [&](const auto &xs, const auto &ys) {
+            if (xs.size() != ys.size())
+                return false;
+            for (size_t i = 0; i < xs.size(); ++i)
+                for (size_t k = 0; k < xs[i].size(); ++k)
+                    if (!same(xs[i][k], ys[i][k]))
+                        return false;
+            return true;
+        };
+        return same(a.text_at, g.text_at) && same_all(a.lines, g.lines) &&
+               same_all(a.arrows, g.arrows) && a.text == g.text &&
+               same_bits(a.text_height, g.text_height) &&
+               same_bits(a.text_rotation, g.text_rotation);
+    }
+    // Equal to the last bit, as written (-0.0 is not 0.0).
+    template <class T> static bool same_bits(const T &x, const T &y)
+    {
+        return std::memcmp(&x, &y, sizeof(T)) == 0;
     }
 
     void dim_geometry(const DimRef &r, quint64 owner)

@@ -719,6 +719,7 @@ void Dimension::TextHeight(double h)
         throw CadError(QStringLiteral("the text height must be at most %1")
                            .arg(vm::float_text(kLargestDimensionSize)));
     text_height_override = h;
+    text_held.reset();
 }
 
 double Dimension::ArrowheadSize() const
@@ -737,6 +738,7 @@ void Dimension::ArrowheadSize(double s)
         throw CadError(QStringLiteral("the arrow size must be at most %1")
                            .arg(vm::float_text(kLargestDimensionSize)));
     arrow_size_override = s;
+    text_held.reset();
 }
 
 QString Dimension::StyleName() const { return style ? style->name : QStringLiteral("Standard"); }
@@ -745,6 +747,7 @@ void Dimension::StyleName(const QString &name)
 {
     check_alive();
     style = &document()->DimStyles().Item(name);
+    text_held.reset();
 }
 
 Box Dimension::bbox() const { return layout_dimension_in_block(*this).bbox(); }
@@ -752,7 +755,7 @@ Box Dimension::bbox() const { return layout_dimension_in_block(*this).bbox(); }
 bool Dimension::finite() const
 {
     return ext1.finite() && ext2.finite() && line_point.finite() &&
-           (!text_moved_to || text_moved_to->finite()) &&
+           (!text_moved_to || text_moved_to->finite()) && (!text_held || text_held->at.finite()) &&
            all_finite({text_height_override, arrow_size_override,
                        dot(ext2 - ext1, direction()) * (style ? style->linear_factor : 1.0)});
 }
@@ -764,6 +767,12 @@ void Dimension::transform(const Affine &t)
     line_point = t.map(line_point);
     if (text_moved_to)
         text_moved_to = t.map(*text_moved_to);
+    // A held text moves with its dimension; turned, mirrored or scaled, its place (kept in its
+    // dimension's own frame) may read otherwise: the chain rule places it again.
+    if (text_held && t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1)
+        text_held->at = t.map(text_held->at);
+    else
+        text_held.reset();
 }
 
 void Dimension::scale_self(const Point &b, double f)
@@ -773,6 +782,7 @@ void Dimension::scale_self(const Point &b, double f)
     line_point = scaled(line_point, b, f);
     if (text_moved_to)
         text_moved_to = scaled(*text_moved_to, b, f);
+    text_held.reset();  // the texts keep their sheet size: its place is sought again
 }
 
 Point DimAligned::direction() const

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "cad/dimlayout.h"
 #include "cad/errors.h"
 #include "cad/geom.h"
 
@@ -422,6 +423,7 @@ public:
     {
         check_alive();
         text_override = s;
+        text_held.reset();
     }
     double TextHeight() const override;
     void TextHeight(double h) override;
@@ -444,6 +446,9 @@ public:
     // and whoever moves it draws the leader that names it. None: the text stands on the
     // dimension line where line_point puts it.
     std::optional<Point> text_moved_to;
+    // A text held where the drawing read put it (see HeldText); a change of its text, its
+    // sizes or its style, or a transform other than a move, lets the chain rule place it again.
+    std::optional<HeldText> text_held;
     DimStyle *style;
     QString text_override;
     double text_height_override = -1.0;  // < 0: the style's

@@ -14,7 +14,11 @@ private slots:
     void roundTrip();
     void independentReader();
     void shownValueWritten();
+    void overridesKeepMeasuring_data();
+    void overridesKeepMeasuring();
     void movedTextReadBack();
+    void heldTextRead_data();
+    void heldTextRead();
     void failedSaveKeepsOldFile();
     void damagedFiles_data();
     void damagedFiles();
@@ -158,7 +162,9 @@ void TestCadDxf::shownValueWritten()
         const Case &c = cases[i];
         const QString shown = QString::fromUtf8(c.shown);
         const QJsonObject d = dims[i++].toObject();
-        QCOMPARE(d.value("text").toString(), shown);
+        // An override that names the measurement ("<>") is stored as it is, still measuring.
+        const QString over = QString::fromUtf8(c.override_text);
+        QCOMPARE(d.value("text").toString(), over.contains(QLatin1String("<>")) ? over : shown);
         QCOMPARE(d.value("block_texts").toArray().at(0).toObject().value("text").toString(), shown);
         const bool measured = !*c.override_text;
         if (measured)
@@ -168,6 +174,68 @@ void TestCadDxf::shownValueWritten()
         QCOMPARE(dim->DimensionText(), shown);
         QCOMPARE(dim->TextOverride().isEmpty(), measured);
     }
+    app->Quit();
+}
+
+// An override that names the measurement ("<>") is saved as it is: read back by us and by
+// ezdxf it still measures, and measures anew when the dimension changes.
+void TestCadDxf::overridesKeepMeasuring_data()
+{
+    QTest::addColumn<QString>("override_text");
+    QTest::addColumn<QString>("stored");  // group 1
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("shown_doubled");  // after the dimension is scaled by 2
+    QTest::newRow("unit after") << "<> mm"
+                                << "<> mm"
+                                << "100 mm"
+                                << "200 mm";
+    QTest::newRow("diameter") << "%%c<>"
+                              << "%%c<>"
+                              << "%%c100"
+                              << "%%c200";
+    QTest::newRow("mtext code") << "\\H2;<>"
+                                << "\\H2;<>"
+                                << "\\H2;100"
+                                << "\\H2;200";
+    QTest::newRow("twice") << "<>-<>"
+                           << "<>-<>"
+                           << "100-100"
+                           << "200-200";
+    QTest::newRow("alone") << "<>"
+                           << "100"
+                           << "100"
+                           << "200";
+    QTest::newRow("no measurement") << "见注"
+                                    << "见注"
+                                    << "见注"
+                                    << "见注";
+}
+
+void TestCadDxf::overridesKeepMeasuring()
+{
+    QFETCH(QString, override_text);
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    QFETCH(QString, shown_doubled);
+    auto app = Application::attach_or_start();
+    auto doc = app->Documents().Add();
+    sample::add_layers(*doc);
+    doc->DimStyles().Item(QStringLiteral("qz1-50")).linear_factor = 1;
+    doc->ModelSpace().AddDimAligned({0, 0}, {100, 0}, {50, 20})->TextOverride(override_text);
+    const QString path = m_dir.filePath(QStringLiteral("override.dxf"));
+    doc->SaveAs(path);
+    QString err;
+    const QJsonArray dims = sample::ezdxf_read(path, &err).value("dimensions").toArray();
+    QVERIFY2(dims.size() == 1, qPrintable(err));
+    QCOMPARE(dims[0].toObject().value("text").toString(), stored);
+    QCOMPARE(
+        dims[0].toObject().value("block_texts").toArray().at(0).toObject().value("text").toString(),
+        shown);
+    auto back = app->Documents().Open(path);
+    auto *d = static_cast<Dimension *>(back->ModelSpace().Item(0));
+    QCOMPARE(d->DimensionText(), shown);
+    d->ScaleEntity({0, 0}, 2);
+    QCOMPARE(d->DimensionText(), shown_doubled);
     app->Quit();
 }
 
@@ -201,6 +269,70 @@ void TestCadDxf::movedTextReadBack()
     QCOMPARE(layout_dimension_in_block(*b0).text_at, Point(-12.5, -20.25));
     QCOMPARE(layout_dimension_in_block(*b1).text_at,
              layout_dimension_in_block(*static_cast<Dimension *>(ms.Item(1))).text_at);
+    app->Quit();
+}
+
+// A DIMENSION marked with its text at a place of its own (group 70 bit 128) keeps the text
+// where group 11 puts it, not laid out again; our own record of the text's place gives its
+// lines, where it belongs to this dimension line and is whole.
+void TestCadDxf::heldTextRead_data()
+{
+    QTest::addColumn<QByteArray>("groups");  // after the measured points
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("leader");
+    const QByteArray line = "|10|10|20|5";
+    const QByteArray rec = "|1001|VELMORA|1000|DIMTEXT|1010|5|1020|5|1030|0";
+    QTest::newRow("not marked: laid out") << "|70|0" + line << false << 0 << false;
+    QTest::newRow("marked") << "|70|128" + line << true << 0 << false;
+    QTest::newRow("marked, our record")
+        << "|70|128" + line + rec + "|1070|68|1070|1|1040|0" << true << 1 << false;
+    QTest::newRow("our record with a leader")
+        << "|70|128" + line + rec + "|1070|100|1070|3|1040|0|1040|5|1040|0" << true << 3 << true;
+    QTest::newRow("record of another dimension line")
+        << "|70|128|10|10|20|9" + rec + "|1070|68|1070|1|1040|0" << true << 0 << false;
+    QTest::newRow("record without its numbers")
+        << "|70|128" + line + rec + "|1070|100|1070|3|1040|0" << true << 0 << false;
+    QTest::newRow("record of an aligned one on a rotated one")
+        << "|70|128" + line + rec + "|1070|4|1070|1" << true << 0 << false;
+    QTest::newRow("moved, without a leader")
+        << "|70|128" + line + "|1001|ACAD|1000|DSTYLE|1002|{|1070|279|1070|2|1002|}" << false << 0
+        << false;
+}
+
+void TestCadDxf::heldTextRead()
+{
+    QFETCH(QByteArray, groups);
+    QFETCH(bool, held);
+    QFETCH(int, row);
+    QFETCH(bool, leader);
+    QByteArray data = "0|SECTION|2|ENTITIES|0|DIMENSION|8|0|13|0|23|0|14|10|24|0|11|5|21|7|50|0" +
+                      groups + "|0|ENDSEC|0|EOF|";
+    data.replace('|', '\n');
+    auto app = Application::attach_or_start();
+    auto doc = app->Documents().Add();
+    read_dxf_data(*doc, data, QStringLiteral("held.dxf"));
+    QCOMPARE(doc->ModelSpace().Count(), 1);
+    const auto &d = *static_cast<const Dimension *>(doc->ModelSpace().Item(0));
+    QCOMPARE(bool(d.text_held), held);
+    const Annotation a = layout_dimension_in_block(d);
+    if (held || d.text_moved_to)
+        QCOMPARE(a.text_at, Point(5, 7));
+    else
+        QVERIFY(a.text_at != Point(5, 7));
+    if (held) {
+        QCOMPARE(d.text_held->place.row, row);
+        QCOMPARE(d.text_held->place.leader, leader);
+        // Two extension lines and the dimension line, and the leader where it has one.
+        QCOMPARE(a.lines.size(), size_t(leader ? 4 : 3));
+        // Moved, it stays held; turned, the chain rule places it again.
+        const auto copy = d.clone();
+        auto &c = static_cast<Dimension &>(*copy);
+        c.transform(Affine{1, 0, 0, 1, 3, 4});
+        QVERIFY(c.text_held && c.text_held->at == Point(8, 11));
+        c.transform(Affine{0, 1, -1, 0, 0, 0});
+        QVERIFY(!c.text_held);
+    }
     app->Quit();
 }
 
