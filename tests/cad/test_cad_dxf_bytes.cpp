@@ -501,10 +501,6 @@ void TestCadDxfBytes::reopensAsSaved()
     app->Quit();
     const QByteArray a = vm_test::file_bytes(first), b = vm_test::file_bytes(second);
     QVERIFY(!a.isEmpty());
-    QEXPECT_FAIL("corners",
-                 "a line end typed in a multileader's text is written as it is and read "
-                 "back as a paragraph break (the escapes of text values, mended apart)",
-                 Continue);
     QVERIFY2(a == b, qPrintable(vm_test::first_difference(b, a)));
     // Every text where it stood: in the drawing saved, as ezdxf reads the file, as we do.
     QString err;
