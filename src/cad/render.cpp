@@ -419,23 +419,18 @@ private:
         const QPointF o = dev(t.map(at));
         if (!finite(o))
             return;
-        QFont f(m_font.family);
         const double em = h_dev / m_font.cap_ratio;
-        f.setPixelSize(std::max(1, int(std::lround(em))));
-        const double fs = em / f.pixelSize();  // sub-pixel remainder
-        QFontMetricsF fm(f);
+        TextSize &ts = text_size(std::max(1, int(std::lround(em))));
+        const double fs = em / ts.font.pixelSize();  // sub-pixel remainder
         m_p.save();
         m_p.translate(o);
         m_p.rotate(-rot * 180.0 / kPi);
         m_p.scale(fs * width_factor, fs);
-        m_p.setFont(f);
+        m_p.setFont(ts.font);
         m_p.setPen(color);
-        const double cap = fm.capHeight();
+        const double cap = ts.cap;
         const double step = (h_dev / fs) * 5.0 / 3.0;
         const int n = int(lines.size());
-        double maxw = 0;
-        for (const QString &l : lines)
-            maxw = std::max(maxw, fm.horizontalAdvance(l));
         const int col = (attachment - 1) % 3, row = (attachment - 1) / 3;
         const double total = cap + (n - 1) * step;
         double ytop;  // y of the first line's cap top, device units (down positive)
@@ -444,12 +439,44 @@ private:
         else
             ytop = row == 0 ? 0 : (row == 1 ? -total / 2 : -total);
         for (int i = 0; i < n; ++i) {
-            const double w = fm.horizontalAdvance(lines[i]);
+            const double w = col == 0 ? 0 : advance(ts, lines[i]);
             const double x = col == 0 ? 0 : (col == 1 ? -w / 2 : -w);
             m_p.drawText(QPointF(x, ytop + cap + i * step), lines[i]);
         }
-        (void)maxw;
         m_p.restore();
+    }
+
+    // The font of one pixel size with its measures, made once a picture: a drawing's texts
+    // share a few sizes and strings, and measuring each again was most of their cost.
+    struct TextSize {
+        QFont font;
+        QFontMetricsF metrics;
+        double cap;
+        std::unordered_map<QString, double> advances;
+    };
+    static constexpr size_t kMaxAdvancesPerSize = 65'536;
+
+    TextSize &text_size(int pixel_size)
+    {
+        auto it = m_text_sizes.find(pixel_size);
+        if (it == m_text_sizes.end()) {
+            QFont f(m_font.family);
+            f.setPixelSize(pixel_size);
+            QFontMetricsF fm(f);
+            const double cap = fm.capHeight();
+            it = m_text_sizes.emplace(pixel_size, TextSize{f, fm, cap, {}}).first;
+        }
+        return it->second;
+    }
+
+    static double advance(TextSize &ts, const QString &line)
+    {
+        if (const auto it = ts.advances.find(line); it != ts.advances.end())
+            return it->second;
+        const double w = ts.metrics.horizontalAdvance(line);
+        if (ts.advances.size() < kMaxAdvancesPerSize)
+            ts.advances.emplace(line, w);
+        return w;
     }
 
     void annotation(const Affine &t, const Annotation &a, const Style &st)
@@ -640,6 +667,7 @@ private:
     int m_turn_n = 0;
     double m_turn_t0 = 0, m_turn_sweep = 0;
     std::vector<QPointF> m_curve;
+    std::unordered_map<int, TextSize> m_text_sizes;  // by pixel size
     int m_ink = InkStrokes | InkText;
     int m_by_color = 7, m_by_lt = -1;  // of the leaf being walked
 };
