@@ -9,7 +9,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
+#include <array>
 #include <climits>
+#include <cstdint>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
@@ -176,6 +178,47 @@ Dashes dashes_of(const std::vector<double> &pattern, double ppu)
     return d;
 }
 
+// Copies of one shape stacked on one spot (the same device coordinates to 1/256 pixel, the
+// same ink): past a few dozen the sheet under them no longer changes to the eye, so the
+// rest are not painted again. A small table of the latest shapes, so the cost stays fixed.
+class Repeats {
+public:
+    static constexpr uint32_t kVisible = 48;  // copies painted before the rest are skipped
+
+    // Whether a shape of this key has already been painted kVisible times.
+    bool skip(uint64_t key)
+    {
+        Slot &s = m_slots[key % m_slots.size()];
+        if (s.key != key || s.count == 0) {
+            s = Slot{key, 1};
+            return false;
+        }
+        if (s.count >= kVisible)
+            return true;
+        ++s.count;
+        return false;
+    }
+
+    static uint64_t mix(uint64_t h, uint64_t v)
+    {
+        h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+        return h * 0xff51afd7ed558ccdULL;
+    }
+    static uint64_t mix(uint64_t h, double v)
+    {
+        // Quantised to 1/256, the rasteriser's own step; out-of-range values all alike.
+        const double q = v * 256.0;
+        return mix(h, uint64_t(std::fabs(q) < 9e18 ? std::llround(q) : 0));
+    }
+
+private:
+    struct Slot {
+        uint64_t key = 0;
+        uint32_t count = 0;
+    };
+    std::array<Slot, 4096> m_slots{};
+};
+
 class Renderer {
 public:
     Renderer(QPainter &p, const Document &d, const Box &win, const QRectF &target, double dpmm,
@@ -289,6 +332,15 @@ private:
             stroke(part, st);
             return;
         }
+        {
+            uint64_t key = Repeats::mix(uint64_t(1), uint64_t(st.color.rgba()));
+            key = Repeats::mix(key, st.width_px);
+            key = Repeats::mix(key, uint64_t(reinterpret_cast<uintptr_t>(st.linetype)));
+            for (const QPointF &p : pts)
+                key = Repeats::mix(Repeats::mix(key, p.x()), p.y());
+            if (m_repeats.skip(key))
+                return;
+        }
         QPen pen(st.color, st.width_px, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
         m_p.setPen(pen);
         m_p.setBrush(Qt::NoBrush);
@@ -391,6 +443,12 @@ private:
         const QPointF q[3] = {dev(t.map(tri[0])), dev(t.map(tri[1])), dev(t.map(tri[2]))};
         if (!finite(q[0]) || !finite(q[1]) || !finite(q[2]))
             return;
+        uint64_t key = Repeats::mix(uint64_t(2), uint64_t(st.color.rgba()));
+        key = Repeats::mix(key, st.width_px);
+        for (const QPointF &p : q)
+            key = Repeats::mix(Repeats::mix(key, p.x()), p.y());
+        if (m_repeats.skip(key))
+            return;
         m_p.setPen(QPen(st.color, st.width_px * 0.5));
         m_p.setBrush(st.color);
         m_p.drawPolygon(q, 3);
@@ -419,6 +477,17 @@ private:
         const QPointF o = dev(t.map(at));
         if (!finite(o))
             return;
+        {
+            uint64_t key = Repeats::mix(uint64_t(3), uint64_t(color.rgba()));
+            for (double v : {o.x(), o.y(), h_dev, rot * 1e6, width_factor * 1e6})
+                key = Repeats::mix(key, v);
+            key = Repeats::mix(key, uint64_t(attachment * 2 + (baseline_single ? 1 : 0)));
+            for (const QString &l : lines)
+                key = Repeats::mix(key, uint64_t(qHash(l)) ^ (uint64_t(l.size()) << 40));
+            key = Repeats::mix(key, uint64_t(lines.size()));
+            if (m_repeats.skip(key))
+                return;
+        }
         const double em = h_dev / m_font.cap_ratio;
         TextSize &ts = text_size(std::max(1, int(std::lround(em))));
         const double fs = em / ts.font.pixelSize();  // sub-pixel remainder
@@ -668,6 +737,7 @@ private:
     double m_turn_t0 = 0, m_turn_sweep = 0;
     std::vector<QPointF> m_curve;
     std::unordered_map<int, TextSize> m_text_sizes;  // by pixel size
+    Repeats m_repeats;
     int m_ink = InkStrokes | InkText;
     int m_by_color = 7, m_by_lt = -1;  // of the leaf being walked
 };
