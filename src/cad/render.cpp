@@ -9,7 +9,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
+#include <array>
 #include <climits>
+#include <cstdint>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
@@ -176,6 +178,47 @@ Dashes dashes_of(const std::vector<double> &pattern, double ppu)
     return d;
 }
 
+// Copies of one shape stacked on one spot (the same device coordinates to 1/256 pixel, the
+// same ink): past a few dozen the sheet under them no longer changes to the eye, so the
+// rest are not painted again. A small table of the latest shapes, so the cost stays fixed.
+class Repeats {
+public:
+    static constexpr uint32_t kVisible = 48;  // copies painted before the rest are skipped
+
+    // Whether a shape of this key has already been painted kVisible times.
+    bool skip(uint64_t key)
+    {
+        Slot &s = m_slots[key % m_slots.size()];
+        if (s.key != key || s.count == 0) {
+            s = Slot{key, 1};
+            return false;
+        }
+        if (s.count >= kVisible)
+            return true;
+        ++s.count;
+        return false;
+    }
+
+    static uint64_t mix(uint64_t h, uint64_t v)
+    {
+        h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+        return h * 0xff51afd7ed558ccdULL;
+    }
+    static uint64_t mix(uint64_t h, double v)
+    {
+        // Quantised to 1/256, the rasteriser's own step; out-of-range values all alike.
+        const double q = v * 256.0;
+        return mix(h, uint64_t(std::fabs(q) < 9e18 ? std::llround(q) : 0));
+    }
+
+private:
+    struct Slot {
+        uint64_t key = 0;
+        uint32_t count = 0;
+    };
+    std::array<Slot, 4096> m_slots{};
+};
+
 class Renderer {
 public:
     Renderer(QPainter &p, const Document &d, const Box &win, const QRectF &target, double dpmm,
@@ -289,6 +332,15 @@ private:
             stroke(part, st);
             return;
         }
+        {
+            uint64_t key = Repeats::mix(uint64_t(1), uint64_t(st.color.rgba()));
+            key = Repeats::mix(key, st.width_px);
+            key = Repeats::mix(key, uint64_t(reinterpret_cast<uintptr_t>(st.linetype)));
+            for (const QPointF &p : pts)
+                key = Repeats::mix(Repeats::mix(key, p.x()), p.y());
+            if (m_repeats.skip(key))
+                return;
+        }
         QPen pen(st.color, st.width_px, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
         m_p.setPen(pen);
         m_p.setBrush(Qt::NoBrush);
@@ -391,6 +443,12 @@ private:
         const QPointF q[3] = {dev(t.map(tri[0])), dev(t.map(tri[1])), dev(t.map(tri[2]))};
         if (!finite(q[0]) || !finite(q[1]) || !finite(q[2]))
             return;
+        uint64_t key = Repeats::mix(uint64_t(2), uint64_t(st.color.rgba()));
+        key = Repeats::mix(key, st.width_px);
+        for (const QPointF &p : q)
+            key = Repeats::mix(Repeats::mix(key, p.x()), p.y());
+        if (m_repeats.skip(key))
+            return;
         m_p.setPen(QPen(st.color, st.width_px * 0.5));
         m_p.setBrush(st.color);
         m_p.drawPolygon(q, 3);
@@ -419,23 +477,29 @@ private:
         const QPointF o = dev(t.map(at));
         if (!finite(o))
             return;
-        QFont f(m_font.family);
+        {
+            uint64_t key = Repeats::mix(uint64_t(3), uint64_t(color.rgba()));
+            for (double v : {o.x(), o.y(), h_dev, rot * 1e6, width_factor * 1e6})
+                key = Repeats::mix(key, v);
+            key = Repeats::mix(key, uint64_t(attachment * 2 + (baseline_single ? 1 : 0)));
+            for (const QString &l : lines)
+                key = Repeats::mix(key, uint64_t(qHash(l)) ^ (uint64_t(l.size()) << 40));
+            key = Repeats::mix(key, uint64_t(lines.size()));
+            if (m_repeats.skip(key))
+                return;
+        }
         const double em = h_dev / m_font.cap_ratio;
-        f.setPixelSize(std::max(1, int(std::lround(em))));
-        const double fs = em / f.pixelSize();  // sub-pixel remainder
-        QFontMetricsF fm(f);
+        TextSize &ts = text_size(std::max(1, int(std::lround(em))));
+        const double fs = em / ts.font.pixelSize();  // sub-pixel remainder
         m_p.save();
         m_p.translate(o);
         m_p.rotate(-rot * 180.0 / kPi);
         m_p.scale(fs * width_factor, fs);
-        m_p.setFont(f);
+        m_p.setFont(ts.font);
         m_p.setPen(color);
-        const double cap = fm.capHeight();
+        const double cap = ts.cap;
         const double step = (h_dev / fs) * 5.0 / 3.0;
         const int n = int(lines.size());
-        double maxw = 0;
-        for (const QString &l : lines)
-            maxw = std::max(maxw, fm.horizontalAdvance(l));
         const int col = (attachment - 1) % 3, row = (attachment - 1) / 3;
         const double total = cap + (n - 1) * step;
         double ytop;  // y of the first line's cap top, device units (down positive)
@@ -444,12 +508,44 @@ private:
         else
             ytop = row == 0 ? 0 : (row == 1 ? -total / 2 : -total);
         for (int i = 0; i < n; ++i) {
-            const double w = fm.horizontalAdvance(lines[i]);
+            const double w = col == 0 ? 0 : advance(ts, lines[i]);
             const double x = col == 0 ? 0 : (col == 1 ? -w / 2 : -w);
             m_p.drawText(QPointF(x, ytop + cap + i * step), lines[i]);
         }
-        (void)maxw;
         m_p.restore();
+    }
+
+    // The font of one pixel size with its measures, made once a picture: a drawing's texts
+    // share a few sizes and strings, and measuring each again was most of their cost.
+    struct TextSize {
+        QFont font;
+        QFontMetricsF metrics;
+        double cap;
+        std::unordered_map<QString, double> advances;
+    };
+    static constexpr size_t kMaxAdvancesPerSize = 65'536;
+
+    TextSize &text_size(int pixel_size)
+    {
+        auto it = m_text_sizes.find(pixel_size);
+        if (it == m_text_sizes.end()) {
+            QFont f(m_font.family);
+            f.setPixelSize(pixel_size);
+            QFontMetricsF fm(f);
+            const double cap = fm.capHeight();
+            it = m_text_sizes.emplace(pixel_size, TextSize{f, fm, cap, {}}).first;
+        }
+        return it->second;
+    }
+
+    static double advance(TextSize &ts, const QString &line)
+    {
+        if (const auto it = ts.advances.find(line); it != ts.advances.end())
+            return it->second;
+        const double w = ts.metrics.horizontalAdvance(line);
+        if (ts.advances.size() < kMaxAdvancesPerSize)
+            ts.advances.emplace(line, w);
+        return w;
     }
 
     void annotation(const Affine &t, const Annotation &a, const Style &st)
@@ -640,6 +736,8 @@ private:
     int m_turn_n = 0;
     double m_turn_t0 = 0, m_turn_sweep = 0;
     std::vector<QPointF> m_curve;
+    std::unordered_map<int, TextSize> m_text_sizes;  // by pixel size
+    Repeats m_repeats;
     int m_ink = InkStrokes | InkText;
     int m_by_color = 7, m_by_lt = -1;  // of the leaf being walked
 };

@@ -12,6 +12,7 @@ class TestCadRender : public QObject {
 private slots:
     void pictureShowsTheEntities();
     void monochrome();
+    void stackedCopiesStillShow();
     void lineTypes_data();
     void lineTypes();
     void textBoxHoldsTheText_data();
@@ -190,6 +191,37 @@ void TestCadRender::monochrome()
     QVERIFY(inked(render_image(*doc, size, mono), pixel(*doc, size, Point(10, 0)), &b));
     QVERIFY(a.red() > 200 && a.green() < 80);
     QVERIFY(b.saturation() < 30);
+    app->Quit();
+}
+
+// Thousands of copies of one shape on one spot are painted a few dozen times only: the stack
+// still shows, and a shape that differs in its ink or place is painted after it.
+void TestCadRender::stackedCopiesStillShow()
+{
+    auto app = Application::attach_or_start();
+    auto doc = app->Documents().Add();
+    sample::add_layers(*doc);
+    auto &ms = doc->ModelSpace();
+    for (int i = 0; i < 3000; ++i) {
+        ms.AddLine({0, 0}, {100, 0});
+        ms.AddLine({0, 40}, {100, 40});
+        ms.AddText(QStringLiteral("8"), {0, 20}, 8);
+    }
+    ms.AddLine({0, 0}, {100, 0})->Color(1);    // the same place, another colour
+    ms.AddLine({0, 40}, {100, 41})->Color(7);  // the same colour, another place
+    const QSize size(400, 400);
+    const QImage img = render_image(*doc, size);
+    QColor c;
+    QVERIFY(inked(img, pixel(*doc, size, Point(50, 0)), &c));
+    QVERIFY2(c.red() > c.green() + 80, qPrintable(c.name()));
+    QVERIFY(inked(img, pixel(*doc, size, Point(50, 40))));
+    QVERIFY(inked(img, pixel(*doc, size, Point(100, 41))));
+    int ink = 0;
+    const QPoint t0 = pixel(*doc, size, Point(0, 20)), t1 = pixel(*doc, size, Point(6, 28));
+    for (int y = t1.y(); y <= t0.y(); ++y)
+        for (int x = t0.x(); x <= t1.x(); ++x)
+            ink += img.pixelColor(x, y).lightness() < 128;
+    QVERIFY2(ink > 20, qPrintable(QString::number(ink)));
     app->Quit();
 }
 
