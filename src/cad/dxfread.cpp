@@ -64,43 +64,8 @@ QString utf8(View v)
 }
 inline QString latin1(View v) { return QString::fromLatin1(v.data(), qsizetype(v.size())); }
 
-// Characters that show nothing of themselves in a message: controls, format characters
-// (U+FEFF, say), separators other than the blank, surrogates and unassigned code points.
-bool hidden(char32_t c)
-{
-    switch (QChar::category(c)) {
-    case QChar::Other_Control:
-    case QChar::Other_Format:
-    case QChar::Other_Surrogate:
-    case QChar::Other_NotAssigned:
-    case QChar::Separator_Line:
-    case QChar::Separator_Paragraph:
-        return true;
-    case QChar::Separator_Space:
-        return c != U' ';
-    default:
-        return false;
-    }
-}
-
-// A text as a message shows it: each hidden character as "\U+XXXX".
-QString visible(const QString &s)
-{
-    QString out;
-    out.reserve(s.size());
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        char32_t c = s[i].unicode();
-        const bool pair = s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate();
-        if (pair)
-            c = QChar::surrogateToUcs4(s[i], s[i + 1]);
-        if (hidden(c))
-            out += QStringLiteral("\\U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
-        else
-            out += QStringView(s).mid(i, pair ? 2 : 1);
-        i += pair;
-    }
-    return out;
-}
+// A text as a message shows it: each hidden character as "\\U+XXXX".
+QString visible(const QString &s) { return vm::visible_text(s, u"\\U+"); }
 
 // An offending value as the messages show it: UTF-8 with invalid bytes replaced, at most
 // 40 characters (160 bytes hold 40 of any width, so the cut never shows), hidden ones

@@ -455,4 +455,46 @@ QString asctime_text(const QDateTime &t)
 
 QString asctime_now() { return asctime_text(now()); }
 
+namespace {
+
+bool shows_nothing(char32_t c)
+{
+    if (QChar::isNonCharacter(c))
+        return true;
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Other_NotAssigned:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    case QChar::Separator_Space:
+        return c != U' ';
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+QString visible_text(const QString &s, QStringView prefix)
+{
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        char32_t c = s[i].unicode();
+        const bool pair = s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate();
+        if (pair)
+            c = QChar::surrogateToUcs4(s[i], s[i + 1]);
+        if (shows_nothing(c))
+            out += prefix.toString() +
+                   QStringLiteral("%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+        else
+            out += QStringView(s).mid(i, pair ? 2 : 1);
+        i += pair;
+    }
+    return out;
+}
+
 }  // namespace vm

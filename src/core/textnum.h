@@ -59,6 +59,11 @@ QString fixed_text(double x, int n);
 // str() of an int.
 QString int_text(long long v);
 
+// A text as a message shows it: each character that shows nothing of itself (controls, format
+// characters such as U+FEFF, separators other than the blank, lone surrogates, unassigned code
+// points and noncharacters such as U+FFFE) written as `prefix` and its code in hex, "U+FFFE".
+QString visible_text(const QString &s, QStringView prefix);
+
 // Checked arithmetic: throws CalcError at the step that has no value instead of going on
 // with inf/NaN, so no result the forms show is made from one.
 double checked_div(double a, double b);

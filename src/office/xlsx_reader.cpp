@@ -110,27 +110,8 @@ struct PartHead {
     QByteArray declaration;
 };
 
-// A message as it can be read: characters that show nothing of themselves (controls,
-// format characters, noncharacters such as U+FFFE, lone surrogates) as "U+XXXX".
-QString visible(const QString &s)
-{
-    QString out;
-    out.reserve(s.size());
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        char32_t c = s[i].unicode();
-        const bool pair = s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate();
-        if (pair)
-            c = QChar::surrogateToUcs4(s[i], s[i + 1]);
-        const auto cat = QChar::category(c);
-        if (QChar::isNonCharacter(c) || cat == QChar::Other_Control || cat == QChar::Other_Format ||
-            cat == QChar::Other_Surrogate || cat == QChar::Other_NotAssigned)
-            out += QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
-        else
-            out += QStringView(s).mid(i, pair ? 2 : 1);
-        i += pair;
-    }
-    return out;
-}
+// A message as it can be read: characters that show nothing of themselves as "U+XXXX".
+QString visible(const QString &s) { return vm::visible_text(s, u"U+"); }
 
 bool xml_space(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
 
