@@ -87,5 +87,6 @@ inline QStringList build(Document &doc)
 }
 
 using vm_test::ezdxf_read;
+using vm_test::ezdxf_unclean;
 
 }  // namespace sample

@@ -700,11 +700,8 @@ void TestCadDxf::resavedBytes()
     doc->SaveAs(out);
     const QByteArray got = file_bytes(out);
     QVERIFY2(got == want, qPrintable(first_difference(got, want)));
-    QString err;
-    const QJsonObject r = sample::ezdxf_read(out, &err);
-    QVERIFY2(!r.isEmpty(), qPrintable(err));
-    QVERIFY2(r.value("errors").toArray().isEmpty(),
-             qPrintable(QJsonDocument(r.value("errors").toArray()).toJson()));
+    const QString unclean = sample::ezdxf_unclean(out);
+    QVERIFY2(unclean.isEmpty(), qPrintable(unclean));
     app->Quit();
 }
 

@@ -393,11 +393,8 @@ void TestCadDxfBytes::savedBytes()
     if (!in_memory.isNull())
         QVERIFY2(in_memory == got, "written to memory, the drawing has other bytes");
     // The independent reader takes the file as it is.
-    QString err;
-    const QJsonObject r = sample::ezdxf_read(path, &err);
-    QVERIFY2(!r.isEmpty(), qPrintable(err));
-    QVERIFY2(r.value("errors").toArray().isEmpty(),
-             qPrintable(QJsonDocument(r.value("errors").toArray()).toJson()));
+    const QString unclean = sample::ezdxf_unclean(path);
+    QVERIFY2(unclean.isEmpty(), qPrintable(unclean));
 }
 
 namespace {

@@ -236,11 +236,8 @@ void TestCadHostile::doublingNesting()
     QVERIFY(QFileInfo(path).size() < 200'000);
     auto back = app->Documents().Open(path);
     QVERIFY(same_box(back->extents(), 0, 0, std::ldexp(1.0, 40), 1));
-    QString err;
-    const QJsonObject r = sample::ezdxf_read(path, &err);
-    QVERIFY2(!r.isEmpty(), qPrintable(err));
-    QVERIFY2(r.value("errors").toArray().isEmpty(),
-             qPrintable(QJsonDocument(r.value("errors").toArray()).toJson()));
+    const QString unclean = sample::ezdxf_unclean(path);
+    QVERIFY2(unclean.isEmpty(), qPrintable(unclean));
     app->Quit();
 }
 
@@ -1580,11 +1577,8 @@ void TestCadHostile::textValuesReadBack()
     QCOMPARE(back->model_space().Count(), 1);
     const QString got = back->model_space().Item(0)->TextString();
     QVERIFY2(got == value, qPrintable(got.toUtf8().toHex()));
-    QString err;
-    const QJsonObject r = sample::ezdxf_read(path, &err);
-    QVERIFY2(!r.isEmpty(), qPrintable(err));
-    QVERIFY2(r.value("errors").toArray().isEmpty(),
-             qPrintable(QJsonDocument(r.value("errors").toArray()).toJson()));
+    const QString unclean = sample::ezdxf_unclean(path);
+    QVERIFY2(unclean.isEmpty(), qPrintable(unclean));
     app->Quit();
 }
 

@@ -197,11 +197,8 @@ void TestCadScales::explodeComposesScales()
     const auto [back1, back2] = sizes(*copy);
     QCOMPARE(back1, got1);
     QCOMPARE(back2, got2);
-    QString err;
-    const QJsonObject r = sample::ezdxf_read(path, &err);
-    QVERIFY2(!r.isEmpty(), qPrintable(err));
-    QVERIFY2(r.value("errors").toArray().isEmpty(),
-             qPrintable(QJsonDocument(r.value("errors").toArray()).toJson()));
+    const QString unclean = sample::ezdxf_unclean(path);
+    QVERIFY2(unclean.isEmpty(), qPrintable(unclean));
     app->Quit();
 }
 

@@ -377,11 +377,8 @@ void TestCadTemplates::independentReaderAndRender_data()
 void TestCadTemplates::independentReaderAndRender()
 {
     QFETCH(QString, file);
-    QString err;
-    const QJsonObject r = sample::ezdxf_read(file, &err);
-    QVERIFY2(!r.isEmpty(), qPrintable(err));
-    QVERIFY2(r.value("errors").toArray().isEmpty(),
-             qPrintable(QJsonDocument(r.value("errors").toArray()).toJson()));
+    const QString unclean = sample::ezdxf_unclean(file);
+    QVERIFY2(unclean.isEmpty(), qPrintable(unclean));
     auto app = Application::attach_or_start();
     auto doc = app->Documents().Open(file);
     QTemporaryDir dir;

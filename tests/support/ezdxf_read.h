@@ -21,6 +21,18 @@ inline QJsonObject ezdxf_read(const QString &path, QString *error)
     return QJsonDocument::fromJson(r.out).object();
 }
 
+// Why ezdxf does not take the drawing at `path`: the run's error, or its audit's errors;
+// empty when it reads the file and the audit finds nothing.
+inline QString ezdxf_unclean(const QString &path)
+{
+    QString error;
+    const QJsonObject r = ezdxf_read(path, &error);
+    if (r.isEmpty())
+        return error.isEmpty() ? QStringLiteral("ezdxf read nothing") : error;
+    const QJsonArray errors = r.value(QStringLiteral("errors")).toArray();
+    return errors.isEmpty() ? QString() : QString::fromUtf8(QJsonDocument(errors).toJson());
+}
+
 // The first dimension of a reading whose text is not its measurement times the linear
 // factor in its style's format, or whose geometry block shows another text; empty when
 // every one reads its true value (what every viewer then shows).
