@@ -360,8 +360,10 @@ std::optional<Point> Arranger::step_line_out(const Search &s)
     if (std::fabs(u.x) >= 1e-9)
         return std::nullopt;
     const Point out(dim.line_point.x >= 0 ? 1 : -1, 0);
+    // A text kept by its span may have to go further out to find room there.
+    const double reach = s.l.opening ? 6 : std::max(6.0, 4 * s.h);
     std::optional<Point> found;
-    for (int k = 1; !found && k * 0.5 <= 6; ++k)
+    for (int k = 1; !found && k * 0.5 <= reach; ++k)
         found = along_line(s, out * (k * 0.5), u, kStep, kMaxSlide);
     return found;
 }

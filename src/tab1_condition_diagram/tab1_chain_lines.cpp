@@ -186,6 +186,23 @@ bool where_given(const Dimension &dim, const Annotation &a)
     return true;
 }
 
+double past_span(const Box &text, const std::pair<Point, Point> &span)
+{
+    const auto &[a, b] = span;
+    const double n = vm::cad::length(b - a);
+    if (text.empty() || n <= 0)
+        return 0;
+    const Point u = (b - a) * (1 / n);
+    double lo = INFINITY, hi = -INFINITY;
+    for (const double x : {text.x0, text.x1})
+        for (const double y : {text.y0, text.y1}) {
+            const double t = vm::cad::dot(Point(x, y) - a, u);
+            lo = std::min(lo, t);
+            hi = std::max(hi, t);
+        }
+    return std::max({-hi, lo - n, 0.0});
+}
+
 bool alone_on_line(const Block &ms, const Elevation &e, const Dimension &d)
 {
     return on_line_of(ms, e.first, d).size() <= 1;

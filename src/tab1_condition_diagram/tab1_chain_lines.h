@@ -62,6 +62,9 @@ bool nearest_own(const vm::cad::Box &text, const vm::cad::Dimension &own,
                  const vm::cad::TextPlace &place,
                  const std::vector<const vm::cad::Dimension *> &dims);
 
+// How far a text's box stands past the ends of a span, along it: 0 where it reaches over it.
+double past_span(const vm::cad::Box &text, const std::pair<vm::cad::Point, vm::cad::Point> &span);
+
 // Whether the dimension's text stands where its dimension puts it: between its extension
 // lines, or clear outside them (then its own arrowheads too).
 bool where_given(const vm::cad::Dimension &dim, const vm::cad::Annotation &a);

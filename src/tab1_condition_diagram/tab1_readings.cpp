@@ -51,8 +51,12 @@ constexpr Reading kTable[] = {
      "no two texts nearer than the margin (sheet mm); while placing, side by side half a text "
      "height apart (the safety, of a height), so that \"12\" beside \"M5\" reads as two",
      kTextClear, 0.5, u"文字重叠", overlap_on},
-    {K::Span, "each dimension's text nearer its own span than any other dimension's", 0, 0,
-     u"尺寸文字离其尺寸线过远", span_on},
+    {K::Span,
+     "each dimension's text nearer its own span than any other dimension's; one the "
+     "arrangement moves along its line past its span's end (beyond an arrow) by at most the "
+     "margin (text heights), while placing by the safety (of a height) less (an opening's "
+     "diameter excepted: its opening's reading keeps it beside the opening)",
+     1.5, 0.1, u"尺寸文字离其尺寸线过远", span_on},
     {K::OnPart,
      "a mark off what it names (a nozzle's mark off its nozzle, the diameter off the base "
      "ring); while placing, by the safety too (sheet mm)",
@@ -80,7 +84,15 @@ constexpr const Reading &entry(K kind)
 }
 
 constexpr const Reading &kOverlapEntry = entry(K::Overlap), &kOnPartEntry = entry(K::OnPart),
-                        &kCrossedEntry = entry(K::Crossed), &kAstrayEntry = entry(K::Astray);
+                        &kCrossedEntry = entry(K::Crossed), &kAstrayEntry = entry(K::Astray),
+                        &kSpanEntry = entry(K::Span);
+
+// A dimension's text the arrangement moves, but for an opening's diameter (its opening's
+// reading keeps that one beside it): past its span's end by at most the margin, less `less`.
+bool near_span_end(const Box &text, const Dimension &d, double less)
+{
+    return past_span(text, span_of(d)) <= (kSpanEntry.margin - less) * d.TextHeight() + 1e-6;
+}
 
 // ---------------------------------------------------------------- judging one text
 
@@ -174,6 +186,11 @@ bool nearest_its_span(const Placing &p, const Candidate &c)
 {
     return !c.dim || nearest_own(c.b, *static_cast<const Dimension *>(c.l.text), c.laid, p.spans);
 }
+bool by_its_span(const Candidate &c)
+{
+    return !c.dim || c.l.opening ||
+           near_span_end(c.t, *static_cast<const Dimension *>(c.l.text), kSpanEntry.safety);
+}
 
 // Leaders: a balloon's leader crosses no other leader.
 bool leaders_apart(const Placing &p, const Candidate &c, const std::vector<Segment> &mine)
@@ -197,7 +214,8 @@ bool leaders_apart(const Placing &p, const Candidate &c, const std::vector<Segme
 
 bool reads_here(const Placing &p, const Candidate &c)
 {
-    if (!in_room(p, c) || !off_its_part(p, c) || !beside_named(p, c, true) || !leader_in_room(p, c))
+    if (!by_its_span(c) || !in_room(p, c) || !off_its_part(p, c) || !beside_named(p, c, true) ||
+        !leader_in_room(p, c))
         return false;
     // The likeliest reason to pass a place over first: a line through it.
     if (!uncrossed(p, c) || !apart(p, c))
@@ -283,9 +301,16 @@ void overlap_on(const Verdict &v, Found &f)
 
 void span_on(const Verdict &v, Found &f)
 {
+    // The texts the arrangement moves along their lines: near their span's end.
+    std::vector<const Dimension *> moved;
+    for (const Label &l : v.e.labels)
+        if (l.role == Label::Role::Dimension && !l.opening)
+            moved.push_back(static_cast<const Dimension *>(l.text));
     for (size_t k = 0; k < v.dims.size(); ++k)
         if (!nearest_own(v.dim_texts[k].box, *v.dims[k], vm::cad::place_of(v.places, *v.dims[k]),
-                         v.dims)) {
+                         v.dims) ||
+            (std::find(moved.begin(), moved.end(), v.dims[k]) != moved.end() &&
+             !near_span_end(v.dim_texts[k].box, *v.dims[k], 0))) {
             if (f.add(v.misfit(K::Span, v.dim_texts[k].slot, v.dim_texts[k].slot)))
                 return;
         }

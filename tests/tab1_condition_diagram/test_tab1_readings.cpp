@@ -158,6 +158,33 @@ Plant moved(const char *text, R role, std::function<Point(Sheet &, size_t)> by)
     };
 }
 
+// The bottom head's depth (the shortest dimension the arrangement moves along its line, not an
+// opening's diameter) with the near edge of its text `heights` text heights below its span.
+Plant past_its_span(double heights)
+{
+    return [=](Sheet &s) {
+        size_t at = SIZE_MAX;
+        double shortest = INFINITY;
+        for (size_t i = 0; i < s.e.labels.size(); ++i) {
+            const Label &l = s.e.labels[i];
+            if (l.role != R::Dimension || l.opening)
+                continue;
+            const auto [a, b] = layout::span_of(*static_cast<const vm::cad::Dimension *>(l.text));
+            if (std::fabs(a.x - b.x) < 1e-9 && std::fabs(a.y - b.y) < shortest) {
+                shortest = std::fabs(a.y - b.y);
+                at = i;
+            }
+        }
+        if (at == SIZE_MAX)
+            return at;
+        auto &d = *static_cast<vm::cad::Dimension *>(s.e.labels[at].text);
+        const auto [a, b] = layout::span_of(d);
+        const double half = s.box(at).height() / 2;
+        d.line_point.y = std::min(a.y, b.y) - heights * d.TextHeight() - half;
+        return at;
+    };
+}
+
 }  // namespace
 
 void TestTab1Readings::planted_data()
@@ -189,6 +216,9 @@ void TestTab1Readings::planted_data()
                "7", R::StackedBalloon,
                [](Sheet &s, size_t i) { return Point(0, 6 * layout::text_height(s.e.labels[i])); })
         << int(K::Astray);
+    // The bottom head's depth run on along its line two text heights past its span (further
+    // on it reads as a base dimension).
+    QTest::newRow("a value far past its span") << past_its_span(2) << int(K::Span);
     // Balloon 4's landing (the skirt's) below balloon 2's (the anchor chair's), across its
     // leader.
     QTest::newRow("two leaders crossing") << moved("4", R::Balloon, [](Sheet &s, size_t i) {
@@ -238,6 +268,10 @@ void TestTab1Readings::safety_data()
             return Point(nozzle.x1 + gap - s.box(i).x0, nozzle.center().y - s.box(i).center().y);
         });
     }) << 0.5 << 1.5;
+    // The bottom head's depth just beyond its arrow: 1.45 text heights past its span's end
+    // the verdict lets pass (at most 1.5), the arrangement keeps to 1.4.
+    QTest::newRow("a value just past its span")
+        << Gap([](double heights) { return past_its_span(heights); }) << 1.45 << 1.3;
 }
 
 void TestTab1Readings::safety()
