@@ -248,7 +248,8 @@ bool Arranger::clear_here(size_t i)
         c.b.add(static_cast<const MLeader *>(l.text)->vertices.back());
     if (c.b.empty())
         return true;
-    return within_bounds(c) && reads_here(m_view, c);
+    return within_bounds(c) && reads_here(m_view, c) &&
+           (m_opening_pass == Beside::Any || opening_size_beside(m_view, c, m_opening_pass));
 }
 
 bool Arranger::within_bounds(const Candidate &c) const
@@ -434,14 +435,22 @@ bool Arranger::place(size_t i)
     // An opening's mark looks for a place inside the shell first, and only then beyond its
     // wall (where it would read as a nozzle's).
     const bool inside_first = l.role == Label::Role::OpeningMark && !m_shell.empty();
+    // An opening's diameter looks first for a place where it reads as the opening's alone,
+    // then for one within reach of it (a narrow shell at a small scale has no room inside),
+    // before any place at all.
+    const bool beside_first = l.role == Label::Role::Dimension && l.opening;
+    static constexpr Beside kOpeningPasses[] = {Beside::Alone, Beside::Near, Beside::Any};
     std::optional<Point> found;
-    for (int pass = 0; pass < (inside_first ? 2 : 1) && !found; ++pass) {
+    const int passes = beside_first ? 3 : inside_first ? 2 : 1;
+    for (int pass = 0; pass < passes && !found; ++pass) {
         m_inside_only = inside_first && pass == 0;
+        m_opening_pass = beside_first ? kOpeningPasses[pass] : Beside::Any;
         for (const Try t : tries_of(l.role))
             if ((found = (this->*t)(s)))
                 break;
     }
     m_inside_only = false;
+    m_opening_pass = Beside::Any;
     return settle(i, found, s.base);
 }
 
