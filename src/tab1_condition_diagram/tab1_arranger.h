@@ -25,8 +25,9 @@ public:
     Arranger(vm::cad::Block &ms, const Elevation &e, const SheetRoom &room);
     bool run();
     // Whether label i reads where it stands, every other text standing where it stands now:
-    // the arrangement's judgement of one text at one place, without moving anything.
-    bool reads_where_it_stands(size_t i);
+    // the arrangement's judgement of one text at one place, without moving anything; an
+    // opening's diameter also as that pass of its search asks it.
+    bool reads_where_it_stands(size_t i, Beside opening = Beside::Any);
 
 private:
     using Point = vm::cad::Point;
