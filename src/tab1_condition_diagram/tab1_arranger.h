@@ -143,7 +143,8 @@ private:
     vm::cad::TextPlaces m_places;
     double m_start_landing_x = 0;
     bool m_inside_only = false;  // the label being placed keeps within the shell's width
-    Beside m_opening_pass = Beside::Any;  // how an opening's diameter keeps to its opening
+    // How the opening's diameter being placed keeps to its opening.
+    Beside m_opening_pass = Beside::Any;
     bool m_all_clear = true;
     // What the readings see of all this.
     const Placing m_view{m_e,     m_free, m_tables, m_scene,    m_taken, m_spans,

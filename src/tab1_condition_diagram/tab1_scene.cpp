@@ -130,8 +130,8 @@ std::optional<size_t> Scene::meeting(const std::vector<std::array<vm::cad::Point
             return hit;
         const Segment s{a, b};
         for (const Leader &l : m_leaders) {
-            if (l.box.x1 < box.x0 || l.box.x0 > box.x1 || l.box.y1 < box.y0 ||
-                l.box.y0 > box.y1 || items[l.slot].get() == own)
+            if (l.box.x1 < box.x0 || l.box.x0 > box.x1 || l.box.y1 < box.y0 || l.box.y0 > box.y1 ||
+                items[l.slot].get() == own)
                 continue;
             for (const Segment &g : l.strokes)
                 if (vm::cad::segments_meet(s, g))

@@ -311,7 +311,8 @@ std::pair<bool, bool> beside(Sheet &s, size_t i)
 // nothing but its circle and whether it stays within four text heights of it.
 void TestTab1Readings::opening_diameter_data()
 {
-    QTest::addColumn<double>("x");  // the text's right edge, sheet mm left of the axis; NaN: as placed
+    // The text's right edge, sheet mm left of the axis; NaN: where the arrangement put it.
+    QTest::addColumn<double>("x");
     QTest::addColumn<bool>("alone");
     QTest::addColumn<bool>("near");
     const double r = 200 / 2 / 25.0, wall = 800 / 2 / 25.0;
@@ -351,11 +352,12 @@ void TestTab1Readings::opening_diameters_arranged_data()
     QTest::addColumn<QString>("sheet");
     QTest::addColumn<int>("factor");
     QTest::addColumn<bool>("alone");
-    QTest::newRow("D800 at 1:25") << 800 << 12 << QStringList{"Ha=1400", "DR=200", "HR=600"}
-                                  << "A2" << 25 << true;
-    QTest::newRow("D600 at 1:60")
-        << 600 << 40 << QStringList{"DR=200", "HR=450", "HT1=450", "HT2=450", "openings=8,16,24,32,40"}
-        << "A1" << 60 << false;
+    QTest::newRow("D800 at 1:25") << 800 << 12 << QStringList{"Ha=1400", "DR=200", "HR=600"} << "A2"
+                                  << 25 << true;
+    QTest::newRow("D600 at 1:60") << 600 << 40
+                                  << QStringList{"DR=200", "HR=450", "HT1=450", "HT2=450",
+                                                 "openings=8,16,24,32,40"}
+                                  << "A1" << 60 << false;
 }
 
 void TestTab1Readings::opening_diameters_arranged()
