@@ -151,7 +151,7 @@ bool Arranger::run()
     return m_all_clear;
 }
 
-bool Arranger::reads_where_it_stands(size_t i)
+bool Arranger::reads_where_it_stands(size_t i, Beside opening)
 {
     refresh();
     take_dimensions(true);
@@ -164,7 +164,10 @@ bool Arranger::reads_where_it_stands(size_t i)
     const Label &l = m_e.labels[i];
     if (is_balloon(l))
         m_start_landing_x = static_cast<MLeader *>(l.text)->vertices.back().x;
-    return clear(i, Point(0, 0));
+    m_opening_pass = opening;
+    const bool ok = clear(i, Point(0, 0));
+    m_opening_pass = Beside::Any;
+    return ok;
 }
 
 size_t Arranger::slot(const Label &l) const
@@ -231,6 +234,16 @@ bool Arranger::clear_here(size_t i)
     const Label &l = m_e.labels[i];
     // A dimension or a balloon's leader laid out once for all that follows.
     const bool is_dim = l.role == Label::Role::Dimension, lead = is_balloon(l);
+    if (is_dim && l.opening && m_opening_pass != Beside::Any) {
+        // A text whose middle stands this far from the circle stands beyond the reach the
+        // first passes keep to, wherever its dimension lays it out: passed over unlaid.
+        const double h = text_height(l);
+        const double half = 0.5 * std::max(m_now[i].width(), m_now[i].height());
+        const Point &at = anchor(l);
+        if (vm::cad::distance(at, l.opening->center) - l.opening->radius - half >
+            (kAstray.margin + 2) * h)
+            return false;
+    }
     Candidate c{i,
                 l,
                 text_height(l),
@@ -248,7 +261,10 @@ bool Arranger::clear_here(size_t i)
         c.b.add(static_cast<const MLeader *>(l.text)->vertices.back());
     if (c.b.empty())
         return true;
-    return within_bounds(c) && reads_here(m_view, c);
+    // An opening's diameter's own reading first: most places its first passes try fail it.
+    return within_bounds(c) &&
+           (m_opening_pass == Beside::Any || opening_size_beside(m_view, c, m_opening_pass)) &&
+           reads_here(m_view, c);
 }
 
 bool Arranger::within_bounds(const Candidate &c) const
@@ -436,14 +452,25 @@ bool Arranger::place(size_t i)
     // An opening's mark looks for a place inside the shell first, and only then beyond its
     // wall (where it would read as a nozzle's).
     const bool inside_first = l.role == Label::Role::OpeningMark && !m_shell.empty();
+    // An opening's diameter looks first for a place where it reads as the opening's alone,
+    // then for one within reach of it (a narrow shell at a small scale has no room inside),
+    // before any place at all.
+    const bool beside_first = l.role == Label::Role::Dimension && l.opening;
+    static constexpr Beside kOpeningPasses[] = {Beside::Alone, Beside::Near, Beside::Any};
     std::optional<Point> found;
-    for (int pass = 0; pass < (inside_first ? 2 : 1) && !found; ++pass) {
+    const int passes = beside_first ? 3 : inside_first ? 2 : 1;
+    // Off the axis and inside the shell the value needs its width beside the axis: a shell
+    // narrower than that has no such place, and the first pass is passed over.
+    const int first = beside_first && !m_shell.empty() && m_now[i].width() >= m_shell.x1 ? 1 : 0;
+    for (int pass = first; pass < passes && !found; ++pass) {
         m_inside_only = inside_first && pass == 0;
+        m_opening_pass = beside_first ? kOpeningPasses[pass] : Beside::Any;
         for (const Try t : tries_of(l.role))
             if ((found = (this->*t)(s)))
                 break;
     }
     m_inside_only = false;
+    m_opening_pass = Beside::Any;
     return settle(i, found, s.base);
 }
 

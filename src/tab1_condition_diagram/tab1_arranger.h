@@ -25,8 +25,9 @@ public:
     Arranger(vm::cad::Block &ms, const Elevation &e, const SheetRoom &room);
     bool run();
     // Whether label i reads where it stands, every other text standing where it stands now:
-    // the arrangement's judgement of one text at one place, without moving anything.
-    bool reads_where_it_stands(size_t i);
+    // the arrangement's judgement of one text at one place, without moving anything; an
+    // opening's diameter also as that pass of its search asks it.
+    bool reads_where_it_stands(size_t i, Beside opening = Beside::Any);
 
 private:
     using Point = vm::cad::Point;
@@ -142,6 +143,8 @@ private:
     vm::cad::TextPlaces m_places;
     double m_start_landing_x = 0;
     bool m_inside_only = false;  // the label being placed keeps within the shell's width
+    // How the opening's diameter being placed keeps to its opening.
+    Beside m_opening_pass = Beside::Any;
     bool m_all_clear = true;
     // What the readings see of all this.
     const Placing m_view{m_e,     m_free, m_tables, m_scene,    m_taken, m_spans,

@@ -230,6 +230,15 @@ bool reads_here(const Placing &p, const Candidate &c)
     return own_lines_cross_none(p, c, mine) && stacks_kept(p, c) && leaders_apart(p, c, mine);
 }
 
+bool opening_size_beside(const Placing &p, const Candidate &c, Beside how)
+{
+    if (!c.dim || !c.l.opening || how == Beside::Any)
+        return true;
+    if (vm::cad::circle_distance(c.t, *c.l.opening) > kAstrayEntry.margin * c.h)
+        return false;
+    return how == Beside::Near || !p.scene.meeting(c.laid.lines, c.l.text, c.l.opening);
+}
+
 // ---------------------------------------------------------------- judging the sheet
 
 namespace {

@@ -106,6 +106,16 @@ const Reading &reading_of(Misfit::Kind kind);
 // likeliest to fail first), each with its margin and safety.
 bool reads_here(const Placing &p, const Candidate &c);
 
+// An opening's diameter as a draftsman reads it: its text within the marks' reach (text
+// heights) of its circle (Near), and its lines (the dimension line, run on to a text outside,
+// and the extension lines) over nothing but the opening and the centre lines (Alone: one run
+// over the shell wall, a nozzle or the davit reads as their size). The arrangement asks
+// Alone, then Near, and takes a place that fails both only where none passes: the verdict
+// does not ask it, so that a narrow shell at a small scale, with no room inside for the
+// value, is not refused for it.
+enum class Beside { Alone, Near, Any };
+bool opening_size_beside(const Placing &p, const Candidate &c, Beside how);
+
 // The marks' reading, whose reach a stacked balloon's slide keeps to as well.
 extern const Reading &kAstray;
 

@@ -31,10 +31,13 @@ Scene::Scene(const Block &ms, const Elevation &e) : m_ms(ms), m_e(e), m_fixed(4.
     std::vector<Segment> s;
     std::vector<vm::cad::Curve> curves;
     vm::cad::ChainPlaces none;
+    m_centre.assign(items.size(), false);
+    const QString centre = QStringLiteral("中心线");
     for (size_t i = e.first; i < items.size(); ++i) {
         const Entity *x = items[i].get();
         if (x->erased() || moves_with_labels(x))
             continue;
+        m_centre[i] = x->kind() == Kind::Line && x->Layer() == centre;
         s.clear();
         curves.clear();
         vm::cad::strokes_of(*x, kChord, none, s, &curves);
@@ -100,6 +103,40 @@ std::optional<size_t> Scene::crossing(const Box &text, double height, const Enti
         for (const Segment &g : l.strokes)
             if (vm::cad::segment_crosses(g.a, g.b, b))
                 return l.slot;
+    }
+    return std::nullopt;
+}
+
+std::optional<size_t> Scene::meeting(const std::vector<std::array<vm::cad::Point, 2>> &lines,
+                                     const Entity *own, const Entity *measured) const
+{
+    const auto &items = m_ms.entries();
+    const auto skip = [&](uint32_t slot) {
+        const Entity *x = items[slot].get();
+        return x == own || x == measured || (slot < m_centre.size() && m_centre[slot]);
+    };
+    // Each line as a box a hair wide: the grids answer boxes, and these lines run along the
+    // sheet's axes (one that does not is asked by its whole box, which errs on the safe side).
+    constexpr double hair = 1e-4;
+    for (const auto &[a, b] : lines) {
+        Box box;
+        box.add(a);
+        box.add(b);
+        box = vm::cad::grown(box, hair);
+        uint32_t hit = m_fixed.crossing(box, skip);
+        if (hit == UINT32_MAX)
+            hit = m_dims.crossing(box, skip);
+        if (hit != UINT32_MAX)
+            return hit;
+        const Segment s{a, b};
+        for (const Leader &l : m_leaders) {
+            if (l.box.x1 < box.x0 || l.box.x0 > box.x1 || l.box.y1 < box.y0 || l.box.y0 > box.y1 ||
+                items[l.slot].get() == own)
+                continue;
+            for (const Segment &g : l.strokes)
+                if (vm::cad::segments_meet(s, g))
+                    return l.slot;
+        }
     }
     return std::nullopt;
 }

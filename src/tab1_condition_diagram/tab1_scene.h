@@ -1,6 +1,7 @@
 #pragma once
 // The reduced elevation as its texts read it: every stroke of it, found by where it lies, so
 // that a text's box finds the line through it.
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -33,6 +34,12 @@ public:
     // on one of the text's own lines crosses it all the same: a reader cannot tell it apart.
     std::optional<size_t> crossing(const vm::cad::Box &text, double height,
                                    const vm::cad::Entity *own, double margin = 0) const;
+    // The slot of a stroke that meets one of these lines (a dimension's own, laid out), the
+    // strokes of `own` and of `measured` (what it measures) and the centre lines aside; none
+    // when they run over nothing else.
+    std::optional<size_t> meeting(const std::vector<std::array<vm::cad::Point, 2>> &lines,
+                                  const vm::cad::Entity *own,
+                                  const vm::cad::Entity *measured) const;
 
 private:
     const vm::cad::Block &m_ms;
@@ -45,6 +52,7 @@ private:
         static Leader of(size_t slot, std::vector<vm::cad::Segment> strokes);
     };
     std::vector<Leader> m_leaders;
+    std::vector<bool> m_centre;  // by slot: a centre line, which every line may cross
     vm::cad::TextPlaces m_places;
 };
 

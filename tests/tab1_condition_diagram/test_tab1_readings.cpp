@@ -6,6 +6,7 @@
 // reading's cause is the refusal's word for it, explained on the help page.
 #include <QtTest>
 
+#include <cmath>
 #include <functional>
 #include <optional>
 
@@ -96,6 +97,10 @@ private slots:
     void safety_data();
     void safety();
     void balloons_advised_as_their_parts();
+    void opening_diameter_data();
+    void opening_diameter();
+    void opening_diameters_arranged_data();
+    void opening_diameters_arranged();
 };
 
 // The table in the order the verdict asks it, each with the words a refusal gives, as the
@@ -310,6 +315,101 @@ void TestTab1Readings::balloons_advised_as_their_parts()
             }
     }
     QCOMPARE(matched, 9);  // 1, 2, 4, 6, 8, 9, 11, 13, 15
+}
+
+namespace {
+
+// The labels of the openings' diameters, top down.
+std::vector<size_t> opening_diameters(const Sheet &s)
+{
+    std::vector<size_t> out;
+    for (size_t i = 0; i < s.e.labels.size(); ++i)
+        if (s.e.labels[i].role == R::Dimension && s.e.labels[i].opening)
+            out.push_back(i);
+    return out;
+}
+
+// Whether the label reads where it stands as each pass of an opening's diameter's search
+// asks it: its lines over nothing but its opening, within reach of its circle.
+std::pair<bool, bool> beside(Sheet &s, size_t i)
+{
+    layout::Arranger a(s.doc.ModelSpace(), s.e, s.room);
+    return {a.reads_where_it_stands(i, layout::Beside::Alone),
+            a.reads_where_it_stands(i, layout::Beside::Near)};
+}
+
+}  // namespace
+
+// M1's diameter moved along its line on the fixture's column without its davit (a hand hole
+// of 200 in a D800 shell at 1:25), to the left of the axis, away from its mark: whether its lines then run over
+// nothing but its circle and whether it stays within four text heights of it.
+void TestTab1Readings::opening_diameter_data()
+{
+    // The text's right edge, sheet mm left of the axis; NaN: where the arrangement put it.
+    QTest::addColumn<double>("x");
+    QTest::addColumn<bool>("alone");
+    QTest::addColumn<bool>("near");
+    const double r = 200 / 2 / 25.0, wall = 800 / 2 / 25.0;
+    QTest::newRow("as arranged") << double(NAN) << true << true;
+    QTest::newRow("beside the circle, inside the shell") << r + 1.0 << true << true;
+    // Its line run on across the shell wall: read as the size of what stands beyond.
+    QTest::newRow("just past the shell wall") << wall + 1.0 << false << true;
+    QTest::newRow("five text heights past the circle") << r + 5 * 3.5 << false << false;
+}
+
+void TestTab1Readings::opening_diameter()
+{
+    QFETCH(double, x);
+    QFETCH(bool, alone);
+    QFETCH(bool, near);
+    Sheet s("A2", 800, 12, {"Ha=1400", "DR=200", "HR=600", "no_davit"}, 25);
+    QVERIFY(s.arranged);
+    const std::vector<size_t> dims = opening_diameters(s);
+    QVERIFY(!dims.empty());
+    const size_t i = dims.front();
+    if (!std::isnan(x))
+        layout::move(s.e.labels[i], Point(-x - s.box(i).x1, 0));
+    QCOMPARE(layout::text_height(s.e.labels[i]), 3.5);
+    const auto [a, n] = beside(s, i);
+    QCOMPARE(a, alone);
+    QCOMPARE(n, near);
+}
+
+// On a shell with room beside the axis every opening's diameter reads as its opening's
+// alone; on one too narrow for the value (D600 at 1:60) each still stands within reach of
+// its circle.
+void TestTab1Readings::opening_diameters_arranged_data()
+{
+    QTest::addColumn<int>("D");
+    QTest::addColumn<int>("NP");
+    QTest::addColumn<QStringList>("changes");
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<int>("factor");
+    QTest::addColumn<bool>("alone");
+    QTest::newRow("D800 at 1:25") << 800 << 12 << QStringList{"Ha=1400", "DR=200", "HR=600"} << "A2"
+                                  << 25 << true;
+    QTest::newRow("D600 at 1:60") << 600 << 40
+                                  << QStringList{"DR=200", "HR=450", "HT1=450", "HT2=450",
+                                                 "openings=8,16,24,32,40"}
+                                  << "A1" << 60 << false;
+}
+
+void TestTab1Readings::opening_diameters_arranged()
+{
+    QFETCH(int, D);
+    QFETCH(int, NP);
+    QFETCH(QStringList, changes);
+    QFETCH(QString, sheet);
+    QFETCH(int, factor);
+    QFETCH(bool, alone);
+    Sheet s(sheet, D, NP, changes, factor);
+    const std::vector<size_t> dims = opening_diameters(s);
+    QVERIFY(dims.size() >= 2);
+    for (const size_t i : dims) {
+        const auto [a, n] = beside(s, i);
+        QVERIFY2(a == alone, qPrintable(QString::number(i)));
+        QVERIFY2(n, qPrintable(QString::number(i)));
+    }
 }
 
 QTEST_MAIN(TestTab1Readings)
