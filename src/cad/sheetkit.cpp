@@ -109,8 +109,7 @@ Box text_of(const Annotation &a)
 {
     if (a.text.isEmpty() || a.text_height <= 0)
         return Box();
-    return text_box(mtext_plain_lines(a.text), a.text_at, a.text_height, a.text_rotation,
-                    a.attachment);
+    return mtext_box(a.text, a.text_at, a.text_height, a.text_rotation, a.attachment);
 }
 
 bool annotation_meets(const Annotation &a, const Box &box)

@@ -26,6 +26,10 @@ Box text_box(const QStringList &lines, const Point &at, double height, double ro
 // The same for `lines` lines whose widest is w wide (its width found once for a text that
 // only moves).
 Box text_box(double w, int lines, const Point &at, double height, double rotation, int attachment);
+// The box of a multiline text's content so placed: text_box of its plain lines, a content
+// without codes measured as it stands (no list of lines made).
+Box mtext_box(const QString &content, const Point &at, double height, double rotation,
+              int attachment);
 
 // The escape "\U+XXXX" of a DXF string: a capital U, a plus and exactly four hexadecimal
 // digits in capitals, as DXF writers write it and ezdxf reads it; anything else ("\u+0041",
