@@ -35,6 +35,20 @@ Box Annotation::bbox() const
     return b;
 }
 
+Box Annotation::bbox(const Box &text_box) const
+{
+    Box b;
+    for (const auto &l : lines) {
+        b.add(l[0]);
+        b.add(l[1]);
+    }
+    for (const auto &a : arrows)
+        for (const auto &p : a)
+            b.add(p);
+    b.add(text_box);
+    return b;
+}
+
 namespace {
 
 // The dimension line as a direction angle in [0, π) and its distance from the origin.

@@ -114,6 +114,11 @@ Box text_of(const Annotation &a)
 
 bool annotation_meets(const Annotation &a, const Box &box)
 {
+    return annotation_meets(a, box, text_of(a));
+}
+
+bool annotation_meets(const Annotation &a, const Box &box, const Box &text)
+{
     for (const auto &l : a.lines)
         if (segment_crosses(l[0], l[1], box))
             return true;
@@ -121,7 +126,7 @@ bool annotation_meets(const Annotation &a, const Box &box)
         for (int i = 0; i < 3; ++i)
             if (segment_crosses(arrow[size_t(i)], arrow[size_t((i + 1) % 3)], box))
                 return true;
-    return overlaps(text_of(a), box);
+    return overlaps(text, box);
 }
 
 double wide_advance(const QString &line, double height)

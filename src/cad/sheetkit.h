@@ -46,6 +46,8 @@ Box graze_box(const Box &b, double height, double margin = 0);
 Box text_of(const Annotation &a);
 // Whether any line, arrow or the text of an annotation meets the box.
 bool annotation_meets(const Annotation &a, const Box &box);
+// The same, the annotation's text box given (text_of, found once by the caller).
+bool annotation_meets(const Annotation &a, const Box &box, const Box &text);
 
 // The advance of a line of text taken wide enough for any font a reader may draw it in.
 double wide_advance(const QString &line, double height);

@@ -96,7 +96,9 @@ bool in_room(const Placing &p, const Candidate &c)
 }
 bool leader_in_room(const Placing &p, const Candidate &c)
 {
-    return !c.lead || (inside(c.laid.bbox(), p.free) && !annotation_meets(c.laid, p.tables));
+    // c.t is its leader's text box, as laid out.
+    return !c.lead ||
+           (inside(c.laid.bbox(c.t), p.free) && !annotation_meets(c.laid, p.tables, c.t));
 }
 
 // OnPart: off what it names, by the safety.
