@@ -41,6 +41,15 @@ double distance_to(const Point &p, const Box &b)
     return std::hypot(dx, dy);
 }
 
+bool nearer_than(const Point &p, const Box &b, double r)
+{
+    const double dx = std::max({b.x0 - p.x, 0.0, p.x - b.x1});
+    const double dy = std::max({b.y0 - p.y, 0.0, p.y - b.y1});
+    if (dx >= r || dy >= r)
+        return false;
+    return distance_to(p, b) < r;
+}
+
 double farthest_corner(const Point &p, const Box &b)
 {
     const double dx = std::max(std::fabs(b.x0 - p.x), std::fabs(b.x1 - p.x));
