@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <exception>
+#include <mutex>
 #include <set>
 #include <span>
 #include <thread>
@@ -276,6 +279,9 @@ struct Search {
     }
 };
 
+// How long the trials past the first wait for it before they start all the same.
+constexpr std::chrono::milliseconds kFirstAlone{6};
+
 // The trials at those factors, each drawn on a thread of its own (every trial has its own
 // document), in their order up to the first that reads clean: those past it are not wanted
 // and stop as soon as it is known.
@@ -300,11 +306,29 @@ std::vector<Trial> trials_at(const QByteArray &template_dxf, const Tab1Params &p
         }
         layout::watch_for_abandon(nullptr);
     };
+    // The others wait a moment for the first: a column it draws clean (most are) is answered
+    // before they start, one whose first fails loses no more than the moment.
+    std::mutex m;
+    std::condition_variable first_known;
+    bool first_done = false;
+    const auto helper = [&](size_t i) {
+        {
+            std::unique_lock lock(m);
+            first_known.wait_for(lock, kFirstAlone, [&] { return first_done; });
+        }
+        if (!unwanted[i])
+            one(i);
+    };
     std::vector<std::thread> helpers;
     for (size_t i = 1; i < factors.size(); ++i)
-        helpers.emplace_back(one, i);
+        helpers.emplace_back(helper, i);
     if (!factors.empty())
         one(0);
+    {
+        std::lock_guard lock(m);
+        first_done = true;
+    }
+    first_known.notify_all();
     for (std::thread &t : helpers)
         t.join();
     for (const std::exception_ptr &e : failed)
