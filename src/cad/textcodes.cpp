@@ -70,6 +70,8 @@ bool no_codes(const QString &content)
 }
 }  // namespace
 
+bool mtext_is_plain(const QString &content) { return no_codes(content); }
+
 QStringList mtext_plain_lines(const QString &content)
 {
     // Most texts (every dimension's value) hold no code at all.

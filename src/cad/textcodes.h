@@ -18,6 +18,8 @@ double text_width_estimate(const QString &line, double height, double width_fact
 // are taken out, paragraph (\P), column (\N) and dimension-line (\X) breaks start a line.
 // A code that is never closed by its ';' is text as written.
 QStringList mtext_plain_lines(const QString &content);
+// Whether a content holds no code at all, being then its own single plain line.
+bool mtext_is_plain(const QString &content);
 // Special characters of single-line texts (%%c, %%d, %%p, %%%).
 QString text_plain(const QString &content);
 // The box of a text of that size placed by its attachment (1..9) at `at`, rotated.
