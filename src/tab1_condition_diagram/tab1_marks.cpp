@@ -161,16 +161,24 @@ bool stacks_keep(const Elevation &e, size_t i, const std::vector<bool> *hidden)
             return false;
         // The stack's span is laid out only when a balloon is to be held against it.
         std::optional<Box> span;
-        for (size_t b = 0; b < e.labels.size(); ++b) {
-            if (b == s || b == p || !is_balloon(e.labels[b]) || (hidden && (*hidden)[b]))
-                continue;
-            if (i != SIZE_MAX && i != s && i != p && i != b)
-                continue;
+        const auto apart_from = [&](size_t b) {
             if (!span) {
                 span = text(s);
                 span->add(text(p));
             }
-            if (overlaps(*span, text(b)))
+            return !overlaps(*span, text(b));
+        };
+        if (i != SIZE_MAX && i != s && i != p) {
+            // Another stack than the one asked about: only balloon i held against it.
+            if (i < e.labels.size() && is_balloon(e.labels[i]) && !(hidden && (*hidden)[i]) &&
+                !apart_from(i))
+                return false;
+            continue;
+        }
+        for (size_t b = 0; b < e.labels.size(); ++b) {
+            if (b == s || b == p || !is_balloon(e.labels[b]) || (hidden && (*hidden)[b]))
+                continue;
+            if (!apart_from(b))
                 return false;
         }
     }
