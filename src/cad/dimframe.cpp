@@ -61,10 +61,16 @@ DimFrame frame_of(const Dimension &dim)
     }
 
     f.text = dim.DimensionText();
-    for (const QString &l : mtext_plain_lines(f.text)) {
+    const auto measure = [&f](const QString &l) {
         f.text_width = std::max(f.text_width, text_width_estimate(l, f.text_height));
         f.overshoot = std::max(f.overshoot, glyph_overshoot(l));
-    }
+    };
+    // A measured value holds no code: its one line measured without a list of lines.
+    if (mtext_is_plain(f.text))
+        measure(f.text);
+    else
+        for (const QString &l : mtext_plain_lines(f.text))
+            measure(l);
     const double half = f.text_width / 2;
     const bool clear_outside = f.position - half > f.span || f.position + half < 0;
     const bool fits = f.text_width + 2 * f.gap <= f.span;

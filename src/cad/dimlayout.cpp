@@ -31,7 +31,21 @@ Box Annotation::bbox() const
         for (const auto &p : a)
             b.add(p);
     if (!text.isEmpty() && text_height > 0)
-        b.add(text_box(mtext_plain_lines(text), text_at, text_height, text_rotation, attachment));
+        b.add(mtext_box(text, text_at, text_height, text_rotation, attachment));
+    return b;
+}
+
+Box Annotation::bbox(const Box &text_box) const
+{
+    Box b;
+    for (const auto &l : lines) {
+        b.add(l[0]);
+        b.add(l[1]);
+    }
+    for (const auto &a : arrows)
+        for (const auto &p : a)
+            b.add(p);
+    b.add(text_box);
     return b;
 }
 
@@ -775,6 +789,7 @@ Annotation layout_mleader(const MLeader &m)
         return a;
     const double h = m.text_height;
     const double arrow_size = m.ArrowheadSize();
+    a.lines.reserve(v.size());  // its legs and the landing
     for (size_t i = 1; i < v.size(); ++i)
         a.lines.push_back({v[i - 1], v[i]});
     if (v.size() >= 2)

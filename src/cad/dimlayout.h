@@ -27,6 +27,8 @@ struct Annotation {
     double text_height = 0.0;
     int attachment = 5;  // MText attachment 1..9; 5 = middle centre
     Box bbox() const;
+    // The same, its text's box given (text_of in sheetkit.h, found once by the caller).
+    Box bbox(const Box &text) const;
 };
 
 // Where a dimension's text goes ("best fit"): at its text position (above the dimension

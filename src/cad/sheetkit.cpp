@@ -41,6 +41,15 @@ double distance_to(const Point &p, const Box &b)
     return std::hypot(dx, dy);
 }
 
+bool nearer_than(const Point &p, const Box &b, double r)
+{
+    const double dx = std::max({b.x0 - p.x, 0.0, p.x - b.x1});
+    const double dy = std::max({b.y0 - p.y, 0.0, p.y - b.y1});
+    if (dx >= r || dy >= r)
+        return false;
+    return distance_to(p, b) < r;
+}
+
 double farthest_corner(const Point &p, const Box &b)
 {
     const double dx = std::max(std::fabs(b.x0 - p.x), std::fabs(b.x1 - p.x));
@@ -109,11 +118,15 @@ Box text_of(const Annotation &a)
 {
     if (a.text.isEmpty() || a.text_height <= 0)
         return Box();
-    return text_box(mtext_plain_lines(a.text), a.text_at, a.text_height, a.text_rotation,
-                    a.attachment);
+    return mtext_box(a.text, a.text_at, a.text_height, a.text_rotation, a.attachment);
 }
 
 bool annotation_meets(const Annotation &a, const Box &box)
+{
+    return annotation_meets(a, box, text_of(a));
+}
+
+bool annotation_meets(const Annotation &a, const Box &box, const Box &text)
 {
     for (const auto &l : a.lines)
         if (segment_crosses(l[0], l[1], box))
@@ -122,7 +135,7 @@ bool annotation_meets(const Annotation &a, const Box &box)
         for (int i = 0; i < 3; ++i)
             if (segment_crosses(arrow[size_t(i)], arrow[size_t((i + 1) % 3)], box))
                 return true;
-    return overlaps(text_of(a), box);
+    return overlaps(text, box);
 }
 
 double wide_advance(const QString &line, double height)

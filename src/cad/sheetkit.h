@@ -24,6 +24,9 @@ bool inside(const Box &a, const Box &room);
 bool inside(const Point &p, const Box &room);
 // The distance from a point to a box (0 inside it), and to its farthest corner.
 double distance_to(const Point &p, const Box &b);
+// Whether distance_to(p, b) < r, without the root where the box lies r or more off along
+// one axis (the distance is never less than that).
+bool nearer_than(const Point &p, const Box &b, double r);
 double farthest_corner(const Point &p, const Box &b);
 // The distance from p to the segment a–b.
 double to_segment(const Point &p, const Point &a, const Point &b);
@@ -46,6 +49,8 @@ Box graze_box(const Box &b, double height, double margin = 0);
 Box text_of(const Annotation &a);
 // Whether any line, arrow or the text of an annotation meets the box.
 bool annotation_meets(const Annotation &a, const Box &box);
+// The same, the annotation's text box given (text_of, found once by the caller).
+bool annotation_meets(const Annotation &a, const Box &box, const Box &text);
 
 // The advance of a line of text taken wide enough for any font a reader may draw it in.
 double wide_advance(const QString &line, double height);

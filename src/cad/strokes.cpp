@@ -235,6 +235,8 @@ bool curve_crosses(const Curve &c, const Box &b)
 
 void strokes_of(const Annotation &a, std::vector<Segment> &out)
 {
+    if (out.empty())  // one annotation's strokes in one go; appends keep their growth
+        out.reserve(a.lines.size() + 3 * a.arrows.size());
     for (const auto &l : a.lines)
         out.push_back({l[0], l[1]});
     for (const auto &tri : a.arrows)

@@ -59,14 +59,23 @@ QString text_plain(const QString &content)
     return s;
 }
 
-QStringList mtext_plain_lines(const QString &content)
+namespace {
+// A content with no code at all is its own single line.
+bool no_codes(const QString &content)
 {
-    // Most texts (every dimension's value) hold no code at all.
-    const bool plain = std::none_of(content.begin(), content.end(), [](QChar c) {
+    return std::none_of(content.begin(), content.end(), [](QChar c) {
         return c == QLatin1Char('\\') || c == QLatin1Char('{') || c == QLatin1Char('}') ||
                c == QLatin1Char('\n') || c == QLatin1Char('%');
     });
-    if (plain)
+}
+}  // namespace
+
+bool mtext_is_plain(const QString &content) { return no_codes(content); }
+
+QStringList mtext_plain_lines(const QString &content)
+{
+    // Most texts (every dimension's value) hold no code at all.
+    if (no_codes(content))
         return {content};
     // A code's value runs to its ';'. A line break, a brace or another code met first means
     // the code was never closed: it is text as written, and what follows stays (a path such
@@ -178,6 +187,15 @@ Box text_box(const QStringList &lines, const Point &at, double height, double ro
     for (const QString &l : lines)
         w = std::max(w, text_width_estimate(l, height, width_factor));
     return text_box(w, int(lines.size()), at, height, rotation, attachment);
+}
+
+Box mtext_box(const QString &content, const Point &at, double height, double rotation,
+              int attachment)
+{
+    if (no_codes(content))
+        return text_box(std::max(0.0, text_width_estimate(content, height)), 1, at, height,
+                        rotation, attachment);
+    return text_box(mtext_plain_lines(content), at, height, rotation, attachment);
 }
 
 Box text_box(double w, int lines, const Point &at, double height, double rotation, int attachment)

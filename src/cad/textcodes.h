@@ -18,6 +18,8 @@ double text_width_estimate(const QString &line, double height, double width_fact
 // are taken out, paragraph (\P), column (\N) and dimension-line (\X) breaks start a line.
 // A code that is never closed by its ';' is text as written.
 QStringList mtext_plain_lines(const QString &content);
+// Whether a content holds no code at all, being then its own single plain line.
+bool mtext_is_plain(const QString &content);
 // Special characters of single-line texts (%%c, %%d, %%p, %%%).
 QString text_plain(const QString &content);
 // The box of a text of that size placed by its attachment (1..9) at `at`, rotated.
@@ -26,6 +28,10 @@ Box text_box(const QStringList &lines, const Point &at, double height, double ro
 // The same for `lines` lines whose widest is w wide (its width found once for a text that
 // only moves).
 Box text_box(double w, int lines, const Point &at, double height, double rotation, int attachment);
+// The box of a multiline text's content so placed: text_box of its plain lines, a content
+// without codes measured as it stands (no list of lines made).
+Box mtext_box(const QString &content, const Point &at, double height, double rotation,
+              int attachment);
 
 // The escape "\U+XXXX" of a DXF string: a capital U, a plus and exactly four hexadecimal
 // digits in capitals, as DXF writers write it and ezdxf reads it; anything else ("\u+0041",

@@ -355,12 +355,30 @@ std::optional<Point> Arranger::stay(const Search &s)
 std::optional<Point> Arranger::slide(const Search &s)
 {
     const std::vector<Slide> slides = slides_of(s.l);
+    // As on a ring, a number's slides out of its tray's space fail whatever else: passed over
+    // unasked.
+    std::optional<Box> start, band;
+    if (s.l.role == Label::Role::TrayNumber && !s.l.within.empty()) {
+        band = space_of(s.l, m_e);
+        const Box now = box_now(s.l);
+        start = grown(vm::cad::graze_box(now, now.height()), -1e-6);
+        start->x0 += s.base.x;
+        start->x1 += s.base.x;
+        start->y0 += s.base.y;
+        start->y1 += s.base.y;
+    }
+    const auto try_at = [&](const Point &d) {
+        if (band && (start->x0 + d.x < band->x0 || start->x1 + d.x > band->x1 ||
+                     start->y0 + d.y < band->y0 || start->y1 + d.y > band->y1))
+            return false;
+        return ok(s, d);
+    };
     for (int k = 1; k * kStep <= kMaxSlide; ++k) {
         const double d = k * kStep;
         for (const Slide &sl : slides) {
-            if (d <= sl.ahead && ok(s, sl.dir * d))
+            if (d <= sl.ahead && try_at(sl.dir * d))
                 return sl.dir * d;
-            if (sl.both && d <= sl.back && ok(s, sl.dir * -d))
+            if (sl.both && d <= sl.back && try_at(sl.dir * -d))
                 return sl.dir * -d;
         }
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "cad/sheetkit.h"
 #include "tab1_condition_diagram/tab1_labels.h"
@@ -158,14 +159,26 @@ bool stacks_keep(const Elevation &e, size_t i, const std::vector<bool> *hidden)
             vm::cad::length(m->vertices.back() - m->vertices.front()) >
                 kAstray.margin * m->text_height + 1e-9)
             return false;
-        Box span = text(s);
-        span.add(text(p));
+        // The stack's span is laid out only when a balloon is to be held against it.
+        std::optional<Box> span;
+        const auto apart_from = [&](size_t b) {
+            if (!span) {
+                span = text(s);
+                span->add(text(p));
+            }
+            return !overlaps(*span, text(b));
+        };
+        if (i != SIZE_MAX && i != s && i != p) {
+            // Another stack than the one asked about: only balloon i held against it.
+            if (i < e.labels.size() && is_balloon(e.labels[i]) && !(hidden && (*hidden)[i]) &&
+                !apart_from(i))
+                return false;
+            continue;
+        }
         for (size_t b = 0; b < e.labels.size(); ++b) {
             if (b == s || b == p || !is_balloon(e.labels[b]) || (hidden && (*hidden)[b]))
                 continue;
-            if (i != SIZE_MAX && i != s && i != p && i != b)
-                continue;
-            if (overlaps(span, text(b)))
+            if (!apart_from(b))
                 return false;
         }
     }

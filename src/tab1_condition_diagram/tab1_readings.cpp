@@ -10,7 +10,6 @@ using vm::cad::Annotation;
 using vm::cad::annotation_meets;
 using vm::cad::Box;
 using vm::cad::Dimension;
-using vm::cad::distance_to;
 using vm::cad::Entity;
 using vm::cad::farthest_corner;
 using vm::cad::graze_box;
@@ -108,7 +107,9 @@ bool in_room(const Placing &p, const Candidate &c)
 }
 bool leader_in_room(const Placing &p, const Candidate &c)
 {
-    return !c.lead || (inside(c.laid.bbox(), p.free) && !annotation_meets(c.laid, p.tables));
+    // c.t is its leader's text box, as laid out.
+    return !c.lead ||
+           (inside(c.laid.bbox(c.t), p.free) && !annotation_meets(c.laid, p.tables, c.t));
 }
 
 // OnPart: off what it names, by the safety.
@@ -143,7 +144,7 @@ bool off_discs(const Placing &p, const Candidate &c)
     const Box gt = graze_box(c.t, c.h, kCrossedEntry.safety);
     const bool number = c.l.role == Label::Role::TrayNumber;
     for (const vm::cad::Circle *o : p.openings)
-        if (distance_to(o->center, gt) < o->radius - 1e-9 &&
+        if (vm::cad::nearer_than(o->center, gt, o->radius - 1e-9) &&
             !(number && farthest_corner(o->center, c.t) < o->radius - kTextClear))
             return false;
     return true;

@@ -17,6 +17,8 @@ using vm::cad::StrokeGrid;
 
 namespace {
 
+thread_local const std::atomic<bool> *t_abandon = nullptr;
+
 bool moves_with_labels(const Entity *x)
 {
     return x->kind() == Kind::MText || x->kind() == Kind::Text || is_dimension(x) ||
@@ -24,6 +26,8 @@ bool moves_with_labels(const Entity *x)
 }
 
 }  // namespace
+
+void watch_for_abandon(const std::atomic<bool> *flag) { t_abandon = flag; }
 
 Scene::Scene(const Block &ms, const Elevation &e) : m_ms(ms), m_e(e), m_fixed(4.0), m_dims(4.0)
 {
@@ -85,6 +89,8 @@ std::vector<Segment> Scene::leader_strokes(const MLeader &m)
 std::optional<size_t> Scene::crossing(const Box &text, double height, const Entity *own,
                                       double margin) const
 {
+    if (t_abandon && t_abandon->load(std::memory_order_relaxed))
+        throw Abandoned{};
     if (text.empty())
         return std::nullopt;
     const Box b = graze_box(text, height, margin);

@@ -2,6 +2,7 @@
 // The reduced elevation as its texts read it: every stroke of it, found by where it lies, so
 // that a text's box finds the line through it.
 #include <array>
+#include <atomic>
 #include <optional>
 #include <vector>
 
@@ -14,6 +15,11 @@ namespace vm::tab1::layout {
 
 // Strokes of curves by chords within this (sheet millimetres).
 constexpr double kChord = 0.005;
+
+// A trial drawing nobody waits for any more stops at its next look for a line (thrown as
+// Abandoned): the flag its thread watches, set by whoever started the trial; none by default.
+struct Abandoned {};
+void watch_for_abandon(const std::atomic<bool> *flag);
 
 // The drawing as its texts read it: every stroke of the elevation, found by where it lies:
 // the fixed ones (outlines, centre lines, inserted trays) once, the dimensions' at the

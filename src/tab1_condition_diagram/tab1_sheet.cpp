@@ -3,8 +3,12 @@
 #include <QFile>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <exception>
+#include <mutex>
 #include <set>
 #include <span>
 #include <thread>
@@ -14,6 +18,7 @@
 #include "cad/sheets.h"
 #include "core/textnum.h"
 #include "tab1_condition_diagram/tab1_readings.h"
+#include "tab1_condition_diagram/tab1_scene.h"
 #include "tab1_condition_diagram/tab1_vessel_primitives.h"
 
 namespace vm::tab1 {
@@ -274,30 +279,66 @@ struct Search {
     }
 };
 
+// How long the trials past the first wait for it before they start all the same.
+constexpr std::chrono::milliseconds kFirstAlone{6};
+
 // The trials at those factors, each drawn on a thread of its own (every trial has its own
-// document), in their order.
+// document), in their order up to the first that reads clean: those past it are not wanted
+// and stop as soon as it is known.
 std::vector<Trial> trials_at(const QByteArray &template_dxf, const Tab1Params &p,
                              const WorkingValues &w, const std::vector<int> &factors)
 {
     std::vector<Trial> out(factors.size());
     std::vector<std::exception_ptr> failed(factors.size());
+    std::vector<std::atomic<bool>> unwanted(factors.size());
+    std::vector<char> made(factors.size(), 0);
     const auto one = [&](size_t i) {
+        layout::watch_for_abandon(&unwanted[i]);
         try {
             out[i] = trial_at(template_dxf, p, w, factors[i]);
+            made[i] = 1;
+            if (out[i].clean())
+                for (size_t j = i + 1; j < unwanted.size(); ++j)
+                    unwanted[j] = true;
+        } catch (const layout::Abandoned &) {
         } catch (...) {
             failed[i] = std::current_exception();
         }
+        layout::watch_for_abandon(nullptr);
+    };
+    // The others wait a moment for the first: a column it draws clean (most are) is answered
+    // before they start, one whose first fails loses no more than the moment.
+    std::mutex m;
+    std::condition_variable first_known;
+    bool first_done = false;
+    const auto helper = [&](size_t i) {
+        {
+            std::unique_lock lock(m);
+            first_known.wait_for(lock, kFirstAlone, [&] { return first_done; });
+        }
+        if (!unwanted[i])
+            one(i);
     };
     std::vector<std::thread> helpers;
     for (size_t i = 1; i < factors.size(); ++i)
-        helpers.emplace_back(one, i);
+        helpers.emplace_back(helper, i);
     if (!factors.empty())
         one(0);
+    {
+        std::lock_guard lock(m);
+        first_done = true;
+    }
+    first_known.notify_all();
     for (std::thread &t : helpers)
         t.join();
     for (const std::exception_ptr &e : failed)
         if (e)
             std::rethrow_exception(e);
+    for (size_t i = 0; i < out.size(); ++i)
+        if (!made[i] || out[i].clean()) {
+            out.resize(i + made[i]);
+            break;
+        }
     return out;
 }
 

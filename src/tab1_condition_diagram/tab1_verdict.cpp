@@ -31,7 +31,8 @@ Places advised(const Elevation &e, const Part &part)
 {
     Places where = part.where;
     for (const Part &p : e.parts)
-        if (p.name != part.name && part.name.startsWith(p.name))
+        // A strictly shorter name that begins it (a longer one or its own cannot).
+        if (p.name.size() < part.name.size() && part.name.startsWith(p.name))
             where |= p.where;
     return where;
 }

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 
@@ -20,6 +21,7 @@
 #include "cad/dxf.h"
 #include "tab1_condition_diagram/tab1_davit_table.h"
 #include "tab1_condition_diagram/tab1_drawing.h"
+#include "tab1_condition_diagram/tab1_scene.h"
 #include "tab1_condition_diagram/tab1_sheet.h"
 #include "tab1_condition_diagram/tab1_check.h"
 #include "tab1_condition_diagram/tab1_derived.h"
@@ -44,6 +46,7 @@ private slots:
     void factor();
     void helpListsEveryLine();
     void arrangement();
+    void trialNotWaitedFor();
 
 private:
     // The drawings, in the folder the test starts in (its work folder under CTest), made
@@ -544,6 +547,32 @@ void TestTab1Sheet::arrangement()
     QCOMPARE(openings, p.SR + 3);
     QVERIFY(landing_2 && landing_4);
     QVERIFY(landing_2->y - landing_4->y > kTextHeight / f);  // a text height apart at least
+}
+
+// A trial drawing whose thread is told it is no longer wanted stops at its next look for a
+// line; while the flag stays down, the same drawing is made to the end.
+void TestTab1Sheet::trialNotWaitedFor()
+{
+    Tab1Params p = column(1200, 20);
+    p.sheet_size = "A1";
+    const WorkingValues w = working_values(p);
+    const auto draw = [&] {
+        vm::cad::Document doc(nullptr, kConditionTemplate);
+        vm::cad::read_dxf_data(doc, condition_template(), kConditionTemplate);
+        Quiet quiet;
+        draw_on_sheet(doc, p, w, 25, quiet);
+    };
+    std::atomic<bool> unwanted{false};
+    {
+        layout::watch_for_abandon(&unwanted);
+        // Not watched any more however this block is left.
+        const std::unique_ptr<void, void (*)(void *)> unwatch(
+            &unwanted, [](void *) { layout::watch_for_abandon(nullptr); });
+        draw();
+        unwanted = true;
+        QVERIFY_THROWS_EXCEPTION(layout::Abandoned, draw());
+    }
+    draw();  // no flag watched: the drawing is made
 }
 
 QTEST_MAIN(TestTab1Sheet)
