@@ -87,8 +87,10 @@ Arranger::Arranger(Block &ms, const Elevation &e, const SheetRoom &room)
         if (l.opening && l.role == Label::Role::OpeningMark)
             m_openings.push_back(l.opening);
     m_avoid.resize(e.labels.size());
+    m_overshoot.resize(e.labels.size());
     for (size_t i = 0; i < e.labels.size(); ++i) {
         m_avoid[i] = avoid_box(ms, e.labels[i]);
+        m_overshoot[i] = overshoot_of(e.labels[i].text);
         if (e.labels[i].role == Label::Role::StackedBalloon && e.labels[i].partner >= 0)
             m_follower[size_t(e.labels[i].partner)] = int(i);
     }
@@ -242,6 +244,12 @@ bool Arranger::clear_here(size_t i)
                        : Annotation(),
                 {},
                 {}};
+    c.overshoot = m_overshoot[i];
+    const int stack = l.role == Label::Role::StackedBalloon ? l.partner : m_follower[i];
+    if (lead && stack >= 0) {
+        c.stack = m_e.labels[size_t(stack)].text;
+        c.stack_slot = slot(m_e.labels[size_t(stack)]);
+    }
     c.b = is_dim || lead ? text_of(c.laid) : box_now(l);
     c.t = c.b;
     if (lead)  // with its landing, as label_box has it

@@ -137,6 +137,7 @@ private:
     Spans m_spans{m_dims};  // once m_dims is whole
     std::vector<const vm::cad::Circle *> m_openings;
     std::vector<Box> m_avoid;
+    std::vector<double> m_overshoot;  // each label's glyphs', found once
     Box m_shell;
     vm::cad::TextGrid m_taken;
     vm::cad::TextPlaces m_places;

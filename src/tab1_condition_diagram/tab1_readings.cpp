@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cad/textcodes.h"
 #include "tab1_condition_diagram/tab1_labels.h"
 
 namespace vm::tab1::layout {
@@ -58,9 +59,10 @@ constexpr Reading kTable[] = {
      "ring); while placing, by the safety too (sheet mm)",
      0, kTextClear, u"标记压在所指部件上", on_part_on},
     {K::Crossed,
-     "no line but a text's own through its box, shrunk by the margin (of its height) a side; "
-     "while placing, shrunk by the safety (sheet mm) less, off the openings' discs, and its "
-     "own lines through no other text",
+     "no line but a text's own touching its ink as the printed sheet shows it: none nearer its "
+     "box than its ink reach (ink_reach: glyph overshoot, the line's half weight, a pixel of "
+     "air); while placing, the safety (sheet mm) farther, off the openings' discs (their "
+     "graze by the margin, of its height), and its own lines touching no other text",
      vm::cad::kGraze, 0.05, u"文字压线", crossed_on},
     {K::Astray,
      "a mark beside what it names: a nozzle's nearest its nozzle and in its side's order, an "
@@ -116,10 +118,10 @@ bool stacks_kept(const Placing &p, const Candidate &c)
     return !c.lead || stacks_keep(p.e, c.i, &p.hidden);
 }
 
-// Crossed: no line through its text, grazing aside by the safety less.
+// Crossed: no line touching its text's ink, by the safety farther.
 bool uncrossed(const Placing &p, const Candidate &c)
 {
-    return !p.scene.crossing(c.t, c.h, c.l.text, kCrossedEntry.safety);
+    return !p.scene.touching(c.t, c.h, c.overshoot, c.l.text, kCrossedEntry.safety, c.stack);
 }
 // No text stands on an opening (a diameter stands on its own): its box, grazing aside, keeps
 // off every circle's disc. A tray number may stand inside an opening that fills its tray
@@ -136,17 +138,25 @@ bool off_discs(const Placing &p, const Candidate &c)
             return false;
     return true;
 }
-// Its own lines cross no other text.
+// Its own lines touch no other text's ink (the others' glyphs taken as digits and capitals).
 bool own_lines_cross_none(const Placing &p, const Candidate &c, const std::vector<Segment> &mine)
 {
+    if (mine.empty())
+        return true;
+    const double weight = p.scene.weight(c.own);
     for (const Segment &sg : mine) {
         Box sb;
         sb.add(sg.a);
         sb.add(sg.b);
-        if (p.taken.any(sb, [&](const Placed &o) {
-                return o.slot != c.own &&
-                       vm::cad::segment_crosses(sg.a, sg.b,
-                                                graze_box(o.box, o.height, kCrossedEntry.safety));
+        // Wide enough for the reach of any text placed.
+        if (p.taken.any(grown(sb, 1.0), [&](const Placed &o) {
+                if (o.slot == c.own)
+                    return false;
+                const Box keep = o.slot == c.stack_slot
+                                     ? graze_box(o.box, o.height, kCrossedEntry.safety)
+                                     : grown(o.box, vm::cad::ink_reach(o.height, weight) +
+                                                        kCrossedEntry.safety);
+                return vm::cad::segment_crosses(sg.a, sg.b, keep);
             }))
             return false;
     }
@@ -194,6 +204,35 @@ bool leaders_apart(const Placing &p, const Candidate &c, const std::vector<Segme
 }
 
 }  // namespace
+
+double overshoot_of(const vm::cad::Entity *x)
+{
+    QStringList lines;
+    switch (x->kind()) {
+    case Kind::Text:
+        lines << vm::cad::text_plain(x->TextString());
+        break;
+    case Kind::MText:
+    case Kind::MLeader:
+        lines = vm::cad::mtext_plain_lines(x->TextString());
+        break;
+    case Kind::DimAligned:
+    case Kind::DimRotated:
+        lines = vm::cad::mtext_plain_lines(static_cast<const Dimension *>(x)->DimensionText());
+        break;
+    case Kind::Line:
+    case Kind::Circle:
+    case Kind::Arc:
+    case Kind::Ellipse:
+    case Kind::Polyline:
+    case Kind::BlockReference:
+        break;
+    }
+    double o = vm::cad::kOvershootPlain;
+    for (const QString &l : lines)
+        o = std::max(o, vm::cad::glyph_overshoot(l));
+    return o;
+}
 
 bool reads_here(const Placing &p, const Candidate &c)
 {
@@ -317,9 +356,23 @@ void crossed_on(const Verdict &v, Found &f)
     const auto &items = v.ms.entries();
     Scene scene(v.ms, v.e);
     scene.refresh(v.places);
+    // Each balloon's stack, both ways.
+    std::vector<std::pair<const Entity *, const Entity *>> stacks;
+    for (const Label &l : v.e.labels)
+        if (l.role == Label::Role::StackedBalloon && l.partner >= 0) {
+            const Entity *first = v.e.labels[size_t(l.partner)].text;
+            stacks.push_back({l.text, first});
+            stacks.push_back({first, l.text});
+        }
+    const auto stack_of = [&](const Entity *x) -> const Entity * {
+        for (const auto &[a, b] : stacks)
+            if (a == x)
+                return b;
+        return nullptr;
+    };
     for (const SheetText &t : v.texts) {
         const Entity *x = items[t.slot].get();
-        if (const auto hit = scene.crossing(t.box, t.height, x)) {
+        if (const auto hit = scene.touching(t.box, t.height, overshoot_of(x), x, 0, stack_of(x))) {
             if (f.add(v.misfit(K::Crossed, t.slot, *hit)))
                 return;
         }
