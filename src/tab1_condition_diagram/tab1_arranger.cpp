@@ -296,8 +296,10 @@ bool Arranger::clear_with_follower(size_t i, const Point &d)
 std::span<const Arranger::Try> Arranger::tries_of(Label::Role role)
 {
     using A = Arranger;
-    // A mark or a number: where it stands, along what it names, then anywhere around it.
+    // A mark or a number: where it stands, along what it names, then anywhere around it; a
+    // tray's number first in the middle of its tray's space, along it.
     static constexpr Try marks[] = {&A::stay, &A::slide, &A::around};
+    static constexpr Try number[] = {&A::stay, &A::mid_space, &A::slide, &A::around};
     // A dimension alone on its line: along its line, then its line stepped out, then an
     // opening's diameter on a line of its own above or below the opening.
     static constexpr Try dimension[] = {&A::stay, &A::slide, &A::step_line_out,
@@ -308,6 +310,7 @@ std::span<const Arranger::Try> Arranger::tries_of(Label::Role role)
     static constexpr Try stacked[] = {&A::stay, &A::slide};
     switch (role) {
     case Label::Role::TrayNumber:
+        return number;
     case Label::Role::OpeningMark:
     case Label::Role::NozzleMark:
         return marks;
@@ -357,6 +360,18 @@ std::optional<Point> Arranger::slide(const Search &s)
         }
     }
     return std::nullopt;
+}
+
+// A tray's number in the middle of its tray's space, then along its tray, nearest first: where
+// the tray lines leave a number little more than its ink's reach above and below (a close
+// spacing at a large factor), the slides' steps pass the one height that reads over.
+std::optional<Point> Arranger::mid_space(const Search &s)
+{
+    if (s.l.within.empty())
+        return std::nullopt;
+    const Box room = space_of(s.l, m_e), now = box_now(s.l);
+    const double dy = (room.y0 + room.y1 - now.y0 - now.y1) / 2 - s.base.y;
+    return along_line(s, Point(0, dy), Point(1, 0), kStep, 8 * s.h);
 }
 
 // A height's dimension alone on its line may step its line away from the column, a little at

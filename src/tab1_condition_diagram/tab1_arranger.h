@@ -65,6 +65,7 @@ private:
                                  const std::optional<Box> &band);
     std::optional<Point> stay(const Search &s);
     std::optional<Point> slide(const Search &s);
+    std::optional<Point> mid_space(const Search &s);
     std::optional<Point> step_line_out(const Search &s);
     std::optional<Point> off_opening_line(const Search &s);
     std::optional<Point> around(const Search &s);
