@@ -299,7 +299,7 @@ std::span<const Arranger::Try> Arranger::tries_of(Label::Role role)
     // A mark or a number: where it stands, along what it names, then anywhere around it; a
     // tray's number first in the middle of its tray's space, along it.
     static constexpr Try marks[] = {&A::stay, &A::slide, &A::around};
-    static constexpr Try number[] = {&A::stay, &A::mid_space, &A::slide, &A::around};
+    static constexpr Try number[] = {&A::stay, &A::slide, &A::mid_space, &A::around};
     // A dimension alone on its line: along its line, then its line stepped out, then an
     // opening's diameter on a line of its own above or below the opening.
     static constexpr Try dimension[] = {&A::stay, &A::slide, &A::step_line_out,
