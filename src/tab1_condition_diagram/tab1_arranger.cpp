@@ -153,7 +153,7 @@ bool Arranger::run()
     return m_all_clear;
 }
 
-bool Arranger::reads_where_it_stands(size_t i)
+bool Arranger::reads_where_it_stands(size_t i, bool by_ink_only)
 {
     refresh();
     take_dimensions(true);
@@ -166,7 +166,14 @@ bool Arranger::reads_where_it_stands(size_t i)
     const Label &l = m_e.labels[i];
     if (is_balloon(l))
         m_start_landing_x = static_cast<MLeader *>(l.text)->vertices.back().x;
-    return clear(i, Point(0, 0));
+    const bool by_ink = clear(i, Point(0, 0));
+    if (by_ink || by_ink_only)
+        return by_ink;
+    // Placed where the box reading took it.
+    m_by_box = true;
+    const bool by_box = clear(i, Point(0, 0));
+    m_by_box = false;
+    return by_box;
 }
 
 size_t Arranger::slot(const Label &l) const
@@ -245,6 +252,7 @@ bool Arranger::clear_here(size_t i)
                 {},
                 {}};
     c.overshoot = m_overshoot[i];
+    c.by_box = m_by_box;
     const int stack = l.role == Label::Role::StackedBalloon ? l.partner : m_follower[i];
     if (lead && stack >= 0) {
         c.stack = m_e.labels[size_t(stack)].text;
@@ -350,7 +358,7 @@ std::optional<Point> Arranger::stay(const Search &s)
 std::optional<Point> Arranger::slide(const Search &s)
 {
     const std::vector<Slide> slides = slides_of(s.l);
-    for (int k = 1; k * kStep <= kMaxSlide; ++k) {
+    for (int k = 1; k * kStep <= std::min(kMaxSlide, m_near); ++k) {
         const double d = k * kStep;
         for (const Slide &sl : slides) {
             if (d <= sl.ahead && ok(s, sl.dir * d))
@@ -371,7 +379,7 @@ std::optional<Point> Arranger::mid_space(const Search &s)
         return std::nullopt;
     const Box room = space_of(s.l, m_e), now = box_now(s.l);
     const double dy = (room.y0 + room.y1 - now.y0 - now.y1) / 2 - s.base.y;
-    return along_line(s, Point(0, dy), Point(1, 0), kStep, 8 * s.h);
+    return along_line(s, Point(0, dy), Point(1, 0), kStep, std::min(8 * s.h, m_near));
 }
 
 // A height's dimension alone on its line may step its line away from the column, a little at
@@ -458,12 +466,27 @@ bool Arranger::place(size_t i)
     // wall (where it would read as a nozzle's).
     const bool inside_first = l.role == Label::Role::OpeningMark && !m_shell.empty();
     std::optional<Point> found;
-    for (int pass = 0; pass < (inside_first ? 2 : 1) && !found; ++pass) {
-        m_inside_only = inside_first && pass == 0;
-        for (const Try t : tries_of(l.role))
-            if ((found = (this->*t)(s)))
-                break;
+    // First a place near where it stands that no line's ink touches (a small step off a line
+    // that grazes it); else the search of the box reading, as far as its tries go, so that
+    // no text is carried far off what it names for a line's ink alone.
+    for (const bool by_box : {false, true}) {
+        m_by_box = by_box;
+        m_near = by_box ? kMaxSlide : kInkNear * s.h;
+        for (int pass = 0; pass < (inside_first ? 2 : 1) && !found; ++pass) {
+            m_inside_only = inside_first && pass == 0;
+            for (const Try t : tries_of(l.role)) {
+                if (!by_box && t != &Arranger::stay && t != &Arranger::slide &&
+                    t != &Arranger::mid_space)
+                    continue;
+                if ((found = (this->*t)(s)))
+                    break;
+            }
+        }
+        if (found)
+            break;
     }
+    m_by_box = false;
+    m_near = kMaxSlide;
     m_inside_only = false;
     return settle(i, found, s.base);
 }

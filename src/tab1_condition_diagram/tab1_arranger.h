@@ -18,6 +18,9 @@ namespace vm::tab1::layout {
 constexpr double kStep = 0.25;
 constexpr double kMaxSlide = 60;
 constexpr double kMinLeader = 3;
+// How far (text heights) a text slides for a place no line's ink touches before the box
+// reading's search takes over.
+constexpr double kInkNear = 2;
 
 // Arranges the labels of one elevation: each text where it reads, in drawing order.
 class Arranger {
@@ -25,8 +28,9 @@ public:
     Arranger(vm::cad::Block &ms, const Elevation &e, const SheetRoom &room);
     bool run();
     // Whether label i reads where it stands, every other text standing where it stands now:
-    // the arrangement's judgement of one text at one place, without moving anything.
-    bool reads_where_it_stands(size_t i);
+    // the arrangement's judgement of one text at one place, without moving anything (clear of
+    // every line's ink, or else by the box reading its search falls back on).
+    bool reads_where_it_stands(size_t i, bool by_ink_only = false);
 
 private:
     using Point = vm::cad::Point;
@@ -144,6 +148,8 @@ private:
     vm::cad::TextPlaces m_places;
     double m_start_landing_x = 0;
     bool m_inside_only = false;  // the label being placed keeps within the shell's width
+    bool m_by_box = false;       // the label being placed is judged by the box reading
+    double m_near = kMaxSlide;   // how far its slides go
     bool m_all_clear = true;
     // What the readings see of all this.
     const Placing m_view{m_e,     m_free, m_tables, m_scene,    m_taken, m_spans,

@@ -59,10 +59,11 @@ constexpr Reading kTable[] = {
      "ring); while placing, by the safety too (sheet mm)",
      0, kTextClear, u"标记压在所指部件上", on_part_on},
     {K::Crossed,
-     "no line but a text's own touching its ink as the printed sheet shows it: none nearer its "
-     "box than its ink reach (ink_reach: glyph overshoot, the line's half weight, a pixel of "
-     "air); while placing, the safety (sheet mm) farther, off the openings' discs (their "
-     "graze by the margin, of its height), and its own lines touching no other text",
+     "no line but a text's own through its box, shrunk by the margin (of its height) a side; "
+     "while placing, first no line nearer its box than its ink reach (ink_reach: glyph "
+     "overshoot, the line's half weight, a pixel of air) and the safety (sheet mm) within a "
+     "few steps, else the box shrunk by the safety less; off the openings' discs, and its own "
+     "lines through no other text (by the same reading)",
      vm::cad::kGraze, 0.05, u"文字压线", crossed_on},
     {K::Astray,
      "a mark beside what it names: a nozzle's nearest its nozzle and in its side's order, an "
@@ -121,6 +122,8 @@ bool stacks_kept(const Placing &p, const Candidate &c)
 // Crossed: no line touching its text's ink, by the safety farther.
 bool uncrossed(const Placing &p, const Candidate &c)
 {
+    if (c.by_box)
+        return !p.scene.crossing(c.t, c.h, c.l.text, kCrossedEntry.safety);
     return !p.scene.touching(c.t, c.h, c.overshoot, c.l.text, kCrossedEntry.safety, c.stack);
 }
 // No text stands on an opening (a diameter stands on its own): its box, grazing aside, keeps
@@ -152,10 +155,10 @@ bool own_lines_cross_none(const Placing &p, const Candidate &c, const std::vecto
         if (p.taken.any(grown(sb, 1.0), [&](const Placed &o) {
                 if (o.slot == c.own)
                     return false;
-                const Box keep = o.slot == c.stack_slot
-                                     ? graze_box(o.box, o.height, kCrossedEntry.safety)
-                                     : grown(o.box, vm::cad::ink_reach(o.height, weight) +
-                                                        kCrossedEntry.safety);
+                const Box keep =
+                    o.slot == c.stack_slot || c.by_box
+                        ? graze_box(o.box, o.height, kCrossedEntry.safety)
+                        : grown(o.box, vm::cad::ink_reach(o.height, weight) + kCrossedEntry.safety);
                 return vm::cad::segment_crosses(sg.a, sg.b, keep);
             }))
             return false;
@@ -356,23 +359,9 @@ void crossed_on(const Verdict &v, Found &f)
     const auto &items = v.ms.entries();
     Scene scene(v.ms, v.e);
     scene.refresh(v.places);
-    // Each balloon's stack, both ways.
-    std::vector<std::pair<const Entity *, const Entity *>> stacks;
-    for (const Label &l : v.e.labels)
-        if (l.role == Label::Role::StackedBalloon && l.partner >= 0) {
-            const Entity *first = v.e.labels[size_t(l.partner)].text;
-            stacks.push_back({l.text, first});
-            stacks.push_back({first, l.text});
-        }
-    const auto stack_of = [&](const Entity *x) -> const Entity * {
-        for (const auto &[a, b] : stacks)
-            if (a == x)
-                return b;
-        return nullptr;
-    };
     for (const SheetText &t : v.texts) {
         const Entity *x = items[t.slot].get();
-        if (const auto hit = scene.touching(t.box, t.height, overshoot_of(x), x, 0, stack_of(x))) {
+        if (const auto hit = scene.crossing(t.box, t.height, x)) {
             if (f.add(v.misfit(K::Crossed, t.slot, *hit)))
                 return;
         }

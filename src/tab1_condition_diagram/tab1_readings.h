@@ -50,6 +50,7 @@ struct Candidate {
     // A balloon's stack: the balloon stacked on it or the one it is stacked on, and its slot.
     const vm::cad::Entity *stack = nullptr;
     size_t stack_slot = SIZE_MAX;
+    bool by_box = false;  // lines judged by the box reading (graze_box), not by the ink
 };
 // The overshoot of an entity's text (glyph_overshoot of its plain lines).
 double overshoot_of(const vm::cad::Entity *x);

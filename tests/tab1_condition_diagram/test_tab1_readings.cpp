@@ -52,9 +52,10 @@ struct Sheet {
         arranged = arrange_labels(doc.ModelSpace(), e, room);
     }
     std::optional<Misfit> misfit() { return sheet_misfit(doc.ModelSpace(), e, room); }
-    bool reads(size_t label)
+    bool reads(size_t label, bool by_ink_only = false)
     {
-        return layout::Arranger(doc.ModelSpace(), e, room).reads_where_it_stands(label);
+        return layout::Arranger(doc.ModelSpace(), e, room)
+            .reads_where_it_stands(label, by_ink_only);
     }
     // The label of that role whose text (a mark's, a number's, a balloon's) reads `text`.
     size_t label(const QString &text, Label::Role role) const
@@ -103,6 +104,7 @@ private slots:
     void planted();
     void safety_data();
     void safety();
+    void ink_reach();
     void ink_clear();
     void balloons_advised_as_their_parts();
 };
@@ -200,11 +202,6 @@ void TestTab1Readings::planted_data()
         << int(K::Astray);
     // Balloon 4's landing (the skirt's) below balloon 2's (the anchor chair's), across its
     // leader.
-    // The column's centre line along the left edge of tray 3's number's box: it touches the
-    // number's ink on the printed sheet, though it only grazes the box.
-    QTest::newRow("a line on a number's box edge")
-        << moved("3", R::TrayNumber, [](Sheet &s, size_t i) { return Point(-s.box(i).x0, 0); })
-        << int(K::Crossed);
     QTest::newRow("two leaders crossing") << moved("4", R::Balloon, [](Sheet &s, size_t i) {
         return Point(0, layout::landing(s.e.labels[s.label("2", R::Balloon)]).y - 8 -
                             layout::landing(s.e.labels[i]).y);
@@ -271,8 +268,23 @@ void TestTab1Readings::safety()
         const std::optional<Misfit> m = s.misfit();
         QVERIFY2(!m, qPrintable(m ? QStringLiteral("%1 (%2)").arg(int(m->kind)).arg(m->what)
                                   : QString()));
-        QVERIFY2(s.reads(i) == (gap == beyond), qPrintable(QString::number(gap)));
+        QVERIFY2(s.reads(i, true) == (gap == beyond), qPrintable(QString::number(gap)));
     }
+}
+
+// The column's centre line along the left edge of tray 3's number's box touches the number's
+// ink on the printed sheet, though it only grazes the box: the arrangement looks for a place
+// clear of its ink first (the verdict keeps to the box reading, which lets it pass).
+void TestTab1Readings::ink_reach()
+{
+    Sheet s("A2", 800, 12, {"Ha=1400", "DR=200", "HR=600"}, 25);
+    const size_t i =
+        moved("3", R::TrayNumber, [](Sheet &s, size_t k) { return Point(-s.box(k).x0, 0); })(s);
+    QVERIFY(i != SIZE_MAX);
+    QVERIFY(!s.reads(i, true));
+    QVERIFY(s.reads(i));
+    const std::optional<Misfit> m = s.misfit();
+    QVERIFY2(!m, qPrintable(m ? m->what : QString()));
 }
 
 // A line whose ink stands 0.3 mm off a text's box (the centre line beside tray 3's number,
@@ -292,7 +304,7 @@ void TestTab1Readings::ink_clear()
             QVERIFY2(m.kind != K::Crossed || items[slot].get() != number, qPrintable(m.what));
     for (const vm::cad::InkFinding &f : vm::cad::read_ink(s.doc))
         QVERIFY2(f.text != number, qPrintable(vm::cad::describe(f)));
-    QVERIFY(s.reads(i));
+    QVERIFY(s.reads(i, true));
 }
 
 // A balloon that points at a part of the elevation (a nozzle, the skirt, the davit …) stands
