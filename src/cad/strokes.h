@@ -66,6 +66,23 @@ public:
         });
         return owner;
     }
+    // The owner of the first piece that passes through the inside of the box its owner is
+    // judged by (`box_of(owner)`: within `outer`; empty to pass it over), or UINT32_MAX.
+    template <class BoxOf> uint32_t crossing_within(const Box &outer, BoxOf &&box_of) const
+    {
+        uint32_t owner = UINT32_MAX;
+        visit(outer, [&](const Run &r) {
+            for (uint32_t id = r.first; id < r.end; ++id) {
+                const Box b = box_of(m_items[id].owner);
+                if (!b.empty() && item_crosses(m_items[id], b)) {
+                    owner = m_items[id].owner;
+                    return true;
+                }
+            }
+            return false;
+        });
+        return owner;
+    }
     const Segment &segment(uint32_t id) const { return m_items[id].s; }
     size_t size() const { return m_items.size(); }
 

@@ -87,8 +87,10 @@ Arranger::Arranger(Block &ms, const Elevation &e, const SheetRoom &room)
         if (l.opening && l.role == Label::Role::OpeningMark)
             m_openings.push_back(l.opening);
     m_avoid.resize(e.labels.size());
+    m_overshoot.resize(e.labels.size());
     for (size_t i = 0; i < e.labels.size(); ++i) {
         m_avoid[i] = avoid_box(ms, e.labels[i]);
+        m_overshoot[i] = overshoot_of(e.labels[i].text);
         if (e.labels[i].role == Label::Role::StackedBalloon && e.labels[i].partner >= 0)
             m_follower[size_t(e.labels[i].partner)] = int(i);
     }
@@ -151,7 +153,7 @@ bool Arranger::run()
     return m_all_clear;
 }
 
-bool Arranger::reads_where_it_stands(size_t i, Beside opening)
+bool Arranger::reads_where_it_stands(size_t i, Beside opening, bool by_ink_only)
 {
     refresh();
     take_dimensions(true);
@@ -165,7 +167,13 @@ bool Arranger::reads_where_it_stands(size_t i, Beside opening)
     if (is_balloon(l))
         m_start_landing_x = static_cast<MLeader *>(l.text)->vertices.back().x;
     m_opening_pass = opening;
-    const bool ok = clear(i, Point(0, 0));
+    bool ok = clear(i, Point(0, 0));
+    if (!ok && !by_ink_only) {
+        // Placed where the box reading took it.
+        m_by_box = true;
+        ok = clear(i, Point(0, 0));
+        m_by_box = false;
+    }
     m_opening_pass = Beside::Any;
     return ok;
 }
@@ -255,6 +263,13 @@ bool Arranger::clear_here(size_t i)
                        : Annotation(),
                 {},
                 {}};
+    c.overshoot = m_overshoot[i];
+    c.by_box = m_by_box;
+    const int stack = l.role == Label::Role::StackedBalloon ? l.partner : m_follower[i];
+    if (lead && stack >= 0) {
+        c.stack = m_e.labels[size_t(stack)].text;
+        c.stack_slot = slot(m_e.labels[size_t(stack)]);
+    }
     c.b = is_dim || lead ? text_of(c.laid) : box_now(l);
     c.t = c.b;
     if (lead)  // with its landing, as label_box has it
@@ -304,8 +319,10 @@ bool Arranger::clear_with_follower(size_t i, const Point &d)
 std::span<const Arranger::Try> Arranger::tries_of(Label::Role role)
 {
     using A = Arranger;
-    // A mark or a number: where it stands, along what it names, then anywhere around it.
+    // A mark or a number: where it stands, along what it names, then anywhere around it; a
+    // tray's number first in the middle of its tray's space, along it.
     static constexpr Try marks[] = {&A::stay, &A::slide, &A::around};
+    static constexpr Try number[] = {&A::stay, &A::slide, &A::mid_space, &A::around};
     // A dimension alone on its line: along its line, then its line stepped out, then an
     // opening's diameter on a line of its own above or below the opening.
     static constexpr Try dimension[] = {&A::stay, &A::slide, &A::step_line_out,
@@ -316,6 +333,7 @@ std::span<const Arranger::Try> Arranger::tries_of(Label::Role role)
     static constexpr Try stacked[] = {&A::stay, &A::slide};
     switch (role) {
     case Label::Role::TrayNumber:
+        return number;
     case Label::Role::OpeningMark:
     case Label::Role::NozzleMark:
         return marks;
@@ -373,7 +391,7 @@ std::optional<Point> Arranger::slide(const Search &s)
             return false;
         return ok(s, d);
     };
-    for (int k = 1; k * kStep <= kMaxSlide; ++k) {
+    for (int k = 1; k * kStep <= std::min(kMaxSlide, m_near); ++k) {
         const double d = k * kStep;
         for (const Slide &sl : slides) {
             if (d <= sl.ahead && try_at(sl.dir * d))
@@ -383,6 +401,18 @@ std::optional<Point> Arranger::slide(const Search &s)
         }
     }
     return std::nullopt;
+}
+
+// A tray's number in the middle of its tray's space, then along its tray, nearest first: where
+// the tray lines leave a number little more than its ink's reach above and below (a close
+// spacing at a large factor), the slides' steps pass the one height that reads over.
+std::optional<Point> Arranger::mid_space(const Search &s)
+{
+    if (s.l.within.empty())
+        return std::nullopt;
+    const Box room = space_of(s.l, m_e), now = box_now(s.l);
+    const double dy = (room.y0 + room.y1 - now.y0 - now.y1) / 2 - s.base.y;
+    return along_line(s, Point(0, dy), Point(1, 0), kStep, std::min(8 * s.h, m_near));
 }
 
 // A height's dimension alone on its line may step its line away from the column, a little at
@@ -480,13 +510,37 @@ bool Arranger::place(size_t i)
     // Off the axis and inside the shell the value needs its width beside the axis: a shell
     // narrower than that has no such place, and the first pass is passed over.
     const int first = beside_first && !m_shell.empty() && m_now[i].width() >= m_shell.x1 ? 1 : 0;
-    for (int pass = first; pass < passes && !found; ++pass) {
+    // First a place near where it stands that no line's ink touches (a small step off a line
+    // that grazes it); else the search of the box reading, as far as its tries go, so that
+    // no text is carried far off what it names for a line's ink alone.
+    const auto search = [&](int pass, bool by_box) {
+        m_by_box = by_box;
+        m_near = by_box ? kMaxSlide : kInkNear * s.h;
         m_inside_only = inside_first && pass == 0;
         m_opening_pass = beside_first ? kOpeningPasses[pass] : Beside::Any;
-        for (const Try t : tries_of(l.role))
+        for (const Try t : tries_of(l.role)) {
+            if (!by_box && t != &Arranger::stay && t != &Arranger::slide &&
+                t != &Arranger::mid_space)
+                continue;
             if ((found = (this->*t)(s)))
-                break;
+                return true;
+        }
+        return false;
+    };
+    // An opening's diameter keeps to its passes first (alone, then near), each by ink and
+    // then by box; any other label tries every pass by ink before any by box.
+    if (beside_first) {
+        for (int pass = first; pass < passes && !found; ++pass)
+            for (const bool by_box : {false, true})
+                if (search(pass, by_box))
+                    break;
+    } else {
+        for (const bool by_box : {false, true})
+            for (int pass = first; pass < passes && !found; ++pass)
+                search(pass, by_box);
     }
+    m_by_box = false;
+    m_near = kMaxSlide;
     m_inside_only = false;
     m_opening_pass = Beside::Any;
     return settle(i, found, s.base);

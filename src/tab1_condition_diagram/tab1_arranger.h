@@ -18,6 +18,9 @@ namespace vm::tab1::layout {
 constexpr double kStep = 0.25;
 constexpr double kMaxSlide = 60;
 constexpr double kMinLeader = 3;
+// How far (text heights) a text slides for a place no line's ink touches before the box
+// reading's search takes over.
+constexpr double kInkNear = 2;
 
 // Arranges the labels of one elevation: each text where it reads, in drawing order.
 class Arranger {
@@ -25,9 +28,10 @@ public:
     Arranger(vm::cad::Block &ms, const Elevation &e, const SheetRoom &room);
     bool run();
     // Whether label i reads where it stands, every other text standing where it stands now:
-    // the arrangement's judgement of one text at one place, without moving anything; an
-    // opening's diameter also as that pass of its search asks it.
-    bool reads_where_it_stands(size_t i, Beside opening = Beside::Any);
+    // the arrangement's judgement of one text at one place, without moving anything (clear of
+    // every line's ink, or else by the box reading its search falls back on); an opening's
+    // diameter also as that pass of its search asks it.
+    bool reads_where_it_stands(size_t i, Beside opening = Beside::Any, bool by_ink_only = false);
 
 private:
     using Point = vm::cad::Point;
@@ -66,6 +70,7 @@ private:
                                  const std::optional<Box> &band);
     std::optional<Point> stay(const Search &s);
     std::optional<Point> slide(const Search &s);
+    std::optional<Point> mid_space(const Search &s);
     std::optional<Point> step_line_out(const Search &s);
     std::optional<Point> off_opening_line(const Search &s);
     std::optional<Point> around(const Search &s);
@@ -138,6 +143,7 @@ private:
     Spans m_spans{m_dims};  // once m_dims is whole
     std::vector<const vm::cad::Circle *> m_openings;
     std::vector<Box> m_avoid;
+    std::vector<double> m_overshoot;  // each label's glyphs', found once
     Box m_shell;
     vm::cad::TextGrid m_taken;
     vm::cad::TextPlaces m_places;
@@ -145,6 +151,8 @@ private:
     bool m_inside_only = false;  // the label being placed keeps within the shell's width
     // How the opening's diameter being placed keeps to its opening.
     Beside m_opening_pass = Beside::Any;
+    bool m_by_box = false;      // the label being placed is judged by the box reading
+    double m_near = kMaxSlide;  // how far its slides go
     bool m_all_clear = true;
     // What the readings see of all this.
     const Placing m_view{m_e,     m_free, m_tables, m_scene,    m_taken, m_spans,

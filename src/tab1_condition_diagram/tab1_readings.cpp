@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cad/textcodes.h"
 #include "tab1_condition_diagram/tab1_labels.h"
 
 namespace vm::tab1::layout {
@@ -62,8 +63,10 @@ constexpr Reading kTable[] = {
      0, kTextClear, u"标记压在所指部件上", on_part_on},
     {K::Crossed,
      "no line but a text's own through its box, shrunk by the margin (of its height) a side; "
-     "while placing, shrunk by the safety (sheet mm) less, off the openings' discs, and its "
-     "own lines through no other text",
+     "while placing, first no line nearer its box than its ink reach (ink_reach: glyph "
+     "overshoot, the line's half weight, a pixel of air) and the safety (sheet mm) within a "
+     "few steps, else the box shrunk by the safety less; off the openings' discs, and its own "
+     "lines through no other text (by the same reading)",
      vm::cad::kGraze, 0.05, u"文字压线", crossed_on},
     {K::Astray,
      "a mark beside what it names: a nozzle's nearest its nozzle and in its side's order, an "
@@ -129,10 +132,12 @@ bool stacks_kept(const Placing &p, const Candidate &c)
     return !c.lead || stacks_keep(p.e, c.i, &p.hidden);
 }
 
-// Crossed: no line through its text, grazing aside by the safety less.
+// Crossed: no line touching its text's ink, by the safety farther.
 bool uncrossed(const Placing &p, const Candidate &c)
 {
-    return !p.scene.crossing(c.t, c.h, c.l.text, kCrossedEntry.safety);
+    if (c.by_box)
+        return !p.scene.crossing(c.t, c.h, c.l.text, kCrossedEntry.safety);
+    return !p.scene.touching(c.t, c.h, c.overshoot, c.l.text, kCrossedEntry.safety, c.stack);
 }
 // No text stands on an opening (a diameter stands on its own): its box, grazing aside, keeps
 // off every circle's disc. A tray number may stand inside an opening that fills its tray
@@ -149,17 +154,25 @@ bool off_discs(const Placing &p, const Candidate &c)
             return false;
     return true;
 }
-// Its own lines cross no other text.
+// Its own lines touch no other text's ink (the others' glyphs taken as digits and capitals).
 bool own_lines_cross_none(const Placing &p, const Candidate &c, const std::vector<Segment> &mine)
 {
+    if (mine.empty())
+        return true;
+    const double weight = p.scene.weight(c.own);
     for (const Segment &sg : mine) {
         Box sb;
         sb.add(sg.a);
         sb.add(sg.b);
-        if (p.taken.any(sb, [&](const Placed &o) {
-                return o.slot != c.own &&
-                       vm::cad::segment_crosses(sg.a, sg.b,
-                                                graze_box(o.box, o.height, kCrossedEntry.safety));
+        // Wide enough for the reach of any text placed.
+        if (p.taken.any(grown(sb, 1.0), [&](const Placed &o) {
+                if (o.slot == c.own)
+                    return false;
+                const Box keep =
+                    o.slot == c.stack_slot || c.by_box
+                        ? graze_box(o.box, o.height, kCrossedEntry.safety)
+                        : grown(o.box, vm::cad::ink_reach(o.height, weight) + kCrossedEntry.safety);
+                return vm::cad::segment_crosses(sg.a, sg.b, keep);
             }))
             return false;
     }
@@ -212,6 +225,35 @@ bool leaders_apart(const Placing &p, const Candidate &c, const std::vector<Segme
 }
 
 }  // namespace
+
+double overshoot_of(const vm::cad::Entity *x)
+{
+    QStringList lines;
+    switch (x->kind()) {
+    case Kind::Text:
+        lines << vm::cad::text_plain(x->TextString());
+        break;
+    case Kind::MText:
+    case Kind::MLeader:
+        lines = vm::cad::mtext_plain_lines(x->TextString());
+        break;
+    case Kind::DimAligned:
+    case Kind::DimRotated:
+        lines = vm::cad::mtext_plain_lines(static_cast<const Dimension *>(x)->DimensionText());
+        break;
+    case Kind::Line:
+    case Kind::Circle:
+    case Kind::Arc:
+    case Kind::Ellipse:
+    case Kind::Polyline:
+    case Kind::BlockReference:
+        break;
+    }
+    double o = vm::cad::kOvershootPlain;
+    for (const QString &l : lines)
+        o = std::max(o, vm::cad::glyph_overshoot(l));
+    return o;
+}
 
 bool reads_here(const Placing &p, const Candidate &c)
 {

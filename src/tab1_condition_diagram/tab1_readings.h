@@ -46,7 +46,14 @@ struct Candidate {
     bool dim, lead;
     vm::cad::Annotation laid;  // a dimension's or a balloon's leader, laid out once
     vm::cad::Box b, t;         // its box (a balloon's with its landing) and its text's alone
+    double overshoot = vm::cad::kOvershootPlain;  // its glyphs' past its box (of its height)
+    // A balloon's stack: the balloon stacked on it or the one it is stacked on, and its slot.
+    const vm::cad::Entity *stack = nullptr;
+    size_t stack_slot = SIZE_MAX;
+    bool by_box = false;  // lines judged by the box reading (graze_box), not by the ink
 };
+// The overshoot of an entity's text (glyph_overshoot of its plain lines).
+double overshoot_of(const vm::cad::Entity *x);
 
 // A text of the elevation as the sheet shows it, with the slot of its entity.
 struct SheetText {

@@ -1,5 +1,8 @@
 #include "tab1_condition_diagram/tab1_scene.h"
 
+#include <algorithm>
+
+#include "cad/entities.h"
 #include "cad/sheetkit.h"
 #include "tab1_condition_diagram/tab1_labels.h"
 
@@ -25,6 +28,28 @@ bool moves_with_labels(const Entity *x)
            x->kind() == Kind::MLeader;
 }
 
+// The weight the renderer prints an entity's strokes with (sheet mm); an inserted block's
+// heaviest.
+double weight_of(const Entity &x)
+{
+    if (x.kind() == Kind::BlockReference) {
+        double w = 0;
+        if (const Block *b = static_cast<const vm::cad::BlockReference &>(x).block)
+            for (const auto &y : b->entries())
+                if (!y->erased() && y->kind() != Kind::BlockReference)
+                    w = std::max(w, weight_of(*y));
+        return w;
+    }
+    int lw = x.Lineweight();
+    if (lw == vm::cad::kLineweightByLayer) {
+        const vm::cad::Document *doc = x.document();
+        const int k = x.layer_index();
+        lw = doc && k >= 0 && k < doc->layers().Count() ? doc->layers().table.at(k).lineweight
+                                                        : vm::cad::kLineweightDefault;
+    }
+    return (lw < 0 ? 25 : lw) / 100.0;
+}
+
 }  // namespace
 
 void watch_for_abandon(const std::atomic<bool> *flag) { t_abandon = flag; }
@@ -37,9 +62,14 @@ Scene::Scene(const Block &ms, const Elevation &e) : m_ms(ms), m_e(e), m_fixed(4.
     vm::cad::ChainPlaces none;
     m_centre.assign(items.size(), false);
     const QString centre = QStringLiteral("中心线");
+    m_weight.assign(items.size(), 0.0f);
     for (size_t i = e.first; i < items.size(); ++i) {
         const Entity *x = items[i].get();
-        if (x->erased() || moves_with_labels(x))
+        if (x->erased())
+            continue;
+        m_weight[i] = float(weight_of(*x));
+        m_heaviest = std::max(m_heaviest, double(m_weight[i]));
+        if (moves_with_labels(x))
             continue;
         m_centre[i] = x->kind() == Kind::Line && x->Layer() == centre;
         s.clear();
@@ -143,6 +173,41 @@ std::optional<size_t> Scene::meeting(const std::vector<std::array<vm::cad::Point
                 if (vm::cad::segments_meet(s, g))
                     return l.slot;
         }
+    }
+    return std::nullopt;
+}
+
+double Scene::weight(size_t slot) const
+{
+    return slot < m_weight.size() ? double(m_weight[slot]) : m_heaviest;
+}
+
+std::optional<size_t> Scene::touching(const Box &text, double height, double overshoot,
+                                      const Entity *own, double margin, const Entity *stack) const
+{
+    if (text.empty())
+        return std::nullopt;
+    // The reach less the half weight, which each stroke adds of its own.
+    const double reach = vm::cad::ink_reach(height, 0, overshoot) + margin;
+    const Box outer = vm::cad::grown(text, reach + m_heaviest / 2);
+    const auto &items = m_ms.entries();
+    const auto box_of = [&](uint32_t slot) {
+        return items[slot].get() == own ? Box() : vm::cad::grown(text, reach + weight(slot) / 2);
+    };
+    uint32_t hit = m_fixed.crossing_within(outer, box_of);
+    if (hit == UINT32_MAX)
+        hit = m_dims.crossing_within(outer, box_of);
+    if (hit != UINT32_MAX)
+        return hit;
+    for (const Leader &l : m_leaders) {
+        if (l.box.x1 < outer.x0 || l.box.x0 > outer.x1 || l.box.y1 < outer.y0 ||
+            l.box.y0 > outer.y1 || items[l.slot].get() == own)
+            continue;
+        const Box b = items[l.slot].get() == stack ? graze_box(text, height, margin)
+                                                   : box_of(uint32_t(l.slot));
+        for (const Segment &g : l.strokes)
+            if (vm::cad::segment_crosses(g.a, g.b, b))
+                return l.slot;
     }
     return std::nullopt;
 }

@@ -47,6 +47,17 @@ public:
                                   const vm::cad::Entity *own,
                                   const vm::cad::Entity *measured) const;
 
+    // The slot of a stroke whose ink touches the text's on the printed sheet, skipping the
+    // strokes of `own`: one nearer the text's box than its ink reach (ink_reach: the glyphs'
+    // overshoot, the stroke's half weight, a pixel of air), and `margin` more; none when clear.
+    // The leader of `stack` (a balloon stacked on the text's, or the one it is stacked on) is
+    // drawn from the text's own landing along its box's edge: it only grazes it (graze_box).
+    std::optional<size_t> touching(const vm::cad::Box &text, double height, double overshoot,
+                                   const vm::cad::Entity *own, double margin = 0,
+                                   const vm::cad::Entity *stack = nullptr) const;
+    // The weight the sheet prints a slot's strokes with (sheet mm).
+    double weight(size_t slot) const;
+
 private:
     const vm::cad::Block &m_ms;
     const Elevation &m_e;
@@ -58,7 +69,9 @@ private:
         static Leader of(size_t slot, std::vector<vm::cad::Segment> strokes);
     };
     std::vector<Leader> m_leaders;
-    std::vector<bool> m_centre;  // by slot: a centre line, which every line may cross
+    std::vector<bool> m_centre;   // by slot: a centre line, which every line may cross
+    std::vector<float> m_weight;  // by slot
+    double m_heaviest = 0;
     vm::cad::TextPlaces m_places;
 };
 

@@ -12,6 +12,7 @@
 
 #include "cad/cad.h"
 #include "cad/dxf.h"
+#include "cad/inkread.h"
 #include "tab1_condition_diagram/tab1_arranger.h"
 #include "tab1_condition_diagram/tab1_balloons.h"
 #include "tab1_condition_diagram/tab1_columns.h"
@@ -52,9 +53,10 @@ struct Sheet {
         arranged = arrange_labels(doc.ModelSpace(), e, room);
     }
     std::optional<Misfit> misfit() { return sheet_misfit(doc.ModelSpace(), e, room); }
-    bool reads(size_t label)
+    bool reads(size_t label, bool by_ink_only = false)
     {
-        return layout::Arranger(doc.ModelSpace(), e, room).reads_where_it_stands(label);
+        return layout::Arranger(doc.ModelSpace(), e, room)
+            .reads_where_it_stands(label, layout::Beside::Any, by_ink_only);
     }
     // The label of that role whose text (a mark's, a number's, a balloon's) reads `text`.
     size_t label(const QString &text, Label::Role role) const
@@ -77,6 +79,13 @@ struct Sheet {
     }
 };
 
+// The weight the column's centre line is printed with, sheet mm.
+double centre_line_weight(const vm::cad::Document &doc)
+{
+    const int lw = doc.layers().Item(QStringLiteral("中心线")).lineweight;
+    return (lw < 0 ? 25 : lw) / 100.0;
+}
+
 Sheet &fixture()
 {
     // The arrangement test's column: balloons 2 and 4 land together on a short skirt.
@@ -96,6 +105,8 @@ private slots:
     void planted();
     void safety_data();
     void safety();
+    void ink_reach();
+    void ink_clear();
     void balloons_advised_as_their_parts();
     void opening_diameter_data();
     void opening_diameter();
@@ -258,21 +269,25 @@ void TestTab1Readings::safety_data()
     QTest::addColumn<Gap>("plant");
     QTest::addColumn<double>("within");
     QTest::addColumn<double>("beyond");
-    // The inner wall inside the right edge of tray 3's number, short of the 12 % of a height
-    // the verdict lets a line graze by `gap` (the arrangement keeps 0.05 mm short of it).
-    QTest::newRow("a line grazing a text") << Gap([](double gap) {
+    // The centre line left of tray 3's number, `gap` beyond the reach of the number's ink
+    // (ink_reach at the line's weight) that the verdict keeps lines off (the arrangement
+    // keeps 0.05 mm beyond it).
+    QTest::newRow("a line beside a text") << Gap([](double gap) {
         return moved("3", R::TrayNumber, [gap](Sheet &s, size_t i) {
             const double h = layout::text_height(s.e.labels[i]);
-            return Point(800 / 2 / 25.0 + vm::cad::kGraze * h - gap - s.box(i).x1, 0);
+            const double reach = vm::cad::ink_reach(h, centre_line_weight(s.doc));
+            return Point(reach + gap - s.box(i).x0, 0);
         });
     }) << 0.025 << 0.075;
-    // N4's mark `gap` right of its nozzle, at the nozzle's middle (the arrangement keeps 1 mm).
+    // N4's mark `gap` right of its nozzle, 0.4 mm above the nozzle's middle, so that neither
+    // the head below nor balloon 9's leader above touches its ink (the arrangement keeps 1 mm).
     QTest::newRow("a mark beside its nozzle") << Gap([](double gap) {
         return moved("N4", R::NozzleMark, [gap](Sheet &s, size_t i) {
             const vm::cad::Box nozzle = layout::avoid_box(s.doc.ModelSpace(), s.e.labels[i]);
-            return Point(nozzle.x1 + gap - s.box(i).x0, nozzle.center().y - s.box(i).center().y);
+            return Point(nozzle.x1 + gap - s.box(i).x0,
+                         nozzle.center().y + 0.4 - s.box(i).center().y);
         });
-    }) << 0.5 << 1.5;
+    }) << 0.75 << 1.5;
     // The bottom head's depth just beyond its arrow: 1.45 text heights past its span's end
     // the verdict lets pass (at most 1.5), the arrangement keeps to 1.4.
     QTest::newRow("a value just past its span")
@@ -292,8 +307,43 @@ void TestTab1Readings::safety()
         const std::optional<Misfit> m = s.misfit();
         QVERIFY2(!m, qPrintable(m ? QStringLiteral("%1 (%2)").arg(int(m->kind)).arg(m->what)
                                   : QString()));
-        QVERIFY2(s.reads(i) == (gap == beyond), qPrintable(QString::number(gap)));
+        QVERIFY2(s.reads(i, true) == (gap == beyond), qPrintable(QString::number(gap)));
     }
+}
+
+// The column's centre line along the left edge of tray 3's number's box touches the number's
+// ink on the printed sheet, though it only grazes the box: the arrangement looks for a place
+// clear of its ink first (the verdict keeps to the box reading, which lets it pass).
+void TestTab1Readings::ink_reach()
+{
+    Sheet s("A2", 800, 12, {"Ha=1400", "DR=200", "HR=600"}, 25);
+    const size_t i =
+        moved("3", R::TrayNumber, [](Sheet &s, size_t k) { return Point(-s.box(k).x0, 0); })(s);
+    QVERIFY(i != SIZE_MAX);
+    QVERIFY(!s.reads(i, true));
+    QVERIFY(s.reads(i));
+    const std::optional<Misfit> m = s.misfit();
+    QVERIFY2(!m, qPrintable(m ? m->what : QString()));
+}
+
+// A line whose ink stands 0.3 mm off a text's box (the centre line beside tray 3's number,
+// 2.6 mm high at 1:50) touches it neither by the verdict nor by the pixels, and the arrangement
+// takes the place.
+void TestTab1Readings::ink_clear()
+{
+    Sheet s("A2", 800, 12, {"Ha=1400", "DR=200", "HR=600"}, 50);
+    const size_t i = moved("3", R::TrayNumber, [&](Sheet &, size_t k) {
+        return Point(centre_line_weight(s.doc) / 2 + 0.3 - s.box(k).x0, 0);
+    })(s);
+    QVERIFY(i != SIZE_MAX);
+    const vm::cad::Entity *number = s.e.labels[i].text;
+    const auto &items = s.doc.ModelSpace().entries();
+    for (const Misfit &m : sheet_misfits(s.doc.ModelSpace(), s.e, s.room))
+        for (const size_t slot : m.entities)
+            QVERIFY2(m.kind != K::Crossed || items[slot].get() != number, qPrintable(m.what));
+    for (const vm::cad::InkFinding &f : vm::cad::read_ink(s.doc))
+        QVERIFY2(f.text != number, qPrintable(vm::cad::describe(f)));
+    QVERIFY(s.reads(i, true));
 }
 
 // A balloon that points at a part of the elevation (a nozzle, the skirt, the davit …) stands

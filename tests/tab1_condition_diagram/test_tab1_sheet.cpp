@@ -19,6 +19,7 @@
 
 #include "cad/cad.h"
 #include "cad/dxf.h"
+#include "tab1_condition_diagram/tab1_arranger.h"
 #include "tab1_condition_diagram/tab1_davit_table.h"
 #include "tab1_condition_diagram/tab1_drawing.h"
 #include "tab1_condition_diagram/tab1_scene.h"
@@ -506,13 +507,20 @@ void TestTab1Sheet::arrangement()
             if (l.role == Label::Role::NozzleMark) {
                 // A nozzle's mark keeps off its nozzle: the mark of the one on the left, which
                 // reads towards its flange, steps off it; N4's, on the top head, steps off
-                // its centre line. Each moves across its nozzle only.
+                // its centre line. Each moves across its nozzle only. Another that a line's
+                // ink reaches takes a small step clear of it, no more.
                 const bool top = t->TextString() == u"N4";
                 const bool moves = top || t->TextString() == u"N5";
-                QVERIFY2((t->insertion != before[i][0]) == moves, qPrintable(t->TextString()));
+                const bool moved = t->insertion != before[i][0];
+                if (moved && !moves)
+                    QVERIFY2(vm::cad::distance(t->insertion, before[i][0]) <=
+                                 layout::kInkNear * t->height + 1e-9,
+                             qPrintable(t->TextString()));
+                else
+                    QVERIFY2(moved == moves, qPrintable(t->TextString()));
                 if (top)
                     QCOMPARE(t->insertion.y, before[i][0].y);
-                else
+                else if (moves)
                     QCOMPARE(t->insertion.x, before[i][0].x);
                 vm::cad::Box nozzle;
                 for (size_t k = l.avoid_first; k < l.avoid_end; ++k)
