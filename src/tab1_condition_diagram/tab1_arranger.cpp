@@ -97,6 +97,7 @@ Arranger::Arranger(Block &ms, const Elevation &e, const SheetRoom &room)
     if (!e.parts.empty())
         for (size_t i = e.parts.front().first; i < e.parts.front().end; ++i)
             m_shell.add(items[i]->bbox());
+    m_chain_start = chain_start(ms, e).value_or(INFINITY);
 }
 
 bool Arranger::run()
@@ -285,6 +286,10 @@ bool Arranger::clear_here(size_t i)
 bool Arranger::within_bounds(const Candidate &c) const
 {
     if (m_inside_only && (c.b.x0 < m_shell.x0 || c.b.x1 > m_shell.x1))
+        return false;
+    // A mark of a nozzle on the right wall stays out of the chain's extension lines.
+    if (c.l.role == Label::Role::NozzleMark && !m_shell.empty() && c.b.x0 > m_shell.x1 &&
+        c.b.x1 + kTextClear > m_chain_start)
         return false;
     // A landing outside the column stays outside it.
     if (!m_shell.empty() && c.l.role == Label::Role::Balloon) {

@@ -1,6 +1,7 @@
 #pragma once
 // The arrangement of the labels of one reduced elevation (arrange_labels): each text where
 // every reading of tab1_readings.h passes, found by the tries of its role in their order.
+#include <cmath>
 #include <deque>
 #include <optional>
 #include <span>
@@ -145,6 +146,7 @@ private:
     std::vector<Box> m_avoid;
     std::vector<double> m_overshoot;  // each label's glyphs', found once
     Box m_shell;
+    double m_chain_start = INFINITY;  // right-hand nozzle marks keep left of it
     vm::cad::TextGrid m_taken;
     vm::cad::TextPlaces m_places;
     double m_start_landing_x = 0;

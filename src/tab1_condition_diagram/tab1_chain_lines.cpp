@@ -65,6 +65,60 @@ ChainQuality chain_quality(const std::vector<const Dimension *> &chain, const Te
 
 }  // namespace
 
+void start_chain_past_nozzles(Block &ms, const Elevation &e)
+{
+    if (!e.chain)
+        return;
+    const std::vector<const Dimension *> chain = on_line_of(ms, e.first, *e.chain);
+    double lo = 0, hi = 0, wall = e.chain->ext1.x;
+    for (const Dimension *d : chain) {
+        lo = std::min({lo, d->ext1.y, d->ext2.y});
+        hi = std::max({hi, d->ext1.y, d->ext2.y});
+        wall = std::max({wall, d->ext1.x, d->ext2.x});
+    }
+    // What stands on the right wall within the chain's height: the nozzles and their marks.
+    Box right;
+    const auto &items = ms.entries();
+    const auto take = [&](const Box &b) {
+        if (!b.empty() && b.x0 > wall / 2 && b.y1 > lo && b.y0 < hi)
+            right.add(b);
+    };
+    for (const Part &part : e.parts)
+        if (part.name.startsWith(u"接管"))
+            for (size_t i = part.first; i < part.end && i < items.size(); ++i)
+                if (!items[i]->erased())
+                    take(items[i]->bbox());
+    for (const Label &l : e.labels)
+        if (l.role == Label::Role::NozzleMark)
+            take(l.text->bbox());
+    const vm::cad::DimStyle *style = e.chain->style;
+    const double scale = style ? style->scale : 1;
+    const double from = right.x1 + kTextClear + (style ? style->text_gap * scale : 1);
+    if (right.empty() || from <= wall)
+        return;
+    // The extension lines keep at least this much between their start and the chain's line.
+    const double reach = (style ? style->ext_offset * scale : 0) + 2 * kTextClear;
+    const double out = std::max(0.0, from + reach - e.chain->line_point.x);
+    for (const Dimension *c : chain) {
+        auto &d = const_cast<Dimension &>(*c);
+        d.ext1.x = std::max(d.ext1.x, from);
+        d.ext2.x = std::max(d.ext2.x, from);
+        d.line_point.x += out;
+    }
+    if (out > 0 && e.overall && e.overall->line_point.x >= e.chain->line_point.x - out)
+        e.overall->line_point.x += out;
+}
+
+std::optional<double> chain_start(const Block &ms, const Elevation &e)
+{
+    if (!e.chain)
+        return std::nullopt;
+    double x = INFINITY;
+    for (const Dimension *d : on_line_of(ms, e.first, *e.chain))
+        x = std::min({x, d->ext1.x, d->ext2.x});
+    return x;
+}
+
 void clear_chain(Block &ms, const Elevation &e)
 {
     if (!e.overall || !e.chain)

@@ -3,6 +3,7 @@
 // between vertical lines side by side, the overall height's line stepped out for the chain
 // along the right wall, and each dimension's span (its line between its extension lines), by
 // which a text reads as its own dimension's.
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,14 @@ bool alone_on_line(const vm::cad::Block &ms, const Elevation &e, const vm::cad::
 // both sides, so that a text between two lines reads as the nearer one's: a dimension alone
 // on its line farther from the column's axis steps outward from one whose span it shares.
 void space_dimension_lines(const Elevation &e, const std::vector<const vm::cad::Dimension *> &dims);
+// The chain along the right wall measures from beyond the right-hand nozzles and their
+// marks: its extension lines start clear of them, and the chain (with the overall height's
+// line beyond it) steps out where that leaves its extension lines too short to read. The
+// marks then stand beside their nozzles outside the dimensions' zone. Sheet millimetres.
+void start_chain_past_nozzles(vm::cad::Block &ms, const Elevation &e);
+// Where the chain's extension lines start (the least x of its measured points); none without
+// a chain.
+std::optional<double> chain_start(const vm::cad::Block &ms, const Elevation &e);
 // Steps the overall height's dimension line outward, by rows of the chain's texts, while the
 // chain beside it cannot stagger its texts on the far side of its line: from where it is,
 // the first place at which the chain reads best.

@@ -196,6 +196,7 @@ SheetDrawing draw_on_sheet(Document &doc, const Tab1Params &p, const WorkingValu
     SheetDrawing d{draw_elevation(doc, p, w, SCfactor, progress), {}};
     progress.progress(80);
     cad_scaling(ms, SCfactor, Point(0, 0, 0));
+    layout::start_chain_past_nozzles(ms, d.elevation);
     d.room = sheet_room(ms, d.elevation);
     if (!given || !take_over(ms, d.elevation, *given))
         arrange_labels(ms, d.elevation, d.room);

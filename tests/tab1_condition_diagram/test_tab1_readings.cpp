@@ -49,6 +49,7 @@ struct Sheet {
         Quiet quiet;
         e = draw_elevation(doc, p, w, f, quiet);
         cad_scaling(doc.ModelSpace(), f, Point(0, 0, 0));
+        layout::start_chain_past_nozzles(doc.ModelSpace(), e);
         room = sheet_room(doc.ModelSpace(), e);
         arranged = arrange_labels(doc.ModelSpace(), e, room);
     }
@@ -112,6 +113,8 @@ private slots:
     void opening_diameter();
     void opening_diameters_arranged_data();
     void opening_diameters_arranged();
+    void chain_starts_past_nozzle_marks_data();
+    void chain_starts_past_nozzle_marks();
 };
 
 // The table in the order the verdict asks it, each with the words a refusal gives, as the
@@ -460,6 +463,69 @@ void TestTab1Readings::opening_diameters_arranged()
         QVERIFY2(a == alone, qPrintable(QString::number(i)));
         QVERIFY2(n, qPrintable(QString::number(i)));
     }
+}
+
+// The chain along the right wall measures from beyond the right-hand nozzles and their marks:
+// each mark right of the shell within the chain's height stands left of every extension line
+// of the chain, and the extension lines keep a length before the chain's line.
+void TestTab1Readings::chain_starts_past_nozzle_marks_data()
+{
+    QTest::addColumn<int>("D");
+    QTest::addColumn<int>("NP");
+    QTest::addColumn<QStringList>("changes");
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<int>("factor");
+    QTest::newRow("D800 at 1:25") << 800 << 12 << QStringList{"Ha=1400", "DR=200", "HR=600"} << "A2"
+                                  << 25;
+    QTest::newRow("D600 at 1:60") << 600 << 40
+                                  << QStringList{"DR=200", "HR=450", "HT1=450", "HT2=450",
+                                                 "openings=8,16,24,32,40"}
+                                  << "A1" << 60;
+    // A feed nozzle as wide as a quarter of the shell reaches past where the chain stood.
+    QTest::newRow("D3000, a wide feed nozzle, 1:100")
+        << 3000 << 30 << QStringList{"N2_DO=762", "HT=500"} << "A1" << 100;
+}
+
+void TestTab1Readings::chain_starts_past_nozzle_marks()
+{
+    QFETCH(int, D);
+    QFETCH(int, NP);
+    QFETCH(QStringList, changes);
+    QFETCH(QString, sheet);
+    QFETCH(int, factor);
+    Sheet s(sheet, D, NP, changes, factor);
+    QVERIFY(s.e.chain);
+    const double line = s.e.chain->line_point.x;
+    double start = INFINITY, lo = INFINITY, hi = -INFINITY;
+    int chain = 0;
+    for (const auto &x : s.doc.ModelSpace().entries()) {
+        if (x->erased() || !vm::cad::is_dimension(x->kind()))
+            continue;
+        const auto *d = static_cast<const vm::cad::Dimension *>(x.get());
+        if (std::fabs(d->direction().x) > 1e-9 || std::fabs(d->line_point.x - line) > 1e-6)
+            continue;
+        ++chain;
+        start = std::min({start, d->ext1.x, d->ext2.x});
+        lo = std::min({lo, d->ext1.y, d->ext2.y});
+        hi = std::max({hi, d->ext1.y, d->ext2.y});
+    }
+    QVERIFY(chain >= 3);
+    QVERIFY2(line - start >= 2, qPrintable(QString("extension lines %1 mm").arg(line - start)));
+    int marks = 0;
+    for (const Label &l : s.e.labels) {
+        if (l.role != Label::Role::NozzleMark)
+            continue;
+        const vm::cad::Box b = l.text->bbox();
+        if (b.x0 <= 0 || b.y1 <= lo || b.y0 >= hi)
+            continue;
+        ++marks;
+        QVERIFY2(b.x1 < start,
+                 qPrintable(QString("%1 ends at %2, the chain starts at %3")
+                                .arg(static_cast<const vm::cad::MText *>(l.text)->TextString())
+                                .arg(b.x1)
+                                .arg(start)));
+    }
+    QVERIFY(marks >= 4);
 }
 
 QTEST_MAIN(TestTab1Readings)

@@ -458,6 +458,7 @@ void TestTab1Sheet::arrangement()
     Quiet quiet;
     const Elevation e = draw_elevation(doc, p, w, f, quiet);
     cad_scaling(doc.ModelSpace(), f, vm::cad::Point(0, 0, 0));
+    layout::start_chain_past_nozzles(doc.ModelSpace(), e);
     using vm::cad::MLeader;
     using vm::cad::MText;
     std::vector<std::vector<vm::cad::Point>> before;
