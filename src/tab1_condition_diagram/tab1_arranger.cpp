@@ -352,6 +352,25 @@ std::span<const Arranger::Try> Arranger::tries_of(Label::Role role)
     return {};
 }
 
+Arranger::Banded::Banded(const Arranger &a, const Search &s, const std::optional<Box> &band)
+    : band(band)
+{
+    if (!band)
+        return;
+    const Box now = a.box_now(s.l);
+    start = grown(vm::cad::graze_box(now, now.height()), -1e-6);
+    start.x0 += s.base.x;
+    start.x1 += s.base.x;
+    start.y0 += s.base.y;
+    start.y1 += s.base.y;
+}
+
+bool Arranger::Banded::keeps(const Point &d) const
+{
+    return !band || (start.x0 + d.x >= band->x0 && start.x1 + d.x <= band->x1 &&
+                     start.y0 + d.y >= band->y0 && start.y1 + d.y <= band->y1);
+}
+
 // The first clear place from `to` along u, nearest first (forwards before backwards).
 std::optional<Point> Arranger::along_line(const Search &s, const Point &to, const Point &u,
                                           double step, double reach)
@@ -380,22 +399,11 @@ std::optional<Point> Arranger::slide(const Search &s)
     const std::vector<Slide> slides = slides_of(s.l);
     // As on a ring, a number's slides out of its tray's space fail whatever else: passed over
     // unasked.
-    std::optional<Box> start, band;
-    if (s.l.role == Label::Role::TrayNumber && !s.l.within.empty()) {
+    std::optional<Box> band;
+    if (s.l.role == Label::Role::TrayNumber && !s.l.within.empty())
         band = space_of(s.l, m_e);
-        const Box now = box_now(s.l);
-        start = grown(vm::cad::graze_box(now, now.height()), -1e-6);
-        start->x0 += s.base.x;
-        start->x1 += s.base.x;
-        start->y0 += s.base.y;
-        start->y1 += s.base.y;
-    }
-    const auto try_at = [&](const Point &d) {
-        if (band && (start->x0 + d.x < band->x0 || start->x1 + d.x > band->x1 ||
-                     start->y0 + d.y < band->y0 || start->y1 + d.y > band->y1))
-            return false;
-        return ok(s, d);
-    };
+    const Banded banded(*this, s, band);
+    const auto try_at = [&](const Point &d) { return banded.keeps(d) && ok(s, d); };
     for (int k = 1; k * kStep <= std::min(kMaxSlide, m_near); ++k) {
         const double d = k * kStep;
         for (const Slide &sl : slides) {
@@ -464,18 +472,9 @@ std::optional<Point> Arranger::on_ring(const Search &s, double step, double reac
 {
     // A number's tries out of its tray's space fail whatever else: passed over unasked (a
     // crowded column's numbers try thousands of them).
-    std::optional<Box> start;
-    if (band) {
-        const Box now = box_now(s.l);
-        start = grown(vm::cad::graze_box(now, now.height()), -1e-6);
-        start->x0 += s.base.x;
-        start->x1 += s.base.x;
-        start->y0 += s.base.y;
-        start->y1 += s.base.y;
-    }
+    const Banded banded(*this, s, band);
     for (const Point &d : ring(step, reach)) {
-        if (band && (start->x0 + d.x < band->x0 || start->x1 + d.x > band->x1 ||
-                     start->y0 + d.y < band->y0 || start->y1 + d.y > band->y1))
+        if (!banded.keeps(d))
             continue;
         if (ok(s, d))
             return d;

@@ -62,6 +62,14 @@ private:
         Point base;
     };
     using Try = std::optional<Point> (Arranger::*)(const Search &);
+    // Whether a label's search moved by d keeps its text (its grazing box) inside its band: a
+    // tray number's space; any move where there is none.
+    struct Banded {
+        Banded(const Arranger &a, const Search &s, const std::optional<Box> &band);
+        bool keeps(const Point &d) const;
+        const std::optional<Box> &band;
+        Box start;
+    };
     // The tries of a label's role, in the order they are made.
     static std::span<const Try> tries_of(Label::Role role);
     bool ok(const Search &s, const Point &d) { return clear_with_follower(s.i, s.base + d); }
