@@ -523,8 +523,11 @@ bool Arranger::place(size_t i)
         m_inside_only = inside_first && pass == 0;
         m_opening_pass = beside_first ? kOpeningPasses[pass] : Beside::Any;
         for (const Try t : tries_of(l.role)) {
+            // A tray's number may look anywhere in its own tray's space by ink: that space
+            // keeps it beside what it names.
+            const bool banded = l.role == Label::Role::TrayNumber && !l.within.empty();
             if (!by_box && t != &Arranger::stay && t != &Arranger::slide &&
-                t != &Arranger::mid_space)
+                t != &Arranger::mid_space && !(banded && t == &Arranger::around))
                 continue;
             if ((found = (this->*t)(s)))
                 return true;
