@@ -98,12 +98,15 @@ Arranger::Arranger(Block &ms, const Elevation &e, const SheetRoom &room)
         for (size_t i = e.parts.front().first; i < e.parts.front().end; ++i)
             m_shell.add(items[i]->bbox());
     m_chain_start = chain_start(ms, e).value_or(INFINITY);
+    m_zone = dimension_zone(ms, e);
+    m_longest_leader = (room.border.width()) * kLeaderShare - kTextClear;
 }
 
 bool Arranger::run()
 {
     space_dimension_lines(m_e, m_dims);
     clear_chain(m_ms, m_e);
+    m_zone = dimension_zone(m_ms, m_e);
     // The dimensions alone on their lines first, clear of the chains' texts and of the
     // texts drawn before them; then the other texts clear of every dimension's text where
     // the chains now put it.
@@ -168,13 +171,21 @@ bool Arranger::reads_where_it_stands(size_t i, Beside opening, bool by_ink_only)
     if (is_balloon(l))
         m_start_landing_x = static_cast<MLeader *>(l.text)->vertices.back().x;
     m_opening_pass = opening;
-    bool ok = clear(i, Point(0, 0));
-    if (!ok && !by_ink_only) {
-        // Placed where the box reading took it.
-        m_by_box = true;
+    bool ok = false;
+    // A balloon may stand where it reads though not apart from the dimensions, as its search.
+    for (const bool apart : {true, false}) {
+        m_balloon_apart = apart;
         ok = clear(i, Point(0, 0));
-        m_by_box = false;
+        if (!ok && !by_ink_only) {
+            // Placed where the box reading took it.
+            m_by_box = true;
+            ok = clear(i, Point(0, 0));
+            m_by_box = false;
+        }
+        if (ok || !is_balloon(l))
+            break;
     }
+    m_balloon_apart = true;
     m_opening_pass = Beside::Any;
     return ok;
 }
@@ -291,12 +302,27 @@ bool Arranger::within_bounds(const Candidate &c) const
     if (c.l.role == Label::Role::NozzleMark && !m_shell.empty() && c.b.x0 > m_shell.x1 &&
         c.b.x1 + kTextClear > m_chain_start)
         return false;
-    // A landing outside the column stays outside it.
-    if (!m_shell.empty() && c.l.role == Label::Role::Balloon) {
+    if (c.lead && m_balloon_apart) {
+        // A balloon among the dimensions would read as one of theirs.
+        if (!m_zone.empty() && overlaps(grown(c.b, kTextClear), m_zone))
+            return false;
+        // A long leader (its landing counted) no longer reads as pointing at its part.
+        double run = 0;
+        for (const auto &[a, b] : c.laid.lines)
+            run += vm::cad::distance(a, b);
+        if (run > m_longest_leader)
+            return false;
+    }
+    // A landing outside the column stays outside it, and so does its number where it can.
+    if (!m_shell.empty() && c.lead) {
         const Point land = static_cast<MLeader *>(c.l.text)->vertices.back();
         const double x0 = m_start_landing_x;
-        if ((x0 > m_shell.x1 && land.x < m_shell.x1 + kTextClear) ||
-            (x0 < m_shell.x0 && land.x > m_shell.x0 - kTextClear))
+        const bool first = c.l.role == Label::Role::Balloon;
+        const bool whole = m_balloon_apart;
+        if ((x0 > m_shell.x1 && ((first && land.x < m_shell.x1 + kTextClear) ||
+                                 (whole && c.t.x0 < m_shell.x1 + kTextClear))) ||
+            (x0 < m_shell.x0 && ((first && land.x > m_shell.x0 - kTextClear) ||
+                                 (whole && c.t.x1 > m_shell.x0 - kTextClear))))
             return false;
     }
     return true;
@@ -542,9 +568,18 @@ bool Arranger::place(size_t i)
                 if (search(pass, by_box))
                     break;
     } else {
-        for (const bool by_box : {false, true})
-            for (int pass = first; pass < passes && !found; ++pass)
-                search(pass, by_box);
+        // A balloon keeps out of the dimensions' zone on a short leader where it can; where
+        // it cannot (a close chain leaves its leader no way through), it stands where it
+        // reads all the same.
+        for (const bool apart : {true, false}) {
+            m_balloon_apart = apart;
+            for (const bool by_box : {false, true})
+                for (int pass = first; pass < passes && !found; ++pass)
+                    search(pass, by_box);
+            if (found || !is_balloon(l))
+                break;
+        }
+        m_balloon_apart = true;
     }
     m_by_box = false;
     m_near = kMaxSlide;

@@ -22,6 +22,8 @@ constexpr double kMinLeader = 3;
 // How far (text heights) a text slides for a place no line's ink touches before the box
 // reading's search takes over.
 constexpr double kInkNear = 2;
+// A balloon's leader is shorter than this share of the border's width.
+constexpr double kLeaderShare = 1.0 / 6;
 
 // Arranges the labels of one elevation: each text where it reads, in drawing order.
 class Arranger {
@@ -155,6 +157,9 @@ private:
     std::vector<double> m_overshoot;  // each label's glyphs', found once
     Box m_shell;
     double m_chain_start = INFINITY;  // right-hand nozzle marks keep left of it
+    Box m_zone;                       // the dimensions' zone, which balloons keep out of
+    double m_longest_leader = INFINITY;
+    bool m_balloon_apart = true;  // the balloon being placed keeps to both
     vm::cad::TextGrid m_taken;
     vm::cad::TextPlaces m_places;
     double m_start_landing_x = 0;

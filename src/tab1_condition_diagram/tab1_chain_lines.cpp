@@ -119,6 +119,28 @@ std::optional<double> chain_start(const Block &ms, const Elevation &e)
     return x;
 }
 
+Box dimension_zone(const Block &ms, const Elevation &e)
+{
+    Box zone;
+    if (!e.chain)
+        return zone;
+    const auto take = [&zone](const Dimension &d) {
+        const auto [a, b] = span_of(d);
+        zone.add(a);
+        zone.add(b);
+        zone.add(d.ext1);
+        zone.add(d.ext2);
+    };
+    for (const Dimension *d : on_line_of(ms, e.first, *e.chain))
+        take(*d);
+    if (e.overall && e.overall->line_point.x > zone.x0) {
+        const auto [a, b] = span_of(*e.overall);
+        zone.add(a);
+        zone.add(b);
+    }
+    return zone;
+}
+
 void clear_chain(Block &ms, const Elevation &e)
 {
     if (!e.overall || !e.chain)

@@ -102,6 +102,8 @@ private slots:
     void initTestCase() { QVERIFY(QDir::setCurrent(QStringLiteral(VELMORA_RUN_DIR))); }
     void causes();
     void arranged_reads();
+    void balloons_beyond_the_dimensions_data();
+    void balloons_beyond_the_dimensions();
     void planted_data();
     void planted();
     void safety_data();
@@ -157,6 +159,70 @@ void TestTab1Readings::arranged_reads()
     QVERIFY2(!m, qPrintable(m ? m->what : QString()));
     for (size_t i = 0; i < s.e.labels.size(); ++i)
         QVERIFY2(s.reads(i), qPrintable(QString::number(i)));
+}
+
+// Balloons stand beyond the dimensions' zone (never among the chain's texts, where they read
+// as its own) on leaders shorter than a sixth of the border's width, where the sheet has room.
+void TestTab1Readings::balloons_beyond_the_dimensions_data()
+{
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<int>("D");
+    QTest::addColumn<int>("NP");
+    QTest::addColumn<QStringList>("changes");
+    QTest::addColumn<int>("factor");
+    QTest::newRow("D1200 20 trays, A2 1:50") << "A2" << 1200 << 20 << QStringList{} << 50;
+    // The balloons of N3, N2 and N1 and of the skirt once landed among the chain's staggered
+    // texts.
+    QTest::newRow("staggered chain, A3 1:70") << "A3" << 1500 << 25
+                                              << QStringList{"HT1=450",
+                                                             "HT2=600",
+                                                             "DR=250",
+                                                             "HR=600",
+                                                             "HF=600",
+                                                             "HD=1500",
+                                                             "HW=1400",
+                                                             "Ha=4100",
+                                                             "feed=14",
+                                                             "openings=9,18",
+                                                             "flanges=PL/2.5/FF",
+                                                             "N1=65",
+                                                             "N2=200",
+                                                             "N3=32",
+                                                             "N4=125",
+                                                             "N5=200",
+                                                             "no_davit",
+                                                             "walls=8"}
+                                              << 70;
+}
+
+void TestTab1Readings::balloons_beyond_the_dimensions()
+{
+    QFETCH(QString, size);
+    QFETCH(int, D);
+    QFETCH(int, NP);
+    QFETCH(QStringList, changes);
+    QFETCH(int, factor);
+    Sheet s(size, D, NP, changes, factor);
+    QVERIFY(s.arranged);
+    const vm::cad::Box zone = layout::dimension_zone(s.doc.ModelSpace(), s.e);
+    QVERIFY(!zone.empty());
+    int balloons = 0;
+    for (const Label &l : s.e.labels) {
+        if (l.role != Label::Role::Balloon && l.role != Label::Role::StackedBalloon)
+            continue;
+        ++balloons;
+        const auto &m = *static_cast<const vm::cad::MLeader *>(l.text);
+        const vm::cad::Annotation a = vm::cad::layout_mleader(m);
+        const vm::cad::Box t = vm::cad::text_of(a);
+        QVERIFY2(!vm::cad::overlaps(t, zone), qPrintable("balloon " + m.TextString()));
+        double run = 0;
+        for (const auto &[p, q] : a.lines)
+            run += vm::cad::distance(p, q);
+        QVERIFY2(
+            run < s.room.border.width() / 6,
+            qPrintable(QStringLiteral("balloon %1's leader %2 mm").arg(m.TextString()).arg(run)));
+    }
+    QVERIFY(balloons >= 10);
 }
 
 // A fault planted on the arranged column: the label moved, and the reading that must find it.
