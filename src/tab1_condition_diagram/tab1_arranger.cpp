@@ -173,8 +173,9 @@ bool Arranger::reads_where_it_stands(size_t i, Beside opening, bool by_ink_only)
     m_opening_pass = opening;
     bool ok = false;
     // A balloon may stand where it reads though not apart from the dimensions, as its search.
-    for (const bool apart : {true, false}) {
-        m_balloon_apart = apart;
+    for (const int stage : {0, 1, 2}) {
+        m_balloon_apart = stage == 0;
+        m_leader_by_ink = stage < 2;
         ok = clear(i, Point(0, 0));
         if (!ok && !by_ink_only) {
             // Placed where the box reading took it.
@@ -185,7 +186,7 @@ bool Arranger::reads_where_it_stands(size_t i, Beside opening, bool by_ink_only)
         if (ok || !is_balloon(l))
             break;
     }
-    m_balloon_apart = true;
+    m_balloon_apart = m_leader_by_ink = true;
     m_opening_pass = Beside::Any;
     return ok;
 }
@@ -277,6 +278,7 @@ bool Arranger::clear_here(size_t i)
                 {}};
     c.overshoot = m_overshoot[i];
     c.by_box = m_by_box;
+    c.leader_by_ink = lead && m_leader_by_ink;
     const int stack = l.role == Label::Role::StackedBalloon ? l.partner : m_follower[i];
     if (lead && stack >= 0) {
         c.stack = m_e.labels[size_t(stack)].text;
@@ -302,9 +304,9 @@ bool Arranger::within_bounds(const Candidate &c) const
     if (c.l.role == Label::Role::NozzleMark && !m_shell.empty() && c.b.x0 > m_shell.x1 &&
         c.b.x1 + kTextClear > m_chain_start)
         return false;
-    if (c.lead && m_balloon_apart) {
+    if (c.lead && m_leader_by_ink) {
         // A balloon among the dimensions would read as one of theirs.
-        if (!m_zone.empty() && overlaps(grown(c.b, kTextClear), m_zone))
+        if (m_balloon_apart && !m_zone.empty() && overlaps(grown(c.b, kTextClear), m_zone))
             return false;
         // A long leader (its landing counted) no longer reads as pointing at its part.
         double run = 0;
@@ -571,15 +573,16 @@ bool Arranger::place(size_t i)
         // A balloon keeps out of the dimensions' zone on a short leader where it can; where
         // it cannot (a close chain leaves its leader no way through), it stands where it
         // reads all the same.
-        for (const bool apart : {true, false}) {
-            m_balloon_apart = apart;
+        for (const int stage : {0, 1, 2}) {
+            m_balloon_apart = stage == 0;
+            m_leader_by_ink = stage < 2;
             for (const bool by_box : {false, true})
                 for (int pass = first; pass < passes && !found; ++pass)
                     search(pass, by_box);
             if (found || !is_balloon(l))
                 break;
         }
-        m_balloon_apart = true;
+        m_balloon_apart = m_leader_by_ink = true;
     }
     m_by_box = false;
     m_near = kMaxSlide;

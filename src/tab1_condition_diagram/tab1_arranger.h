@@ -160,6 +160,7 @@ private:
     Box m_zone;                       // the dimensions' zone, which balloons keep out of
     double m_longest_leader = INFINITY;
     bool m_balloon_apart = true;  // the balloon being placed keeps to both
+    bool m_leader_by_ink = true;  // its leader keeps off other texts' ink
     vm::cad::TextGrid m_taken;
     vm::cad::TextPlaces m_places;
     double m_start_landing_x = 0;

@@ -169,7 +169,7 @@ bool own_lines_cross_none(const Placing &p, const Candidate &c, const std::vecto
                 if (o.slot == c.own)
                     return false;
                 const Box keep =
-                    o.slot == c.stack_slot || c.by_box
+                    o.slot == c.stack_slot || (c.by_box && !c.leader_by_ink)
                         ? graze_box(o.box, o.height, kCrossedEntry.safety)
                         : grown(o.box, vm::cad::ink_reach(o.height, weight) + kCrossedEntry.safety);
                 return vm::cad::segment_crosses(sg.a, sg.b, keep);

@@ -51,6 +51,8 @@ struct Candidate {
     const vm::cad::Entity *stack = nullptr;
     size_t stack_slot = SIZE_MAX;
     bool by_box = false;  // lines judged by the box reading (graze_box), not by the ink
+    // A balloon's leader kept off other texts' ink even when judged by the box reading.
+    bool leader_by_ink = false;
 };
 // The overshoot of an entity's text (glyph_overshoot of its plain lines).
 double overshoot_of(const vm::cad::Entity *x);
