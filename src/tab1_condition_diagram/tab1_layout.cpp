@@ -4,9 +4,14 @@
 #include "tab1_condition_diagram/tab1_layout.h"
 
 #include <algorithm>
+#include <cmath>
+#include <tuple>
 
 #include "cad/sheetkit.h"
 #include "tab1_condition_diagram/tab1_arranger.h"
+#include "tab1_condition_diagram/tab1_labels.h"
+#include "tab1_condition_diagram/tab1_scene.h"
+#include "tab1_condition_diagram/tab1_vessel_primitives.h"
 
 namespace vm::tab1 {
 
@@ -26,6 +31,88 @@ SheetRoom sheet_room(const vm::cad::Block &ms, const Elevation &e)
 bool arrange_labels(vm::cad::Block &ms, const Elevation &e, const SheetRoom &room)
 {
     return layout::Arranger(ms, e, room).run();
+}
+
+size_t break_axis_at_texts(vm::cad::Block &ms, const Elevation &e)
+{
+    using vm::cad::Kind;
+    const auto &items = ms.entries();
+    const auto part = std::find_if(e.parts.begin(), e.parts.end(),
+                                   [](const Part &p) { return p.name == u"中心线"; });
+    if (part == e.parts.end() || part->end != part->first + 1 || part->first >= items.size() ||
+        items[part->first]->kind() != Kind::Line || items[part->first]->erased())
+        return 0;
+    auto &axis = static_cast<vm::cad::Line &>(*items[part->first]);
+    if (std::fabs(axis.start.x - axis.end.x) > 1e-9)
+        return 0;
+    // A little more than the pixel reading's air between a text's ink and a line's.
+    constexpr double kGap = 0.2;
+    const double x = axis.start.x, weight = layout::weight_of(axis);
+    const double top = std::max(axis.start.y, axis.end.y),
+                 foot = std::min(axis.start.y, axis.end.y);
+    const vm::cad::TextPlaces places = vm::cad::chain_places(ms);
+    std::vector<std::pair<double, double>> cuts;  // from, to: y upwards
+    for (size_t i = e.first; i < items.size(); ++i) {
+        const vm::cad::Entity *t = items[i].get();
+        if (t->erased())
+            continue;
+        vm::cad::Box b;
+        double h = 0;
+        if (layout::is_dimension(t)) {
+            const auto &d = *static_cast<const vm::cad::Dimension *>(t);
+            b = layout::dimension_text(d, places);
+            h = d.TextHeight();
+        } else if (t->kind() == Kind::MLeader) {
+            const vm::cad::Annotation a =
+                vm::cad::layout_mleader(*static_cast<const vm::cad::MLeader *>(t));
+            b = vm::cad::text_of(a);
+            h = a.text_height;
+        } else if (t->kind() == Kind::MText) {
+            const auto &m = *static_cast<const vm::cad::MText *>(t);
+            b = vm::cad::mark_box(m);
+            h = m.height;
+        }
+        if (b.empty())
+            continue;
+        const double reach = vm::cad::ink_reach(h, weight, layout::overshoot_of(t)) + kGap;
+        if (b.x0 - reach < x && b.x1 + reach > x && b.y0 - reach < top && b.y1 + reach > foot)
+            cuts.push_back({b.y0 - reach, b.y1 + reach});
+    }
+    if (cuts.empty())
+        return 0;
+    std::sort(cuts.begin(), cuts.end());
+    // The pieces left between the cuts, from the top down; a stub shorter than this would
+    // read as a mark of its own.
+    constexpr double kShortest = 1.0;
+    std::vector<std::pair<double, double>> pieces;  // upper, lower end
+    double upper = top;
+    for (size_t k = cuts.size(); k-- > 0;) {
+        const auto [from, to] = cuts[k];
+        if (to < upper && upper - to >= kShortest)
+            pieces.push_back({upper, std::max(to, foot)});
+        upper = std::min(upper, from);
+    }
+    if (upper > foot && upper - foot >= kShortest)
+        pieces.push_back({upper, foot});
+    pieces.erase(std::remove_if(pieces.begin(), pieces.end(),
+                                [&](const auto &p) { return p.first - p.second < kShortest; }),
+                 pieces.end());
+    if (pieces.empty()) {
+        axis.end = axis.start;  // wholly behind texts: nothing of it shows
+        return 0;
+    }
+    // Each piece drawn the way the axis runs.
+    const bool down = axis.start.y >= axis.end.y;
+    const auto ends = [&](const std::pair<double, double> &p) {
+        return std::pair{vm::cad::Point(x, down ? p.first : p.second, axis.start.z),
+                         vm::cad::Point(x, down ? p.second : p.first, axis.end.z)};
+    };
+    std::tie(axis.start, axis.end) = ends(pieces.front());
+    for (size_t k = 1; k < pieces.size(); ++k) {
+        const auto [a, b] = ends(pieces[k]);
+        draw_centerline(ms, a, b);
+    }
+    return pieces.size() - 1;
 }
 
 }  // namespace vm::tab1

@@ -33,6 +33,11 @@ SheetRoom sheet_room(const vm::cad::Block &model_space, const Elevation &e);
 // goes beside its opening, clear of the circle; a nozzle mark keeps off its nozzle. True when
 // every text found a clear place.
 bool arrange_labels(vm::cad::Block &model_space, const Elevation &e, const SheetRoom &room);
+// The column's axis broken where a text of the elevation stands on it, clear of the text's
+// ink on both sides, as a draftsman breaks a line rather than run it through a figure: the
+// axis's own line ends at the first such text and its other pieces are added after every
+// other entity (the slots before them stay as they were). How many pieces were added.
+size_t break_axis_at_texts(vm::cad::Block &model_space, const Elevation &e);
 // What keeps the elevation off its sheet: a part outside the border or over the tables, or
 // texts that cannot be read (the kinds below, one for each reading of tab1_readings.h). `what`
 // names the part or parts, `places` the rooms a refusal advises for each of them.

@@ -28,6 +28,8 @@ bool moves_with_labels(const Entity *x)
            x->kind() == Kind::MLeader;
 }
 
+}  // namespace
+
 // The weight the renderer prints an entity's strokes with (sheet mm); an inserted block's
 // heaviest.
 double weight_of(const Entity &x)
@@ -49,8 +51,6 @@ double weight_of(const Entity &x)
     }
     return (lw < 0 ? 25 : lw) / 100.0;
 }
-
-}  // namespace
 
 void watch_for_abandon(const std::atomic<bool> *flag) { t_abandon = flag; }
 

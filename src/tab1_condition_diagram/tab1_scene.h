@@ -21,6 +21,10 @@ constexpr double kChord = 0.005;
 struct Abandoned {};
 void watch_for_abandon(const std::atomic<bool> *flag);
 
+// The weight the renderer prints an entity's strokes with (sheet mm); an inserted block's
+// heaviest.
+double weight_of(const vm::cad::Entity &x);
+
 // The drawing as its texts read it: every stroke of the elevation, found by where it lies:
 // the fixed ones (outlines, centre lines, inserted trays) once, the dimensions' at the
 // places their chains give them, the balloons' leaders where they stand now.

@@ -155,11 +155,11 @@ std::span<Point> movable(vm::cad::Entity *e)
     return {};
 }
 
-Arranged arranged_of(const vm::cad::Block &ms, const Elevation &e)
+Arranged arranged_of(const vm::cad::Block &ms, const Elevation &e, size_t end)
 {
     Arranged a;
     const auto &items = ms.entries();
-    for (size_t i = e.first; i < items.size(); ++i) {
+    for (size_t i = e.first; i < end; ++i) {
         const std::span<Point> pts = movable(items[i].get());
         a.points.emplace_back(pts.begin(), pts.end());
     }
@@ -200,6 +200,8 @@ SheetDrawing draw_on_sheet(Document &doc, const Tab1Params &p, const WorkingValu
     d.room = sheet_room(ms, d.elevation);
     if (!given || !take_over(ms, d.elevation, *given))
         arrange_labels(ms, d.elevation, d.room);
+    d.arranged_end = ms.entries().size();
+    break_axis_at_texts(ms, d.elevation);
     progress.progress(90);
     return d;
 }
@@ -246,7 +248,7 @@ Trial trial_at(const QByteArray &template_dxf, const Tab1Params &p, const Workin
     t.sheet = p.sheet_size;
     t.factor = SCfactor;
     t.misfits = sheet_misfits(ms, d.elevation, d.room);
-    t.arranged = std::make_shared<const Arranged>(arranged_of(ms, d.elevation));
+    t.arranged = std::make_shared<const Arranged>(arranged_of(ms, d.elevation, d.arranged_end));
     // A misfit names one or two entities; those the arrangement places are its texts.
     std::unordered_set<const vm::cad::Entity *> texts;
     for (const Label &l : d.elevation.labels)

@@ -53,6 +53,7 @@ QByteArray condition_template();
 struct SheetDrawing {
     Elevation elevation;
     SheetRoom room;
+    size_t arranged_end = 0;  // the slots the arrangement saw; the axis's pieces follow
 };
 // Where an arrangement left every point it may move, from the elevation's first slot on: a
 // dimension's text position, a text's insertion, a leader's points. The drawing of the same

@@ -110,6 +110,7 @@ private slots:
     void safety();
     void ink_reach();
     void ink_clear();
+    void axis_broken_at_texts();
     void balloons_advised_as_their_parts();
     void opening_diameter_data();
     void opening_diameter();
@@ -418,6 +419,47 @@ void TestTab1Readings::ink_clear()
     for (const vm::cad::InkFinding &f : vm::cad::read_ink(s.doc))
         QVERIFY2(f.text != number, qPrintable(vm::cad::describe(f)));
     QVERIFY(s.reads(i, true));
+}
+
+// The column's axis is broken where a text stands on it: tray 3's number moved onto the axis
+// is touched by no line of the centre layer and no piece of the axis meets it; the pieces
+// keep within the axis as drawn, in its order, without overlapping.
+void TestTab1Readings::axis_broken_at_texts()
+{
+    Sheet s("A2", 800, 12, {"Ha=1400", "DR=200", "HR=600"}, 50);
+    const auto axis_pieces = [&s] {
+        std::vector<std::pair<double, double>> pieces;  // upper, lower end
+        for (const auto &x : s.doc.ModelSpace().entries())
+            if (!x->erased() && x->kind() == vm::cad::Kind::Line && x->Layer() == u"中心线") {
+                const auto *l = static_cast<const vm::cad::Line *>(x.get());
+                if (std::fabs(l->start.x) < 1e-9 && std::fabs(l->end.x) < 1e-9)
+                    pieces.push_back(
+                        {std::max(l->start.y, l->end.y), std::min(l->start.y, l->end.y)});
+            }
+        std::sort(pieces.rbegin(), pieces.rend());
+        return pieces;
+    };
+    const auto whole = axis_pieces();
+    QCOMPARE(whole.size(), size_t(1));
+    const size_t i = moved("3", R::TrayNumber, [](Sheet &s, size_t k) {
+        const vm::cad::Box b = s.box(k);
+        return Point(-(b.x0 + b.x1) / 2, 0);
+    })(s);
+    QVERIFY(i != SIZE_MAX);
+    const vm::cad::Box number = s.box(i);
+    const size_t added = break_axis_at_texts(s.doc.ModelSpace(), s.e);
+    const auto pieces = axis_pieces();
+    QCOMPARE(pieces.size(), added + 1);
+    QVERIFY(pieces.size() >= 2);
+    double above = whole.front().first;
+    for (const auto &[upper, lower] : pieces) {
+        QVERIFY(upper <= above && lower < upper && lower >= whole.front().second);
+        QVERIFY(lower > number.y1 || upper < number.y0);
+        above = lower;
+    }
+    const vm::cad::Entity *text = s.e.labels[i].text;
+    for (const vm::cad::InkFinding &f : vm::cad::read_ink(s.doc))
+        QVERIFY2(f.text != text || f.other->Layer() != u"中心线", qPrintable(vm::cad::describe(f)));
 }
 
 // A balloon that points at a part of the elevation (a nozzle, the skirt, the davit …) stands
