@@ -569,18 +569,40 @@ bool Arranger::place(size_t i)
             for (const bool by_box : {false, true})
                 if (search(pass, by_box))
                     break;
+    } else if (!is_balloon(l)) {
+        for (const bool by_box : {false, true})
+            for (int pass = first; pass < passes && !found; ++pass)
+                search(pass, by_box);
     } else {
-        // A balloon keeps out of the dimensions' zone on a short leader where it can; where
-        // it cannot (a close chain leaves its leader no way through), it stands where it
-        // reads all the same.
-        for (const int stage : {0, 1, 2}) {
+        // A balloon keeps out of the dimensions' zone and off the shell, its leader clear of
+        // the other texts' ink, where it can; else its leader clear in the zone; else (a close
+        // chain leaves its leader no way through) where it reads by the box reading alone.
+        // Whether it was found, and by the box reading.
+        const auto stage_search = [&](int stage) -> std::optional<bool> {
             m_balloon_apart = stage == 0;
             m_leader_by_ink = stage < 2;
-            for (const bool by_box : {false, true})
+            for (const bool by_box : {false, true}) {
                 for (int pass = first; pass < passes && !found; ++pass)
                     search(pass, by_box);
-            if (found || !is_balloon(l))
-                break;
+                if (found)
+                    return by_box;
+            }
+            return std::nullopt;
+        };
+        // The places out of the zone are some of those in it, tried in the same order: the
+        // first place in it, when out of it too, is the first out of it; when there is none
+        // in it, there is none out of it.
+        if (const auto by_box = stage_search(1)) {
+            const Point at = *found;
+            m_balloon_apart = true;
+            m_by_box = *by_box;
+            if (!ok(s, at)) {
+                found.reset();
+                if (!stage_search(0))
+                    found = at;
+            }
+        } else {
+            stage_search(2);
         }
         m_balloon_apart = m_leader_by_ink = true;
     }
