@@ -22,17 +22,9 @@ using namespace dimlayout;
 
 Box Annotation::bbox() const
 {
-    Box b;
-    for (const auto &l : lines) {
-        b.add(l[0]);
-        b.add(l[1]);
-    }
-    for (const auto &a : arrows)
-        for (const auto &p : a)
-            b.add(p);
-    if (!text.isEmpty() && text_height > 0)
-        b.add(mtext_box(text, text_at, text_height, text_rotation, attachment));
-    return b;
+    return bbox(!text.isEmpty() && text_height > 0
+                    ? mtext_box(text, text_at, text_height, text_rotation, attachment)
+                    : Box());
 }
 
 Box Annotation::bbox(const Box &text_box) const
