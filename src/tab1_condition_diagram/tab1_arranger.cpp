@@ -99,7 +99,7 @@ Arranger::Arranger(Block &ms, const Elevation &e, const SheetRoom &room)
             m_shell.add(items[i]->bbox());
     m_chain_start = chain_start(ms, e).value_or(INFINITY);
     m_zone = dimension_zone(ms, e);
-    m_longest_leader = (room.border.width()) * kLeaderShare - kTextClear;
+    m_longest_leader = room.border.width() * kLeaderShare - kTextClear;
 }
 
 bool Arranger::run()

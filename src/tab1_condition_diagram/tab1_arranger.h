@@ -159,7 +159,8 @@ private:
     double m_chain_start = INFINITY;  // right-hand nozzle marks keep left of it
     Box m_zone;                       // the dimensions' zone, which balloons keep out of
     double m_longest_leader = INFINITY;
-    bool m_balloon_apart = true;  // the balloon being placed keeps to both
+    // The balloon placed keeps out of the zone, its number off the shell.
+    bool m_balloon_apart = true;
     bool m_leader_by_ink = true;  // its leader keeps off other texts' ink
     vm::cad::TextGrid m_taken;
     vm::cad::TextPlaces m_places;

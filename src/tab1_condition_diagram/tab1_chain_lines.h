@@ -30,7 +30,8 @@ void start_chain_past_nozzles(vm::cad::Block &ms, const Elevation &e);
 std::optional<double> chain_start(const vm::cad::Block &ms, const Elevation &e);
 // The dimensions' zone on the right of the column: from where the chain's extension lines
 // start to the outermost of its line and the overall height's, over the heights they span.
-// Balloons stand beyond it, where they cannot be read as the chain's. Empty without a chain.
+// Balloons stand out of it where they can: in it they read as the chain's. Empty without a
+// chain.
 vm::cad::Box dimension_zone(const vm::cad::Block &ms, const Elevation &e);
 // Steps the overall height's dimension line outward, by rows of the chain's texts, while the
 // chain beside it cannot stagger its texts on the far side of its line: from where it is,
