@@ -80,23 +80,27 @@ size_t break_axis_at_texts(vm::cad::Block &ms, const Elevation &e)
     }
     if (cuts.empty())
         return 0;
+    // Overlapping cuts as one (a text's cut may hold a shorter one's).
     std::sort(cuts.begin(), cuts.end());
+    std::vector<std::pair<double, double>> merged;
+    for (const auto &c : cuts)
+        if (!merged.empty() && c.first <= merged.back().second)
+            merged.back().second = std::max(merged.back().second, c.second);
+        else
+            merged.push_back(c);
     // The pieces left between the cuts, from the top down; a stub shorter than this would
     // read as a mark of its own.
     constexpr double kShortest = 1.0;
     std::vector<std::pair<double, double>> pieces;  // upper, lower end
     double upper = top;
-    for (size_t k = cuts.size(); k-- > 0;) {
-        const auto [from, to] = cuts[k];
-        if (to < upper && upper - to >= kShortest)
-            pieces.push_back({upper, std::max(to, foot)});
-        upper = std::min(upper, from);
+    for (size_t k = merged.size(); k-- > 0;) {
+        const double lower = std::max(merged[k].second, foot);
+        if (upper - lower >= kShortest)
+            pieces.push_back({upper, lower});
+        upper = std::min(upper, merged[k].first);
     }
-    if (upper > foot && upper - foot >= kShortest)
+    if (upper - foot >= kShortest)
         pieces.push_back({upper, foot});
-    pieces.erase(std::remove_if(pieces.begin(), pieces.end(),
-                                [&](const auto &p) { return p.first - p.second < kShortest; }),
-                 pieces.end());
     if (pieces.empty()) {
         axis.end = axis.start;  // wholly behind texts: nothing of it shows
         return 0;

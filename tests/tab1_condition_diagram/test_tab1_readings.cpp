@@ -110,6 +110,7 @@ private slots:
     void safety();
     void ink_reach();
     void ink_clear();
+    void axis_broken_at_texts_data();
     void axis_broken_at_texts();
     void balloons_advised_as_their_parts();
     void opening_diameter_data();
@@ -421,32 +422,85 @@ void TestTab1Readings::ink_clear()
     QVERIFY(s.reads(i, true));
 }
 
-// The column's axis is broken where a text stands on it: tray 3's number moved onto the axis
-// is touched by no line of the centre layer and no piece of the axis meets it; the pieces
-// keep within the axis as drawn, in its order, without overlapping.
+// The column's axis is broken where a text stands on it: texts moved onto the axis (tray 3's
+// number; then the number over an opening's diameter on the axis, so that one cut holds the
+// other)
+// are touched by no line of the centre layer and no piece of the axis meets them; the pieces keep
+// within the axis as drawn, in its order, without overlapping.
+void TestTab1Readings::axis_broken_at_texts_data()
+{
+    QTest::addColumn<bool>("over_diameter");
+    QTest::addColumn<QStringList>("changes");
+    QTest::addColumn<int>("factor");
+    QTest::newRow("a tray number") << false << QStringList{"Ha=1400", "DR=200", "HR=600"} << 50;
+    QTest::newRow("a number over an opening's diameter")
+        << true << QStringList{"Ha=1400", "HR=600"} << 25;
+}
+
 void TestTab1Readings::axis_broken_at_texts()
 {
-    Sheet s("A2", 800, 12, {"Ha=1400", "DR=200", "HR=600"}, 50);
-    const auto axis_pieces = [&s] {
+    QFETCH(bool, over_diameter);
+    QFETCH(QStringList, changes);
+    QFETCH(int, factor);
+    Sheet s("A2", 800, 12, changes, factor);
+    // A piece of the axis: a line of the centre layer at x 0.
+    const auto on_axis = [](const vm::cad::Entity *x) {
+        if (x->erased() || x->kind() != vm::cad::Kind::Line || x->Layer() != u"中心线")
+            return false;
+        const auto *l = static_cast<const vm::cad::Line *>(x);
+        return std::fabs(l->start.x) < 1e-9 && std::fabs(l->end.x) < 1e-9;
+    };
+    const auto axis_pieces = [&] {
         std::vector<std::pair<double, double>> pieces;  // upper, lower end
         for (const auto &x : s.doc.ModelSpace().entries())
-            if (!x->erased() && x->kind() == vm::cad::Kind::Line && x->Layer() == u"中心线") {
+            if (on_axis(x.get())) {
                 const auto *l = static_cast<const vm::cad::Line *>(x.get());
-                if (std::fabs(l->start.x) < 1e-9 && std::fabs(l->end.x) < 1e-9)
-                    pieces.push_back(
-                        {std::max(l->start.y, l->end.y), std::min(l->start.y, l->end.y)});
+                pieces.push_back({std::max(l->start.y, l->end.y), std::min(l->start.y, l->end.y)});
             }
         std::sort(pieces.rbegin(), pieces.rend());
         return pieces;
     };
     const auto whole = axis_pieces();
     QCOMPARE(whole.size(), size_t(1));
-    const size_t i = moved("3", R::TrayNumber, [](Sheet &s, size_t k) {
+    // A dimension's text that stands on the axis where it is drawn (an opening's diameter
+    // inside its circle).
+    vm::cad::Box over;
+    const vm::cad::Entity *over_text = nullptr;
+    if (over_diameter) {
+        const auto &items = s.doc.ModelSpace().entries();
+        const vm::cad::TextPlaces places = vm::cad::chain_places(s.doc.ModelSpace());
+        for (size_t k = s.e.first; k < items.size() && over.empty(); ++k)
+            if (layout::is_dimension(items[k].get())) {
+                const vm::cad::Box b = layout::dimension_text(
+                    *static_cast<const vm::cad::Dimension *>(items[k].get()), places);
+                if (b.x0 < 0 && b.x1 > 0 && b.y0 > whole.front().second + 1 &&
+                    b.y1 < whole.front().first - 1) {
+                    over = b;
+                    over_text = items[k].get();
+                }
+            }
+        QVERIFY(!over.empty());
+    }
+    // Tray 3's number on the axis: at its own height, or in the middle of that text.
+    const size_t i = moved("3", R::TrayNumber, [&](Sheet &s, size_t k) {
         const vm::cad::Box b = s.box(k);
-        return Point(-(b.x0 + b.x1) / 2, 0);
+        return Point(-(b.x0 + b.x1) / 2, over.empty() ? 0 : (over.y0 + over.y1 - b.y0 - b.y1) / 2);
     })(s);
     QVERIFY(i != SIZE_MAX);
-    const vm::cad::Box number = s.box(i);
+    // Each text with the reach of its ink past its box, the air the break keeps beyond it.
+    const double weight = centre_line_weight(s.doc);
+    const auto keep = [&](const vm::cad::Box &b, double h) {
+        return vm::cad::grown(b, vm::cad::ink_reach(h, weight) + 0.2 - 1e-6);
+    };
+    std::vector<vm::cad::Box> boxes{
+        keep(s.box(i), static_cast<const vm::cad::MText *>(s.e.labels[i].text)->height)};
+    if (over_diameter) {
+        // One holds the other (here the number, taller at 1:25, holds the diameter).
+        const vm::cad::Box n = s.box(i);
+        QVERIFY((over.y0 < n.y0 && over.y1 > n.y1) || (n.y0 < over.y0 && n.y1 > over.y1));
+        boxes.push_back(
+            keep(over, static_cast<const vm::cad::Dimension *>(over_text)->TextHeight()));
+    }
     const size_t added = break_axis_at_texts(s.doc.ModelSpace(), s.e);
     const auto pieces = axis_pieces();
     QCOMPARE(pieces.size(), added + 1);
@@ -454,12 +508,15 @@ void TestTab1Readings::axis_broken_at_texts()
     double above = whole.front().first;
     for (const auto &[upper, lower] : pieces) {
         QVERIFY(upper <= above && lower < upper && lower >= whole.front().second);
-        QVERIFY(lower > number.y1 || upper < number.y0);
+        for (const vm::cad::Box &b : boxes)
+            QVERIFY(lower > b.y1 || upper < b.y0);
         above = lower;
     }
-    const vm::cad::Entity *text = s.e.labels[i].text;
+    // No piece of the axis touches either text's ink.
+    const vm::cad::Entity *number = s.e.labels[i].text;
     for (const vm::cad::InkFinding &f : vm::cad::read_ink(s.doc))
-        QVERIFY2(f.text != text || f.other->Layer() != u"中心线", qPrintable(vm::cad::describe(f)));
+        QVERIFY2(!on_axis(f.other) || (f.text != number && f.text != over_text),
+                 qPrintable(vm::cad::describe(f)));
 }
 
 // A balloon that points at a part of the elevation (a nozzle, the skirt, the davit …) stands
