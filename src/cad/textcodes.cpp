@@ -59,23 +59,18 @@ QString text_plain(const QString &content)
     return s;
 }
 
-namespace {
-// A content with no code at all is its own single line.
-bool no_codes(const QString &content)
+bool mtext_is_plain(const QString &content)
 {
     return std::none_of(content.begin(), content.end(), [](QChar c) {
         return c == QLatin1Char('\\') || c == QLatin1Char('{') || c == QLatin1Char('}') ||
                c == QLatin1Char('\n') || c == QLatin1Char('%');
     });
 }
-}  // namespace
-
-bool mtext_is_plain(const QString &content) { return no_codes(content); }
 
 QStringList mtext_plain_lines(const QString &content)
 {
     // Most texts (every dimension's value) hold no code at all.
-    if (no_codes(content))
+    if (mtext_is_plain(content))
         return {content};
     // A code's value runs to its ';'. A line break, a brace or another code met first means
     // the code was never closed: it is text as written, and what follows stays (a path such
@@ -192,7 +187,7 @@ Box text_box(const QStringList &lines, const Point &at, double height, double ro
 Box mtext_box(const QString &content, const Point &at, double height, double rotation,
               int attachment)
 {
-    if (no_codes(content))
+    if (mtext_is_plain(content))
         return text_box(std::max(0.0, text_width_estimate(content, height)), 1, at, height,
                         rotation, attachment);
     return text_box(mtext_plain_lines(content), at, height, rotation, attachment);
