@@ -1311,6 +1311,8 @@ private:
     void leader(const MLeader &m, quint64 h, quint64 owner)
     {
         Out &o = m_o;
+        // A leader without text (one drawn to a text of its own) has no annotation.
+        const bool text = !m.text.isEmpty();
         const quint64 th = next();
         const Annotation g = layout_mleader(m);
         std::vector<Point> verts = m.vertices;
@@ -1329,7 +1331,8 @@ private:
         o.integer(76, int(verts.size()));
         for (const Point &p : verts)
             o.point(10, p);
-        o.handle(340, th);
+        if (text)
+            o.handle(340, th);
         o.num(211, 1);
         o.num(221, 0);
         o.num(231, 0);
@@ -1346,6 +1349,8 @@ private:
         o.num(1040, m.text_height);
         o.num(1040, m.arrow_size);
         o.num(1040, m.landing_gap);
+        if (!text)
+            return;
         // The leader's text.
         o.belong_to("LEADER's text");
         o.str(0, "MTEXT");

@@ -12,6 +12,7 @@ using vm::cad::Block;
 using vm::cad::Box;
 using vm::cad::Dimension;
 using vm::cad::grown;
+using vm::cad::inside;
 using vm::cad::Kind;
 using vm::cad::mark_box;
 using vm::cad::mark_metrics;
@@ -71,11 +72,12 @@ std::vector<Slide> slides_of(const Label &l)
 
 }  // namespace
 
-Arranger::Arranger(Block &ms, const Elevation &e, const SheetRoom &room)
+Arranger::Arranger(Block &ms, Elevation &e, const SheetRoom &room)
     : m_ms(ms), m_e(e), m_free(grown(room.border, -kSheetClear)),
       m_tables(grown(room.tables, kSheetClear)), m_scene(ms, e), m_named(named_of(ms, e)),
       m_moved(e.labels.size(), Point(0, 0)), m_origin(e.labels.size()), m_now(e.labels.size()),
-      m_follower(e.labels.size(), -1), m_start(e.labels.size()), m_hidden(e.labels.size(), false)
+      m_follower(e.labels.size(), -1), m_start(e.labels.size()), m_hidden(e.labels.size(), false),
+      m_boxed(e.labels.size(), false)
 {
     const auto &items = ms.entries();
     for (size_t i = e.first; i < items.size(); ++i) {
@@ -145,15 +147,25 @@ bool Arranger::run()
         if (is_balloon(m_e.labels[i]))
             m_start[i] = static_cast<MLeader *>(m_e.labels[i].text)->vertices;
     std::vector<size_t> placed = done;
-    std::vector<size_t> lost;  // balloons that found no place of their own
+    std::vector<size_t> lost;     // balloons that found no place of their own
+    std::vector<size_t> numbers;  // tray numbers that found none in their space
     for (size_t i = 0; i < m_e.labels.size(); ++i)
         if (m_e.labels[i].role != Label::Role::Dimension) {
-            if (!place_or_repair(i, placed) && is_balloon(m_e.labels[i]))
+            const bool found = place_or_repair(i, placed);
+            if (!found && is_balloon(m_e.labels[i]))
                 lost.push_back(first_of(i));
+            // A number that reads only by the box reading stands on a line's ink.
+            if ((!found || m_boxed[i]) && m_e.labels[i].role == Label::Role::TrayNumber)
+                numbers.push_back(i);
             placed.push_back(i);
         }
     if (!lost.empty() && !balloon_columns(lost))
         m_all_clear = false;
+    if (!numbers.empty()) {
+        refresh();
+        for (const size_t i : numbers)
+            lead_number(i);
+    }
     return m_all_clear;
 }
 
@@ -529,6 +541,7 @@ bool Arranger::place(size_t i)
 {
     const Label &l = m_e.labels[i];
     const Search s{i, l, text_height(l), start_search(i)};
+    m_boxed[i] = false;
     // An opening's mark looks for a place inside the shell first, and only then beyond its
     // wall (where it would read as a nozzle's).
     const bool inside_first = l.role == Label::Role::OpeningMark && !m_shell.empty();
@@ -570,9 +583,14 @@ bool Arranger::place(size_t i)
                 if (search(pass, by_box))
                     break;
     } else if (!is_balloon(l)) {
-        for (const bool by_box : {false, true})
+        for (const bool by_box : {false, true}) {
             for (int pass = first; pass < passes && !found; ++pass)
                 search(pass, by_box);
+            if (found) {
+                m_boxed[i] = by_box;
+                break;
+            }
+        }
     } else {
         // A balloon keeps out of the dimensions' zone and off the shell, its leader clear of
         // the other texts' ink, where it can; else its leader clear in the zone; else (a close
@@ -707,6 +725,93 @@ bool Arranger::place_or_repair(size_t i, const std::vector<size_t> &done)
     anchor(l) = before.origin[i];
     restore(before);
     m_all_clear = false;
+    return false;
+}
+
+bool Arranger::lead_clear(size_t i, const Point &tip, const Point &end) const
+{
+    if (!inside(tip, m_free) || !inside(end, m_free) ||
+        vm::cad::distance(tip, end) > m_longest_leader)
+        return false;
+    const Label &l = m_e.labels[i];
+    const size_t own = slot(l);
+    // Over the shell and its own tray only: any other line it met would read as pointed at.
+    const Part *tray = nullptr;
+    for (const Part &p : m_e.parts)
+        if (p.first <= own && own < p.end)
+            tray = &p;
+    const Part &shell = m_e.parts.front();
+    const auto passes = [&](size_t k) {
+        return (shell.first <= k && k < shell.end) || (tray && tray->first <= k && k < tray->end);
+    };
+    if (m_scene.along(tip, end, 0.15, passes))
+        return false;
+    const vm::cad::Segment mine{tip, end};
+    for (const vm::cad::Segment &o : m_number_leads)
+        if (vm::cad::segments_meet(mine, o))
+            return false;
+    const double weight = m_scene.weight(own), safety = reading_of(Misfit::Kind::Crossed).safety;
+    Box sb;
+    sb.add(tip);
+    sb.add(end);
+    return !m_taken.any(grown(sb, 1.0), [&](const Placed &o) {
+        return o.slot != own &&
+               vm::cad::segment_crosses(
+                   tip, end, grown(o.box, vm::cad::ink_reach(o.height, weight) + safety));
+    });
+}
+
+bool Arranger::lead_number(size_t i)
+{
+    Label &l = m_e.labels[i];
+    if (l.within.empty() || m_shell.empty() || m_e.parts.empty())
+        return false;
+    const Box room = space_of(l, m_e), now = m_now[i];
+    const double h = text_height(l), w = now.width();
+    const size_t own = slot(l);
+    const double weight = m_scene.weight(own);
+    // The leader ends this far off its text: the text's ink and the line's, and air.
+    const double gap =
+        vm::cad::ink_reach(h, weight, m_overshoot[i]) + reading_of(Misfit::Kind::Crossed).safety;
+    // Nearest the wall first, the text a little above its tray, as the numbers stand.
+    static constexpr double kOut[] = {1.5, 2.5, 3.5, 5, 7};
+    static constexpr double kAbove[] = {0.6, 1.2, 0, 1.8, -0.6, 2.4, -1.2, 3};
+    static constexpr double kTip[] = {0.6, 0.8, 0.4};
+    const double R = room.x1;
+    for (const double out : kOut)
+        for (const double above : kAbove)
+            for (const int side : {1, -1}) {
+                const double x0 = side > 0 ? m_shell.x1 + out : m_shell.x0 - out - w;
+                const double yc = room.y0 + above * h;
+                const Point d(x0 - now.x0, yc - (now.y0 + now.y1) / 2);
+                Box to = now;
+                to.x0 += d.x;
+                to.x1 += d.x;
+                to.y0 += d.y;
+                to.y1 += d.y;
+                // The cheap refusals first: off the sheet's room, in the dimensions' zone, on
+                // another text.
+                const Box near = grown(to, kTextClear);
+                if (!inside(to, m_free) || (!m_zone.empty() && overlaps(near, m_zone)) ||
+                    m_taken.any(near, [&](const Placed &o) {
+                        return o.slot != own && overlaps(near, o.box);
+                    }))
+                    continue;
+                const Point end(side > 0 ? to.x0 - gap : to.x1 + gap, yc);
+                for (const double t : kTip) {
+                    const Point tip(side * t * R, room.y0);
+                    if (!lead_clear(i, tip, end))
+                        continue;
+                    l.lead = std::array<Point, 2>{tip, end};
+                    if (!clear(i, d)) {
+                        l.lead.reset();
+                        break;  // the text's place fails whatever the tip
+                    }
+                    settle(i, d, Point(0, 0));
+                    m_number_leads.push_back({tip, end});
+                    return true;
+                }
+            }
     return false;
 }
 

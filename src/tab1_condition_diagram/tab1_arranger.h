@@ -28,7 +28,7 @@ constexpr double kLeaderShare = 1.0 / 6;
 // Arranges the labels of one elevation: each text where it reads, in drawing order.
 class Arranger {
 public:
-    Arranger(vm::cad::Block &ms, const Elevation &e, const SheetRoom &room);
+    Arranger(vm::cad::Block &ms, Elevation &e, const SheetRoom &room);
     bool run();
     // Whether label i reads where it stands, every other text standing where it stands now:
     // the arrangement's judgement of one text at one place, without moving anything (clear of
@@ -110,6 +110,14 @@ private:
     // Whether it found a place; a balloon that did not is left to balloon_column.
     bool place_or_repair(size_t i, const std::vector<size_t> &done);
 
+    // A tray's number that found no place in its space, on a short leader beside the shell:
+    // its text clear where every reading passes, the leader from its tray to beside the text
+    // over nothing but the shell and its own tray, clear of every other text's ink and
+    // leader. Whether it found one (else it stays where it stood).
+    bool lead_number(size_t i);
+    bool lead_clear(size_t i, const Point &tip, const Point &end) const;
+    std::vector<vm::cad::Segment> m_number_leads;  // the leaders numbers took so far
+
     // A stacked balloon's first balloon; any other its own.
     size_t first_of(size_t i) const;
     // The side of the column a balloon's landing started on.
@@ -138,7 +146,7 @@ private:
     static std::vector<Point> make_ring(double step, double reach);
 
     vm::cad::Block &m_ms;
-    const Elevation &m_e;
+    Elevation &m_e;
     const Box m_free, m_tables;
     Scene m_scene;
     mutable std::unordered_map<const vm::cad::MText *, vm::cad::MarkMetrics> m_metrics;
@@ -149,6 +157,7 @@ private:
     std::vector<int> m_follower;
     std::vector<std::vector<Point>> m_start;  // each balloon's leader before any was placed
     std::vector<bool> m_hidden;               // a balloon waiting for its place again
+    std::vector<bool> m_boxed;                // placed where only the box reading lets it stand
     std::unordered_map<const vm::cad::Entity *, size_t> m_slot_of;
     std::vector<const vm::cad::Dimension *> m_dims;
     Spans m_spans{m_dims};  // once m_dims is whole

@@ -6,6 +6,7 @@
 #include <QString>
 #include <array>
 #include <initializer_list>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -71,6 +72,9 @@ struct Label {
     // Where the text must stay, at full size (a tray's number: inside the shell, between its
     // tray and the one above); empty: anywhere.
     vm::cad::Box within{};
+    // A tray's number that no place in its space takes stands beside the shell on a leader:
+    // from a point of its tray (the leader's arrow) to beside its text, sheet mm.
+    std::optional<std::array<vm::cad::Point, 2>> lead{};
 };
 // The rooms of the column that a change of its sizes gives space to: the top space (HD), the
 // bottom space (HB), the skirt (H2), the spacing at an opening (HR), the tray stack (its

@@ -28,9 +28,28 @@ SheetRoom sheet_room(const vm::cad::Block &ms, const Elevation &e)
     return {f.border, f.inner};
 }
 
-bool arrange_labels(vm::cad::Block &ms, const Elevation &e, const SheetRoom &room)
+bool arrange_labels(vm::cad::Block &ms, Elevation &e, const SheetRoom &room)
 {
     return layout::Arranger(ms, e, room).run();
+}
+
+size_t draw_number_leads(vm::cad::Block &ms, const Elevation &e)
+{
+    size_t n = 0;
+    for (const Label &l : e.labels) {
+        if (!l.lead || l.text->kind() != vm::cad::Kind::MText)
+            continue;
+        const auto &[tip, end] = *l.lead;
+        vm::cad::MLeader *m = ms.AddMLeader({tip.x, tip.y, 0.0, end.x, end.y, 0.0});
+        const double h = layout::text_height(l);
+        m->TextHeight(h);
+        // A small arrow on the tray, no landing: a line to the number, not a balloon.
+        m->ArrowheadSize(0.5 * h);
+        m->landing_gap = 0;
+        m->Layer(l.text->Layer());
+        ++n;
+    }
+    return n;
 }
 
 size_t break_axis_at_texts(vm::cad::Block &ms, const Elevation &e)

@@ -118,6 +118,9 @@ Astray tray_astray(const Elevation &e, const Label &l, const Box &b)
     if (l.within.empty())
         return Astray::No;
     const Box room = space_of(l, e);
+    // On its leader: where the leader's arrow points.
+    if (l.lead)
+        return inside((*l.lead)[0], vm::cad::grown(room, 1e-6)) ? Astray::No : Astray::Space;
     const Box g = graze_box(b, b.height());
     return inside(g, room) ? Astray::No : Astray::Space;
 }

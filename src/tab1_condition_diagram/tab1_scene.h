@@ -1,13 +1,16 @@
 #pragma once
 // The reduced elevation as its texts read it: every stroke of it, found by where it lies, so
 // that a text's box finds the line through it.
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <optional>
 #include <vector>
 
 #include "cad/dimlayout.h"
 #include "cad/document.h"
+#include "cad/sheetkit.h"
 #include "cad/strokes.h"
 #include "tab1_condition_diagram/tab1_elevation.h"
 
@@ -59,6 +62,47 @@ public:
     std::optional<size_t> touching(const vm::cad::Box &text, double height, double overshoot,
                                    const vm::cad::Entity *own, double margin = 0,
                                    const vm::cad::Entity *stack = nullptr) const;
+    // The slot of a stroke within `half` of the segment a-b (its box asked, halved where a
+    // stroke stands in it, down to boxes `half` wide; leaders exactly) whose slot `passes`
+    // does not let by, the centre lines aside; none when clear.
+    template <class Passes>
+    std::optional<size_t> along(const vm::cad::Point &a, const vm::cad::Point &b, double half,
+                                Passes &&passes) const
+    {
+        const auto skip = [&](uint32_t slot) {
+            return (slot < m_centre.size() && m_centre[slot]) || passes(size_t(slot));
+        };
+        const auto hit_in = [&](const vm::cad::Box &box) {
+            uint32_t hit = m_fixed.crossing(box, skip);
+            return hit != UINT32_MAX ? hit : m_dims.crossing(box, skip);
+        };
+        std::vector<std::pair<vm::cad::Point, vm::cad::Point>> todo{{a, b}};
+        while (!todo.empty()) {
+            const auto [p, q] = todo.back();
+            todo.pop_back();
+            vm::cad::Box box;
+            box.add(p);
+            box.add(q);
+            box = vm::cad::grown(box, half);
+            const uint32_t hit = hit_in(box);
+            if (hit == UINT32_MAX)
+                continue;
+            if (vm::cad::distance(p, q) <= half)
+                return hit;
+            const vm::cad::Point m = (p + q) * 0.5;
+            todo.push_back({m, q});
+            todo.push_back({p, m});
+        }
+        const vm::cad::Segment s{a, b};
+        for (const Leader &l : m_leaders) {
+            if (passes(l.slot))
+                continue;
+            for (const vm::cad::Segment &g : l.strokes)
+                if (vm::cad::segments_meet(s, g))
+                    return l.slot;
+        }
+        return std::nullopt;
+    }
     // The weight the sheet prints a slot's strokes with (sheet mm).
     double weight(size_t slot) const;
 

@@ -163,6 +163,9 @@ Arranged arranged_of(const vm::cad::Block &ms, const Elevation &e, size_t end)
         const std::span<Point> pts = movable(items[i].get());
         a.points.emplace_back(pts.begin(), pts.end());
     }
+    for (size_t i = 0; i < e.labels.size(); ++i)
+        if (e.labels[i].lead)
+            a.leads.push_back({i, *e.labels[i].lead});
     return a;
 }
 
@@ -198,9 +201,15 @@ SheetDrawing draw_on_sheet(Document &doc, const Tab1Params &p, const WorkingValu
     cad_scaling(ms, SCfactor, Point(0, 0, 0));
     layout::start_chain_past_nozzles(ms, d.elevation);
     d.room = sheet_room(ms, d.elevation);
-    if (!given || !take_over(ms, d.elevation, *given))
+    if (given && take_over(ms, d.elevation, *given)) {
+        for (const auto &[i, lead] : given->leads)
+            if (i < d.elevation.labels.size())
+                d.elevation.labels[i].lead = lead;
+    } else {
         arrange_labels(ms, d.elevation, d.room);
+    }
     d.arranged_end = ms.entries().size();
+    draw_number_leads(ms, d.elevation);
     break_axis_at_texts(ms, d.elevation);
     progress.progress(90);
     return d;

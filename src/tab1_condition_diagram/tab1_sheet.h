@@ -53,13 +53,16 @@ QByteArray condition_template();
 struct SheetDrawing {
     Elevation elevation;
     SheetRoom room;
-    size_t arranged_end = 0;  // the slots the arrangement saw; the axis's pieces follow
+    size_t arranged_end = 0;  // the slots the arrangement saw; numbers' leaders, the axis's
+                              // pieces follow
 };
 // Where an arrangement left every point it may move, from the elevation's first slot on: a
 // dimension's text position, a text's insertion, a leader's points. The drawing of the same
 // set at the same factor takes them over instead of arranging again.
 struct Arranged {
     std::vector<std::vector<vm::cad::Point>> points;  // per slot; empty for what it leaves
+    // The tray numbers on leaders: the label and its leader.
+    std::vector<std::pair<size_t, std::array<vm::cad::Point, 2>>> leads;
 };
 // `given`: the arrangement of a trial drawing of this same set at this factor.
 SheetDrawing draw_on_sheet(vm::cad::Document &doc, const Tab1Params &p, const WorkingValues &w,

@@ -53,7 +53,9 @@ void gather(Verdict &v, size_t i)
         v.dims.push_back(dim);
         v.dim_texts.push_back(v.texts.back());
     } else if (x->kind() == Kind::MLeader) {
-        v.texts.push_back({vm::cad::text_of(a), i, a.text_height});
+        // A tray number's leader carries no text of its own.
+        if (const Box t = vm::cad::text_of(a); !t.empty())
+            v.texts.push_back({t, i, a.text_height});
         v.leaders.push_back(i);
     } else if (x->kind() == Kind::MText) {
         v.texts.push_back({vm::cad::mark_box(*static_cast<const MText *>(x)), i,

@@ -32,7 +32,8 @@ what a draftsman would refuse on each sheet:
   nearer another opening than its own or more than four text heights from it, unless a
   LEADER whose annotation is the mark has its arrow on the opening;
 - "tray_numbers": a tray number outside the shell's inner walls or outside its tray space
-  (between its tray and the tray above; tray 1 below the top tangent line);
+  (between its tray and the tray above; tray 1 below the top tangent line), unless a leader
+  of no text of its own runs from that tray or space inside the shell to beside it;
 - "balloon_leaders": two balloon leaders that meet (a stacked balloon's start on its first
   balloon's landing excepted), a stack not started from its first balloon's leader, its
   second balloon the wrong way, more than four text heights from the landing, or with
@@ -230,6 +231,7 @@ OUTLINE_LAYER, CENTRE_LAYER = "设备轮廓线", "中心线"
 SHRINK = 0.12  # of a text's height, off each side of its box: a line that grazes it passes
 CLEARANCE = 1.0  # sheet millimetres the layout keeps between texts
 MARK_REACH = 4  # text heights an opening mark may stand from its opening without a leader
+NUMBER_LEAD_REACH = 1  # text heights a tray number on a leader may stand from its end
 ROWS = 3  # rows of text beside a chain's dimension line, on either side
 RIGHT_NOZZLES = ("T2", "N3", "N2", "L1", "T1", "N1")  # top down on the right wall
 NOZZLE_MARKS = ("N1", "N2", "N3", "N4", "N5", "T1", "T2", "L1")  # in the order nozzle pairs are reported
@@ -624,9 +626,11 @@ def opening_marks(column, texts, leaders):
     return found
 
 
-def tray_numbers(column, texts):
+def tray_numbers(column, texts, leads=()):
     """Each tray number inside the shell, between its tray and the tray above (tray 1: the top
-    tangent line)."""
+    tangent line), or beside the shell on a leader of no text of its own (`leads`: their
+    vertices) whose arrow is inside the shell on that tray or in that space and whose other end
+    is within NUMBER_LEAD_REACH text heights of the number."""
     found = []
     numbers = [t for t in texts if t.kind == "tray"]
     if column.R is None or column.top is None:
@@ -643,6 +647,10 @@ def tray_numbers(column, texts):
         low, high = column.trays[k - 1], (column.trays[k - 2] if k >= 2 else column.top)
         shell = b[0] >= -R and b[2] <= R
         space = b[1] >= low and b[3] <= high
+        if not (shell and space) and any(
+                abs(v[0][0]) <= R and low - TOL <= v[0][1] <= high + TOL
+                and point_box_distance(v[-1], t.box) <= NUMBER_LEAD_REACH * t.height for v in leads):
+            continue
         if not (shell and space):
             found.append({"text": t.label, "at": rounded(centre(t.box)), "inside_shell": shell,
                           "in_own_space": space, "space": [round(low, 3), round(high, 3)]})
@@ -1495,7 +1503,9 @@ def check_doc(doc):
     column = Column(elevation, virtual, factor)
     report["nozzle_marks"] = nozzle_marks(column, texts)
     report["opening_marks"] = opening_marks(column, texts, leaders)
-    report["tray_numbers"] = tray_numbers(column, texts)
+    report["tray_numbers"] = tray_numbers(column, texts, [
+        [(p[0], p[1]) for p in e.vertices] for e in elevation
+        if e.dxftype() == "LEADER" and not e.dxf.hasattr("annotation_handle")])
     report["balloon_leaders"] = balloon_leaders(balloons, border[2] - border[0])
     report["far_rows"] = far_rows(dim_texts, doc)
     name_parts(texts, column)

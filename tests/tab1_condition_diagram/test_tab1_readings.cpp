@@ -6,7 +6,9 @@
 // reading's cause is the refusal's word for it, explained on the help page.
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 #include <functional>
 #include <optional>
 
@@ -119,6 +121,8 @@ private slots:
     void opening_diameters_arranged();
     void chain_starts_past_nozzle_marks_data();
     void chain_starts_past_nozzle_marks();
+    void numbers_on_leaders_data();
+    void numbers_on_leaders();
 };
 
 // The table in the order the verdict asks it, each with the words a refusal gives, as the
@@ -700,3 +704,103 @@ void TestTab1Readings::chain_starts_past_nozzle_marks()
 
 QTEST_MAIN(TestTab1Readings)
 #include "test_tab1_readings.moc"
+
+// A tray's number that no place in its space takes (an opening fills the space; a close
+// spacing at 1:100 leaves the number on the tray lines' ink) stands beside the shell on a
+// short leader from its tray: the text clear of every line's ink, the leader's arrow in its
+// space inside the shell, its end beside the text but off its ink, no two leaders crossing,
+// and the verdict takes the drawing; the leader is saved as a leader of no text.
+void TestTab1Readings::numbers_on_leaders_data()
+{
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<int>("D");
+    QTest::addColumn<int>("NP");
+    QTest::addColumn<QStringList>("changes");
+    QTest::addColumn<int>("factor");
+    QTest::addColumn<QStringList>("led");  // numbers that must be on leaders
+    QTest::newRow("spaces an opening fills, A2 1:70")
+        << "A2" << 800 << 53
+        << QStringList{"HT1=600", "HT2=450", "DR=500",  "HR=600",  "HF=800",
+                       "HD=1100", "HW=1200", "Ha=2700", "feed=17", "openings=5,15,25,35,45",
+                       "N1=50",   "N5=80"}
+        << 70 << QStringList{"15", "25", "35", "45"};
+    QTest::newRow("a close spacing at 1:100, A1")
+        << "A1" << 1000 << 128
+        << QStringList{"HT=350",  "DR=150",  "HR=600",  "HF=400",         "HD=1800",
+                       "HW=2000", "Ha=2200", "feed=75", "openings=every9"}
+        << 100 << QStringList{"40", "41", "42"};
+}
+
+void TestTab1Readings::numbers_on_leaders()
+{
+    QFETCH(QString, size);
+    QFETCH(int, D);
+    QFETCH(int, NP);
+    QFETCH(QStringList, changes);
+    QFETCH(int, factor);
+    QFETCH(QStringList, led);
+    Sheet s(size, D, NP, changes, factor);
+    auto &ms = s.doc.ModelSpace();
+    const size_t leads = draw_number_leads(ms, s.e);
+    break_axis_at_texts(ms, s.e);
+    for (const QString &n : led) {
+        const size_t i = s.label(n, R::TrayNumber);
+        QVERIFY2(i != SIZE_MAX && s.e.labels[i].lead, qPrintable("tray " + n + " on no leader"));
+    }
+    const vm::cad::Box shell = [&] {
+        vm::cad::Box b;
+        for (size_t k = s.e.parts.front().first; k < s.e.parts.front().end; ++k)
+            b.add(ms.entries()[k]->bbox());
+        return b;
+    }();
+    std::set<const vm::cad::Entity *> numbers;
+    std::vector<vm::cad::Segment> lines;
+    for (const Label &l : s.e.labels) {
+        if (!l.lead)
+            continue;
+        numbers.insert(l.text);
+        const auto &[tip, end] = *l.lead;
+        const vm::cad::Box room = layout::space_of(l, s.e);
+        const vm::cad::Box text = layout::label_box(l, vm::cad::chain_places(ms));
+        const double h = layout::text_height(l);
+        QVERIFY(vm::cad::inside(tip, vm::cad::grown(room, 1e-6)));
+        QVERIFY(text.x0 > shell.x1 || text.x1 < shell.x0);
+        const double off = vm::cad::distance(
+            end, Point(std::clamp(end.x, text.x0, text.x1), std::clamp(end.y, text.y0, text.y1)));
+        QVERIFY2(off > vm::cad::ink_reach(h, 0) && off < h,
+                 qPrintable(QStringLiteral("its leader ends %1 mm off its text").arg(off)));
+        for (const vm::cad::Segment &o : lines)
+            QVERIFY(!vm::cad::segments_meet({tip, end}, o));
+        lines.push_back({tip, end});
+    }
+    QCOMPARE(leads, lines.size());
+    // The verdict names none of them.
+    for (const Misfit &m : sheet_misfits(ms, s.e, s.room))
+        for (const size_t slot : m.entities)
+            QVERIFY2(!numbers.count(ms.entries()[slot].get()), qPrintable(m.what));
+    for (const vm::cad::InkFinding &f : vm::cad::read_ink(s.doc))
+        QVERIFY2(!numbers.count(f.text), qPrintable(vm::cad::describe(f)));
+    // Saved, each is a leader of no text, its two points as drawn.
+    QBuffer saved;
+    QVERIFY(saved.open(QIODevice::WriteOnly));
+    vm::cad::write_dxf(s.doc, saved);
+    vm::cad::Document back(nullptr, QStringLiteral("back.dxf"));
+    vm::cad::read_dxf_data(back, saved.data(), QStringLiteral("back.dxf"));
+    size_t bare = 0;
+    for (const auto &x : back.ModelSpace().entries())
+        if (x->kind() == vm::cad::Kind::MLeader &&
+            static_cast<const vm::cad::MLeader *>(x.get())->TextString().isEmpty()) {
+            QCOMPARE(static_cast<const vm::cad::MLeader *>(x.get())->vertices.size(), size_t(2));
+            ++bare;
+        }
+    QCOMPARE(bare, leads);
+    // Its arrow moved into another tray's space, a led number no longer reads as its tray's.
+    const size_t i = s.label(led.front(), R::TrayNumber);
+    auto &lead = *s.e.labels[i].lead;
+    const double S = layout::space_of(s.e.labels[i], s.e).height();
+    lead[0].y -= 1.5 * S;
+    const auto misfits = sheet_misfits(ms, s.e, s.room);
+    QVERIFY(std::any_of(misfits.begin(), misfits.end(), [&](const Misfit &m) {
+        return m.kind == K::Astray && ms.entries()[m.entities.front()].get() == s.e.labels[i].text;
+    }));
+}

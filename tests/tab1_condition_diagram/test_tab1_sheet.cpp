@@ -456,7 +456,7 @@ void TestTab1Sheet::arrangement()
     set_tukuang_rep(f, w.H_Cylinder, p.Ha, p.H1, doc.ModelSpace(), doc, p.sheet_size, w.H_TOTAL,
                     p.N_RENKONG, p.is_manhole_checked, p.main_tube_flange, p.D);
     Quiet quiet;
-    const Elevation e = draw_elevation(doc, p, w, f, quiet);
+    Elevation e = draw_elevation(doc, p, w, f, quiet);
     cad_scaling(doc.ModelSpace(), f, vm::cad::Point(0, 0, 0));
     layout::start_chain_past_nozzles(doc.ModelSpace(), e);
     using vm::cad::MLeader;
