@@ -269,6 +269,17 @@ Trial trial_at(const QByteArray &template_dxf, const Tab1Params &p, const Workin
             if (texts.count(ms.entries()[slot].get()))
                 named.insert(slot);
     }
+    // Where they are none of them (a chain's value a line crosses), the first text each
+    // misfit names: a drawing with a misfit never goes out without a word.
+    const auto is_text = [](const vm::cad::Entity *x) {
+        return vm::cad::is_dimension(x->kind()) || x->kind() == Kind::MText ||
+               (x->kind() == Kind::MLeader && !x->TextString().isEmpty());
+    };
+    if (named.empty())
+        for (const Misfit &m : t.misfits)
+            if (m.kind != Misfit::Kind::Outside && !m.entities.empty() &&
+                is_text(ms.entries()[m.entities.front()].get()))
+                named.insert(m.entities.front());
     t.texts = named.size();
     for (const size_t slot : named) {
         const QString part = d.elevation.part_of(slot);
