@@ -210,6 +210,14 @@ Judged judge_at(Tab1Params p, const QString &sheet, int factor)
             for (const Label &l : d.elevation.labels)
                 if (doc.ModelSpace().entries()[slot].get() == l.text)
                     named.insert(slot);
+    // None of them: the first text each misfit names, as the sheet rule has it.
+    if (named.empty())
+        for (const Misfit &m : j.misfits) {
+            const vm::cad::Entity *x = doc.ModelSpace().entries()[m.entities.front()].get();
+            if (m.kind != Misfit::Kind::Outside &&
+                (vm::cad::is_dimension(x->kind()) || x->kind() == vm::cad::Kind::MText))
+                named.insert(m.entities.front());
+        }
     j.count = named.size();
     for (const size_t slot : named)
         if (!j.texts.contains(d.elevation.part_of(slot)))
@@ -354,6 +362,17 @@ void TestTab1Sheet::factor_data()
     QTest::newRow("height fits, texts do not")
         << "A1" << 500 << 200 << L{"HT=300", "DR=250", "HR=300", "openings=every2"} << 100
         << "by hand" << 0 << "";
+    // Every number on the tray lines' ink goes beside the shell on a leader; the value of the
+    // bottom space, among the chain's lines, is named.
+    QTest::newRow("a value a chain's lines cross, A1")
+        << "A1" << 1300 << 118
+        << L{"HT=450",   "DR=200",  "HR=450",
+             "HF=550",   "HD=1400", "HW=1200",
+             "Ha=4400",  "feed=69", "openings=9,17,25,33,41,49,57,65,73,81,89,97,105,113",
+             "N1=200",   "N2=20",   "N3=250",
+             "N4=40",    "N5=80",   "davit=1000/3000",
+             "walls=16", "blocks"}
+        << 100 << "by hand" << 0 << "";
     QTest::newRow("tray spacings of 100, A1")
         << "A1" << 1000 << 200 << L{"HT1=100", "HT2=400", "HR=600", "feed=100"} << 100 << "by hand"
         << 0 << "";
