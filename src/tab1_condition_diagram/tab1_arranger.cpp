@@ -161,11 +161,8 @@ bool Arranger::run()
         }
     if (!lost.empty() && !balloon_columns(lost))
         m_all_clear = false;
-    if (!numbers.empty()) {
-        refresh();
-        for (const size_t i : numbers)
-            lead_number(i);
-    }
+    for (const size_t i : numbers)
+        lead_number(i);
     return m_all_clear;
 }
 

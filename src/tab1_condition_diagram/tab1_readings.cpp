@@ -441,20 +441,30 @@ void leaders_on(const Verdict &v, Found &f)
 {
     const auto &items = v.ms.entries();
     const auto &leaders = v.leaders;
+    // Each leader laid out once, with the box of its strokes: a tall column's numbers have a
+    // leader each.
+    std::vector<std::vector<Segment>> strokes(leaders.size());
+    std::vector<Box> boxes(leaders.size());
     for (size_t a = 0; a < leaders.size(); ++a) {
-        const auto sa =
-            Scene::leader_strokes(*static_cast<const MLeader *>(items[leaders[a]].get()));
+        strokes[a] = Scene::leader_strokes(*static_cast<const MLeader *>(items[leaders[a]].get()));
+        for (const Segment &g : strokes[a]) {
+            boxes[a].add(g.a);
+            boxes[a].add(g.b);
+        }
+    }
+    for (size_t a = 0; a < leaders.size(); ++a)
         for (size_t b = a + 1; b < leaders.size(); ++b) {
-            const auto sb =
-                Scene::leader_strokes(*static_cast<const MLeader *>(items[leaders[b]].get()));
-            for (const Segment &p : sa)
-                for (const Segment &q : sb)
-                    if (segments_meet(p, q)) {
+            const Box &p = boxes[a], &q = boxes[b];
+            constexpr double eps = 1e-9;
+            if (p.x0 > q.x1 + eps || q.x0 > p.x1 + eps || p.y0 > q.y1 + eps || q.y0 > p.y1 + eps)
+                continue;
+            for (const Segment &g : strokes[a])
+                for (const Segment &o : strokes[b])
+                    if (segments_meet(g, o)) {
                         if (f.add(v.misfit(K::Leaders, leaders[a], leaders[b])))
                             return;
                     }
         }
-    }
     return;
 }
 
