@@ -1950,10 +1950,12 @@ def self_test(path):
             lambda r, k: not any(f.get("mark") == k for f in r["opening_marks"]))
 
     def tray_number(doc, column):
-        """A tray number with a space below its tray taller than the number."""
+        """A tray number inside the shell (not one on a leader beside it) with a space below
+        its tray taller than the number."""
         for k in range(2, len(column.trays)):
             m = mark(doc, str(k))
-            if column.trays[k - 1] - column.trays[k] > m.dxf.char_height:
+            b = mtext_box(m)
+            if column.trays[k - 1] - column.trays[k] > m.dxf.char_height and -column.R <= b[0] and b[2] <= column.R:
                 return k, m
         raise LookupError("no tray space a text high")
 
@@ -1975,6 +1977,21 @@ def self_test(path):
 
     planted("a tray number in the space below its tray", number_below,
             lambda r, t: any(f.get("text") == t and not f["in_own_space"] for f in r["tray_numbers"]))
+
+    def number_led_from_below(doc, ch):
+        column = column_of(doc)
+        k, m = tray_number(doc, column)
+        b = mtext_box(m)
+        y = centre(b)[1]
+        move_to(ch, m, (column.R + 3 + (b[2] - b[0]) / 2, y))
+        below = (column.trays[k - 1] + column.trays[k]) / 2
+        style = "Standard" if "Standard" in doc.dimstyles else next(iter(doc.dimstyles)).dxf.name
+        ch.added(msp, msp.add_leader([(0.5 * column.R, below), (column.R + 2.5, y)], dimstyle=style,
+                                     dxfattribs=attribs))
+        return "MTEXT %d" % k
+
+    planted("a tray number beside the shell on a leader from the space below", number_led_from_below,
+            lambda r, t: any(f.get("text") == t for f in r["tray_numbers"]))
 
     # Balloon leaders and stacks.
     def balloon(doc, n):
