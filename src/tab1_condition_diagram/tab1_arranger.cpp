@@ -725,18 +725,12 @@ bool Arranger::place_or_repair(size_t i, const std::vector<size_t> &done)
     return false;
 }
 
-bool Arranger::lead_clear(size_t i, const Point &tip, const Point &end) const
+bool Arranger::lead_clear(size_t own, const Part *tray, const Point &tip, const Point &end) const
 {
     if (!inside(tip, m_free) || !inside(end, m_free) ||
         vm::cad::distance(tip, end) > m_longest_leader)
         return false;
-    const Label &l = m_e.labels[i];
-    const size_t own = slot(l);
     // Over the shell and its own tray only: any other line it met would read as pointed at.
-    const Part *tray = nullptr;
-    for (const Part &p : m_e.parts)
-        if (p.first <= own && own < p.end)
-            tray = &p;
     const Part &shell = m_e.parts.front();
     const auto passes = [&](size_t k) {
         return (shell.first <= k && k < shell.end) || (tray && tray->first <= k && k < tray->end);
@@ -766,6 +760,10 @@ bool Arranger::lead_number(size_t i)
     const Box room = space_of(l, m_e), now = m_now[i];
     const double h = text_height(l), w = now.width();
     const size_t own = slot(l);
+    const Part *tray = nullptr;  // the number's own
+    for (const Part &p : m_e.parts)
+        if (p.first <= own && own < p.end)
+            tray = &p;
     const double weight = m_scene.weight(own);
     // The leader ends this far off its text: the text's ink and the line's, and air.
     const double gap =
@@ -797,7 +795,7 @@ bool Arranger::lead_number(size_t i)
                 const Point end(side > 0 ? to.x0 - gap : to.x1 + gap, yc);
                 for (const double t : kTip) {
                     const Point tip(side * t * R, room.y0);
-                    if (!lead_clear(i, tip, end))
+                    if (!lead_clear(own, tray, tip, end))
                         continue;
                     l.lead = std::array<Point, 2>{tip, end};
                     if (!clear(i, d)) {

@@ -115,7 +115,7 @@ private:
     // over nothing but the shell and its own tray, clear of every other text's ink and
     // leader. Whether it found one (else it stays where it stood).
     bool lead_number(size_t i);
-    bool lead_clear(size_t i, const Point &tip, const Point &end) const;
+    bool lead_clear(size_t own, const Part *tray, const Point &tip, const Point &end) const;
     std::vector<vm::cad::Segment> m_number_leads;  // the leaders numbers took so far
 
     // A stacked balloon's first balloon; any other its own.
