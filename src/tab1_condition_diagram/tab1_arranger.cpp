@@ -524,9 +524,12 @@ std::optional<Point> Arranger::on_ring(const Search &s, double step, double reac
 std::optional<Point> Arranger::around(const Search &s)
 {
     std::optional<Box> band;
-    if (s.l.role == Label::Role::TrayNumber && !s.l.within.empty())
+    if ((s.l.role == Label::Role::TrayNumber || s.l.role == Label::Role::OpeningMark) &&
+        !s.l.within.empty())
         band = space_of(s.l, m_e);
-    return on_ring(s, std::max(kStep, s.h / 4), 8 * s.h, band);
+    // A mark looked for by ink keeps as near as its slides: just past what it stood on.
+    const bool near = s.l.role == Label::Role::OpeningMark && !m_by_box;
+    return on_ring(s, std::max(kStep, s.h / 4), near ? std::min(8 * s.h, m_near) : 8 * s.h, band);
 }
 
 // A balloon's landing anywhere near, turning its leader about its arrow.
@@ -561,9 +564,12 @@ bool Arranger::place(size_t i)
         m_inside_only = inside_first && pass == 0;
         m_opening_pass = beside_first ? kOpeningPasses[pass] : Beside::Any;
         for (const Try t : tries_of(l.role)) {
-            // A tray's number may look anywhere in its own tray's space by ink: that space
-            // keeps it beside what it names.
-            const bool banded = l.role == Label::Role::TrayNumber && !l.within.empty();
+            // A tray's number, or an opening's mark, may look anywhere in its own space by
+            // ink: that space keeps it beside what it names (a mark past its diameter's arrow
+            // rather than under it).
+            const bool banded = (l.role == Label::Role::TrayNumber ||
+                                 (l.role == Label::Role::OpeningMark && m_inside_only)) &&
+                                !l.within.empty();
             if (!by_box && t != &Arranger::stay && t != &Arranger::slide &&
                 t != &Arranger::mid_space && !(banded && t == &Arranger::around))
                 continue;
