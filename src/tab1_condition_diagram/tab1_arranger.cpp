@@ -564,9 +564,9 @@ bool Arranger::place(size_t i)
         m_inside_only = inside_first && pass == 0;
         m_opening_pass = beside_first ? kOpeningPasses[pass] : Beside::Any;
         for (const Try t : tries_of(l.role)) {
-            // A tray's number, or an opening's mark, may look anywhere in its own space by
-            // ink: that space keeps it beside what it names (a mark past its diameter's arrow
-            // rather than under it).
+            // A tray's number, or an opening's mark inside the shell, may look anywhere in its
+            // own space by ink: that space keeps it beside what it names (a mark off its
+            // diameter's arrow where the space leaves room).
             const bool banded = (l.role == Label::Role::TrayNumber ||
                                  (l.role == Label::Role::OpeningMark && m_inside_only)) &&
                                 !l.within.empty();
