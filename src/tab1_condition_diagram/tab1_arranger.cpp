@@ -161,6 +161,12 @@ bool Arranger::run()
         }
     if (!lost.empty() && !balloon_columns(lost))
         m_all_clear = false;
+    // The marks beyond the wall that stand only where the box reading lets them, moved on a
+    // little where no line's ink touches them, now that the balloons' leaders are drawn.
+    for (size_t i = 0; i < m_e.labels.size(); ++i)
+        if (m_boxed[i] && (m_e.labels[i].role == Label::Role::OpeningMark ||
+                           m_e.labels[i].role == Label::Role::NozzleMark))
+            polish_mark(i);
     for (const size_t i : numbers)
         lead_number(i);
     return m_all_clear;
@@ -551,6 +557,7 @@ bool Arranger::place(size_t i)
     const bool beside_first = l.role == Label::Role::Dimension && l.opening;
     static constexpr Beside kOpeningPasses[] = {Beside::Alone, Beside::Near, Beside::Any};
     std::optional<Point> found;
+    int found_pass = 0;
     const int passes = beside_first ? 3 : inside_first ? 2 : 1;
     // Off the axis and inside the shell the value needs its width beside the axis: a shell
     // narrower than that has no such place, and the first pass is passed over.
@@ -573,24 +580,65 @@ bool Arranger::place(size_t i)
             if (!by_box && t != &Arranger::stay && t != &Arranger::slide &&
                 t != &Arranger::mid_space && !(banded && t == &Arranger::around))
                 continue;
-            if ((found = (this->*t)(s)))
+            if ((found = (this->*t)(s))) {
+                found_pass = pass;
                 return true;
+            }
         }
         return false;
+    };
+    // A place the box reading found may leave its text on a line it only grazes (a diameter's
+    // value against the wall it passes): a short slide on from there, or for a mark a step
+    // around it, is taken where no line's ink touches it. A number has searched its whole
+    // space by ink already. Whether it was.
+    const auto polish = [&] {
+        if (!found || l.role == Label::Role::TrayNumber || l.role == Label::Role::NozzleMark ||
+            (l.role == Label::Role::Dimension && !l.opening))
+            return false;
+        // A mark beyond the wall is moved on once the balloons have their leaders: before,
+        // it would stand in the way of those from the nozzles it stands among.
+        const Point at = s.base + *found;
+        const Box b = box_now(l);
+        const bool inside =
+            !m_shell.empty() && b.x0 + at.x >= m_shell.x0 && b.x1 + at.x <= m_shell.x1;
+        if (l.role == Label::Role::OpeningMark && !inside)
+            return false;
+        m_by_box = false;
+        m_near = kPolishReach * s.h;
+        m_inside_only = l.role == Label::Role::OpeningMark;
+        m_opening_pass = beside_first ? kOpeningPasses[found_pass] : Beside::Any;
+        const Search from{i, l, s.h, s.base + *found};
+        std::optional<Point> d = slide(from);
+        if (!d && l.role != Label::Role::Dimension) {
+            // An opening's mark in a close tray space may have a hair's room between its
+            // diameter's arrow and the tray below: its space is searched finely.
+            std::optional<Box> band;
+            if (!l.within.empty())
+                band = space_of(l, m_e);
+            d = on_ring(from, band ? kStep / 2 : std::max(kStep, s.h / 4), kPolishReach * s.h,
+                        band);
+        }
+        if (!d)
+            return false;
+        found = *found + *d;
+        return true;
     };
     // An opening's diameter keeps to its passes first (alone, then near), each by ink and
     // then by box; any other label tries every pass by ink before any by box.
     if (beside_first) {
         for (int pass = first; pass < passes && !found; ++pass)
             for (const bool by_box : {false, true})
-                if (search(pass, by_box))
+                if (search(pass, by_box)) {
+                    if (by_box)
+                        polish();
                     break;
+                }
     } else if (!is_balloon(l)) {
         for (const bool by_box : {false, true}) {
             for (int pass = first; pass < passes && !found; ++pass)
                 search(pass, by_box);
             if (found) {
-                m_boxed[i] = by_box;
+                m_boxed[i] = by_box && !polish();
                 break;
             }
         }
@@ -632,6 +680,32 @@ bool Arranger::place(size_t i)
     m_inside_only = false;
     m_opening_pass = Beside::Any;
     return settle(i, found, s.base);
+}
+
+void Arranger::polish_mark(size_t i)
+{
+    const Label &l = m_e.labels[i];
+    const Search s{i, l, text_height(l), Point(0, 0)};
+    m_by_box = false;
+    m_near = kPolishReach * s.h;
+    // One inside the shell stays inside.
+    m_inside_only = !m_shell.empty() && m_now[i].x0 >= m_shell.x0 && m_now[i].x1 <= m_shell.x1;
+    std::optional<Box> band;
+    if (l.role == Label::Role::OpeningMark && !l.within.empty())
+        band = space_of(l, m_e);
+    std::optional<Point> d = slide(s);
+    if (!d)
+        d = on_ring(s, std::max(kStep, s.h / 4), kPolishReach * s.h, band);
+    m_near = kMaxSlide;
+    m_inside_only = false;
+    if (!d)
+        return;
+    move(l, *d);
+    m_moved[i] = m_moved[i] + *d;
+    m_now[i] = box_now(l);
+    m_taken.remove(slot(l));
+    m_taken.add(Placed{m_now[i], text_height(l), slot(l)});
+    m_boxed[i] = false;
 }
 
 // Label i ready to be tried: a stacked balloon where its first balloon's move takes it; the

@@ -22,6 +22,8 @@ constexpr double kMinLeader = 3;
 // How far (text heights) a text slides for a place no line's ink touches before the box
 // reading's search takes over.
 constexpr double kInkNear = 2;
+// How far (text heights) a place the box reading found is moved on to clear a line's ink.
+constexpr double kPolishReach = 1.5;
 // A balloon's leader is shorter than this share of the border's width.
 constexpr double kLeaderShare = 1.0 / 6;
 
@@ -92,6 +94,9 @@ private:
     bool place(size_t i);
     Point start_search(size_t i);
     bool settle(size_t i, const std::optional<Point> &found, const Point &base);
+    // A mark placed by the box reading moved on within kPolishReach where no line's ink
+    // touches it, if there is such a place.
+    void polish_mark(size_t i);
     // Label i back where it stood before it was placed.
     void unplace(size_t i);
 

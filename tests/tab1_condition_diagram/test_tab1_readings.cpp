@@ -123,6 +123,8 @@ private slots:
     void chain_starts_past_nozzle_marks();
     void numbers_on_leaders_data();
     void numbers_on_leaders();
+    void moved_off_the_ink_data();
+    void moved_off_the_ink();
 };
 
 // The table in the order the verdict asks it, each with the words a refusal gives, as the
@@ -803,4 +805,78 @@ void TestTab1Readings::numbers_on_leaders()
     QVERIFY(std::any_of(misfits.begin(), misfits.end(), [&](const Misfit &m) {
         return m.kind == K::Astray && ms.entries()[m.entities.front()].get() == s.e.labels[i].text;
     }));
+}
+
+// An opening's diameter or mark that only the box reading lets stand where it was found (its
+// value against the wall it passes, a mark under its diameter's arrow in a close tray space)
+// is moved on a little to where the printed sheet shows no line touching it.
+void TestTab1Readings::moved_off_the_ink_data()
+{
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<int>("D");
+    QTest::addColumn<int>("NP");
+    QTest::addColumn<QStringList>("changes");
+    QTest::addColumn<int>("factor");
+    QTest::addColumn<QStringList>("clean");  // the openings' texts no line may touch
+    QTest::newRow("diameters beyond the wall, A2 1:50")
+        << "A2" << 1100 << 34 << QStringList{"HT=400",           "DR=500",  "HR=650",
+                                             "HF=500",           "HD=1200", "HW=2500",
+                                             "Ha=4000",          "feed=4",  "openings=7,16,25,34",
+                                             "flanges=SO/25/FF", "N1=50",   "N2=65",
+                                             "N3=250",           "N4=65",   "N5=40",
+                                             "walls=12"}
+        << 50 << QStringList{"500"};
+    QTest::newRow("marks under their diameters' arrows, A2 1:90")
+        << "A2" << 2400 << 60
+        << QStringList{"HT=500",
+                       "DR=200",
+                       "HR=650",
+                       "HF=550",
+                       "HD=1900",
+                       "HW=1600",
+                       "Ha=3600",
+                       "feed=36",
+                       "openings=5,14,23,32,41,50,59",
+                       "flanges=SO/16/FF",
+                       "N1=300",
+                       "N2=25",
+                       "N3=10",
+                       "N4=65",
+                       "N5=600",
+                       "no_davit",
+                       "walls=10"}
+        << 90 << QStringList{"M3", "M5", "M7"};
+}
+
+void TestTab1Readings::moved_off_the_ink()
+{
+    QFETCH(QString, size);
+    QFETCH(int, D);
+    QFETCH(int, NP);
+    QFETCH(QStringList, changes);
+    QFETCH(int, factor);
+    QFETCH(QStringList, clean);
+    Sheet s(size, D, NP, changes, factor);
+    auto &ms = s.doc.ModelSpace();
+    draw_number_leads(ms, s.e);
+    break_axis_at_texts(ms, s.e);
+    std::set<const vm::cad::Entity *> openings;
+    for (const Label &l : s.e.labels)
+        if (l.opening)
+            openings.insert(l.text);
+    int seen = 0;
+    for (const auto &x : ms.entries())
+        if (openings.count(x.get()))
+            for (const QString &t : clean)
+                seen +=
+                    (vm::cad::is_dimension(x->kind())
+                         ? vm::cad::mtext_plain_lines(
+                               static_cast<const vm::cad::Dimension *>(x.get())->DimensionText())
+                         : vm::cad::mtext_plain_lines(x->TextString()))
+                        .join(u' ') == t;
+    QVERIFY2(seen >= clean.size(), qPrintable(QString::number(seen)));
+    for (const vm::cad::InkFinding &f : vm::cad::read_ink(s.doc))
+        QVERIFY2(f.kind != vm::cad::InkFinding::Kind::LineOnText || !openings.count(f.text) ||
+                     !clean.contains(f.text_string),
+                 qPrintable(vm::cad::describe(f)));
 }
