@@ -696,6 +696,13 @@ void Arranger::polish_mark(size_t i)
     std::optional<Point> d = slide(s);
     if (!d)
         d = on_ring(s, std::max(kStep, s.h / 4), kPolishReach * s.h, band);
+    // An opening's mark with no such place inside the shell (on a tray, under its diameter's
+    // line) goes just beyond the wall, where the balloons have left room.
+    if (!d && m_inside_only && l.role == Label::Role::OpeningMark) {
+        m_inside_only = false;
+        m_near = kInkNear * s.h;
+        d = on_ring(s, std::max(kStep, s.h / 4), kInkNear * s.h, band);
+    }
     m_near = kMaxSlide;
     m_inside_only = false;
     if (!d)
