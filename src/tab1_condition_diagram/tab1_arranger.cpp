@@ -661,17 +661,35 @@ bool Arranger::place(size_t i)
         // The places out of the zone are some of those in it, tried in the same order: the
         // first place in it, when out of it too, is the first out of it; when there is none
         // in it, there is none out of it.
+        int stage = 2;
+        bool boxed = true;
         if (const auto by_box = stage_search(1)) {
             const Point at = *found;
             m_balloon_apart = true;
             m_by_box = *by_box;
+            stage = 0;
+            boxed = *by_box;
             if (!ok(s, at)) {
                 found.reset();
-                if (!stage_search(0))
+                if (const auto apart = stage_search(0)) {
+                    boxed = *apart;
+                } else {
                     found = at;
+                    stage = 1;
+                }
             }
         } else {
             stage_search(2);
+        }
+        // A number the box reading placed, moved on along its leader where no line's ink
+        // touches it, on the same terms.
+        if (found && boxed) {
+            m_balloon_apart = stage == 0;
+            m_leader_by_ink = stage < 2;
+            m_by_box = false;
+            m_near = kPolishReach * s.h;
+            if (const auto d = slide(Search{i, l, s.h, s.base + *found}))
+                found = *found + *d;
         }
         m_balloon_apart = m_leader_by_ink = true;
     }

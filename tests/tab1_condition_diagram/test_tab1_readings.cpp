@@ -807,9 +807,10 @@ void TestTab1Readings::numbers_on_leaders()
     }));
 }
 
-// An opening's diameter or mark that only the box reading lets stand where it was found (its
-// value against the wall it passes, a mark under its diameter's arrow in a close tray space)
-// is moved on a little to where the printed sheet shows no line touching it.
+// A text that only the box reading lets stand where it was found (an opening's value against
+// the wall its line passes, a mark under its diameter's arrow in a close tray space, a
+// balloon's number on a chain's lines) is moved on a little to where the printed sheet shows
+// no line touching it.
 void TestTab1Readings::moved_off_the_ink_data()
 {
     QTest::addColumn<QString>("size");
@@ -817,7 +818,7 @@ void TestTab1Readings::moved_off_the_ink_data()
     QTest::addColumn<int>("NP");
     QTest::addColumn<QStringList>("changes");
     QTest::addColumn<int>("factor");
-    QTest::addColumn<QStringList>("clean");  // the openings' texts no line may touch
+    QTest::addColumn<QStringList>("clean");  // the labels' texts no line may touch
     QTest::newRow("diameters beyond the wall, A2 1:50")
         << "A2" << 1100 << 34 << QStringList{"HT=400",           "DR=500",  "HR=650",
                                              "HF=500",           "HD=1200", "HW=2500",
@@ -846,6 +847,26 @@ void TestTab1Readings::moved_off_the_ink_data()
                        "no_davit",
                        "walls=10"}
         << 90 << QStringList{"M3", "M5", "M7"};
+    // N2's balloons once stood with their number on the tray spacing chain's lines.
+    QTest::newRow("a balloon among the chain's lines, A3 1:100")
+        << "A3" << 1400 << 53
+        << QStringList{"HT=400",
+                       "DR=450",
+                       "HR=650",
+                       "HF=700",
+                       "HD=1700",
+                       "HW=2100",
+                       "Ha=4900",
+                       "feed=15",
+                       "openings=11,21,31,41,51",
+                       "flanges=PL/2.5/RF",
+                       "N1=50",
+                       "N2=250",
+                       "N3=80",
+                       "N4=150",
+                       "N5=40",
+                       "walls=16"}
+        << 100 << QStringList{"14"};
 }
 
 void TestTab1Readings::moved_off_the_ink()
@@ -860,13 +881,12 @@ void TestTab1Readings::moved_off_the_ink()
     auto &ms = s.doc.ModelSpace();
     draw_number_leads(ms, s.e);
     break_axis_at_texts(ms, s.e);
-    std::set<const vm::cad::Entity *> openings;
+    std::set<const vm::cad::Entity *> labels;
     for (const Label &l : s.e.labels)
-        if (l.opening)
-            openings.insert(l.text);
+        labels.insert(l.text);
     int seen = 0;
     for (const auto &x : ms.entries())
-        if (openings.count(x.get()))
+        if (labels.count(x.get()))
             for (const QString &t : clean)
                 seen +=
                     (vm::cad::is_dimension(x->kind())
@@ -876,7 +896,7 @@ void TestTab1Readings::moved_off_the_ink()
                         .join(u' ') == t;
     QVERIFY2(seen >= clean.size(), qPrintable(QString::number(seen)));
     for (const vm::cad::InkFinding &f : vm::cad::read_ink(s.doc))
-        QVERIFY2(f.kind != vm::cad::InkFinding::Kind::LineOnText || !openings.count(f.text) ||
+        QVERIFY2(f.kind != vm::cad::InkFinding::Kind::LineOnText || !labels.count(f.text) ||
                      !clean.contains(f.text_string),
                  qPrintable(vm::cad::describe(f)));
 }
