@@ -720,6 +720,21 @@ void Arranger::polish_mark(size_t i)
         m_inside_only = false;
         m_near = kInkNear * s.h;
         d = on_ring(s, std::max(kStep, s.h / 4), kInkNear * s.h, band);
+        // Else beside the wall on either side, as near its height as its space lets it.
+        const Box &b = m_now[i];
+        for (int k = 0; !d && k * kStep <= kInkNear * s.h; ++k)
+            for (const double sgn : {1.0, -1.0}) {
+                const double dy = sgn * k * kStep;
+                for (const double out : {0.0, 0.5, 1.0}) {
+                    const Point right(m_shell.x1 + kTextClear + out - b.x0, dy),
+                        left(m_shell.x0 - kTextClear - out - b.x1, dy);
+                    for (const Point &p : {right, left})
+                        if (!d && Banded(*this, s, band).keeps(p) && ok(s, p))
+                            d = p;
+                }
+                if (k == 0)
+                    break;
+            }
     }
     m_near = kMaxSlide;
     m_inside_only = false;

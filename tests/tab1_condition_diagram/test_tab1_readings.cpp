@@ -847,6 +847,27 @@ void TestTab1Readings::moved_off_the_ink_data()
                        "no_davit",
                        "walls=10"}
         << 90 << QStringList{"M3", "M5", "M7"};
+    // No room inside for the marks: each just beyond the wall at its opening's height.
+    QTest::newRow("marks beyond a narrow wall, A1 1:50")
+        << "A1" << 600 << 50
+        << QStringList{"HT=450",
+                       "DR=200",
+                       "HR=450",
+                       "HF=450",
+                       "HD=1900",
+                       "HW=2100",
+                       "Ha=4100",
+                       "feed=17",
+                       "openings=8,16,24,32,40,48",
+                       "flanges=PL/2.5/FF",
+                       "N1=20",
+                       "N2=20",
+                       "N3=25",
+                       "N4=50",
+                       "N5=32",
+                       "no_davit",
+                       "walls=16"}
+        << 50 << QStringList{"M2", "M3", "M4", "M5", "M6", "M7"};
     // N2's balloons once stood with their number on the tray spacing chain's lines.
     QTest::newRow("a balloon among the chain's lines, A3 1:100")
         << "A3" << 1400 << 53
