@@ -681,8 +681,8 @@ bool Arranger::place(size_t i)
         } else {
             stage_search(2);
         }
-        // A number the box reading placed, moved on along its leader where no line's ink
-        // touches it, on the same terms.
+        // A balloon the box reading placed moves on along its leader where no line's ink
+        // touches its number, on the terms of the stage that found it.
         if (found && boxed) {
             m_balloon_apart = stage == 0;
             m_leader_by_ink = stage < 2;
@@ -722,6 +722,7 @@ void Arranger::polish_mark(size_t i)
         d = on_ring(s, std::max(kStep, s.h / 4), kInkNear * s.h, band);
         // Else beside the wall on either side, as near its height as its space lets it.
         const Box &b = m_now[i];
+        const Banded banded(*this, s, band);
         for (int k = 0; !d && k * kStep <= kInkNear * s.h; ++k)
             for (const double sgn : {1.0, -1.0}) {
                 const double dy = sgn * k * kStep;
@@ -729,7 +730,7 @@ void Arranger::polish_mark(size_t i)
                     const Point right(m_shell.x1 + kTextClear + out - b.x0, dy),
                         left(m_shell.x0 - kTextClear - out - b.x1, dy);
                     for (const Point &p : {right, left})
-                        if (!d && Banded(*this, s, band).keeps(p) && ok(s, p))
+                        if (!d && banded.keeps(p) && ok(s, p))
                             d = p;
                 }
                 if (k == 0)

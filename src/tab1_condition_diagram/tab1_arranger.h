@@ -95,7 +95,8 @@ private:
     Point start_search(size_t i);
     bool settle(size_t i, const std::optional<Point> &found, const Point &base);
     // A mark placed by the box reading moved on within kPolishReach where no line's ink
-    // touches it, if there is such a place.
+    // touches it, if there is such a place; an opening's mark inside the shell with none
+    // there, just beyond the wall.
     void polish_mark(size_t i);
     // Label i back where it stood before it was placed.
     void unplace(size_t i);
