@@ -313,7 +313,7 @@ bool Arranger::clear_here(size_t i)
 
 bool Arranger::within_bounds(const Candidate &c) const
 {
-    if (m_inside_only && (c.b.x0 < m_shell.x0 || c.b.x1 > m_shell.x1))
+    if (m_inside_only && !within_shell(c.b))
         return false;
     // A mark of a nozzle on the right wall stays out of the chain's extension lines.
     if (c.l.role == Label::Role::NozzleMark && !m_shell.empty() && c.b.x0 > m_shell.x1 &&
@@ -529,13 +529,23 @@ std::optional<Point> Arranger::on_ring(const Search &s, double step, double reac
 // number within its tray's space).
 std::optional<Point> Arranger::around(const Search &s)
 {
-    std::optional<Box> band;
-    if ((s.l.role == Label::Role::TrayNumber || s.l.role == Label::Role::OpeningMark) &&
-        !s.l.within.empty())
-        band = space_of(s.l, m_e);
+    const std::optional<Box> band = band_of(s.l);
     // A mark looked for by ink keeps as near as its slides: just past what it stood on.
     const bool near = s.l.role == Label::Role::OpeningMark && !m_by_box;
     return on_ring(s, std::max(kStep, s.h / 4), near ? std::min(8 * s.h, m_near) : 8 * s.h, band);
+}
+
+std::optional<vm::cad::Box> Arranger::band_of(const Label &l) const
+{
+    if ((l.role == Label::Role::TrayNumber || l.role == Label::Role::OpeningMark) &&
+        !l.within.empty())
+        return space_of(l, m_e);
+    return std::nullopt;
+}
+
+bool Arranger::within_shell(const Box &b) const
+{
+    return !m_shell.empty() && b.x0 >= m_shell.x0 && b.x1 <= m_shell.x1;
 }
 
 // A balloon's landing anywhere near, turning its leader about its arrow.
@@ -598,10 +608,10 @@ bool Arranger::place(size_t i)
         // A mark beyond the wall is moved on once the balloons have their leaders: before,
         // it would stand in the way of those from the nozzles it stands among.
         const Point at = s.base + *found;
-        const Box b = box_now(l);
-        const bool inside =
-            !m_shell.empty() && b.x0 + at.x >= m_shell.x0 && b.x1 + at.x <= m_shell.x1;
-        if (l.role == Label::Role::OpeningMark && !inside)
+        Box b = box_now(l);
+        b.x0 += at.x;
+        b.x1 += at.x;
+        if (l.role == Label::Role::OpeningMark && !within_shell(b))
             return false;
         m_by_box = false;
         m_near = kPolishReach * s.h;
@@ -612,9 +622,7 @@ bool Arranger::place(size_t i)
         if (!d && l.role != Label::Role::Dimension) {
             // An opening's mark in a close tray space may have a hair's room between its
             // diameter's arrow and the tray below: its space is searched finely.
-            std::optional<Box> band;
-            if (!l.within.empty())
-                band = space_of(l, m_e);
+            const std::optional<Box> band = band_of(l);
             d = on_ring(from, band ? kStep / 2 : std::max(kStep, s.h / 4), kPolishReach * s.h,
                         band);
         }
@@ -707,10 +715,8 @@ void Arranger::polish_mark(size_t i)
     m_by_box = false;
     m_near = kPolishReach * s.h;
     // One inside the shell stays inside.
-    m_inside_only = !m_shell.empty() && m_now[i].x0 >= m_shell.x0 && m_now[i].x1 <= m_shell.x1;
-    std::optional<Box> band;
-    if (l.role == Label::Role::OpeningMark && !l.within.empty())
-        band = space_of(l, m_e);
+    m_inside_only = within_shell(m_now[i]);
+    const std::optional<Box> band = band_of(l);
     std::optional<Point> d = slide(s);
     if (!d)
         d = on_ring(s, std::max(kStep, s.h / 4), kPolishReach * s.h, band);

@@ -87,6 +87,10 @@ private:
     std::optional<Point> step_line_out(const Search &s);
     std::optional<Point> off_opening_line(const Search &s);
     std::optional<Point> around(const Search &s);
+    // The space a number or an opening's mark keeps to on a ring; none for any other label.
+    std::optional<Box> band_of(const Label &l) const;
+    // Whether a box lies within the shell's width.
+    bool within_shell(const Box &b) const;
     std::optional<Point> turn_leader(const Search &s);
 
     // Finds label i the nearest place where it reads and moves it there; false (and left
