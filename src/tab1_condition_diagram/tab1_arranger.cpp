@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cad/dimframe.h"
 #include "tab1_condition_diagram/tab1_labels.h"
 
 namespace vm::tab1::layout {
@@ -146,6 +147,7 @@ bool Arranger::run()
     for (size_t i = 0; i < m_e.labels.size(); ++i)
         if (is_balloon(m_e.labels[i]))
             m_start[i] = static_cast<MLeader *>(m_e.labels[i].text)->vertices;
+    m_balloons_waiting = false;
     std::vector<size_t> placed = done;
     std::vector<size_t> lost;     // balloons that found no place of their own
     std::vector<size_t> numbers;  // tray numbers that found none in their space
@@ -294,6 +296,7 @@ bool Arranger::clear_here(size_t i)
     c.overshoot = m_overshoot[i];
     c.by_box = m_by_box;
     c.leader_by_ink = lead && m_leader_by_ink;
+    c.past_leaders = m_past_leaders;
     const int stack = l.role == Label::Role::StackedBalloon ? l.partner : m_follower[i];
     if (lead && stack >= 0) {
         c.stack = m_e.labels[size_t(stack)].text;
@@ -374,7 +377,7 @@ std::span<const Arranger::Try> Arranger::tries_of(Label::Role role)
     // A dimension alone on its line: along its line, then its line stepped out, then an
     // opening's diameter on a line of its own above or below the opening.
     static constexpr Try dimension[] = {&A::stay, &A::slide, &A::step_line_out,
-                                        &A::off_opening_line};
+                                        &A::off_opening_line, &A::over_opening};
     // A balloon: its landing along its leader, then its leader turned about its arrow; a
     // stacked balloon keeps to its stack.
     static constexpr Try balloon[] = {&A::stay, &A::slide, &A::turn_leader};
@@ -509,6 +512,51 @@ std::optional<Point> Arranger::off_opening_line(const Search &s)
     return std::nullopt;
 }
 
+// An opening's diameter that finds no place of its own beside its circle (in a narrow shell
+// the value is wider than the room between the circle and the wall) has its line drawn just
+// above the opening, or below it, and its value over the middle of the span, clear of the
+// extension lines' ends, where the column's axis gives way to it (break_axis_at_texts).
+std::optional<Point> Arranger::over_opening(const Search &s)
+{
+    if (!s.l.opening || m_opening_pass != Beside::Alone)
+        return std::nullopt;
+    auto &dim = *static_cast<Dimension *>(s.l.text);
+    if (std::fabs(dim.direction().y) > 1e-9)
+        return std::nullopt;
+    const vm::cad::dimlayout::DimFrame f = vm::cad::dimlayout::frame_of(dim);
+    const double lift = f.ext_beyond + f.gap / 2 + f.text_height / 2;
+    const Point c = s.l.opening->center, from = anchor(s.l) + s.base;
+    const double r = s.l.opening->radius, h = s.h;
+    const auto search = [&]() -> std::optional<Point> {
+        for (double k = r + kTextClear; k <= r + 2 * h; k += h / 4)
+            for (const double side : {1.0, -1.0})
+                for (int j = 0; j * kStep <= r / 2; ++j)
+                    for (const double sgn : {1.0, -1.0}) {
+                        const Point line(c.x + sgn * j * kStep, c.y + side * k);
+                        dim.text_moved_to = Point(line.x, line.y + side * lift);
+                        if (ok(s, line - from))
+                            return line - from;
+                        if (j == 0)
+                            break;
+                    }
+        dim.text_moved_to.reset();
+        return std::nullopt;
+    };
+    // The balloons find their places after the dimensions: a leader where it starts gives
+    // way to the value, as to every text placed before it, and to its lines unless it points
+    // at the opening itself (its arrow stays where it points).
+    m_past_leaders = m_balloons_waiting;
+    // Tried last of its pass, by ink first.
+    const bool by_box = m_by_box;
+    m_by_box = false;
+    std::optional<Point> found = search();
+    m_by_box = by_box;
+    if (!found && by_box)
+        found = search();
+    m_past_leaders = false;
+    return found;
+}
+
 // The nearest clear place of a ring around where it stands; none out of the band, when given.
 std::optional<Point> Arranger::on_ring(const Search &s, double step, double reach,
                                        const std::optional<Box> &band)
@@ -556,6 +604,8 @@ std::optional<Point> Arranger::turn_leader(const Search &s)
 bool Arranger::place(size_t i)
 {
     const Label &l = m_e.labels[i];
+    if (const auto held = moved_text(l))
+        held->reset();
     const Search s{i, l, text_height(l), start_search(i)};
     m_boxed[i] = false;
     // An opening's mark looks for a place inside the shell first, and only then beyond its
@@ -603,7 +653,8 @@ bool Arranger::place(size_t i)
     // space by ink already. Whether it was.
     const auto polish = [&] {
         if (!found || l.role == Label::Role::TrayNumber || l.role == Label::Role::NozzleMark ||
-            (l.role == Label::Role::Dimension && !l.opening))
+            (l.role == Label::Role::Dimension &&
+             (!l.opening || static_cast<const Dimension *>(l.text)->text_moved_to)))
             return false;
         // A mark beyond the wall is moved on once the balloons have their leaders: before,
         // it would stand in the way of those from the nozzles it stands among.
@@ -625,6 +676,13 @@ bool Arranger::place(size_t i)
             const std::optional<Box> band = band_of(l);
             d = on_ring(from, band ? kStep / 2 : std::max(kStep, s.h / 4), kPolishReach * s.h,
                         band);
+        }
+        if (!d && l.role == Label::Role::Dimension) {
+            // Else a diameter's value over its opening, where no line's ink touches it.
+            if (const auto over = over_opening(s)) {
+                found = over;
+                return true;
+            }
         }
         if (!d)
             return false;
@@ -797,6 +855,8 @@ void Arranger::unplace(size_t i)
 {
     const Label &l = m_e.labels[i];
     anchor(l) = m_origin[i];
+    if (const auto held = moved_text(l))
+        held->reset();
     const size_t s = slot(l);
     m_taken.remove(s);
     m_moved[i] = Point(0, 0);
@@ -829,8 +889,12 @@ bool Arranger::place_or_repair(size_t i, const std::vector<size_t> &done)
     }
     // What to go back to.
     std::vector<std::pair<size_t, Point>> anchors;
-    for (size_t k : blockers)
+    std::vector<std::pair<std::optional<Point> *, std::optional<Point>>> held;
+    for (size_t k : blockers) {
         anchors.push_back({k, anchor(m_e.labels[k])});
+        if (const auto h = moved_text(m_e.labels[k]))
+            held.push_back({h, *h});
+    }
     const Snapshot before = snapshot();
     unplace(i);
     for (size_t k : blockers)
@@ -846,7 +910,11 @@ bool Arranger::place_or_repair(size_t i, const std::vector<size_t> &done)
     }
     for (const auto &[k, a] : anchors)
         anchor(m_e.labels[k]) = a;
+    for (const auto &[h, was] : held)
+        *h = was;
     anchor(l) = before.origin[i];
+    if (const auto h = moved_text(l))
+        h->reset();
     restore(before);
     m_all_clear = false;
     return false;

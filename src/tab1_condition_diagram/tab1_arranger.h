@@ -86,6 +86,7 @@ private:
     std::optional<Point> mid_space(const Search &s);
     std::optional<Point> step_line_out(const Search &s);
     std::optional<Point> off_opening_line(const Search &s);
+    std::optional<Point> over_opening(const Search &s);
     std::optional<Point> around(const Search &s);
     // The space a number or an opening's mark keeps to on a ring; none for any other label.
     std::optional<Box> band_of(const Label &l) const;
@@ -190,6 +191,8 @@ private:
     bool m_by_box = false;      // the label being placed is judged by the box reading
     double m_near = kMaxSlide;  // how far its slides go
     bool m_all_clear = true;
+    bool m_balloons_waiting = true;  // the balloons are placed after the dimensions
+    bool m_past_leaders = false;     // the text being tried may stand on a waiting leader
     // What the readings see of all this.
     const Placing m_view{m_e,     m_free, m_tables, m_scene,    m_taken, m_spans,
                          m_named, m_now,  m_avoid,  m_openings, m_hidden};

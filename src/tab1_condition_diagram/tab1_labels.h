@@ -50,6 +50,15 @@ inline vm::cad::Point &anchor(const Label &l)
     return static_cast<vm::cad::MText *>(l.text)->insertion;
 }
 
+// A dimension's text moved off its line (Dimension::text_moved_to), which a move of its
+// anchor leaves where it is; none for any other label.
+inline std::optional<vm::cad::Point> *moved_text(const Label &l)
+{
+    if (l.role != Label::Role::Dimension)
+        return nullptr;
+    return &static_cast<vm::cad::Dimension *>(l.text)->text_moved_to;
+}
+
 // Moves a label's text by d: a balloon by its landing, its arrow staying; a dimension by its
 // text position along its own line.
 inline void move(const Label &l, const vm::cad::Point &d) { anchor(l) = anchor(l) + d; }

@@ -135,9 +135,15 @@ bool stacks_kept(const Placing &p, const Candidate &c)
 // Crossed: no line touching its text's ink, by the safety farther.
 bool uncrossed(const Placing &p, const Candidate &c)
 {
+    // An opening's value moved over the middle of its span stands on the column's axis,
+    // which gives way to it (break_axis_at_texts).
+    unsigned passing = c.past_leaders ? Scene::kPastLeaders : 0;
+    if (c.dim && c.l.opening && static_cast<const Dimension *>(c.l.text)->text_moved_to)
+        passing |= Scene::kPastAxis;
     if (c.by_box)
-        return !p.scene.crossing(c.t, c.h, c.l.text, kCrossedEntry.safety);
-    return !p.scene.touching(c.t, c.h, c.overshoot, c.l.text, kCrossedEntry.safety, c.stack);
+        return !p.scene.crossing(c.t, c.h, c.l.text, kCrossedEntry.safety, passing);
+    return !p.scene.touching(c.t, c.h, c.overshoot, c.l.text, kCrossedEntry.safety, c.stack,
+                             passing);
 }
 // No text stands on an opening (a diameter stands on its own): its box, grazing aside, keeps
 // off every circle's disc. A tray number may stand inside an opening that fills its tray
@@ -279,7 +285,8 @@ bool opening_size_beside(const Placing &p, const Candidate &c, Beside how)
         return true;
     if (vm::cad::circle_distance(c.t, *c.l.opening) > kAstrayEntry.margin * c.h)
         return false;
-    return how == Beside::Near || !p.scene.meeting(c.laid.lines, c.l.text, c.l.opening);
+    return how == Beside::Near || !p.scene.meeting(c.laid.lines, c.l.text, c.l.opening,
+                                                   c.past_leaders ? c.l.opening : nullptr);
 }
 
 // ---------------------------------------------------------------- judging the sheet
@@ -396,7 +403,10 @@ void crossed_on(const Verdict &v, Found &f)
     scene.refresh(v.places);
     for (const SheetText &t : v.texts) {
         const Entity *x = items[t.slot].get();
-        if (const auto hit = scene.crossing(t.box, t.height, x)) {
+        // A value moved over its span stands where the axis is broken for it (as the sheet
+        // draws it, break_axis_at_texts).
+        const bool moved = is_dimension(x) && static_cast<const Dimension *>(x)->text_moved_to;
+        if (const auto hit = scene.crossing(t.box, t.height, x, 0, moved ? Scene::kPastAxis : 0)) {
             if (f.add(v.misfit(K::Crossed, t.slot, *hit)))
                 return;
         }

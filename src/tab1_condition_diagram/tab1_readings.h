@@ -53,6 +53,9 @@ struct Candidate {
     bool by_box = false;  // lines judged by the box reading (graze_box), not by the ink
     // A balloon's leader kept off other texts' ink even when judged by the box reading.
     bool leader_by_ink = false;
+    // The balloons' leaders, not placed yet, do not keep the text off them (they give way
+    // to it as they find their places).
+    bool past_leaders = false;
 };
 // The overshoot of an entity's text (glyph_overshoot of its plain lines).
 double overshoot_of(const vm::cad::Entity *x);

@@ -79,6 +79,11 @@ Scene::Scene(const Block &ms, const Elevation &e) : m_ms(ms), m_e(e), m_fixed(4.
         for (const vm::cad::Curve &c : curves)
             m_fixed.add(c, uint32_t(i));
     }
+    // The axis as break_axis_at_texts finds it: the one line of its part.
+    for (const Part &p : e.parts)
+        if (p.name == u"中心线" && p.end == p.first + 1 && p.first < items.size() &&
+            m_centre[p.first])
+            m_axis = p.first;
 }
 
 void Scene::refresh(const vm::cad::TextPlaces &places)
@@ -117,7 +122,7 @@ std::vector<Segment> Scene::leader_strokes(const MLeader &m)
 }
 
 std::optional<size_t> Scene::crossing(const Box &text, double height, const Entity *own,
-                                      double margin) const
+                                      double margin, unsigned passing) const
 {
     if (t_abandon && t_abandon->load(std::memory_order_relaxed))
         throw Abandoned{};
@@ -125,12 +130,14 @@ std::optional<size_t> Scene::crossing(const Box &text, double height, const Enti
         return std::nullopt;
     const Box b = graze_box(text, height, margin);
     const auto &items = m_ms.entries();
-    const auto is_own = [&](uint32_t slot) { return items[slot].get() == own; };
+    const auto is_own = [&](uint32_t slot) {
+        return items[slot].get() == own || ((passing & kPastAxis) && slot == m_axis);
+    };
     uint32_t hit = m_fixed.crossing(b, is_own);
     if (hit == UINT32_MAX)
         hit = m_dims.crossing(b, is_own);
-    if (hit != UINT32_MAX)
-        return hit;
+    if (hit != UINT32_MAX || (passing & kPastLeaders))
+        return hit != UINT32_MAX ? std::optional<size_t>(hit) : std::nullopt;
     for (const Leader &l : m_leaders) {
         // The box first: most leaders lie far from the text.
         if (l.box.x1 < b.x0 || l.box.x0 > b.x1 || l.box.y1 < b.y0 || l.box.y0 > b.y1 ||
@@ -144,7 +151,8 @@ std::optional<size_t> Scene::crossing(const Box &text, double height, const Enti
 }
 
 std::optional<size_t> Scene::meeting(const std::vector<std::array<vm::cad::Point, 2>> &lines,
-                                     const Entity *own, const Entity *measured) const
+                                     const Entity *own, const Entity *measured,
+                                     const vm::cad::Circle *pointed_at) const
 {
     const auto &items = m_ms.entries();
     const auto skip = [&](uint32_t slot) {
@@ -169,6 +177,13 @@ std::optional<size_t> Scene::meeting(const std::vector<std::array<vm::cad::Point
             if (l.box.x1 < box.x0 || l.box.x0 > box.x1 || l.box.y1 < box.y0 || l.box.y0 > box.y1 ||
                 items[l.slot].get() == own)
                 continue;
+            if (pointed_at) {
+                const auto &v =
+                    static_cast<const vm::cad::MLeader *>(items[l.slot].get())->vertices;
+                if (v.empty() ||
+                    vm::cad::distance(v.front(), pointed_at->center) > pointed_at->radius + 1.0)
+                    continue;
+            }
             for (const Segment &g : l.strokes)
                 if (vm::cad::segments_meet(s, g))
                     return l.slot;
@@ -183,7 +198,8 @@ double Scene::weight(size_t slot) const
 }
 
 std::optional<size_t> Scene::touching(const Box &text, double height, double overshoot,
-                                      const Entity *own, double margin, const Entity *stack) const
+                                      const Entity *own, double margin, const Entity *stack,
+                                      unsigned passing) const
 {
     if (text.empty())
         return std::nullopt;
@@ -192,13 +208,15 @@ std::optional<size_t> Scene::touching(const Box &text, double height, double ove
     const Box outer = vm::cad::grown(text, reach + m_heaviest / 2);
     const auto &items = m_ms.entries();
     const auto box_of = [&](uint32_t slot) {
-        return items[slot].get() == own ? Box() : vm::cad::grown(text, reach + weight(slot) / 2);
+        return items[slot].get() == own || ((passing & kPastAxis) && slot == m_axis)
+                   ? Box()
+                   : vm::cad::grown(text, reach + weight(slot) / 2);
     };
     uint32_t hit = m_fixed.crossing_within(outer, box_of);
     if (hit == UINT32_MAX)
         hit = m_dims.crossing_within(outer, box_of);
-    if (hit != UINT32_MAX)
-        return hit;
+    if (hit != UINT32_MAX || (passing & kPastLeaders))
+        return hit != UINT32_MAX ? std::optional<size_t>(hit) : std::nullopt;
     for (const Leader &l : m_leaders) {
         if (l.box.x1 < outer.x0 || l.box.x0 > outer.x1 || l.box.y1 < outer.y0 ||
             l.box.y0 > outer.y1 || items[l.slot].get() == own)

@@ -42,17 +42,24 @@ public:
 
     static std::vector<vm::cad::Segment> leader_strokes(const vm::cad::MLeader &m);
 
+    // What a text may stand on besides its own lines (`passing`, of these): the column's
+    // axis (broken behind it, break_axis_at_texts), the balloons' leaders (placed after it).
+    static constexpr unsigned kPastAxis = 1, kPastLeaders = 2;
     // The slot of a stroke that crosses the text's box (grazing aside), skipping the strokes
-    // of `own` (its dimension or leader); none when clear. A line of another dimension drawn
-    // on one of the text's own lines crosses it all the same: a reader cannot tell it apart.
+    // of `own` (its dimension or leader) and what it passes; none when clear. A line of
+    // another dimension drawn on one of the text's own lines crosses it all the same: a
+    // reader cannot tell it apart.
     std::optional<size_t> crossing(const vm::cad::Box &text, double height,
-                                   const vm::cad::Entity *own, double margin = 0) const;
+                                   const vm::cad::Entity *own, double margin = 0,
+                                   unsigned passing = 0) const;
     // The slot of a stroke that meets one of these lines (a dimension's own, laid out), the
     // strokes of `own` and of `measured` (what it measures) and the centre lines aside; none
     // when they run over nothing else.
+    // With `pointed_at`, only the leaders whose arrow points at that circle are met: the
+    // others, not placed yet, give way as they find their places.
     std::optional<size_t> meeting(const std::vector<std::array<vm::cad::Point, 2>> &lines,
-                                  const vm::cad::Entity *own,
-                                  const vm::cad::Entity *measured) const;
+                                  const vm::cad::Entity *own, const vm::cad::Entity *measured,
+                                  const vm::cad::Circle *pointed_at = nullptr) const;
 
     // The slot of a stroke whose ink touches the text's on the printed sheet, skipping the
     // strokes of `own`: one nearer the text's box than its ink reach (ink_reach: the glyphs'
@@ -61,7 +68,8 @@ public:
     // drawn from the text's own landing along its box's edge: it only grazes it (graze_box).
     std::optional<size_t> touching(const vm::cad::Box &text, double height, double overshoot,
                                    const vm::cad::Entity *own, double margin = 0,
-                                   const vm::cad::Entity *stack = nullptr) const;
+                                   const vm::cad::Entity *stack = nullptr,
+                                   unsigned passing = 0) const;
     // The slot of a stroke within `half` of the segment a-b (its box asked, halved where a
     // stroke stands in it, down to boxes `half` wide; leaders exactly) whose slot `passes`
     // does not let by, the centre lines aside; none when clear.
@@ -118,6 +126,7 @@ private:
     };
     std::vector<Leader> m_leaders;
     std::vector<bool> m_centre;   // by slot: a centre line, which every line may cross
+    size_t m_axis = SIZE_MAX;     // the column's axis
     std::vector<float> m_weight;  // by slot
     double m_heaviest = 0;
     vm::cad::TextPlaces m_places;

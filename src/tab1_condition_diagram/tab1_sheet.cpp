@@ -162,6 +162,10 @@ Arranged arranged_of(const vm::cad::Block &ms, const Elevation &e, size_t end)
     for (size_t i = e.first; i < end; ++i) {
         const std::span<Point> pts = movable(items[i].get());
         a.points.emplace_back(pts.begin(), pts.end());
+        if (vm::cad::is_dimension(items[i]->kind()))
+            if (const auto &at =
+                    static_cast<const vm::cad::Dimension *>(items[i].get())->text_moved_to)
+                a.moved_texts.push_back({i - e.first, *at});
     }
     for (size_t i = 0; i < e.labels.size(); ++i)
         if (e.labels[i].lead)
@@ -179,10 +183,15 @@ bool take_over(vm::cad::Block &ms, const Elevation &e, const Arranged &a)
     for (size_t i = e.first; i < items.size(); ++i)
         if (movable(items[i].get()).size() != a.points[i - e.first].size())
             return false;
+    for (const auto &[k, at] : a.moved_texts)
+        if (!vm::cad::is_dimension(items[e.first + k]->kind()))
+            return false;
     for (size_t i = e.first; i < items.size(); ++i) {
         const std::vector<Point> &to = a.points[i - e.first];
         std::copy(to.begin(), to.end(), movable(items[i].get()).begin());
     }
+    for (const auto &[k, at] : a.moved_texts)
+        static_cast<vm::cad::Dimension *>(items[e.first + k].get())->text_moved_to = at;
     return true;
 }
 

@@ -63,6 +63,9 @@ struct Arranged {
     std::vector<std::vector<vm::cad::Point>> points;  // per slot; empty for what it leaves
     // The tray numbers on leaders: the label and its leader.
     std::vector<std::pair<size_t, std::array<vm::cad::Point, 2>>> leads;
+    // The dimensions' texts moved off their lines: the slot (from the elevation's first) and
+    // where the text's middle stands.
+    std::vector<std::pair<size_t, vm::cad::Point>> moved_texts;
 };
 // `given`: the arrangement of a trial drawing of this same set at this factor.
 SheetDrawing draw_on_sheet(vm::cad::Document &doc, const Tab1Params &p, const WorkingValues &w,

@@ -125,6 +125,8 @@ private slots:
     void numbers_on_leaders();
     void moved_off_the_ink_data();
     void moved_off_the_ink();
+    void values_over_their_openings_data();
+    void values_over_their_openings();
 };
 
 // The table in the order the verdict asks it, each with the words a refusal gives, as the
@@ -920,4 +922,90 @@ void TestTab1Readings::moved_off_the_ink()
         QVERIFY2(f.kind != vm::cad::InkFinding::Kind::LineOnText || !labels.count(f.text) ||
                      !clean.contains(f.text_string),
                  qPrintable(vm::cad::describe(f)));
+}
+
+// An opening's diameter with no room beside its circle inside a narrow shell, where there is
+// room above or below it (the top and bottom spaces, the skirt), has its line just off the
+// circle and its value over the middle of the span: it reads as its opening's alone, no
+// line's ink touches it once the axis is broken behind it, and a saved drawing keeps it.
+void TestTab1Readings::values_over_their_openings_data()
+{
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<int>("D");
+    QTest::addColumn<int>("NP");
+    QTest::addColumn<QStringList>("changes");
+    QTest::addColumn<int>("factor");
+    QTest::addColumn<QStringList>("over");  // the marks whose diameters stand over them
+    // The bottom space's "500" stood beyond the wall on the L1 nozzle, the top's beyond it.
+    QTest::newRow("top and bottom spaces, A2 1:70")
+        << "A2" << 1400 << 58
+        << QStringList{"HT=400",          "DR=500",  "HR=800",
+                       "HF=400",          "HD=1900", "HW=1900",
+                       "Ha=2200",         "feed=18", "openings=5,14,23,32,41,50",
+                       "flanges=SO/6/FF", "N1=150",  "N2=100",
+                       "N3=32",           "N4=40",   "N5=65",
+                       "walls=14"}
+        << 70 << QStringList{"M1", "M8"};
+    // The skirt's "500" stood beyond the skirt's wall; balloon 3's leader to the opening
+    // keeps its line below the circle.
+    QTest::newRow("a skirt's opening, A2 1:50")
+        << "A2" << 1100 << 34 << QStringList{"HT=400",           "DR=500",  "HR=650",
+                                             "HF=500",           "HD=1200", "HW=2500",
+                                             "Ha=4000",          "feed=4",  "openings=7,16,25,34",
+                                             "flanges=SO/25/FF", "N1=50",   "N2=65",
+                                             "N3=250",           "N4=65",   "N5=40",
+                                             "walls=12"}
+        << 50 << QStringList{"M7"};
+}
+
+void TestTab1Readings::values_over_their_openings()
+{
+    QFETCH(QString, size);
+    QFETCH(int, D);
+    QFETCH(int, NP);
+    QFETCH(QStringList, changes);
+    QFETCH(int, factor);
+    QFETCH(QStringList, over);
+    Sheet s(size, D, NP, changes, factor);
+    std::vector<size_t> dims;
+    for (const QString &m : over) {
+        const size_t k = s.label(m, R::OpeningMark);
+        QVERIFY2(k != SIZE_MAX, qPrintable(m));
+        for (const size_t i : opening_diameters(s))
+            if (s.e.labels[i].opening == s.e.labels[k].opening)
+                dims.push_back(i);
+    }
+    QCOMPARE(dims.size(), size_t(over.size()));
+    std::set<const vm::cad::Entity *> values;
+    for (const size_t i : dims) {
+        const auto *dim = static_cast<const vm::cad::Dimension *>(s.e.labels[i].text);
+        const vm::cad::Circle &c = *s.e.labels[i].opening;
+        QVERIFY2(dim->text_moved_to, qPrintable(QString::number(i)));
+        QVERIFY(std::fabs(dim->text_moved_to->x - c.center.x) <= c.radius / 2);
+        QVERIFY(beside(s, i).first);
+        values.insert(dim);
+    }
+    auto &ms = s.doc.ModelSpace();
+    draw_number_leads(ms, s.e);
+    break_axis_at_texts(ms, s.e);
+    QVERIFY(!s.misfit());
+    for (const vm::cad::InkFinding &f : vm::cad::read_ink(s.doc))
+        QVERIFY2(!values.count(f.text), qPrintable(vm::cad::describe(f)));
+    // Saved and read back, each value where the arrangement put it.
+    QBuffer saved;
+    QVERIFY(saved.open(QIODevice::WriteOnly));
+    vm::cad::write_dxf(s.doc, saved);
+    vm::cad::Document back(nullptr, QStringLiteral("back.dxf"));
+    vm::cad::read_dxf_data(back, saved.data(), QStringLiteral("back.dxf"));
+    std::vector<vm::cad::Point> at, read;
+    for (const auto *v : values)
+        at.push_back(*static_cast<const vm::cad::Dimension *>(v)->text_moved_to);
+    for (const auto &x : back.ModelSpace().entries())
+        if (vm::cad::is_dimension(x->kind()))
+            if (const auto &t = static_cast<const vm::cad::Dimension *>(x.get())->text_moved_to)
+                read.push_back(*t);
+    for (const vm::cad::Point &p : at)
+        QVERIFY(std::any_of(read.begin(), read.end(), [&](const vm::cad::Point &q) {
+            return vm::cad::distance(p, q) < 1e-6;
+        }));
 }

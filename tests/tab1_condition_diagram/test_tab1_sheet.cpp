@@ -491,15 +491,26 @@ void TestTab1Sheet::arrangement()
     }
     QVERIFY(arrange_labels(doc.ModelSpace(), e, sheet_room(doc.ModelSpace(), e)));
 
-    int openings = 0;
+    int openings = 0, over = 0;
     std::optional<vm::cad::Point> landing_2, landing_4;
     for (size_t i = 0; i < e.labels.size(); ++i) {
         const Label &l = e.labels[i];
         if (l.role == Label::Role::Dimension) {
-            // A dimension alone on its line may only slide its text along that line.
+            // A dimension alone on its line may only slide its text along that line; an
+            // opening's diameter may instead have its line just above or below the circle,
+            // its value over the middle of the span.
             const auto *dim = static_cast<vm::cad::Dimension *>(l.text);
-            QVERIFY(std::fabs(vm::cad::cross(dim->line_point - before[i][0], dim->direction())) <
-                    1e-9);
+            if (l.opening && dim->text_moved_to) {
+                const vm::cad::Point c = l.opening->center, at = *dim->text_moved_to;
+                const double r = l.opening->radius, off = dim->line_point.y - c.y;
+                QVERIFY(std::fabs(at.x - c.x) <= r / 2);
+                QVERIFY(std::fabs(off) > r && std::fabs(off) < r + 2 * dim->TextHeight());
+                QVERIFY((at.y - dim->line_point.y) * off > 0);  // beyond its line, off the circle
+                ++over;
+            } else {
+                QVERIFY(std::fabs(vm::cad::cross(dim->line_point - before[i][0],
+                                                 dim->direction())) < 1e-9);
+            }
         } else if (l.role == Label::Role::OpeningMark) {
             const auto *t = static_cast<MText *>(l.text);
             QCOMPARE(t->insertion.x,
@@ -573,6 +584,7 @@ void TestTab1Sheet::arrangement()
         }
     }
     QCOMPARE(openings, p.SR + 3);
+    QCOMPARE(over, 1);  // M2's: no place beside its circle that no line's ink touches
     QVERIFY(landing_2 && landing_4);
     QVERIFY(landing_2->y - landing_4->y > kTextHeight / f);  // a text height apart at least
 }
