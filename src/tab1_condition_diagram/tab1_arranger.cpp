@@ -310,7 +310,8 @@ bool Arranger::clear_here(size_t i)
         return true;
     // An opening's diameter's own reading first: most places its first passes try fail it.
     return within_bounds(c) &&
-           (m_opening_pass == Beside::Any || opening_size_beside(m_view, c, m_opening_pass)) &&
+           (m_opening_pass == Beside::Any ||
+            opening_size_beside(m_view, c, m_lines_clear ? Beside::Near : m_opening_pass)) &&
            reads_here(m_view, c);
 }
 
@@ -527,18 +528,39 @@ std::optional<Point> Arranger::over_opening(const Search &s)
     const double lift = f.ext_beyond + f.gap / 2 + f.text_height / 2;
     const Point c = s.l.opening->center, from = anchor(s.l) + s.base;
     const double r = s.l.opening->radius, h = s.h;
+    // With its text moved, its lines are the same wherever along the text stands: a line
+    // that meets something there is passed over once for all.
+    const auto lines_meet = [&](const Point &line) {
+        Point &at = anchor(s.l);
+        const Point keep = at;
+        at = line;
+        dim.text_moved_to = line;
+        const bool meet = m_scene
+                              .meeting(vm::cad::layout_dimension(dim, {}).lines, &dim, s.l.opening,
+                                       m_past_leaders ? s.l.opening : nullptr)
+                              .has_value();
+        at = keep;
+        return meet;
+    };
     const auto search = [&]() -> std::optional<Point> {
         for (double k = r + kTextClear; k <= r + 2 * h; k += h / 4)
-            for (const double side : {1.0, -1.0})
-                for (int j = 0; j * kStep <= r / 2; ++j)
+            for (const double side : {1.0, -1.0}) {
+                if (lines_meet(Point(c.x, c.y + side * k)))
+                    continue;
+                m_lines_clear = true;
+                for (int j = 0; j * kStep <= std::min(r, h) / 2; ++j)
                     for (const double sgn : {1.0, -1.0}) {
                         const Point line(c.x + sgn * j * kStep, c.y + side * k);
                         dim.text_moved_to = Point(line.x, line.y + side * lift);
-                        if (ok(s, line - from))
+                        if (ok(s, line - from)) {
+                            m_lines_clear = false;
                             return line - from;
+                        }
                         if (j == 0)
                             break;
                     }
+                m_lines_clear = false;
+            }
         dim.text_moved_to.reset();
         return std::nullopt;
     };

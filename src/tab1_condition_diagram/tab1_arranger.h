@@ -193,6 +193,7 @@ private:
     bool m_all_clear = true;
     bool m_balloons_waiting = true;  // the balloons are placed after the dimensions
     bool m_past_leaders = false;     // the text being tried may stand on a waiting leader
+    bool m_lines_clear = false;      // the diameter's lines, where they stand, meet nothing
     // What the readings see of all this.
     const Placing m_view{m_e,     m_free, m_tables, m_scene,    m_taken, m_spans,
                          m_named, m_now,  m_avoid,  m_openings, m_hidden};
