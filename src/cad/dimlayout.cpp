@@ -751,6 +751,17 @@ Annotation layout_dimension(const Dimension &dim, TextPlace place)
     a.text_rotation = f.text_angle;
     a.attachment = 5;
     if (dim.text_moved_to) {  // the dimension line keeps to its arrows
+        // A text moved onto the line itself beyond one end stands in the line's run on, which
+        // stops a gap short of it.
+        const Point rel = *dim.text_moved_to - f.first_end;
+        const double m = dot(rel, f.along), half = f.text_width / 2;
+        const double arrow = f.inside_arrows ? 0.0 : f.arrow_size;
+        if (std::fabs(dot(rel, f.up)) <= 1e-6 * std::max(1.0, f.text_height)) {
+            if (m - half > f.span)
+                hi = std::max(f.span + arrow, std::min(hi, m - half - f.gap));
+            else if (m + half < 0)
+                lo = std::min(-arrow, std::max(lo, m + half + f.gap));
+        }
         a.lines.push_back({f.first_end + f.along * lo, f.first_end + f.along * hi});
         a.text = f.text;
         a.text_height = f.text_height;

@@ -561,6 +561,44 @@ std::optional<Point> Arranger::over_opening(const Search &s)
                     }
                 m_lines_clear = false;
             }
+        // Else on its own line just past an arrowhead, the line run on to it and broken for it
+        // (in a tray space too close for a value above its line, it stands between the trays).
+        const Point line(c.x, c.y);
+        if (!lines_meet(line)) {
+            Point &at = anchor(s.l);
+            const Point keep = at;
+            at = line;
+            dim.text_moved_to = line;
+            const Annotation laid = vm::cad::layout_dimension(dim, {});
+            at = keep;
+            // Its line stops a gap short of it (layout_dimension): just past the arrowhead.
+            double reach = r;
+            for (const auto &tri : laid.arrows)
+                for (const Point &p : tri)
+                    reach = std::max(reach, std::fabs(p.x - c.x));
+            reach += f.gap + f.text_width / 2;
+            // Left of the arrows only (the opening's mark stands right of its circle, on its
+            // line), clear of the tray numbers where they stand: they keep their places there.
+            const double w = f.text_width, half = f.text_height / 2;
+            const auto on_number = [&](const Point &to) {
+                const Box b{to.x - w / 2 - kTextClear, to.y - half - kTextClear,
+                            to.x + w / 2 + kTextClear, to.y + half + kTextClear};
+                for (size_t k = 0; k < m_e.labels.size(); ++k)
+                    if (m_e.labels[k].role == Label::Role::TrayNumber && overlaps(b, m_now[k]))
+                        return true;
+                return false;
+            };
+            m_lines_clear = true;
+            for (int j = 0; j * kStep <= h / 2; ++j) {
+                const Point to(c.x - (reach + j * kStep), c.y);
+                dim.text_moved_to = to;
+                if (!on_number(to) && ok(s, to - from)) {
+                    m_lines_clear = false;
+                    return to - from;
+                }
+            }
+            m_lines_clear = false;
+        }
         dim.text_moved_to.reset();
         return std::nullopt;
     };

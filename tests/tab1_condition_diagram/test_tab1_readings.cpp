@@ -924,10 +924,12 @@ void TestTab1Readings::moved_off_the_ink()
                  qPrintable(vm::cad::describe(f)));
 }
 
-// An opening's diameter with no room beside its circle inside a narrow shell, where there is
-// room above or below it (the top and bottom spaces, the skirt), has its line just off the
-// circle and its value over the middle of the span: it reads as its opening's alone, no
-// line's ink touches it once the axis is broken behind it, and a saved drawing keeps it.
+// An opening's diameter with no room of its own beside its circle has its value moved: in a
+// narrow shell, where there is room above or below the circle (the top and bottom spaces, the
+// skirt), its line just off the circle and the value over the middle of the span; in a tray
+// space too close for a value above its line, the value on the line itself just past the left
+// arrowhead. The verdict takes either, no line's ink touches it once the axis is broken behind
+// it, and a saved drawing keeps it there; one over its circle reads as its opening's alone.
 void TestTab1Readings::values_over_their_openings_data()
 {
     QTest::addColumn<QString>("size");
@@ -935,7 +937,8 @@ void TestTab1Readings::values_over_their_openings_data()
     QTest::addColumn<int>("NP");
     QTest::addColumn<QStringList>("changes");
     QTest::addColumn<int>("factor");
-    QTest::addColumn<QStringList>("over");  // the marks whose diameters stand over them
+    QTest::addColumn<QStringList>("over");     // the marks whose diameters stand over them
+    QTest::addColumn<QStringList>("in_line");  // and on their own lines
     // The bottom space's "500" stood beyond the wall on the L1 nozzle, the top's beyond it.
     QTest::newRow("top and bottom spaces, A2 1:70")
         << "A2" << 1400 << 58
@@ -945,7 +948,7 @@ void TestTab1Readings::values_over_their_openings_data()
                        "flanges=SO/6/FF", "N1=150",  "N2=100",
                        "N3=32",           "N4=40",   "N5=65",
                        "walls=14"}
-        << 70 << QStringList{"M1", "M8"};
+        << 70 << QStringList{"M1", "M8"} << QStringList{};
     // The skirt's "500" stood beyond the skirt's wall; balloon 3's leader to the opening
     // keeps its line below the circle.
     QTest::newRow("a skirt's opening, A2 1:50")
@@ -955,7 +958,16 @@ void TestTab1Readings::values_over_their_openings_data()
                                              "flanges=SO/25/FF", "N1=50",   "N2=65",
                                              "N3=250",           "N4=65",   "N5=40",
                                              "walls=12"}
-        << 50 << QStringList{"M7"};
+        << 50 << QStringList{"M7"} << QStringList{};
+    // M2's "450" stood above its line on tray 4.
+    QTest::newRow("a close tray space, A3 1:70")
+        << "A3" << 3200 << 26 << QStringList{"HT=450",  "DR=450",  "HR=600",
+                                             "HF=600",  "HD=1500", "HW=1400",
+                                             "Ha=4800", "feed=22", "openings=5,10,15,20,25",
+                                             "N1=450",  "N2=80",   "N3=32",
+                                             "N4=15",   "N5=100",  "no_davit",
+                                             "walls=16"}
+        << 70 << QStringList{} << QStringList{"M2"};
 }
 
 void TestTab1Readings::values_over_their_openings()
@@ -966,23 +978,43 @@ void TestTab1Readings::values_over_their_openings()
     QFETCH(QStringList, changes);
     QFETCH(int, factor);
     QFETCH(QStringList, over);
+    QFETCH(QStringList, in_line);
     Sheet s(size, D, NP, changes, factor);
     std::vector<size_t> dims;
-    for (const QString &m : over) {
+    for (const QString &m : over + in_line) {
         const size_t k = s.label(m, R::OpeningMark);
         QVERIFY2(k != SIZE_MAX, qPrintable(m));
         for (const size_t i : opening_diameters(s))
             if (s.e.labels[i].opening == s.e.labels[k].opening)
                 dims.push_back(i);
     }
-    QCOMPARE(dims.size(), size_t(over.size()));
+    QCOMPARE(dims.size(), size_t(over.size() + in_line.size()));
     std::set<const vm::cad::Entity *> values;
-    for (const size_t i : dims) {
+    for (size_t k = 0; k < dims.size(); ++k) {
+        const size_t i = dims[k];
         const auto *dim = static_cast<const vm::cad::Dimension *>(s.e.labels[i].text);
         const vm::cad::Circle &c = *s.e.labels[i].opening;
         QVERIFY2(dim->text_moved_to, qPrintable(QString::number(i)));
-        QVERIFY(std::fabs(dim->text_moved_to->x - c.center.x) <= c.radius / 2);
-        QVERIFY(beside(s, i).first);
+        const vm::cad::Point at = *dim->text_moved_to;
+        if (k < size_t(over.size())) {
+            QVERIFY(std::fabs(at.x - c.center.x) <= c.radius / 2);
+            QVERIFY(beside(s, i).first);
+        } else {
+            // On its line, left of the circle, its near edge within 1.5 text heights of it.
+            const double h = dim->TextHeight();
+            QCOMPARE(at.y, c.center.y);
+            QVERIFY(at.x < c.center.x);
+            QVERIFY(c.center.x - c.radius - s.box(i).x1 < 1.5 * h);
+            // Its line stops short of it, the arrowhead whole.
+            const vm::cad::Annotation a = vm::cad::layout_dimension(*dim, {});
+            for (const auto &ln : a.lines)
+                QVERIFY(!vm::cad::segment_crosses(ln[0], ln[1], s.box(i)));
+            QVERIFY(std::all_of(a.arrows.begin(), a.arrows.end(), [&](const auto &tri) {
+                return std::all_of(tri.begin(), tri.end(), [&](const Point &p) {
+                    return p.x < s.box(i).x0 || p.x > s.box(i).x1;
+                });
+            }));
+        }
         values.insert(dim);
     }
     auto &ms = s.doc.ModelSpace();
