@@ -169,8 +169,15 @@ bool Arranger::run()
         if (m_boxed[i] && (m_e.labels[i].role == Label::Role::OpeningMark ||
                            m_e.labels[i].role == Label::Role::NozzleMark))
             polish_mark(i);
+    // A number that went beside the shell may have left room for an opening's mark that
+    // stands only where the box reading lets it.
+    bool led = false;
     for (const size_t i : numbers)
-        lead_number(i);
+        led = lead_number(i) || led;
+    if (led)
+        for (size_t i = 0; i < m_e.labels.size(); ++i)
+            if (m_boxed[i] && m_e.labels[i].role == Label::Role::OpeningMark)
+                polish_mark(i);
     return m_all_clear;
 }
 

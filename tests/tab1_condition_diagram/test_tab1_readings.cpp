@@ -10,6 +10,7 @@
 #include <cmath>
 #include <set>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "cad/cad.h"
@@ -56,6 +57,16 @@ struct Sheet {
         arranged = arrange_labels(doc.ModelSpace(), e, room);
     }
     std::optional<Misfit> misfit() { return sheet_misfit(doc.ModelSpace(), e, room); }
+    // The drawing saved and read back.
+    std::unique_ptr<vm::cad::Document> read_back()
+    {
+        QBuffer saved;
+        saved.open(QIODevice::WriteOnly);
+        vm::cad::write_dxf(doc, saved);
+        auto back = std::make_unique<vm::cad::Document>(nullptr, QStringLiteral("back.dxf"));
+        vm::cad::read_dxf_data(*back, saved.data(), QStringLiteral("back.dxf"));
+        return back;
+    }
     bool reads(size_t label, bool by_ink_only = false)
     {
         return layout::Arranger(doc.ModelSpace(), e, room)
@@ -785,13 +796,9 @@ void TestTab1Readings::numbers_on_leaders()
     for (const vm::cad::InkFinding &f : vm::cad::read_ink(s.doc))
         QVERIFY2(!numbers.count(f.text), qPrintable(vm::cad::describe(f)));
     // Saved, each is a leader of no text, its two points as drawn.
-    QBuffer saved;
-    QVERIFY(saved.open(QIODevice::WriteOnly));
-    vm::cad::write_dxf(s.doc, saved);
-    vm::cad::Document back(nullptr, QStringLiteral("back.dxf"));
-    vm::cad::read_dxf_data(back, saved.data(), QStringLiteral("back.dxf"));
+    const std::unique_ptr<vm::cad::Document> back = s.read_back();
     size_t bare = 0;
-    for (const auto &x : back.ModelSpace().entries())
+    for (const auto &x : back->ModelSpace().entries())
         if (x->kind() == vm::cad::Kind::MLeader &&
             static_cast<const vm::cad::MLeader *>(x.get())->TextString().isEmpty()) {
             QCOMPARE(static_cast<const vm::cad::MLeader *>(x.get())->vertices.size(), size_t(2));
@@ -1024,15 +1031,11 @@ void TestTab1Readings::values_over_their_openings()
     for (const vm::cad::InkFinding &f : vm::cad::read_ink(s.doc))
         QVERIFY2(!values.count(f.text), qPrintable(vm::cad::describe(f)));
     // Saved and read back, each value where the arrangement put it.
-    QBuffer saved;
-    QVERIFY(saved.open(QIODevice::WriteOnly));
-    vm::cad::write_dxf(s.doc, saved);
-    vm::cad::Document back(nullptr, QStringLiteral("back.dxf"));
-    vm::cad::read_dxf_data(back, saved.data(), QStringLiteral("back.dxf"));
+    const std::unique_ptr<vm::cad::Document> back = s.read_back();
     std::vector<vm::cad::Point> at, read;
     for (const auto *v : values)
         at.push_back(*static_cast<const vm::cad::Dimension *>(v)->text_moved_to);
-    for (const auto &x : back.ModelSpace().entries())
+    for (const auto &x : back->ModelSpace().entries())
         if (vm::cad::is_dimension(x->kind()))
             if (const auto &t = static_cast<const vm::cad::Dimension *>(x.get())->text_moved_to)
                 read.push_back(*t);
