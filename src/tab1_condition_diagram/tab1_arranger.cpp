@@ -571,7 +571,14 @@ std::optional<Point> Arranger::over_opening(const Search &s)
         // Else on its own line just past an arrowhead, the line run on to it and broken for it
         // (in a tray space too close for a value above its line, it stands between the trays).
         const Point line(c.x, c.y);
-        if (!lines_meet(line)) {
+        // Only where the space below the line holds the opening's mark, right of the circle:
+        // in one closer than that the value would take the room the mark and the tray number
+        // share, and leave the mark on the arrow or the tray.
+        bool mark_room = true;
+        for (const Label &m : m_e.labels)
+            if (m.role == Label::Role::OpeningMark && m.opening == s.l.opening && !m.within.empty())
+                mark_room = c.y - space_of(m, m_e).y0 >= text_height(m) + 1.0;
+        if (mark_room && !lines_meet(line)) {
             Point &at = anchor(s.l);
             const Point keep = at;
             at = line;

@@ -897,6 +897,13 @@ void TestTab1Readings::moved_off_the_ink_data()
                        "N5=40",
                        "walls=16"}
         << 100 << QStringList{"14"};
+    // Spaces of 5.5 mm at 1:100 leave the marks their room beside the circles only while the
+    // values stay off the lines' axes (above them, on the tray above): none moves onto its line.
+    QTest::newRow("marks in close spaces, A2 1:100")
+        << "A2" << 4300 << 71
+        << QStringList{"HT=550",  "DR=100",  "HR=550",          "HF=600",   "HD=1700", "HW=500",
+                       "Ha=4200", "feed=41", "openings=every2", "no_davit", "walls=16"}
+        << 100 << QStringList{"M2", "M3", "M4"};
 }
 
 void TestTab1Readings::moved_off_the_ink()
