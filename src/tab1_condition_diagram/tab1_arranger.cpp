@@ -535,19 +535,22 @@ std::optional<Point> Arranger::over_opening(const Search &s)
     const double lift = f.ext_beyond + f.gap / 2 + f.text_height / 2;
     const Point c = s.l.opening->center, from = anchor(s.l) + s.base;
     const double r = s.l.opening->radius, h = s.h;
-    // With its text moved, its lines are the same wherever along the text stands: a line
-    // that meets something there is passed over once for all.
-    const auto lines_meet = [&](const Point &line) {
+    // Its lines with the line through `line` and the text moved there; with its text moved,
+    // they are the same wherever along the text stands, so that a line that meets something
+    // there is passed over once for all.
+    const auto laid_at = [&](const Point &line) {
         Point &at = anchor(s.l);
         const Point keep = at;
         at = line;
         dim.text_moved_to = line;
-        const bool meet = m_scene
-                              .meeting(vm::cad::layout_dimension(dim, {}).lines, &dim, s.l.opening,
-                                       m_past_leaders ? s.l.opening : nullptr)
-                              .has_value();
+        const Annotation laid = vm::cad::layout_dimension(dim, {});
         at = keep;
-        return meet;
+        return laid;
+    };
+    const auto lines_meet = [&](const Point &line) {
+        return m_scene
+            .meeting(laid_at(line).lines, &dim, s.l.opening, m_past_leaders ? s.l.opening : nullptr)
+            .has_value();
     };
     const auto search = [&]() -> std::optional<Point> {
         for (double k = r + kTextClear; k <= r + 2 * h; k += h / 4)
@@ -579,12 +582,7 @@ std::optional<Point> Arranger::over_opening(const Search &s)
             if (m.role == Label::Role::OpeningMark && m.opening == s.l.opening && !m.within.empty())
                 mark_room = c.y - space_of(m, m_e).y0 >= text_height(m) + 1.0;
         if (mark_room && !lines_meet(line)) {
-            Point &at = anchor(s.l);
-            const Point keep = at;
-            at = line;
-            dim.text_moved_to = line;
-            const Annotation laid = vm::cad::layout_dimension(dim, {});
-            at = keep;
+            const Annotation laid = laid_at(line);
             // Its line stops a gap short of it (layout_dimension): just past the arrowhead.
             double reach = r;
             for (const auto &tri : laid.arrows)

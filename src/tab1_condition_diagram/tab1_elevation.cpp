@@ -407,6 +407,15 @@ QString Elevation::part_of(size_t slot) const
     return p ? p->name : QString();
 }
 
+std::optional<size_t> Elevation::axis_slot() const
+{
+    const auto part =
+        std::find_if(parts.begin(), parts.end(), [](const Part &p) { return p.name == u"中心线"; });
+    if (part == parts.end() || part->end != part->first + 1)
+        return std::nullopt;
+    return part->first;
+}
+
 Elevation draw_elevation(Document &doc, const Tab1Params &p, const WorkingValues &w, int SCfactor,
                          DrawProgress &progress)
 {

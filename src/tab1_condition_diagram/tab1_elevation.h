@@ -116,6 +116,8 @@ struct Elevation {
     // The part that drew the entity in that slot, and its name; none and "" for no part.
     const Part *part_at(size_t slot) const;
     QString part_of(size_t slot) const;
+    // The slot of the column's axis, the one line of its part; none when it has no such part.
+    std::optional<size_t> axis_slot() const;
 };
 
 // The elevation at full size into a document opened from the template, after its title

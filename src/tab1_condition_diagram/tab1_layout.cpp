@@ -56,12 +56,11 @@ size_t break_axis_at_texts(vm::cad::Block &ms, const Elevation &e)
 {
     using vm::cad::Kind;
     const auto &items = ms.entries();
-    const auto part = std::find_if(e.parts.begin(), e.parts.end(),
-                                   [](const Part &p) { return p.name == u"中心线"; });
-    if (part == e.parts.end() || part->end != part->first + 1 || part->first >= items.size() ||
-        items[part->first]->kind() != Kind::Line || items[part->first]->erased())
+    const std::optional<size_t> slot = e.axis_slot();
+    if (!slot || *slot >= items.size() || items[*slot]->kind() != Kind::Line ||
+        items[*slot]->erased())
         return 0;
-    auto &axis = static_cast<vm::cad::Line &>(*items[part->first]);
+    auto &axis = static_cast<vm::cad::Line &>(*items[*slot]);
     if (std::fabs(axis.start.x - axis.end.x) > 1e-9)
         return 0;
     // A little more than the pixel reading's air between a text's ink and a line's.

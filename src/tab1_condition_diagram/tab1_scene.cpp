@@ -79,11 +79,10 @@ Scene::Scene(const Block &ms, const Elevation &e) : m_ms(ms), m_e(e), m_fixed(4.
         for (const vm::cad::Curve &c : curves)
             m_fixed.add(c, uint32_t(i));
     }
-    // The axis as break_axis_at_texts finds it: the one line of its part.
-    for (const Part &p : e.parts)
-        if (p.name == u"中心线" && p.end == p.first + 1 && p.first < items.size() &&
-            m_centre[p.first])
-            m_axis = p.first;
+    // The axis as break_axis_at_texts finds it.
+    if (const std::optional<size_t> axis = e.axis_slot();
+        axis && *axis < items.size() && m_centre[*axis])
+        m_axis = *axis;
 }
 
 void Scene::refresh(const vm::cad::TextPlaces &places)
@@ -136,8 +135,10 @@ std::optional<size_t> Scene::crossing(const Box &text, double height, const Enti
     uint32_t hit = m_fixed.crossing(b, is_own);
     if (hit == UINT32_MAX)
         hit = m_dims.crossing(b, is_own);
-    if (hit != UINT32_MAX || (passing & kPastLeaders))
-        return hit != UINT32_MAX ? std::optional<size_t>(hit) : std::nullopt;
+    if (hit != UINT32_MAX)
+        return hit;
+    if (passing & kPastLeaders)
+        return std::nullopt;
     for (const Leader &l : m_leaders) {
         // The box first: most leaders lie far from the text.
         if (l.box.x1 < b.x0 || l.box.x0 > b.x1 || l.box.y1 < b.y0 || l.box.y0 > b.y1 ||
@@ -215,8 +216,10 @@ std::optional<size_t> Scene::touching(const Box &text, double height, double ove
     uint32_t hit = m_fixed.crossing_within(outer, box_of);
     if (hit == UINT32_MAX)
         hit = m_dims.crossing_within(outer, box_of);
-    if (hit != UINT32_MAX || (passing & kPastLeaders))
-        return hit != UINT32_MAX ? std::optional<size_t>(hit) : std::nullopt;
+    if (hit != UINT32_MAX)
+        return hit;
+    if (passing & kPastLeaders)
+        return std::nullopt;
     for (const Leader &l : m_leaders) {
         if (l.box.x1 < outer.x0 || l.box.x0 > outer.x1 || l.box.y1 < outer.y0 ||
             l.box.y0 > outer.y1 || items[l.slot].get() == own)
