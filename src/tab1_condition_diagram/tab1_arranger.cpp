@@ -764,6 +764,13 @@ bool Arranger::place(size_t i)
     // An opening's diameter keeps to its passes first (alone, then near), each by ink and
     // then by box; any other label tries every pass by ink before any by box.
     if (beside_first) {
+        // With no room beside its circle, the value may still stand over it (the shell wider
+        // than the value): the first pass's last try alone.
+        if (first == 1) {
+            m_by_box = true;
+            m_opening_pass = Beside::Alone;
+            found = over_opening(s);
+        }
         for (int pass = first; pass < passes && !found; ++pass)
             for (const bool by_box : {false, true})
                 if (search(pass, by_box)) {

@@ -212,6 +212,23 @@ bool by_its_span(const Candidate &c)
            near_span_end(c.t, *static_cast<const Dimension *>(c.l.text), kSpanEntry.safety);
 }
 
+// A text keeps off where a balloon's arrow points (it stays there), so that the leader leaves
+// it clear of the text's ink, whichever way it goes; a balloon's number and landing too.
+bool off_arrows(const Placing &p, const Candidate &c)
+{
+    const Box keep = grown(c.b, vm::cad::ink_reach(c.h, p.scene.weight(SIZE_MAX)) +
+                                    kCrossedEntry.safety + kTextClear / 2);
+    for (size_t k = 0; k < p.e.labels.size(); ++k) {
+        const Label &o = p.e.labels[k];
+        if (k == c.i || o.role != Label::Role::Balloon || int(k) == c.l.partner)
+            continue;
+        const auto &v = static_cast<const MLeader *>(o.text)->vertices;
+        if (!v.empty() && inside(v.front(), keep))
+            return false;
+    }
+    return true;
+}
+
 // Leaders: a balloon's leader crosses no other leader.
 bool leaders_apart(const Placing &p, const Candidate &c, const std::vector<Segment> &mine)
 {
@@ -271,7 +288,7 @@ bool reads_here(const Placing &p, const Candidate &c)
         return false;
     if (!where_its_dimension_puts_it(c) || !nearest_its_span(p, c) || !off_discs(p, c))
         return false;
-    if (!beside_named(p, c, false))
+    if (!beside_named(p, c, false) || !off_arrows(p, c))
         return false;
     std::vector<Segment> mine;
     if (c.dim || c.lead)

@@ -2,6 +2,7 @@
 // What a sweep finds, counted by kind, with the first few examples of each, and the sweep's
 // check that only notes a failure when the sweep measures (SWEEP_REPORT_ONLY=1).
 #include <QString>
+#include <QtGlobal>
 #include <QStringList>
 
 #include <map>
@@ -11,7 +12,10 @@
 namespace vm_test {
 
 struct Tally {
-    static constexpr int kExamples = 5;  // of each kind, printed with the drawing's file
+    // Of each kind, printed with the drawing's file (SWEEP_EXAMPLES asks for more).
+    static inline const int kExamples = qEnvironmentVariableIntValue("SWEEP_EXAMPLES") > 0
+                                            ? qEnvironmentVariableIntValue("SWEEP_EXAMPLES")
+                                            : 5;
     std::map<QString, int> found, drawings;
     std::map<QString, QStringList> examples;
 

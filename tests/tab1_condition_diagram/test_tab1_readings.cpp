@@ -138,6 +138,8 @@ private slots:
     void moved_off_the_ink();
     void values_over_their_openings_data();
     void values_over_their_openings();
+    void arrows_kept_clear_data();
+    void arrows_kept_clear();
 };
 
 // The table in the order the verdict asks it, each with the words a refusal gives, as the
@@ -982,6 +984,27 @@ void TestTab1Readings::values_over_their_openings_data()
                                              "N4=15",   "N5=100",  "no_davit",
                                              "walls=16"}
         << 70 << QStringList{} << QStringList{"M2"};
+    // A shell narrower than two values: no room beside the circles, so none was looked for
+    // over them either; the top and bottom "150" stood beyond the walls.
+    QTest::newRow("a narrow shell's top and bottom spaces, A1 1:60")
+        << "A1" << 900 << 82
+        << QStringList{"HT=350",
+                       "DR=150",
+                       "HR=550",
+                       "HF=500",
+                       "HD=1900",
+                       "HW=1900",
+                       "Ha=2700",
+                       "feed=8",
+                       "openings=9,19,29,39,49,59,69,79",
+                       "flanges=SO/10/RF",
+                       "N1=100",
+                       "N2=10",
+                       "N3=32",
+                       "N4=40",
+                       "N5=200",
+                       "walls=14"}
+        << 60 << QStringList{"M1", "M10"} << QStringList{};
 }
 
 void TestTab1Readings::values_over_their_openings()
@@ -1050,4 +1073,66 @@ void TestTab1Readings::values_over_their_openings()
         QVERIFY(std::any_of(read.begin(), read.end(), [&](const vm::cad::Point &q) {
             return vm::cad::distance(p, q) < 1e-6;
         }));
+}
+
+// No text stands where a balloon's arrow points: its leader leaves the arrow clear of every
+// text's ink, whichever way it goes.
+void TestTab1Readings::arrows_kept_clear_data()
+{
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<int>("D");
+    QTest::addColumn<int>("NP");
+    QTest::addColumn<QStringList>("changes");
+    QTest::addColumn<int>("factor");
+    QTest::addColumn<QStringList>("balloons");  // whose leaders touch no text's ink
+    // Balloon 8's number stood beside the top nozzle where balloon 9's arrow points: 9's leader
+    // had no way out but across the "150" above the head; 11's crossed the "1900".
+    QTest::newRow("a number by another balloon's arrow, A1 1:60")
+        << "A1" << 500 << 64
+        << QStringList{"HT=450",
+                       "DR=200",
+                       "HR=450",
+                       "HF=450",
+                       "HD=1900",
+                       "HW=1200",
+                       "Ha=1500",
+                       "feed=29",
+                       "openings=8,16,24,32,40,48,56,64",
+                       "flanges=SO/10/RF",
+                       "N1=32",
+                       "N2=50",
+                       "N3=15",
+                       "N4=25",
+                       "N5=125",
+                       "walls=16"}
+        << 60 << QStringList{"9", "11"};
+}
+void TestTab1Readings::arrows_kept_clear()
+{
+    QFETCH(QString, size);
+    QFETCH(int, D);
+    QFETCH(int, NP);
+    QFETCH(QStringList, changes);
+    QFETCH(int, factor);
+    QFETCH(QStringList, balloons);
+    Sheet s(size, D, NP, changes, factor);
+    std::set<const vm::cad::Entity *> leaders;
+    for (const QString &n : balloons) {
+        const size_t k = s.label(n, R::Balloon);
+        QVERIFY2(k != SIZE_MAX, qPrintable(n));
+        const Point tip =
+            static_cast<const vm::cad::MLeader *>(s.e.labels[k].text)->vertices.front();
+        for (size_t i = 0; i < s.e.labels.size(); ++i)
+            QVERIFY2(i == k || !vm::cad::inside(
+                                   tip, vm::cad::grown(s.box(i), vm::tab1::layout::kTextClear / 2)),
+                     qPrintable(n + " by label " + QString::number(i)));
+        leaders.insert(s.e.labels[k].text);
+    }
+    auto &ms = s.doc.ModelSpace();
+    draw_number_leads(ms, s.e);
+    break_axis_at_texts(ms, s.e);
+    QVERIFY(!s.misfit());
+    for (const vm::cad::InkFinding &f : vm::cad::read_ink(s.doc))
+        QVERIFY2(f.kind != vm::cad::InkFinding::Kind::LineOnText || !leaders.count(f.other),
+                 qPrintable(vm::cad::describe(f)));
 }

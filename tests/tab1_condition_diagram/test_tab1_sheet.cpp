@@ -332,10 +332,11 @@ void TestTab1Sheet::factor_data()
     QTest::newRow("too tall for every sheet")
         << "A1" << 1200 << 135 << L{} << 0 << "refused" << 0
         << "塔总高72275.0mm超过A1图纸按1:100可绘的最大高度65680mm，请核对塔高";
-    // A larger sheet reads clean: spacings of 3 mm hold no tray numbers, of 2 mm no
-    // dimension texts.
-    QTest::newRow("tray numbers, a larger sheet holds them")
-        << "A3" << 1000 << 70 << L{"HT=300"} << 100 << "larger" << 0 << "";
+    // Spacings of 3 mm: the tray numbers go beside the shell on leaders, balloon 13 clear of
+    // the spacings' chain (its number kept off the arrows of the balloons beside it).
+    QTest::newRow("tray numbers in spacings of 3 mm, A3")
+        << "A3" << 1000 << 70 << L{"HT=300"} << 100 << "drawn" << 0 << "";
+    // A larger sheet reads clean: spacings of 2 mm hold no dimension texts.
     QTest::newRow("tray spacings, a larger sheet holds them")
         << "A3" << 1000 << 90 << L{"HT=200"} << 100 << "larger" << 0 << "";
     // A part outside at every factor: nothing to draw at.

@@ -53,7 +53,7 @@ const char *const kFindings[] = {"audit",         "small_texts",      "crossed",
                                  "far_from_span", "wrong_values",     "far_past_span",
                                  "unlinked",      "leader_crossings", "leader_turns"};
 using vm_test::Tally;
-constexpr int kExamples = Tally::kExamples;  // of each kind of finding, printed with its file
+const int kExamples = Tally::kExamples;  // of each kind of finding, printed with its file
 const QString kReference = QStringLiteral(VELMORA_SOURCE_DIR "/tests/tab2_tray_layout/"
                                                              "tab2_sweep_holes.txt");
 
