@@ -332,8 +332,8 @@ void TestTab1Sheet::factor_data()
     QTest::newRow("too tall for every sheet")
         << "A1" << 1200 << 135 << L{} << 0 << "refused" << 0
         << "塔总高72275.0mm超过A1图纸按1:100可绘的最大高度65680mm，请核对塔高";
-    // Spacings of 3 mm: the tray numbers go beside the shell on leaders, balloon 13 clear of
-    // the spacings' chain (its number kept off the arrows of the balloons beside it).
+    // Spacings of 3 mm: most tray numbers go beside the shell on leaders; balloon 13 finds a
+    // place clear of the spacings' chain once the texts keep off the balloons' arrows.
     QTest::newRow("tray numbers in spacings of 3 mm, A3")
         << "A3" << 1000 << 70 << L{"HT=300"} << 100 << "drawn" << 0 << "";
     // A larger sheet reads clean: spacings of 2 mm hold no dimension texts.
