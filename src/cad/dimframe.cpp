@@ -33,7 +33,7 @@ DimFrame frame_of(const Dimension &dim)
     f.text_height = dim.TextHeight();
     f.ext_offset = (st ? st->ext_offset : 0.625) * sc;
     f.ext_beyond = (st ? st->ext_extend : 1.25) * sc;
-    f.gap = (st ? st->text_gap : 0.625) * sc;
+    f.gap = dim.gap_override >= 0 ? dim.gap_override : (st ? st->text_gap : 0.625) * sc;
     f.above = st ? st->text_above : true;
 
     const Point u = dim.direction();

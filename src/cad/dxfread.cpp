@@ -1572,17 +1572,23 @@ private:
                 pending = integer(t);
             else if (acad && t.code == 1040) {
                 const double v = num(t);
-                if ((pending == 140 || pending == 41) && !(std::fabs(v) <= kLargestDimensionSize))
+                if ((pending == 140 || pending == 41 || pending == 147) &&
+                    !(std::fabs(v) <= kLargestDimensionSize))
                     m_lx.fail(t.line,
                               QStringLiteral("a DIMENSION has a%1 of %2, larger than a "
                                              "dimension can be drawn (at most %3)")
-                                  .arg(pending == 140 ? QStringLiteral(" text height")
-                                                      : QStringLiteral("n arrow size"),
+                                  .arg(pending == 140  ? QStringLiteral(" text height")
+                                       : pending == 41 ? QStringLiteral("n arrow size")
+                                                       : QStringLiteral(" text gap"),
                                        vm::float_text(v), vm::float_text(kLargestDimensionSize)));
                 if (pending == 140)
                     d->text_height_override = v;
                 if (pending == 41)
                     d->arrow_size_override = v;
+                // DIMGAP: negative asks for a box round the text, which these sheets never
+                // draw; taken as its size.
+                if (pending == 147)
+                    d->gap_override = std::fabs(v);
                 pending = -1;
             }
         }

@@ -1173,7 +1173,8 @@ private:
             o.num(50, deg(static_cast<const DimRotated &>(d).rotation));
             o.str(100, "AcDbRotatedDimension");
         }
-        if (d.text_height_override > 0 || d.arrow_size_override > 0 || d.text_moved_to) {
+        if (d.text_height_override > 0 || d.arrow_size_override > 0 || d.gap_override >= 0 ||
+            d.text_moved_to) {
             o.str(1001, "ACAD");
             o.str(1000, "DSTYLE");
             o.str(1002, "{");
@@ -1184,6 +1185,10 @@ private:
             if (d.arrow_size_override > 0) {
                 o.integer(1070, 41);
                 o.num(1040, d.arrow_size_override);
+            }
+            if (d.gap_override >= 0) {
+                o.integer(1070, 147);
+                o.num(1040, d.gap_override);
             }
             if (d.text_moved_to) {  // DIMTMOVE 2: the text moved, without a leader
                 o.integer(1070, 279);

@@ -453,6 +453,8 @@ public:
     QString text_override;
     double text_height_override = -1.0;  // < 0: the style's
     double arrow_size_override = -1.0;
+    // < 0: the style's DIMGAP; a value in a close space may stand nearer its line.
+    double gap_override = -1.0;
 
 protected:
     void scale_self(const Point &b, double f) override;

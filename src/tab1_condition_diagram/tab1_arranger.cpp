@@ -678,6 +678,8 @@ bool Arranger::place(size_t i)
     const Label &l = m_e.labels[i];
     if (const auto held = moved_text(l))
         held->reset();
+    if (double *gap = own_gap(l))
+        *gap = -1.0;
     const Search s{i, l, text_height(l), start_search(i)};
     m_boxed[i] = false;
     // An opening's mark looks for a place inside the shell first, and only then beyond its
@@ -696,10 +698,11 @@ bool Arranger::place(size_t i)
     const int first = beside_first && !m_shell.empty() && m_now[i].width() >= m_shell.x1 ? 1 : 0;
     // First a place near where it stands that no line's ink touches (a small step off a line
     // that grazes it); else the search of the box reading, as far as its tries go, so that
-    // no text is carried far off what it names for a line's ink alone.
-    const auto search = [&](int pass, bool by_box) {
+    // no text is carried far off what it names for a line's ink alone. Every try by ink,
+    // as far as the box reading's go: for a place its pass keeps beside what it names.
+    const auto search = [&](int pass, bool by_box, bool every_try = false) {
         m_by_box = by_box;
-        m_near = by_box ? kMaxSlide : kInkNear * s.h;
+        m_near = by_box || every_try ? kMaxSlide : kInkNear * s.h;
         m_inside_only = inside_first && pass == 0;
         m_opening_pass = beside_first ? kOpeningPasses[pass] : Beside::Any;
         for (const Try t : tries_of(l.role)) {
@@ -709,7 +712,7 @@ bool Arranger::place(size_t i)
             const bool banded = (l.role == Label::Role::TrayNumber ||
                                  (l.role == Label::Role::OpeningMark && m_inside_only)) &&
                                 !l.within.empty();
-            if (!by_box && t != &Arranger::stay && t != &Arranger::slide &&
+            if (!by_box && !every_try && t != &Arranger::stay && t != &Arranger::slide &&
                 t != &Arranger::mid_space && !(banded && t == &Arranger::around))
                 continue;
             if ((found = (this->*t)(s))) {
@@ -771,13 +774,31 @@ bool Arranger::place(size_t i)
             m_opening_pass = Beside::Alone;
             found = over_opening(s);
         }
+        // In a tray space too close for its value above its line, where the box reading
+        // finds none beside its circle or one a line's ink touches, the value stands nearer
+        // its line where no line's ink touches it (looked for by every try).
+        auto &dim = *static_cast<Dimension *>(l.text);
+        const auto closer = [&](int pass) {
+            const std::optional<Point> was = found, moved_to = dim.text_moved_to;
+            dim.text_moved_to.reset();
+            dim.gap_override = kCloseGap * vm::cad::dimlayout::frame_of(dim).gap;
+            if (search(pass, false, true))
+                return;
+            dim.gap_override = -1.0;
+            dim.text_moved_to = moved_to;
+            found = was;
+        };
         for (int pass = first; pass < passes && !found; ++pass)
-            for (const bool by_box : {false, true})
+            for (const bool by_box : {false, true}) {
+                const bool alone = kOpeningPasses[pass] == Beside::Alone;
                 if (search(pass, by_box)) {
-                    if (by_box)
-                        polish();
+                    if (by_box && !polish() && alone)
+                        closer(pass);
                     break;
                 }
+                if (by_box && alone)
+                    closer(pass);
+            }
     } else if (!is_balloon(l)) {
         for (const bool by_box : {false, true}) {
             for (int pass = first; pass < passes && !found; ++pass)
@@ -936,6 +957,8 @@ void Arranger::unplace(size_t i)
     anchor(l) = m_origin[i];
     if (const auto held = moved_text(l))
         held->reset();
+    if (double *gap = own_gap(l))
+        *gap = -1.0;
     const size_t s = slot(l);
     m_taken.remove(s);
     m_moved[i] = Point(0, 0);
@@ -969,10 +992,13 @@ bool Arranger::place_or_repair(size_t i, const std::vector<size_t> &done)
     // What to go back to.
     std::vector<std::pair<size_t, Point>> anchors;
     std::vector<std::pair<std::optional<Point> *, std::optional<Point>>> held;
+    std::vector<std::pair<double *, double>> gaps;
     for (size_t k : blockers) {
         anchors.push_back({k, anchor(m_e.labels[k])});
         if (const auto h = moved_text(m_e.labels[k]))
             held.push_back({h, *h});
+        if (double *g = own_gap(m_e.labels[k]))
+            gaps.push_back({g, *g});
     }
     const Snapshot before = snapshot();
     unplace(i);
@@ -991,9 +1017,13 @@ bool Arranger::place_or_repair(size_t i, const std::vector<size_t> &done)
         anchor(m_e.labels[k]) = a;
     for (const auto &[h, was] : held)
         *h = was;
+    for (const auto &[g, was] : gaps)
+        *g = was;
     anchor(l) = before.origin[i];
     if (const auto h = moved_text(l))
         h->reset();
+    if (double *g = own_gap(l))
+        *g = -1.0;
     restore(before);
     m_all_clear = false;
     return false;

@@ -24,6 +24,9 @@ constexpr double kMinLeader = 3;
 constexpr double kInkNear = 2;
 // How far (text heights) a place the box reading found is moved on to clear a line's ink.
 constexpr double kPolishReach = 1.5;
+// An opening's value in a close tray space may stand this much of its style's gap above its
+// line (half: 0.5 mm for the sheets' 1 mm).
+constexpr double kCloseGap = 0.5;
 // A balloon's leader is shorter than this share of the border's width.
 constexpr double kLeaderShare = 1.0 / 6;
 

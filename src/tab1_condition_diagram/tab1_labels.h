@@ -59,6 +59,15 @@ inline std::optional<vm::cad::Point> *moved_text(const Label &l)
     return &static_cast<vm::cad::Dimension *>(l.text)->text_moved_to;
 }
 
+// A dimension's own gap between its text and its line (Dimension::gap_override, < 0 its
+// style's), which the arrangement may close up; none for any other label.
+inline double *own_gap(const Label &l)
+{
+    if (l.role != Label::Role::Dimension)
+        return nullptr;
+    return &static_cast<vm::cad::Dimension *>(l.text)->gap_override;
+}
+
 // Moves a label's text by d: a balloon by its landing, its arrow staying; a dimension by its
 // text position along its own line.
 inline void move(const Label &l, const vm::cad::Point &d) { anchor(l) = anchor(l) + d; }

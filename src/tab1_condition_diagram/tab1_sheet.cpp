@@ -162,10 +162,13 @@ Arranged arranged_of(const vm::cad::Block &ms, const Elevation &e, size_t end)
     for (size_t i = e.first; i < end; ++i) {
         const std::span<Point> pts = movable(items[i].get());
         a.points.emplace_back(pts.begin(), pts.end());
-        if (vm::cad::is_dimension(items[i]->kind()))
-            if (const auto &at =
-                    static_cast<const vm::cad::Dimension *>(items[i].get())->text_moved_to)
-                a.moved_texts.push_back({i - e.first, *at});
+        if (vm::cad::is_dimension(items[i]->kind())) {
+            const auto &dim = *static_cast<const vm::cad::Dimension *>(items[i].get());
+            if (dim.text_moved_to)
+                a.moved_texts.push_back({i - e.first, *dim.text_moved_to});
+            if (dim.gap_override >= 0)
+                a.close_gaps.push_back({i - e.first, dim.gap_override});
+        }
     }
     for (size_t i = 0; i < e.labels.size(); ++i)
         if (e.labels[i].lead)
@@ -186,12 +189,17 @@ bool take_over(vm::cad::Block &ms, const Elevation &e, const Arranged &a)
     for (const auto &[k, at] : a.moved_texts)
         if (!vm::cad::is_dimension(items[e.first + k]->kind()))
             return false;
+    for (const auto &[k, gap] : a.close_gaps)
+        if (!vm::cad::is_dimension(items[e.first + k]->kind()))
+            return false;
     for (size_t i = e.first; i < items.size(); ++i) {
         const std::vector<Point> &to = a.points[i - e.first];
         std::copy(to.begin(), to.end(), movable(items[i].get()).begin());
     }
     for (const auto &[k, at] : a.moved_texts)
         static_cast<vm::cad::Dimension *>(items[e.first + k].get())->text_moved_to = at;
+    for (const auto &[k, gap] : a.close_gaps)
+        static_cast<vm::cad::Dimension *>(items[e.first + k].get())->gap_override = gap;
     return true;
 }
 

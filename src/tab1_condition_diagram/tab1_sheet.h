@@ -66,6 +66,8 @@ struct Arranged {
     // The dimensions' texts moved off their lines: the slot (from the elevation's first) and
     // where the text's middle stands.
     std::vector<std::pair<size_t, vm::cad::Point>> moved_texts;
+    // The dimensions' texts set nearer their lines: the slot and the gap.
+    std::vector<std::pair<size_t, double>> close_gaps;
 };
 // `given`: the arrangement of a trial drawing of this same set at this factor.
 SheetDrawing draw_on_sheet(vm::cad::Document &doc, const Tab1Params &p, const WorkingValues &w,

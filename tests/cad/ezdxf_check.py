@@ -44,6 +44,7 @@ def dimension(e):
         "shown": formatted(measured * factor, style.get("dimdec", 4), style.get("dimzin", 0)),
         "style": e.dxf.dimstyle,
         "dimtmove": style.get("dimtmove", 0),
+        "dimgap": style.get("dimgap", 0.625),
         "text_midpoint": [mid.x, mid.y] if mid is not None else None,
         "block_texts": block_texts,
     }

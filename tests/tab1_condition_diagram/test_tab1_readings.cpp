@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 #include <functional>
 #include <memory>
@@ -140,6 +141,8 @@ private slots:
     void values_over_their_openings();
     void arrows_kept_clear_data();
     void arrows_kept_clear();
+    void values_nearer_their_lines_data();
+    void values_nearer_their_lines();
 };
 
 // The table in the order the verdict asks it, each with the words a refusal gives, as the
@@ -1135,4 +1138,101 @@ void TestTab1Readings::arrows_kept_clear()
     for (const vm::cad::InkFinding &f : vm::cad::read_ink(s.doc))
         QVERIFY2(f.kind != vm::cad::InkFinding::Kind::LineOnText || !leaders.count(f.other),
                  qPrintable(vm::cad::describe(f)));
+}
+
+// In a tray space too close for an opening's value a gap above its line, the value stands
+// half that gap above it, on its line beside its circle, where no line's ink touches it; the
+// saved drawing keeps the gap.
+void TestTab1Readings::values_nearer_their_lines_data()
+{
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<int>("D");
+    QTest::addColumn<int>("NP");
+    QTest::addColumn<QStringList>("changes");
+    QTest::addColumn<int>("factor");
+    QTest::addColumn<int>("closer");  // how many values stand nearer their lines
+    // Each "500" in the 750 spaces stood with its top on the tray above.
+    QTest::newRow("750 spaces, A2 1:80") << "A2" << 2500 << 51
+                                         << QStringList{"HT1=450",
+                                                        "HT2=550",
+                                                        "DR=500",
+                                                        "HR=750",
+                                                        "HF=700",
+                                                        "HD=1500",
+                                                        "HW=1300",
+                                                        "Ha=4600",
+                                                        "feed=7",
+                                                        "openings=6,12,18,24,30,36,42,48",
+                                                        "flanges=PL/2.5/FF",
+                                                        "N1=150",
+                                                        "N2=350",
+                                                        "N3=65",
+                                                        "N4=15",
+                                                        "N5=150",
+                                                        "walls=10"}
+                                         << 80 << 9;
+    // The "450" in the 650 spaces, the same at 1:70.
+    QTest::newRow("650 spaces, A2 1:70") << "A2" << 2100 << 42
+                                         << QStringList{"HT1=450",
+                                                        "HT2=400",
+                                                        "DR=450",
+                                                        "HR=650",
+                                                        "HF=550",
+                                                        "HD=1500",
+                                                        "HW=2100",
+                                                        "Ha=4200",
+                                                        "feed=31",
+                                                        "openings=4,10,16,22,28,34,40",
+                                                        "flanges=PL/2.5/RF",
+                                                        "N1=200",
+                                                        "N2=32",
+                                                        "N3=50",
+                                                        "N4=15",
+                                                        "N5=200",
+                                                        "no_davit",
+                                                        "walls=14"}
+                                         << 70 << 7;
+}
+
+void TestTab1Readings::values_nearer_their_lines()
+{
+    QFETCH(QString, size);
+    QFETCH(int, D);
+    QFETCH(int, NP);
+    QFETCH(QStringList, changes);
+    QFETCH(int, factor);
+    QFETCH(int, closer);
+    Sheet s(size, D, NP, changes, factor);
+    std::map<const vm::cad::Entity *, Point> values;
+    for (const size_t i : opening_diameters(s)) {
+        const auto *dim = static_cast<const vm::cad::Dimension *>(s.e.labels[i].text);
+        if (dim->gap_override < 0)
+            continue;
+        QCOMPARE(dim->gap_override, vm::tab1::layout::kCloseGap * dim->style->text_gap);
+        QVERIFY(!dim->text_moved_to);
+        QVERIFY2(beside(s, i).first, qPrintable(QString::number(i)));
+        values[dim] = vm::cad::layout_dimension_in_block(*dim).text_at;
+    }
+    QCOMPARE(int(values.size()), closer);
+    auto &ms = s.doc.ModelSpace();
+    draw_number_leads(ms, s.e);
+    break_axis_at_texts(ms, s.e);
+    QVERIFY(!s.misfit());
+    for (const vm::cad::InkFinding &f : vm::cad::read_ink(s.doc))
+        QVERIFY2(!values.count(f.text), qPrintable(vm::cad::describe(f)));
+    // Saved and read back, each value with its gap where the arrangement put it.
+    const std::unique_ptr<vm::cad::Document> back = s.read_back();
+    int read = 0;
+    for (const auto &x : back->ModelSpace().entries())
+        if (vm::cad::is_dimension(x->kind())) {
+            const auto &d = *static_cast<const vm::cad::Dimension *>(x.get());
+            if (d.gap_override < 0)
+                continue;
+            ++read;
+            const Point at = vm::cad::layout_dimension_in_block(d).text_at;
+            QVERIFY(std::any_of(values.begin(), values.end(), [&](const auto &v) {
+                return vm::cad::distance(v.second, at) < 1e-6;
+            }));
+        }
+    QCOMPARE(read, closer);
 }

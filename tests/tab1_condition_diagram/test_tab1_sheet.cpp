@@ -492,7 +492,7 @@ void TestTab1Sheet::arrangement()
     }
     QVERIFY(arrange_labels(doc.ModelSpace(), e, sheet_room(doc.ModelSpace(), e)));
 
-    int openings = 0, over = 0;
+    int openings = 0, over = 0, closer = 0;
     std::optional<vm::cad::Point> landing_2, landing_4;
     for (size_t i = 0; i < e.labels.size(); ++i) {
         const Label &l = e.labels[i];
@@ -511,6 +511,12 @@ void TestTab1Sheet::arrangement()
             } else {
                 QVERIFY(std::fabs(vm::cad::cross(dim->line_point - before[i][0],
                                                  dim->direction())) < 1e-9);
+            }
+            // Or its value on its line half its gap nearer it, in a space too close for more.
+            if (dim->gap_override >= 0) {
+                QVERIFY(l.opening && !dim->text_moved_to);
+                QCOMPARE(dim->gap_override, layout::kCloseGap * dim->style->text_gap);
+                ++closer;
             }
         } else if (l.role == Label::Role::OpeningMark) {
             const auto *t = static_cast<MText *>(l.text);
@@ -585,7 +591,9 @@ void TestTab1Sheet::arrangement()
         }
     }
     QCOMPARE(openings, p.SR + 3);
-    QCOMPARE(over, 1);  // M2's: no place beside its circle that no line's ink touches
+    // M2's: no place beside its circle that no line's ink touches, its value a gap's
+    // distance above its line.
+    QCOMPARE(over + closer, 1);
     QVERIFY(landing_2 && landing_4);
     QVERIFY(landing_2->y - landing_4->y > kTextHeight / f);  // a text height apart at least
 }
