@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "cad/sheetkit.h"
 #include "core/textnum.h"
 #include "tab1_condition_diagram/tab1_balloons.h"
 #include "tab1_condition_diagram/tab1_vessel_primitives.h"
@@ -446,6 +447,12 @@ Elevation draw_elevation(Document &doc, const Tab1Params &p, const WorkingValues
             }
         }
     }
+    for (Label &l : e.labels)
+        if (l.role == Label::Role::OpeningMark && !l.within.empty())
+            l.past_axis = std::none_of(e.labels.begin(), e.labels.end(), [&](const Label &o) {
+                return o.role == Label::Role::TrayNumber && !o.within.empty() &&
+                       vm::cad::overlaps(o.within, l.within);
+            });
     return e;
 }
 

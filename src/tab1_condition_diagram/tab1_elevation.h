@@ -75,6 +75,10 @@ struct Label {
     // A tray's number that no place in its space takes stands beside the shell on a leader:
     // from a point of its tray (the leader's arrow) to beside its text, sheet mm.
     std::optional<std::array<vm::cad::Point, 2>> lead{};
+    // An opening's mark in a space no tray's number shares (the top and bottom spaces, the
+    // skirt) may stand on the column's axis, which gives way to it (break_axis_at_texts):
+    // a narrow shell has room for it there, under its opening.
+    bool past_axis = false;
 };
 // The rooms of the column that a change of its sizes gives space to: the top space (HD), the
 // bottom space (HB), the skirt (H2), the spacing at an opening (HR), the tray stack (its

@@ -138,7 +138,8 @@ bool uncrossed(const Placing &p, const Candidate &c)
     // An opening's value moved over the middle of its span stands on the column's axis,
     // which gives way to it (break_axis_at_texts).
     unsigned passing = c.past_leaders ? Scene::kPastLeaders : 0;
-    if (c.dim && c.l.opening && static_cast<const Dimension *>(c.l.text)->text_moved_to)
+    if ((c.dim && c.l.opening && static_cast<const Dimension *>(c.l.text)->text_moved_to) ||
+        c.l.past_axis)
         passing |= Scene::kPastAxis;
     if (c.by_box)
         return !p.scene.crossing(c.t, c.h, c.l.text, kCrossedEntry.safety, passing);
@@ -418,11 +419,16 @@ void crossed_on(const Verdict &v, Found &f)
     const auto &items = v.ms.entries();
     Scene scene(v.ms, v.e);
     scene.refresh(v.places);
+    std::vector<const Entity *> past_axis;
+    for (const Label &l : v.e.labels)
+        if (l.past_axis)
+            past_axis.push_back(l.text);
     for (const SheetText &t : v.texts) {
         const Entity *x = items[t.slot].get();
-        // A value moved over its span stands where the axis is broken for it (as the sheet
-        // draws it, break_axis_at_texts).
-        const bool moved = is_dimension(x) && static_cast<const Dimension *>(x)->text_moved_to;
+        // A value moved over its span, or a mark the axis gives way to, stands where the axis
+        // is broken for it (as the sheet draws it, break_axis_at_texts).
+        const bool moved = (is_dimension(x) && static_cast<const Dimension *>(x)->text_moved_to) ||
+                           std::find(past_axis.begin(), past_axis.end(), x) != past_axis.end();
         if (const auto hit = scene.crossing(t.box, t.height, x, 0, moved ? Scene::kPastAxis : 0)) {
             if (f.add(v.misfit(K::Crossed, t.slot, *hit)))
                 return;

@@ -143,6 +143,8 @@ private slots:
     void arrows_kept_clear();
     void values_nearer_their_lines_data();
     void values_nearer_their_lines();
+    void marks_on_the_axis_data();
+    void marks_on_the_axis();
 };
 
 // The table in the order the verdict asks it, each with the words a refusal gives, as the
@@ -1235,4 +1237,73 @@ void TestTab1Readings::values_nearer_their_lines()
             }));
         }
     QCOMPARE(read, closer);
+}
+
+// An opening's mark in a space no tray's number shares may stand on the column's axis, which
+// is broken for it: in a narrow shell at 1:100 the only room inside beside the opening is
+// under it.
+void TestTab1Readings::marks_on_the_axis_data()
+{
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<int>("D");
+    QTest::addColumn<int>("NP");
+    QTest::addColumn<QStringList>("changes");
+    QTest::addColumn<int>("factor");
+    QTest::addColumn<QString>("mark");  // on the axis
+    // M11 stood beyond the wall on the L1 nozzle's flange.
+    QTest::newRow("the bottom space, A3 1:100") << "A3" << 1000 << 47
+                                                << QStringList{"HT=500",
+                                                               "DR=200",
+                                                               "HR=700",
+                                                               "HF=600",
+                                                               "HD=1200",
+                                                               "HW=2100",
+                                                               "Ha=3000",
+                                                               "feed=11",
+                                                               "openings=5,10,15,20,25,30,35,40,45",
+                                                               "flanges=SO/16/RF",
+                                                               "N1=15",
+                                                               "N2=20",
+                                                               "N3=40",
+                                                               "N4=65",
+                                                               "N5=100",
+                                                               "walls=14"}
+                                                << 100 << "M11";
+}
+
+void TestTab1Readings::marks_on_the_axis()
+{
+    QFETCH(QString, size);
+    QFETCH(int, D);
+    QFETCH(int, NP);
+    QFETCH(QStringList, changes);
+    QFETCH(int, factor);
+    QFETCH(QString, mark);
+    Sheet s(size, D, NP, changes, factor);
+    // Only the marks of spaces without a tray's number.
+    for (const Label &l : s.e.labels)
+        if (l.role == R::OpeningMark)
+            QCOMPARE(l.past_axis,
+                     std::none_of(s.e.labels.begin(), s.e.labels.end(), [&](const Label &o) {
+                         return o.role == R::TrayNumber && vm::cad::overlaps(o.within, l.within);
+                     }));
+    const size_t k = s.label(mark, R::OpeningMark);
+    QVERIFY(k != SIZE_MAX);
+    QVERIFY(s.e.labels[k].past_axis);
+    const vm::cad::Box b = s.box(k);
+    const vm::cad::Circle &c = *s.e.labels[k].opening;
+    QVERIFY2(b.x0 < c.center.x && b.x1 > c.center.x && b.y1 < c.center.y - c.radius,
+             "under its opening, on the axis");
+    auto &ms = s.doc.ModelSpace();
+    draw_number_leads(ms, s.e);
+    QVERIFY(break_axis_at_texts(ms, s.e) > 0);
+    QVERIFY(!s.misfit());
+    for (const vm::cad::InkFinding &f : vm::cad::read_ink(s.doc))
+        QVERIFY2(f.text != s.e.labels[k].text, qPrintable(vm::cad::describe(f)));
+    // No piece of the axis left through it.
+    for (const auto &x : ms.entries())
+        if (x->kind() == vm::cad::Kind::Line && x->Layer() == QStringLiteral("中心线")) {
+            const auto &ln = static_cast<const vm::cad::Line &>(*x);
+            QVERIFY(!vm::cad::segment_crosses(ln.start, ln.end, b));
+        }
 }
