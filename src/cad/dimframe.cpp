@@ -24,6 +24,12 @@ std::array<Point, 3> arrow(const Point &tip, const Point &back_dir, double size)
     return {tip, base + n, base - n};
 }
 
+double style_gap(const Dimension &dim)
+{
+    const DimStyle *st = dim.style;
+    return st ? st->text_gap * st->scale : 0.625;
+}
+
 DimFrame frame_of(const Dimension &dim)
 {
     DimFrame f;
@@ -33,7 +39,7 @@ DimFrame frame_of(const Dimension &dim)
     f.text_height = dim.TextHeight();
     f.ext_offset = (st ? st->ext_offset : 0.625) * sc;
     f.ext_beyond = (st ? st->ext_extend : 1.25) * sc;
-    f.gap = dim.gap_override >= 0 ? dim.gap_override : (st ? st->text_gap : 0.625) * sc;
+    f.gap = dim.gap_override >= 0 ? dim.gap_override : style_gap(dim);
     f.above = st ? st->text_above : true;
 
     const Point u = dim.direction();

@@ -60,6 +60,9 @@ struct DimFrame {
 
 // The frame of the dimension as its style and its points give it.
 DimFrame frame_of(const Dimension &dim);
+// The gap between its text and its line that its style gives it (DIMGAP × DIMSCALE), what
+// its own gap (Dimension::gap_override) stands in for.
+double style_gap(const Dimension &dim);
 
 // The weight its lines are drawn with, millimetres: its own, else its layer's, else the
 // renderer's default of 0.25.

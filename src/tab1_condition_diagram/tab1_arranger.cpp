@@ -781,7 +781,7 @@ bool Arranger::place(size_t i)
         const auto closer = [&](int pass) {
             const std::optional<Point> was = found, moved_to = dim.text_moved_to;
             dim.text_moved_to.reset();
-            dim.gap_override = kCloseGap * vm::cad::dimlayout::frame_of(dim).gap;
+            dim.gap_override = kCloseGap * vm::cad::dimlayout::style_gap(dim);
             if (search(pass, false, true))
                 return;
             dim.gap_override = -1.0;
