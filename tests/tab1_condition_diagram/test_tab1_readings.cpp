@@ -147,6 +147,19 @@ private slots:
     void marks_on_the_axis();
 };
 
+// The columns of a table of sheets: the sheet's size, the column's diameter and trays, the
+// changes to the everyday column (as tab1_columns.h reads them) and the factor it is drawn at.
+namespace {
+void sheet_columns()
+{
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<int>("D");
+    QTest::addColumn<int>("NP");
+    QTest::addColumn<QStringList>("changes");
+    QTest::addColumn<int>("factor");
+}
+}  // namespace
+
 // The table in the order the verdict asks it, each with the words a refusal gives, as the
 // help page explains them.
 void TestTab1Readings::causes()
@@ -194,11 +207,7 @@ void TestTab1Readings::arranged_reads()
 // texts; `among` is how many may not (the chain's texts close the way).
 void TestTab1Readings::balloons_beyond_the_dimensions_data()
 {
-    QTest::addColumn<QString>("size");
-    QTest::addColumn<int>("D");
-    QTest::addColumn<int>("NP");
-    QTest::addColumn<QStringList>("changes");
-    QTest::addColumn<int>("factor");
+    sheet_columns();
     QTest::addColumn<int>("among");
     QTest::newRow("D1200 20 trays, A2 1:50") << "A2" << 1200 << 20 << QStringList{} << 50 << 0;
     // Eight balloons (N3's, N2's, N1's and the skirt's) once landed among the chain's
@@ -734,11 +743,7 @@ QTEST_MAIN(TestTab1Readings)
 // and the verdict takes the drawing; the leader is saved as a leader of no text.
 void TestTab1Readings::numbers_on_leaders_data()
 {
-    QTest::addColumn<QString>("size");
-    QTest::addColumn<int>("D");
-    QTest::addColumn<int>("NP");
-    QTest::addColumn<QStringList>("changes");
-    QTest::addColumn<int>("factor");
+    sheet_columns();
     QTest::addColumn<QStringList>("led");  // numbers that must be on leaders
     QTest::newRow("spaces an opening fills, A2 1:70")
         << "A2" << 800 << 53
@@ -829,11 +834,7 @@ void TestTab1Readings::numbers_on_leaders()
 // no line touching it.
 void TestTab1Readings::moved_off_the_ink_data()
 {
-    QTest::addColumn<QString>("size");
-    QTest::addColumn<int>("D");
-    QTest::addColumn<int>("NP");
-    QTest::addColumn<QStringList>("changes");
-    QTest::addColumn<int>("factor");
+    sheet_columns();
     QTest::addColumn<QStringList>("clean");  // the labels' texts no line may touch
     QTest::newRow("diameters beyond the wall, A2 1:50")
         << "A2" << 1100 << 34 << QStringList{"HT=400",           "DR=500",  "HR=650",
@@ -953,11 +954,7 @@ void TestTab1Readings::moved_off_the_ink()
 // it, and a saved drawing keeps it there; one over its circle reads as its opening's alone.
 void TestTab1Readings::values_over_their_openings_data()
 {
-    QTest::addColumn<QString>("size");
-    QTest::addColumn<int>("D");
-    QTest::addColumn<int>("NP");
-    QTest::addColumn<QStringList>("changes");
-    QTest::addColumn<int>("factor");
+    sheet_columns();
     QTest::addColumn<QStringList>("over");     // the marks whose diameters stand over them
     QTest::addColumn<QStringList>("in_line");  // and on their own lines
     // The bottom space's "500" stood beyond the wall on the L1 nozzle, the top's beyond it.
@@ -1084,11 +1081,7 @@ void TestTab1Readings::values_over_their_openings()
 // text's ink, whichever way it goes.
 void TestTab1Readings::arrows_kept_clear_data()
 {
-    QTest::addColumn<QString>("size");
-    QTest::addColumn<int>("D");
-    QTest::addColumn<int>("NP");
-    QTest::addColumn<QStringList>("changes");
-    QTest::addColumn<int>("factor");
+    sheet_columns();
     QTest::addColumn<QStringList>("balloons");  // whose leaders touch no text's ink
     // Balloon 8's number stood beside the top nozzle where balloon 9's arrow points: 9's leader
     // had no way out but across the "150" above the head; 11's crossed the "1900".
@@ -1147,11 +1140,7 @@ void TestTab1Readings::arrows_kept_clear()
 // saved drawing keeps the gap.
 void TestTab1Readings::values_nearer_their_lines_data()
 {
-    QTest::addColumn<QString>("size");
-    QTest::addColumn<int>("D");
-    QTest::addColumn<int>("NP");
-    QTest::addColumn<QStringList>("changes");
-    QTest::addColumn<int>("factor");
+    sheet_columns();
     QTest::addColumn<int>("closer");  // how many values stand nearer their lines
     // Each "500" in the 750 spaces stood with its top on the tray above.
     QTest::newRow("750 spaces, A2 1:80") << "A2" << 2500 << 51
@@ -1244,11 +1233,7 @@ void TestTab1Readings::values_nearer_their_lines()
 // under it.
 void TestTab1Readings::marks_on_the_axis_data()
 {
-    QTest::addColumn<QString>("size");
-    QTest::addColumn<int>("D");
-    QTest::addColumn<int>("NP");
-    QTest::addColumn<QStringList>("changes");
-    QTest::addColumn<int>("factor");
+    sheet_columns();
     QTest::addColumn<QString>("mark");  // on the axis
     // M11 stood beyond the wall on the L1 nozzle's flange.
     QTest::newRow("the bottom space, A3 1:100") << "A3" << 1000 << 47
