@@ -698,11 +698,10 @@ bool Arranger::place(size_t i)
     const int first = beside_first && !m_shell.empty() && m_now[i].width() >= m_shell.x1 ? 1 : 0;
     // First a place near where it stands that no line's ink touches (a small step off a line
     // that grazes it); else the search of the box reading, as far as its tries go, so that
-    // no text is carried far off what it names for a line's ink alone. Every try by ink,
-    // as far as the box reading's go: for a place its pass keeps beside what it names.
-    const auto search = [&](int pass, bool by_box, bool every_try = false) {
+    // no text is carried far off what it names for a line's ink alone.
+    const auto search = [&](int pass, bool by_box) {
         m_by_box = by_box;
-        m_near = by_box || every_try ? kMaxSlide : kInkNear * s.h;
+        m_near = by_box ? kMaxSlide : kInkNear * s.h;
         m_inside_only = inside_first && pass == 0;
         m_opening_pass = beside_first ? kOpeningPasses[pass] : Beside::Any;
         for (const Try t : tries_of(l.role)) {
@@ -712,7 +711,7 @@ bool Arranger::place(size_t i)
             const bool banded = (l.role == Label::Role::TrayNumber ||
                                  (l.role == Label::Role::OpeningMark && m_inside_only)) &&
                                 !l.within.empty();
-            if (!by_box && !every_try && t != &Arranger::stay && t != &Arranger::slide &&
+            if (!by_box && t != &Arranger::stay && t != &Arranger::slide &&
                 t != &Arranger::mid_space && !(banded && t == &Arranger::around))
                 continue;
             if ((found = (this->*t)(s))) {
@@ -776,14 +775,27 @@ bool Arranger::place(size_t i)
         }
         // In a tray space too close for its value above its line, where the box reading
         // finds none beside its circle or one a line's ink touches, the value stands nearer
-        // its line where no line's ink touches it (looked for by every try).
+        // its line where no line's ink touches it (looked for by every try, as far as the
+        // box reading's go: its pass keeps it beside its circle).
         auto &dim = *static_cast<Dimension *>(l.text);
         const auto closer = [&](int pass) {
             const std::optional<Point> was = found, moved_to = dim.text_moved_to;
             dim.text_moved_to.reset();
             dim.gap_override = kCloseGap * vm::cad::dimlayout::style_gap(dim);
-            if (search(pass, false, true))
-                return;
+            // From the place the box reading found, where it found one: the closer gap takes
+            // the value little further.
+            const Point at = was.value_or(Point(0, 0));
+            const Search from{i, l, s.h, s.base + at};
+            m_by_box = false;
+            m_near = kMaxSlide;
+            m_inside_only = false;
+            m_opening_pass = kOpeningPasses[pass];
+            for (const Try t : tries_of(l.role))
+                if (const auto d = (this->*t)(from)) {
+                    found = at + *d;
+                    found_pass = pass;
+                    return;
+                }
             dim.gap_override = -1.0;
             dim.text_moved_to = moved_to;
             found = was;
