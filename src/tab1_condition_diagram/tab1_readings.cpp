@@ -135,11 +135,11 @@ bool stacks_kept(const Placing &p, const Candidate &c)
 // Crossed: no line touching its text's ink, by the safety farther.
 bool uncrossed(const Placing &p, const Candidate &c)
 {
-    // An opening's value moved over the middle of its span stands on the column's axis,
-    // which gives way to it (break_axis_at_texts).
+    // An opening's value over its circle (or moved over the middle of its span) and a mark
+    // of a space without a tray's number may stand on the column's axis, which gives way to
+    // them (break_axis_at_texts).
     unsigned passing = c.past_leaders ? Scene::kPastLeaders : 0;
-    if ((c.dim && c.l.opening && static_cast<const Dimension *>(c.l.text)->text_moved_to) ||
-        c.l.past_axis)
+    if ((c.dim && c.l.opening) || c.l.past_axis)
         passing |= Scene::kPastAxis;
     if (c.by_box)
         return !p.scene.crossing(c.t, c.h, c.l.text, kCrossedEntry.safety, passing);
@@ -421,15 +421,15 @@ void crossed_on(const Verdict &v, Found &f)
     scene.refresh(v.places);
     std::vector<const Entity *> past_axis;
     for (const Label &l : v.e.labels)
-        if (l.past_axis)
+        if (l.past_axis || (l.role == Label::Role::Dimension && l.opening))
             past_axis.push_back(l.text);
     for (const SheetText &t : v.texts) {
         const Entity *x = items[t.slot].get();
-        // A value moved over its span, or a mark the axis gives way to, stands where the axis
-        // is broken for it (as the sheet draws it, break_axis_at_texts).
-        const bool moved = (is_dimension(x) && static_cast<const Dimension *>(x)->text_moved_to) ||
-                           std::find(past_axis.begin(), past_axis.end(), x) != past_axis.end();
-        if (const auto hit = scene.crossing(t.box, t.height, x, 0, moved ? Scene::kPastAxis : 0)) {
+        // An opening's value, or a mark the axis gives way to, stands where the axis is broken
+        // for it (as the sheet draws it, break_axis_at_texts).
+        const bool axis_gives = std::find(past_axis.begin(), past_axis.end(), x) != past_axis.end();
+        if (const auto hit =
+                scene.crossing(t.box, t.height, x, 0, axis_gives ? Scene::kPastAxis : 0)) {
             if (f.add(v.misfit(K::Crossed, t.slot, *hit)))
                 return;
         }
