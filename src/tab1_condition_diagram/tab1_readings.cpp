@@ -132,22 +132,13 @@ bool stacks_kept(const Placing &p, const Candidate &c)
     return !c.lead || stacks_keep(p.e, c.i, &p.hidden);
 }
 
-// Whether a text stands in a circle's width (an opening's value over its own line's middle).
-bool in_circle(const Box &t, const vm::cad::Circle &c)
-{
-    return t.x0 >= c.center.x - c.radius && t.x1 <= c.center.x + c.radius;
-}
-
 // Crossed: no line touching its text's ink, by the safety farther.
 bool uncrossed(const Placing &p, const Candidate &c)
 {
-    // An opening's value in its circle or moved over the middle of its span, and a mark of
-    // a space without a tray's number, may stand on the column's axis, which gives way to
-    // them (break_axis_at_texts).
+    // An opening's value moved over the middle of its span stands on the column's axis,
+    // which gives way to it (break_axis_at_texts).
     unsigned passing = c.past_leaders ? Scene::kPastLeaders : 0;
-    if ((c.dim && c.l.opening &&
-         (static_cast<const Dimension *>(c.l.text)->text_moved_to ||
-          in_circle(c.t, *c.l.opening))) ||
+    if ((c.dim && c.l.opening && static_cast<const Dimension *>(c.l.text)->text_moved_to) ||
         c.l.past_axis)
         passing |= Scene::kPastAxis;
     if (c.by_box)
@@ -428,21 +419,17 @@ void crossed_on(const Verdict &v, Found &f)
     const auto &items = v.ms.entries();
     Scene scene(v.ms, v.e);
     scene.refresh(v.places);
-    // The marks the axis gives way to, and the openings' values by their circles.
-    std::vector<std::pair<const Entity *, const vm::cad::Circle *>> past_axis;
+    std::vector<const Entity *> past_axis;
     for (const Label &l : v.e.labels)
-        if (l.past_axis || (l.role == Label::Role::Dimension && l.opening))
-            past_axis.push_back({l.text, l.past_axis ? nullptr : l.opening});
+        if (l.past_axis)
+            past_axis.push_back(l.text);
     for (const SheetText &t : v.texts) {
         const Entity *x = items[t.slot].get();
-        // As the placing reading has it (uncrossed), where the sheet breaks the axis for it.
-        const auto it = std::find_if(past_axis.begin(), past_axis.end(),
-                                     [&](const auto &p) { return p.first == x; });
-        const bool axis_gives = it != past_axis.end() &&
-                                (!it->second || static_cast<const Dimension *>(x)->text_moved_to ||
-                                 in_circle(t.box, *it->second));
-        if (const auto hit =
-                scene.crossing(t.box, t.height, x, 0, axis_gives ? Scene::kPastAxis : 0)) {
+        // A value moved over its span, or a mark the axis gives way to, stands where the axis
+        // is broken for it (as the sheet draws it, break_axis_at_texts).
+        const bool moved = (is_dimension(x) && static_cast<const Dimension *>(x)->text_moved_to) ||
+                           std::find(past_axis.begin(), past_axis.end(), x) != past_axis.end();
+        if (const auto hit = scene.crossing(t.box, t.height, x, 0, moved ? Scene::kPastAxis : 0)) {
             if (f.add(v.misfit(K::Crossed, t.slot, *hit)))
                 return;
         }

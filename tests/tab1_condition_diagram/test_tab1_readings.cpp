@@ -145,7 +145,6 @@ private slots:
     void values_nearer_their_lines();
     void marks_on_the_axis_data();
     void marks_on_the_axis();
-    void values_in_their_circles();
 };
 
 // The columns of a table of sheets: the sheet's size, the column's diameter and trays, the
@@ -1292,30 +1291,4 @@ void TestTab1Readings::marks_on_the_axis()
             const auto &ln = static_cast<const vm::cad::Line &>(*x);
             QVERIFY(!vm::cad::segment_crosses(ln.start, ln.end, b));
         }
-}
-
-// A large opening's value stands in its circle over the middle of its line, on the column's
-// axis, which is broken for it: it stood off the middle, its last digit on the axis, or
-// outside the circle.
-void TestTab1Readings::values_in_their_circles()
-{
-    Sheet s("A1", 1200, 20, {}, 25);
-    std::set<const vm::cad::Entity *> values;
-    for (const size_t i : opening_diameters(s)) {
-        const vm::cad::Circle &c = *s.e.labels[i].opening;
-        const vm::cad::Box b = s.box(i);
-        if (2 * c.radius < 2 * b.width())
-            continue;  // a circle too small to hold its value with room to spare
-        QVERIFY2(b.x0 > c.center.x - c.radius && b.x1 < c.center.x + c.radius &&
-                     std::fabs((b.x0 + b.x1) / 2 - c.center.x) < 1e-6,
-                 qPrintable(QString::number(i)));
-        values.insert(s.e.labels[i].text);
-    }
-    QVERIFY(values.size() >= 3);
-    auto &ms = s.doc.ModelSpace();
-    draw_number_leads(ms, s.e);
-    break_axis_at_texts(ms, s.e);
-    QVERIFY(!s.misfit());
-    for (const vm::cad::InkFinding &f : vm::cad::read_ink(s.doc))
-        QVERIFY2(!values.count(f.text), qPrintable(vm::cad::describe(f)));
 }
