@@ -778,6 +778,19 @@ bool Arranger::place(size_t i)
         // its line where no line's ink touches it (looked for by every try, as far as the
         // box reading's go: its pass keeps it beside its circle).
         auto &dim = *static_cast<Dimension *>(l.text);
+        // Whether the place found stands over its line in its circle: there the sheet breaks
+        // the axis for it (break_axis_at_texts), and the circle holds it as it is.
+        const auto in_circle = [&] {
+            if (!found || dim.text_moved_to)
+                return false;
+            Point &at = anchor(l);
+            const Point keep = at;
+            at = keep + s.base + *found;
+            const Box t = text_now(l);
+            at = keep;
+            const vm::cad::Circle &c = *l.opening;
+            return t.x0 >= c.center.x - c.radius && t.x1 <= c.center.x + c.radius;
+        };
         const auto closer = [&](int pass) {
             const std::optional<Point> was = found, moved_to = dim.text_moved_to;
             dim.text_moved_to.reset();
@@ -804,7 +817,7 @@ bool Arranger::place(size_t i)
             for (const bool by_box : {false, true}) {
                 const bool alone = kOpeningPasses[pass] == Beside::Alone;
                 if (search(pass, by_box)) {
-                    if (by_box && !polish() && alone)
+                    if (by_box && !polish() && alone && !in_circle())
                         closer(pass);
                     break;
                 }
