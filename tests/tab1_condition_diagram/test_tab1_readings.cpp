@@ -145,6 +145,7 @@ private slots:
     void values_nearer_their_lines();
     void marks_on_the_axis_data();
     void marks_on_the_axis();
+    void values_kept_in_their_circles();
 };
 
 // The columns of a table of sheets: the sheet's size, the column's diameter and trays, the
@@ -1291,4 +1292,31 @@ void TestTab1Readings::marks_on_the_axis()
             const auto &ln = static_cast<const vm::cad::Line &>(*x);
             QVERIFY(!vm::cad::segment_crosses(ln.start, ln.end, b));
         }
+}
+
+// A large opening's value that the box reading puts in its circle stays there at its style's
+// gap (the sheet breaks the axis for it): it is not carried out beside the circle nearer its
+// line, as it was when its last digit against the axis counted as a line's ink.
+void TestTab1Readings::values_kept_in_their_circles()
+{
+    Sheet s("A1", 1200, 20, {}, 25);
+    std::set<const vm::cad::Entity *> values;
+    for (const size_t i : opening_diameters(s)) {
+        const vm::cad::Circle &c = *s.e.labels[i].opening;
+        const vm::cad::Box b = s.box(i);
+        if (2 * c.radius < 2 * b.width())
+            continue;  // a circle too small to hold its value with room to spare
+        const auto *dim = static_cast<const vm::cad::Dimension *>(s.e.labels[i].text);
+        QVERIFY2(b.x0 > c.center.x - c.radius && b.x1 < c.center.x + c.radius,
+                 qPrintable(QString::number(i)));
+        QVERIFY(dim->gap_override < 0);
+        values.insert(dim);
+    }
+    QVERIFY(values.size() >= 3);
+    auto &ms = s.doc.ModelSpace();
+    draw_number_leads(ms, s.e);
+    break_axis_at_texts(ms, s.e);
+    QVERIFY(!s.misfit());
+    for (const vm::cad::InkFinding &f : vm::cad::read_ink(s.doc))
+        QVERIFY2(!values.count(f.text), qPrintable(vm::cad::describe(f)));
 }
