@@ -148,9 +148,22 @@ private slots:
     void values_kept_in_their_circles();
 };
 
+namespace {
+
+// The sheet as the job finishes it (the tray numbers' leaders drawn, the axis broken at the
+// texts on it, `breaks` counting the breaks) and what the pixel reading finds on it.
+std::vector<vm::cad::InkFinding> finished_ink(Sheet &s, size_t *breaks = nullptr)
+{
+    auto &ms = s.doc.ModelSpace();
+    draw_number_leads(ms, s.e);
+    const size_t n = break_axis_at_texts(ms, s.e);
+    if (breaks)
+        *breaks = n;
+    return vm::cad::read_ink(s.doc);
+}
+
 // The columns of a table of sheets: the sheet's size, the column's diameter and trays, the
 // changes to the everyday column (as tab1_columns.h reads them) and the factor it is drawn at.
-namespace {
 void sheet_columns()
 {
     QTest::addColumn<QString>("size");
@@ -1057,11 +1070,9 @@ void TestTab1Readings::values_over_their_openings()
         }
         values.insert(dim);
     }
-    auto &ms = s.doc.ModelSpace();
-    draw_number_leads(ms, s.e);
-    break_axis_at_texts(ms, s.e);
+    const std::vector<vm::cad::InkFinding> ink = finished_ink(s);
     QVERIFY(!s.misfit());
-    for (const vm::cad::InkFinding &f : vm::cad::read_ink(s.doc))
+    for (const vm::cad::InkFinding &f : ink)
         QVERIFY2(!values.count(f.text), qPrintable(vm::cad::describe(f)));
     // Saved and read back, each value where the arrangement put it.
     const std::unique_ptr<vm::cad::Document> back = s.read_back();
@@ -1127,11 +1138,9 @@ void TestTab1Readings::arrows_kept_clear()
                      qPrintable(n + " by label " + QString::number(i)));
         leaders.insert(s.e.labels[k].text);
     }
-    auto &ms = s.doc.ModelSpace();
-    draw_number_leads(ms, s.e);
-    break_axis_at_texts(ms, s.e);
+    const std::vector<vm::cad::InkFinding> ink = finished_ink(s);
     QVERIFY(!s.misfit());
-    for (const vm::cad::InkFinding &f : vm::cad::read_ink(s.doc))
+    for (const vm::cad::InkFinding &f : ink)
         QVERIFY2(f.kind != vm::cad::InkFinding::Kind::LineOnText || !leaders.count(f.other),
                  qPrintable(vm::cad::describe(f)));
 }
@@ -1206,11 +1215,9 @@ void TestTab1Readings::values_nearer_their_lines()
         values[dim] = vm::cad::layout_dimension_in_block(*dim).text_at;
     }
     QCOMPARE(int(values.size()), closer);
-    auto &ms = s.doc.ModelSpace();
-    draw_number_leads(ms, s.e);
-    break_axis_at_texts(ms, s.e);
+    const std::vector<vm::cad::InkFinding> ink = finished_ink(s);
     QVERIFY(!s.misfit());
-    for (const vm::cad::InkFinding &f : vm::cad::read_ink(s.doc))
+    for (const vm::cad::InkFinding &f : ink)
         QVERIFY2(!values.count(f.text), qPrintable(vm::cad::describe(f)));
     // Saved and read back, each value with its gap where the arrangement put it.
     const std::unique_ptr<vm::cad::Document> back = s.read_back();
@@ -1280,14 +1287,14 @@ void TestTab1Readings::marks_on_the_axis()
     const vm::cad::Circle &c = *s.e.labels[k].opening;
     QVERIFY2(b.x0 < c.center.x && b.x1 > c.center.x && b.y1 < c.center.y - c.radius,
              "under its opening, on the axis");
-    auto &ms = s.doc.ModelSpace();
-    draw_number_leads(ms, s.e);
-    QVERIFY(break_axis_at_texts(ms, s.e) > 0);
+    size_t breaks = 0;
+    const std::vector<vm::cad::InkFinding> ink = finished_ink(s, &breaks);
+    QVERIFY(breaks > 0);
     QVERIFY(!s.misfit());
-    for (const vm::cad::InkFinding &f : vm::cad::read_ink(s.doc))
+    for (const vm::cad::InkFinding &f : ink)
         QVERIFY2(f.text != s.e.labels[k].text, qPrintable(vm::cad::describe(f)));
     // No piece of the axis left through it.
-    for (const auto &x : ms.entries())
+    for (const auto &x : s.doc.ModelSpace().entries())
         if (x->kind() == vm::cad::Kind::Line && x->Layer() == QStringLiteral("中心线")) {
             const auto &ln = static_cast<const vm::cad::Line &>(*x);
             QVERIFY(!vm::cad::segment_crosses(ln.start, ln.end, b));
@@ -1313,10 +1320,8 @@ void TestTab1Readings::values_kept_in_their_circles()
         values.insert(dim);
     }
     QVERIFY(values.size() >= 3);
-    auto &ms = s.doc.ModelSpace();
-    draw_number_leads(ms, s.e);
-    break_axis_at_texts(ms, s.e);
+    const std::vector<vm::cad::InkFinding> ink = finished_ink(s);
     QVERIFY(!s.misfit());
-    for (const vm::cad::InkFinding &f : vm::cad::read_ink(s.doc))
+    for (const vm::cad::InkFinding &f : ink)
         QVERIFY2(!values.count(f.text), qPrintable(vm::cad::describe(f)));
 }
