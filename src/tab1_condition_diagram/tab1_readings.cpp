@@ -427,9 +427,11 @@ void crossed_on(const Verdict &v, Found &f)
         const Entity *x = items[t.slot].get();
         // A value moved over its span, or a mark the axis gives way to, stands where the axis
         // is broken for it (as the sheet draws it, break_axis_at_texts).
-        const bool moved = (is_dimension(x) && static_cast<const Dimension *>(x)->text_moved_to) ||
-                           std::find(past_axis.begin(), past_axis.end(), x) != past_axis.end();
-        if (const auto hit = scene.crossing(t.box, t.height, x, 0, moved ? Scene::kPastAxis : 0)) {
+        const bool axis_gives =
+            (is_dimension(x) && static_cast<const Dimension *>(x)->text_moved_to) ||
+            std::find(past_axis.begin(), past_axis.end(), x) != past_axis.end();
+        if (const auto hit =
+                scene.crossing(t.box, t.height, x, 0, axis_gives ? Scene::kPastAxis : 0)) {
             if (f.add(v.misfit(K::Crossed, t.slot, *hit)))
                 return;
         }
