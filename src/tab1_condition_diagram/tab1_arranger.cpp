@@ -178,6 +178,9 @@ bool Arranger::run()
         for (size_t i = 0; i < m_e.labels.size(); ++i)
             if (m_boxed[i] && m_e.labels[i].role == Label::Role::OpeningMark)
                 polish_mark(i);
+    for (size_t i = 0; i < m_e.labels.size(); ++i)
+        if (m_boxed[i] && m_e.labels[i].role == Label::Role::OpeningMark)
+            lead_mark(i);
     return m_all_clear;
 }
 
@@ -553,7 +556,9 @@ std::optional<Point> Arranger::over_opening(const Search &s)
             .has_value();
     };
     const auto search = [&]() -> std::optional<Point> {
-        for (double k = r + kTextClear; k <= r + 2 * h; k += h / 4)
+        // With the closer gap its line comes as much nearer the circle.
+        const double clear = dim.gap_override >= 0 ? kCloseGap * kTextClear : kTextClear;
+        for (double k = r + clear; k <= r + 2 * h; k += h / 4)
             for (const double side : {1.0, -1.0}) {
                 if (lines_meet(Point(c.x, c.y + side * k)))
                     continue;
@@ -778,19 +783,6 @@ bool Arranger::place(size_t i)
         // its line where no line's ink touches it (looked for by every try, as far as the
         // box reading's go: its pass keeps it beside its circle).
         auto &dim = *static_cast<Dimension *>(l.text);
-        // Whether the place found stands over its line in its circle: there the sheet breaks
-        // the axis for it (break_axis_at_texts), and the circle holds it as it is.
-        const auto in_circle = [&] {
-            if (!found || dim.text_moved_to)
-                return false;
-            Point &at = anchor(l);
-            const Point keep = at;
-            at = keep + s.base + *found;
-            const Box t = text_now(l);
-            at = keep;
-            const vm::cad::Circle &c = *l.opening;
-            return t.x0 >= c.center.x - c.radius && t.x1 <= c.center.x + c.radius;
-        };
         const auto closer = [&](int pass) {
             const std::optional<Point> was = found, moved_to = dim.text_moved_to;
             dim.text_moved_to.reset();
@@ -817,7 +809,7 @@ bool Arranger::place(size_t i)
             for (const bool by_box : {false, true}) {
                 const bool alone = kOpeningPasses[pass] == Beside::Alone;
                 if (search(pass, by_box)) {
-                    if (by_box && !polish() && alone && !in_circle())
+                    if (by_box && !polish() && alone)
                         closer(pass);
                     break;
                 }
@@ -1054,7 +1046,8 @@ bool Arranger::place_or_repair(size_t i, const std::vector<size_t> &done)
     return false;
 }
 
-bool Arranger::lead_clear(size_t own, const Part *tray, const Point &tip, const Point &end) const
+bool Arranger::lead_clear(size_t own, const Part *tray, const Point &tip, const Point &end,
+                          size_t also) const
 {
     if (!inside(tip, m_free) || !inside(end, m_free) ||
         vm::cad::distance(tip, end) > m_longest_leader)
@@ -1062,7 +1055,8 @@ bool Arranger::lead_clear(size_t own, const Part *tray, const Point &tip, const 
     // Over the shell and its own tray only: any other line it met would read as pointed at.
     const Part &shell = m_e.parts.front();
     const auto passes = [&](size_t k) {
-        return (shell.first <= k && k < shell.end) || (tray && tray->first <= k && k < tray->end);
+        return (shell.first <= k && k < shell.end) || (tray && tray->first <= k && k < tray->end) ||
+               k == also;
     };
     if (m_scene.along(tip, end, 0.15, passes))
         return false;
@@ -1135,6 +1129,60 @@ bool Arranger::lead_number(size_t i)
                     m_number_leads.push_back({tip, end});
                     return true;
                 }
+            }
+    return false;
+}
+
+bool Arranger::lead_mark(size_t i)
+{
+    Label &l = m_e.labels[i];
+    if (!l.opening || l.within.empty() || m_shell.empty() || m_e.parts.empty())
+        return false;
+    const auto &items = m_ms.entries();
+    size_t circle = SIZE_MAX;
+    for (size_t k = m_e.first; k < items.size() && circle == SIZE_MAX; ++k)
+        if (items[k].get() == l.opening)
+            circle = k;
+    const Box room = space_of(l, m_e), now = m_now[i];
+    const double h = text_height(l), w = now.width();
+    const size_t own = slot(l);
+    const double gap = vm::cad::ink_reach(h, m_scene.weight(own), m_overshoot[i]) +
+                       reading_of(Misfit::Kind::Crossed).safety;
+    const Point c = l.opening->center;
+    const double r = l.opening->radius;
+    // Nearest the wall first, at its circle's height or a little off it (never on its
+    // diameter's line), within its space; its own side first.
+    static constexpr double kOut[] = {1.5, 2.5, 3.5, 5, 7};
+    static constexpr double kOff[] = {-0.8, 0.8, -1.2, 1.2, -1.6, 1.6, -2.2, 2.2};
+    const int first_side = (now.x0 + now.x1) / 2 >= c.x ? 1 : -1;
+    for (const double out : kOut)
+        for (const double off : kOff)
+            for (const int side : {first_side, -first_side}) {
+                const double x0 = side > 0 ? m_shell.x1 + out : m_shell.x0 - out - w;
+                const double yc = c.y + off * h;
+                const Point d(x0 - now.x0, yc - (now.y0 + now.y1) / 2);
+                const Box to{now.x0 + d.x, now.y0 + d.y, now.x1 + d.x, now.y1 + d.y};
+                if (to.y0 < room.y0 || to.y1 > room.y1)
+                    continue;
+                const Box near = grown(to, kTextClear);
+                if (!inside(to, m_free) || (!m_zone.empty() && overlaps(near, m_zone)) ||
+                    m_taken.any(near, [&](const Placed &o) {
+                        return o.slot != own && overlaps(near, o.box);
+                    }))
+                    continue;
+                const Point end(side > 0 ? to.x0 - gap : to.x1 + gap, yc);
+                const Point tip = c + vm::cad::dimlayout::unit(end - c, Point(side, 0)) * r;
+                if (!lead_clear(own, nullptr, tip, end, circle))
+                    continue;
+                l.lead = std::array<Point, 2>{tip, end};
+                if (!clear(i, d)) {
+                    l.lead.reset();
+                    continue;
+                }
+                settle(i, d, Point(0, 0));
+                m_boxed[i] = false;
+                m_number_leads.push_back({tip, end});
+                return true;
             }
     return false;
 }

@@ -129,7 +129,13 @@ private:
     // over nothing but the shell and its own tray, clear of every other text's ink and
     // leader. Whether it found one (else it stays where it stood).
     bool lead_number(size_t i);
-    bool lead_clear(size_t own, const Part *tray, const Point &tip, const Point &end) const;
+    // An opening's mark that reads only by the box reading, beside the shell on a short
+    // leader from its circle, on the same terms (over nothing but the shell). Whether it
+    // found one.
+    bool lead_mark(size_t i);
+    // `also`: a slot the leader may meet besides (the circle its arrow stands on).
+    bool lead_clear(size_t own, const Part *tray, const Point &tip, const Point &end,
+                    size_t also = SIZE_MAX) const;
     std::vector<vm::cad::Segment> m_number_leads;  // the leaders numbers took so far
 
     // A stacked balloon's first balloon; any other its own.

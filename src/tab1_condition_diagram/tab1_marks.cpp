@@ -95,6 +95,10 @@ Astray opening_astray(const Elevation &e, const Named &named, const Label &l, co
 {
     if (!l.opening)
         return Astray::No;
+    // On its leader: its arrow on its circle, its text in its space's band.
+    if (l.lead &&
+        std::fabs(vm::cad::distance((*l.lead)[0], l.opening->center) - l.opening->radius) > 1e-6)
+        return Astray::Opening;
     if (!l.within.empty()) {
         // In the band of its opening's space.
         const double k = 1.0 / e.SCfactor;
@@ -102,6 +106,8 @@ Astray opening_astray(const Elevation &e, const Named &named, const Label &l, co
         if (g.y0 < l.within.y0 * k - 1e-9 || g.y1 > l.within.y1 * k + 1e-9)
             return Astray::Opening;
     }
+    if (l.lead)
+        return Astray::No;
     const double d = circle_distance(b, *l.opening);
     const double h = b.height();
     if (d > kAstray.margin * h)

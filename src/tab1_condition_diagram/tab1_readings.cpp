@@ -138,11 +138,17 @@ bool uncrossed(const Placing &p, const Candidate &c)
     // An opening's value moved over the middle of its span stands on the column's axis,
     // which gives way to it (break_axis_at_texts).
     unsigned passing = c.past_leaders ? Scene::kPastLeaders : 0;
-    if ((c.dim && c.l.opening && static_cast<const Dimension *>(c.l.text)->text_moved_to) ||
-        c.l.past_axis)
+    if ((c.dim && c.l.opening) || c.l.past_axis)
         passing |= Scene::kPastAxis;
-    if (c.by_box)
+    if (c.by_box) {
+        // Its own circle, which the box reading's graze would let its corners cross, as the
+        // ink reads it (as heavy as the heaviest outline).
+        if (c.dim && c.l.opening &&
+            vm::cad::circle_distance(c.t, *c.l.opening) <
+                vm::cad::ink_reach(c.h, p.scene.heaviest(), c.overshoot) + kCrossedEntry.safety)
+            return false;
         return !p.scene.crossing(c.t, c.h, c.l.text, kCrossedEntry.safety, passing);
+    }
     return !p.scene.touching(c.t, c.h, c.overshoot, c.l.text, kCrossedEntry.safety, c.stack,
                              passing);
 }
@@ -421,7 +427,7 @@ void crossed_on(const Verdict &v, Found &f)
     scene.refresh(v.places);
     std::vector<const Entity *> past_axis;
     for (const Label &l : v.e.labels)
-        if (l.past_axis)
+        if (l.past_axis || (l.role == Label::Role::Dimension && l.opening))
             past_axis.push_back(l.text);
     for (const SheetText &t : v.texts) {
         const Entity *x = items[t.slot].get();

@@ -111,8 +111,9 @@ public:
         }
         return std::nullopt;
     }
-    // The weight the sheet prints a slot's strokes with (sheet mm).
+    // The weight the sheet prints a slot's strokes with (sheet mm); the heaviest of them.
     double weight(size_t slot) const;
+    double heaviest() const { return m_heaviest; }
 
 private:
     const vm::cad::Block &m_ms;

@@ -30,7 +30,8 @@ what a draftsman would refuse on each sheet:
   wall out of their nozzles' order;
 - "opening_marks": an opening mark M<k> (the k-th opening from the top: circles on the axis)
   nearer another opening than its own or more than four text heights from it, unless a
-  LEADER whose annotation is the mark has its arrow on the opening;
+  LEADER whose annotation is the mark, or one of no text of its own ending beside the mark,
+  has its arrow on the opening;
 - "tray_numbers": a tray number outside the shell's inner walls or outside its tray space
   (between its tray and the tray above; tray 1 below the top tangent line), unless a leader
   of no text of its own runs from that tray or space inside the shell to beside it;
@@ -593,10 +594,11 @@ def disc_distance(opening, box):
     return max(0.0, point_box_distance((0.0, y), box) - r)
 
 
-def opening_marks(column, texts, leaders):
+def opening_marks(column, texts, leaders, leads=()):
     """Each opening mark M<k> (the k-th opening from the top) nearer its own opening than any
     other and within MARK_REACH text heights of it, else joined to it by a leader whose
-    annotation is the mark and whose arrow is on the opening."""
+    annotation is the mark, or by one of no text of its own (`leads`: their vertices) whose
+    other end is within NUMBER_LEAD_REACH text heights of the mark, the arrow on the opening."""
     found = []
     marks = [t for t in texts if t.kind == "opening"]
     if len(marks) != len(column.openings):
@@ -612,12 +614,15 @@ def opening_marks(column, texts, leaders):
         nearer = others[0] if others and others[0][0] <= own else None
         if nearer is None and own <= MARK_REACH * t.height:
             continue
+        y, r = column.openings[k - 1]
         leader = leaders.get(t.handle)
         if leader is not None:
             v = balloon_polyline(leader)
-            y, r = column.openings[k - 1]
             if v and math.hypot(v[0][0], v[0][1] - y) <= r + 0.5:
                 continue
+        if any(abs(math.hypot(v[0][0], v[0][1] - y) - r) <= 0.5
+               and point_box_distance(v[-1], t.box) <= NUMBER_LEAD_REACH * t.height for v in leads):
+            continue
         f = {"mark": t.content, "at": rounded(centre(t.box)), "own": round(own, 3),
              "heights": round(own / t.height, 2)}
         if nearer is not None:
@@ -1502,10 +1507,10 @@ def check_doc(doc):
     report["crossed"] = crossed(texts, strokes)
     column = Column(elevation, virtual, factor)
     report["nozzle_marks"] = nozzle_marks(column, texts)
-    report["opening_marks"] = opening_marks(column, texts, leaders)
-    report["tray_numbers"] = tray_numbers(column, texts, [
-        [(p[0], p[1]) for p in e.vertices] for e in elevation
-        if e.dxftype() == "LEADER" and not e.dxf.hasattr("annotation_handle")])
+    leads = [[(p[0], p[1]) for p in e.vertices] for e in elevation
+             if e.dxftype() == "LEADER" and not e.dxf.hasattr("annotation_handle")]
+    report["opening_marks"] = opening_marks(column, texts, leaders, leads)
+    report["tray_numbers"] = tray_numbers(column, texts, leads)
     report["balloon_leaders"] = balloon_leaders(balloons, border[2] - border[0])
     report["far_rows"] = far_rows(dim_texts, doc)
     name_parts(texts, column)
@@ -1930,7 +1935,9 @@ def self_test(path):
     planted("an opening mark beside the next opening", opening_mark_beside_next,
             lambda r, _: any(f.get("mark") == "M1" and f.get("nearer") == "M2" for f in r["opening_marks"]))
 
-    def opening_mark_far(joined):
+    def opening_mark_far(joined, tip_off=0.0):
+        """joined: by a leader annotated with the mark, or "plain" by one of no text ending
+        beside it, its arrow `tip_off` outside the circle."""
         def change(doc, ch):
             openings = column_of(doc).openings
             k = len(openings)
@@ -1939,8 +1946,11 @@ def self_test(path):
             b, h = mtext_box(m), m.dxf.char_height
             move_to(ch, m, (r + 5 * h + (b[2] - b[0]) / 2, y))
             if joined:
-                leader = ch.added(msp, msp.add_leader([(r * 0.7071, y + r * 0.7071), (r + 5 * h, y)]))
-                leader.dxf.annotation_handle = m.dxf.handle
+                rr = r + tip_off
+                leader = ch.added(msp, msp.add_leader([(rr * 0.7071, y + rr * 0.7071),
+                                                       (r + 5 * h - 0.3 * h, y)]))
+                if joined != "plain":
+                    leader.dxf.annotation_handle = m.dxf.handle
             return "M%d" % k
         return change
 
@@ -1948,6 +1958,10 @@ def self_test(path):
             lambda r, k: any(f.get("mark") == k and f["heights"] > MARK_REACH for f in r["opening_marks"]))
     planted("an opening mark five text heights off, joined to it by its leader", opening_mark_far(True),
             lambda r, k: not any(f.get("mark") == k for f in r["opening_marks"]))
+    planted("an opening mark five text heights off, a leader of no text from its opening to it",
+            opening_mark_far("plain"), lambda r, k: not any(f.get("mark") == k for f in r["opening_marks"]))
+    planted("an opening mark five text heights off, a leader of no text from beside its opening",
+            opening_mark_far("plain", 2.0), lambda r, k: any(f.get("mark") == k for f in r["opening_marks"]))
 
     def tray_number(doc, column):
         """A tray number inside the shell (not one on a leader beside it) with a space below

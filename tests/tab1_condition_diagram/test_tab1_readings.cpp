@@ -146,6 +146,7 @@ private slots:
     void marks_on_the_axis_data();
     void marks_on_the_axis();
     void values_kept_in_their_circles();
+    void marks_on_leaders();
 };
 
 namespace {
@@ -1324,4 +1325,55 @@ void TestTab1Readings::values_kept_in_their_circles()
     QVERIFY(!s.misfit());
     for (const vm::cad::InkFinding &f : ink)
         QVERIFY2(!values.count(f.text), qPrintable(vm::cad::describe(f)));
+}
+
+// In a 650 space at 1:100 a 450 manhole leaves its mark no room under its diameter's line
+// (its top stood on the arrow) nor above it: each such mark stands beside the shell in its
+// space on a short leader from its circle, its arrow on the circle, the leader over nothing
+// but the shell, no line's ink on the text, and the saved drawing keeps the leaders.
+void TestTab1Readings::marks_on_leaders()
+{
+    Sheet s("A3", 2500, 57,
+            {"HT1=400", "HT2=500", "DR=450", "HR=650", "HF=750", "HD=1500", "HW=1400", "Ha=3700",
+             "feed=47", "openings=5,12,19,26,33,40,47,54", "flanges=SO/10/FF", "N1=400", "N2=200",
+             "N3=65", "N4=15", "N5=25", "no_davit", "walls=16"},
+            100);
+    std::set<const vm::cad::Entity *> led;
+    for (size_t i = 0; i < s.e.labels.size(); ++i) {
+        const Label &l = s.e.labels[i];
+        if (l.role != R::OpeningMark || !l.lead)
+            continue;
+        const auto &[tip, end] = *l.lead;
+        const vm::cad::Circle &c = *l.opening;
+        QVERIFY(std::fabs(vm::cad::distance(tip, c.center) - c.radius) < 1e-6);
+        const vm::cad::Box b = s.box(i), room = layout::space_of(l, s.e);
+        QVERIFY2(b.y0 >= room.y0 && b.y1 <= room.y1, "in its space's band");
+        QVERIFY(vm::cad::distance(tip, end) < s.room.border.width() / 6);
+        QVERIFY(std::fabs(end.x - (end.x > tip.x ? b.x0 : b.x1)) < 1.0);  // beside its text
+        led.insert(l.text);
+    }
+    QVERIFY2(led.size() >= 6, qPrintable(QString::number(led.size())));
+    QVERIFY(!s.misfit());
+    auto &ms = s.doc.ModelSpace();
+    const size_t before = ms.entries().size();
+    draw_number_leads(ms, s.e);
+    std::set<const vm::cad::Entity *> leaders;  // the marks' own
+    for (size_t k = before; k < ms.entries().size(); ++k)
+        for (const Label &l : s.e.labels)
+            if (l.role == R::OpeningMark && l.lead &&
+                static_cast<const vm::cad::MLeader &>(*ms.entries()[k]).vertices.front() ==
+                    (*l.lead)[0])
+                leaders.insert(ms.entries()[k].get());
+    QCOMPARE(leaders.size(), led.size());
+    break_axis_at_texts(ms, s.e);
+    for (const vm::cad::InkFinding &f : vm::cad::read_ink(s.doc))
+        QVERIFY2(!led.count(f.text) && !leaders.count(f.other), qPrintable(vm::cad::describe(f)));
+    const auto count = [](vm::cad::Document &d) {
+        size_t n = 0;
+        for (const auto &x : d.ModelSpace().entries())
+            n += x->kind() == vm::cad::Kind::MLeader && !x->erased();
+        return n;
+    };
+    const auto back = s.read_back();
+    QCOMPARE(count(*back), count(s.doc));
 }
