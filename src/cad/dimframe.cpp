@@ -38,7 +38,7 @@ DimFrame frame_of(const Dimension &dim)
     f.arrow_size = dim.ArrowheadSize();
     f.text_height = dim.TextHeight();
     f.ext_offset = (st ? st->ext_offset : 0.625) * sc;
-    f.ext_beyond = (st ? st->ext_extend : 1.25) * sc;
+    f.ext_beyond = dim.ext_override >= 0 ? dim.ext_override : (st ? st->ext_extend : 1.25) * sc;
     f.gap = dim.gap_override >= 0 ? dim.gap_override : style_gap(dim);
     f.above = st ? st->text_above : true;
 

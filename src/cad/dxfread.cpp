@@ -1572,13 +1572,14 @@ private:
                 pending = integer(t);
             else if (acad && t.code == 1040) {
                 const double v = num(t);
-                if ((pending == 140 || pending == 41 || pending == 147) &&
+                if ((pending == 140 || pending == 41 || pending == 147 || pending == 44) &&
                     !(std::fabs(v) <= kLargestDimensionSize))
                     m_lx.fail(t.line,
                               QStringLiteral("a DIMENSION has a%1 of %2, larger than a "
                                              "dimension can be drawn (at most %3)")
                                   .arg(pending == 140  ? QStringLiteral(" text height")
                                        : pending == 41 ? QStringLiteral("n arrow size")
+                                       : pending == 44 ? QStringLiteral("n extension")
                                                        : QStringLiteral(" text gap"),
                                        vm::float_text(v), vm::float_text(kLargestDimensionSize)));
                 if (pending == 140)
@@ -1589,6 +1590,9 @@ private:
                 // draw; taken as its size.
                 if (pending == 147)
                     d->gap_override = std::fabs(v);
+                // DIMEXE: how far the extension lines run past the dimension line.
+                if (pending == 44)
+                    d->ext_override = std::fabs(v);
                 pending = -1;
             }
         }

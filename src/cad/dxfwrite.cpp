@@ -1174,7 +1174,7 @@ private:
             o.str(100, "AcDbRotatedDimension");
         }
         if (d.text_height_override > 0 || d.arrow_size_override > 0 || d.gap_override >= 0 ||
-            d.text_moved_to) {
+            d.ext_override >= 0 || d.text_moved_to) {
             o.str(1001, "ACAD");
             o.str(1000, "DSTYLE");
             o.str(1002, "{");
@@ -1189,6 +1189,10 @@ private:
             if (d.gap_override >= 0) {
                 o.integer(1070, 147);
                 o.num(1040, d.gap_override);
+            }
+            if (d.ext_override >= 0) {
+                o.integer(1070, 44);
+                o.num(1040, d.ext_override);
             }
             if (d.text_moved_to) {  // DIMTMOVE 2: the text moved, without a leader
                 o.integer(1070, 279);

@@ -756,7 +756,7 @@ bool Dimension::finite() const
 {
     return ext1.finite() && ext2.finite() && line_point.finite() &&
            (!text_moved_to || text_moved_to->finite()) && (!text_held || text_held->at.finite()) &&
-           all_finite({text_height_override, arrow_size_override, gap_override,
+           all_finite({text_height_override, arrow_size_override, gap_override, ext_override,
                        dot(ext2 - ext1, direction()) * (style ? style->linear_factor : 1.0)});
 }
 

@@ -455,6 +455,9 @@ public:
     double arrow_size_override = -1.0;
     // < 0: the style's DIMGAP; a value in a close space may stand nearer its line.
     double gap_override = -1.0;
+    // < 0: the style's DIMEXE; a value over a narrow span in a close space may have its
+    // extension lines stop at its line.
+    double ext_override = -1.0;
 
 protected:
     void scale_self(const Point &b, double f) override;

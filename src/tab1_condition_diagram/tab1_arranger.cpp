@@ -535,7 +535,12 @@ std::optional<Point> Arranger::over_opening(const Search &s)
     if (std::fabs(dim.direction().y) > 1e-9)
         return std::nullopt;
     const vm::cad::dimlayout::DimFrame f = vm::cad::dimlayout::frame_of(dim);
-    const double lift = f.ext_beyond + f.gap / 2 + f.text_height / 2;
+    // Its text over the span's middle, as far off the line as the extension lines run past
+    // it and half a gap more, or a gap where they stop at the line.
+    const auto lift_of = [](const vm::cad::dimlayout::DimFrame &g) {
+        return std::max(g.ext_beyond + g.gap / 2, g.gap) + g.text_height / 2;
+    };
+    double lift = lift_of(f);
     const Point c = s.l.opening->center, from = anchor(s.l) + s.base;
     const double r = s.l.opening->radius, h = s.h;
     // Its lines with the line through `line` and the text moved there; with its text moved,
@@ -555,7 +560,7 @@ std::optional<Point> Arranger::over_opening(const Search &s)
             .meeting(laid_at(line).lines, &dim, s.l.opening, m_past_leaders ? s.l.opening : nullptr)
             .has_value();
     };
-    const auto search = [&]() -> std::optional<Point> {
+    const auto over_line = [&]() -> std::optional<Point> {
         // With the closer gap its line comes as much nearer the circle.
         const double clear = dim.gap_override >= 0 ? kCloseGap * kTextClear : kTextClear;
         for (double k = r + clear; k <= r + 2 * h; k += h / 4)
@@ -576,6 +581,21 @@ std::optional<Point> Arranger::over_opening(const Search &s)
                     }
                 m_lines_clear = false;
             }
+        return std::nullopt;
+    };
+    const auto search = [&]() -> std::optional<Point> {
+        if (const auto d = over_line())
+            return d;
+        // With the closer gap, in a space too close for its text above the extension lines'
+        // ends, they stop at its line and the text stands a gap above it.
+        if (dim.gap_override >= 0 && dim.ext_override < 0) {
+            dim.ext_override = 0;
+            lift = lift_of(vm::cad::dimlayout::frame_of(dim));
+            if (const auto d = over_line())
+                return d;
+            dim.ext_override = -1.0;
+            lift = lift_of(f);
+        }
         // Else on its own line just past an arrowhead, the line run on to it and broken for it
         // (in a tray space too close for a value above its line, it stands between the trays).
         const Point line(c.x, c.y);
@@ -685,6 +705,8 @@ bool Arranger::place(size_t i)
         held->reset();
     if (double *gap = own_gap(l))
         *gap = -1.0;
+    if (double *ext = own_ext(l))
+        *ext = -1.0;
     const Search s{i, l, text_height(l), start_search(i)};
     m_boxed[i] = false;
     // An opening's mark looks for a place inside the shell first, and only then beyond its
@@ -801,7 +823,7 @@ bool Arranger::place(size_t i)
                     found_pass = pass;
                     return;
                 }
-            dim.gap_override = -1.0;
+            dim.gap_override = dim.ext_override = -1.0;
             dim.text_moved_to = moved_to;
             found = was;
         };
@@ -976,6 +998,8 @@ void Arranger::unplace(size_t i)
         held->reset();
     if (double *gap = own_gap(l))
         *gap = -1.0;
+    if (double *ext = own_ext(l))
+        *ext = -1.0;
     const size_t s = slot(l);
     m_taken.remove(s);
     m_moved[i] = Point(0, 0);
@@ -1016,6 +1040,8 @@ bool Arranger::place_or_repair(size_t i, const std::vector<size_t> &done)
             held.push_back({h, *h});
         if (double *g = own_gap(m_e.labels[k]))
             gaps.push_back({g, *g});
+        if (double *x = own_ext(m_e.labels[k]))
+            gaps.push_back({x, *x});
     }
     const Snapshot before = snapshot();
     unplace(i);
@@ -1041,6 +1067,8 @@ bool Arranger::place_or_repair(size_t i, const std::vector<size_t> &done)
         h->reset();
     if (double *g = own_gap(l))
         *g = -1.0;
+    if (double *x = own_ext(l))
+        *x = -1.0;
     restore(before);
     m_all_clear = false;
     return false;

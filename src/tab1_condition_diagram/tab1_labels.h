@@ -67,6 +67,14 @@ inline double *own_gap(const Label &l)
         return nullptr;
     return &static_cast<vm::cad::Dimension *>(l.text)->gap_override;
 }
+// Its own extension past its line (Dimension::ext_override), which a value set closer may
+// take to nothing; none for any other label.
+inline double *own_ext(const Label &l)
+{
+    if (l.role != Label::Role::Dimension)
+        return nullptr;
+    return &static_cast<vm::cad::Dimension *>(l.text)->ext_override;
+}
 
 // Moves a label's text by d: a balloon by its landing, its arrow staying; a dimension by its
 // text position along its own line.

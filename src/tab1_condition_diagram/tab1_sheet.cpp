@@ -168,6 +168,8 @@ Arranged arranged_of(const vm::cad::Block &ms, const Elevation &e, size_t end)
                 a.moved_texts.push_back({i - e.first, *dim.text_moved_to});
             if (dim.gap_override >= 0)
                 a.close_gaps.push_back({i - e.first, dim.gap_override});
+            if (dim.ext_override >= 0)
+                a.short_exts.push_back({i - e.first, dim.ext_override});
         }
     }
     for (size_t i = 0; i < e.labels.size(); ++i)
@@ -192,6 +194,9 @@ bool take_over(vm::cad::Block &ms, const Elevation &e, const Arranged &a)
     for (const auto &[k, gap] : a.close_gaps)
         if (!vm::cad::is_dimension(items[e.first + k]->kind()))
             return false;
+    for (const auto &[k, ext] : a.short_exts)
+        if (!vm::cad::is_dimension(items[e.first + k]->kind()))
+            return false;
     for (size_t i = e.first; i < items.size(); ++i) {
         const std::vector<Point> &to = a.points[i - e.first];
         std::copy(to.begin(), to.end(), movable(items[i].get()).begin());
@@ -200,6 +205,8 @@ bool take_over(vm::cad::Block &ms, const Elevation &e, const Arranged &a)
         static_cast<vm::cad::Dimension *>(items[e.first + k].get())->text_moved_to = at;
     for (const auto &[k, gap] : a.close_gaps)
         static_cast<vm::cad::Dimension *>(items[e.first + k].get())->gap_override = gap;
+    for (const auto &[k, ext] : a.short_exts)
+        static_cast<vm::cad::Dimension *>(items[e.first + k].get())->ext_override = ext;
     return true;
 }
 

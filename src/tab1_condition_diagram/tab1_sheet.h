@@ -67,7 +67,7 @@ struct Arranged {
     // where the text's middle stands.
     std::vector<std::pair<size_t, vm::cad::Point>> moved_texts;
     // The dimensions' texts set nearer their lines: the slot and the gap.
-    std::vector<std::pair<size_t, double>> close_gaps;
+    std::vector<std::pair<size_t, double>> close_gaps, short_exts;
 };
 // `given`: the arrangement of a trial drawing of this same set at this factor.
 SheetDrawing draw_on_sheet(vm::cad::Document &doc, const Tab1Params &p, const WorkingValues &w,

@@ -45,6 +45,7 @@ def dimension(e):
         "style": e.dxf.dimstyle,
         "dimtmove": style.get("dimtmove", 0),
         "dimgap": style.get("dimgap", 0.625),
+        "dimexe": style.get("dimexe", 1.25),
         "text_midpoint": [mid.x, mid.y] if mid is not None else None,
         "block_texts": block_texts,
     }

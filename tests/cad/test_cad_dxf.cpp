@@ -250,15 +250,19 @@ void TestCadDxf::movedTextReadBack()
     DimAligned *moved = ms.AddDimAligned({0, 0}, {4.5, 0}, {2.25, -5});
     moved->text_moved_to = Point(-12.5, -20.25);
     ms.AddDimAligned({0, 10}, {4.5, 10}, {2.25, 15});
-    // A text set nearer its line than its style's gap keeps that gap (a DIMGAP override).
-    DimAligned *closer = ms.AddDimAligned({0, 30}, {40, 30}, {20, 30});
+    // A text set nearer its line than its style's gap keeps that gap (a DIMGAP override),
+    // and its extension lines stopped at its line (a DIMEXE override).
+    DimAligned *closer = ms.AddDimAligned({0, 30}, {40, 30}, {20, 35});
     closer->gap_override = 0.3;
+    closer->ext_override = 0;
     const QString path = m_dir.filePath(QStringLiteral("moved.dxf"));
     doc->SaveAs(path);
     QString err;
     const QJsonArray dims = sample::ezdxf_read(path, &err).value("dimensions").toArray();
     QVERIFY2(dims.size() == 3, qPrintable(err));
     QCOMPARE(dims[2].toObject().value("dimgap").toDouble(), 0.3);
+    QCOMPARE(dims[2].toObject().value("dimexe").toDouble(), 0.0);
+    QCOMPARE(dims[1].toObject().value("dimexe").toDouble(), doc->ActiveDimStyle().ext_extend);
     const double gap = doc->ActiveDimStyle().text_gap;
     QCOMPARE(dims[1].toObject().value("dimgap").toDouble(), gap);
     const QJsonObject d0 = dims[0].toObject(), d1 = dims[1].toObject();
@@ -277,11 +281,20 @@ void TestCadDxf::movedTextReadBack()
              layout_dimension_in_block(*static_cast<Dimension *>(ms.Item(1))).text_at);
     const auto *b2 = static_cast<const Dimension *>(back->ModelSpace().Item(2));
     QCOMPARE(b2->gap_override, 0.3);
-    QVERIFY(b0->gap_override < 0 && b1->gap_override < 0);
+    QCOMPARE(b2->ext_override, 0.0);
+    QVERIFY(b0->gap_override < 0 && b1->gap_override < 0 && b1->ext_override < 0);
+    // Its extension lines end on its line.
+    int ends = 0;
+    for (const auto &[p, q] : layout_dimension_in_block(*b2).lines)
+        if (std::fabs(p.x - q.x) < 1e-9) {
+            QCOMPARE(std::max(p.y, q.y), 35.0);
+            ++ends;
+        }
+    QCOMPARE(ends, 2);
     QCOMPARE(layout_dimension_in_block(*b2).text_at, layout_dimension_in_block(*closer).text_at);
     // Its text that much nearer its line than the style's.
     const double off1 = layout_dimension_in_block(*b1).text_at.y - 15,
-                 off2 = layout_dimension_in_block(*b2).text_at.y - 30;
+                 off2 = layout_dimension_in_block(*b2).text_at.y - 35;
     QVERIFY(std::fabs(off1 - off2 - (gap - 0.3)) < 1e-9);
     app->Quit();
 }

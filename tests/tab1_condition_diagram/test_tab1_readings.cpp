@@ -147,6 +147,7 @@ private slots:
     void marks_on_the_axis();
     void values_kept_in_their_circles();
     void marks_on_leaders();
+    void values_over_short_extensions();
 };
 
 namespace {
@@ -1376,4 +1377,52 @@ void TestTab1Readings::marks_on_leaders()
     };
     const auto back = s.read_back();
     QCOMPARE(count(*back), count(s.doc));
+}
+
+// A 450 manhole in the top space of a D1400 column at 1:70 leaves 5.1 mm between its circle
+// and the head's tangent line: its value over the circle, above the extension lines' ends,
+// stood across the tangent line. Set nearer its line, the extension lines stop at the line
+// and the value stands a gap above it, clear of every line's ink; the saved drawing keeps
+// both.
+void TestTab1Readings::values_over_short_extensions()
+{
+    Sheet s("A2", 1400, 38,
+            {"HT=550", "DR=450", "HR=750", "HF=700", "HD=1300", "HW=2300", "Ha=2900", "feed=6",
+             "openings=4,9,14,19,24,29,34", "flanges=PL/2.5/RF", "N1=100", "N2=200", "N3=80",
+             "N4=300", "N5=25", "no_davit", "walls=12"},
+            70);
+    const std::vector<size_t> values = opening_diameters(s);
+    QVERIFY(!values.empty());
+    const size_t top = *std::max_element(values.begin(), values.end(), [&](size_t a, size_t b) {
+        return s.e.labels[a].opening->center.y < s.e.labels[b].opening->center.y;
+    });
+    const auto *dim = static_cast<const vm::cad::Dimension *>(s.e.labels[top].text);
+    const vm::cad::Circle &c = *s.e.labels[top].opening;
+    QVERIFY(dim->text_moved_to);
+    QCOMPARE(dim->ext_override, 0.0);
+    QCOMPARE(dim->gap_override, vm::tab1::layout::kCloseGap * dim->style->text_gap);
+    const vm::cad::Box b = s.box(top);
+    QVERIFY(b.y0 > c.center.y + c.radius && b.x0 < c.center.x && b.x1 > c.center.x);
+    const std::vector<vm::cad::InkFinding> ink = finished_ink(s);
+    QVERIFY(!s.misfit());
+    for (const vm::cad::InkFinding &f : ink)
+        QVERIFY2(f.text != dim, qPrintable(vm::cad::describe(f)));
+    // Saved and read back, each value with short extension lines where it was put.
+    const auto short_ones = [](vm::cad::Document &d) {
+        std::vector<Point> at;
+        for (const auto &x : d.ModelSpace().entries())
+            if (vm::cad::is_dimension(x->kind())) {
+                const auto &dd = *static_cast<const vm::cad::Dimension *>(x.get());
+                if (dd.ext_override == 0)
+                    at.push_back(vm::cad::layout_dimension_in_block(dd).text_at);
+                else if (dd.ext_override >= 0)
+                    at.push_back(Point(NAN, NAN));  // a length the arrangement never sets
+            }
+        return at;
+    };
+    const std::unique_ptr<vm::cad::Document> back = s.read_back();
+    const std::vector<Point> drawn = short_ones(s.doc), read = short_ones(*back);
+    QCOMPARE(read.size(), drawn.size());
+    for (size_t k = 0; k < read.size(); ++k)
+        QVERIFY(vm::cad::distance(read[k], drawn[k]) < 1e-6);
 }
