@@ -1075,7 +1075,7 @@ bool Arranger::place_or_repair(size_t i, const std::vector<size_t> &done)
 }
 
 bool Arranger::lead_clear(size_t own, const Part *tray, const Point &tip, const Point &end,
-                          size_t also) const
+                          size_t also, bool over_trays) const
 {
     if (!inside(tip, m_free) || !inside(end, m_free) ||
         vm::cad::distance(tip, end) > m_longest_leader)
@@ -1083,8 +1083,14 @@ bool Arranger::lead_clear(size_t own, const Part *tray, const Point &tip, const 
     // Over the shell and its own tray only: any other line it met would read as pointed at.
     const Part &shell = m_e.parts.front();
     const auto passes = [&](size_t k) {
-        return (shell.first <= k && k < shell.end) || (tray && tray->first <= k && k < tray->end) ||
-               k == also;
+        if ((shell.first <= k && k < shell.end) || (tray && tray->first <= k && k < tray->end) ||
+            k == also)
+            return true;
+        if (over_trays)
+            for (const Part &p : m_e.parts)
+                if (p.where.has(Place::Trays) && p.first <= k && k < p.end)
+                    return true;
+        return false;
     };
     if (m_scene.along(tip, end, 0.15, passes))
         return false;
@@ -1180,8 +1186,10 @@ bool Arranger::lead_mark(size_t i)
     const double r = l.opening->radius;
     // Nearest the wall first, at its circle's height or a little off it (never on its
     // diameter's line), within its space; its own side first.
+    static constexpr double kArrowsClear = 0.64;  // sin 40°
     static constexpr double kOut[] = {1.5, 2.5, 3.5, 5, 7};
-    static constexpr double kOff[] = {-0.8, 0.8, -1.2, 1.2, -1.6, 1.6, -2.2, 2.2};
+    static constexpr double kOff[] = {-0.6, 0.6, -0.8, 0.8, -1.0, 1.0,
+                                      -1.2, 1.2, -1.6, 1.6, -2.2, 2.2};
     const int first_side = (now.x0 + now.x1) / 2 >= c.x ? 1 : -1;
     for (const double out : kOut)
         for (const double off : kOff)
@@ -1199,8 +1207,13 @@ bool Arranger::lead_mark(size_t i)
                     }))
                     continue;
                 const Point end(side > 0 ? to.x0 - gap : to.x1 + gap, yc);
-                const Point tip = c + vm::cad::dimlayout::unit(end - c, Point(side, 0)) * r;
-                if (!lead_clear(own, nullptr, tip, end, circle))
+                // From the point of its circle towards its text, clear of its diameter's
+                // arrows: below or above them, where the text is nearly level with them.
+                Point u = vm::cad::dimlayout::unit(end - c, Point(side, 0));
+                if (std::fabs(u.y) < kArrowsClear)
+                    u = Point(side * 0.5, (end.y < c.y ? -1 : 1) * std::sqrt(0.75));
+                const Point tip = c + u * r;
+                if (!lead_clear(own, nullptr, tip, end, circle, true))
                     continue;
                 l.lead = std::array<Point, 2>{tip, end};
                 if (!clear(i, d)) {

@@ -133,9 +133,10 @@ private:
     // leader from its circle, on the same terms (over nothing but the shell). Whether it
     // found one.
     bool lead_mark(size_t i);
-    // `also`: a slot the leader may meet besides (the circle its arrow stands on).
+    // `also`: a slot the leader may meet besides (the circle its arrow stands on);
+    // `over_trays`: every tray's lines too (a mark's leader crosses a downcomer to the wall).
     bool lead_clear(size_t own, const Part *tray, const Point &tip, const Point &end,
-                    size_t also = SIZE_MAX) const;
+                    size_t also = SIZE_MAX, bool over_trays = false) const;
     std::vector<vm::cad::Segment> m_number_leads;  // the leaders numbers took so far
 
     // A stacked balloon's first balloon; any other its own.
