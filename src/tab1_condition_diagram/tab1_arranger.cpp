@@ -795,16 +795,26 @@ bool Arranger::place(size_t i)
     if (beside_first) {
         // With no room beside its circle, the value may still stand over it (the shell wider
         // than the value): the first pass's last try alone.
+        auto &dim = *static_cast<Dimension *>(l.text);
         if (first == 1) {
-            m_by_box = true;
+            // By ink, then by ink nearer its line, before the box reading.
             m_opening_pass = Beside::Alone;
+            m_by_box = false;
             found = over_opening(s);
+            if (!found) {
+                dim.gap_override = kCloseGap * vm::cad::dimlayout::style_gap(dim);
+                found = over_opening(s);
+            }
+            if (!found) {
+                dim.gap_override = dim.ext_override = -1.0;
+                m_by_box = true;
+                found = over_opening(s);
+            }
         }
         // In a tray space too close for its value above its line, where the box reading
         // finds none beside its circle or one a line's ink touches, the value stands nearer
         // its line where no line's ink touches it (looked for by every try, as far as the
         // box reading's go: its pass keeps it beside its circle).
-        auto &dim = *static_cast<Dimension *>(l.text);
         const auto closer = [&](int pass) {
             const std::optional<Point> was = found, moved_to = dim.text_moved_to;
             dim.text_moved_to.reset();
