@@ -1119,6 +1119,15 @@ bool Arranger::lead_clear(size_t own, const Part *tray, const Point &tip, const 
     });
 }
 
+bool Arranger::lead_room(const Box &to, size_t own) const
+{
+    // The cheap refusals first: off the sheet's room, in the dimensions' zone, on another text.
+    const Box near = grown(to, kTextClear);
+    return inside(to, m_free) && (m_zone.empty() || !overlaps(near, m_zone)) &&
+           !m_taken.any(near,
+                        [&](const Placed &o) { return o.slot != own && overlaps(near, o.box); });
+}
+
 bool Arranger::lead_number(size_t i)
 {
     Label &l = m_e.labels[i];
@@ -1151,13 +1160,7 @@ bool Arranger::lead_number(size_t i)
                 to.x1 += d.x;
                 to.y0 += d.y;
                 to.y1 += d.y;
-                // The cheap refusals first: off the sheet's room, in the dimensions' zone, on
-                // another text.
-                const Box near = grown(to, kTextClear);
-                if (!inside(to, m_free) || (!m_zone.empty() && overlaps(near, m_zone)) ||
-                    m_taken.any(near, [&](const Placed &o) {
-                        return o.slot != own && overlaps(near, o.box);
-                    }))
+                if (!lead_room(to, own))
                     continue;
                 const Point end(side > 0 ? to.x0 - gap : to.x1 + gap, yc);
                 for (const double t : kTip) {
@@ -1210,11 +1213,7 @@ bool Arranger::lead_mark(size_t i)
                 const Box to{now.x0 + d.x, now.y0 + d.y, now.x1 + d.x, now.y1 + d.y};
                 if (to.y0 < room.y0 || to.y1 > room.y1)
                     continue;
-                const Box near = grown(to, kTextClear);
-                if (!inside(to, m_free) || (!m_zone.empty() && overlaps(near, m_zone)) ||
-                    m_taken.any(near, [&](const Placed &o) {
-                        return o.slot != own && overlaps(near, o.box);
-                    }))
+                if (!lead_room(to, own))
                     continue;
                 const Point end(side > 0 ? to.x0 - gap : to.x1 + gap, yc);
                 // From the point of its circle towards its text, clear of its diameter's

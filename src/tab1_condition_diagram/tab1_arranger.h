@@ -129,6 +129,9 @@ private:
     // over nothing but the shell and its own tray, clear of every other text's ink and
     // leader. Whether it found one (else it stays where it stood).
     bool lead_number(size_t i);
+    // Whether a leader's text may stand at `to` at all: on the sheet, out of the dimensions'
+    // zone, a little off every other text.
+    bool lead_room(const Box &to, size_t own) const;
     // An opening's mark that reads only by the box reading, beside the shell on a short
     // leader from its circle, on the same terms (over nothing but the shell). Whether it
     // found one.
