@@ -796,13 +796,14 @@ bool Arranger::place(size_t i)
         // With no room beside its circle, the value may still stand over it (the shell wider
         // than the value): the first pass's last try alone.
         auto &dim = *static_cast<Dimension *>(l.text);
+        const double close_gap = kCloseGap * vm::cad::dimlayout::style_gap(dim);
         if (first == 1) {
             // By ink, then by ink nearer its line, before the box reading.
             m_opening_pass = Beside::Alone;
             m_by_box = false;
             found = over_opening(s);
             if (!found) {
-                dim.gap_override = kCloseGap * vm::cad::dimlayout::style_gap(dim);
+                dim.gap_override = close_gap;
                 found = over_opening(s);
             }
             if (!found) {
@@ -818,7 +819,7 @@ bool Arranger::place(size_t i)
         const auto closer = [&](int pass) {
             const std::optional<Point> was = found, moved_to = dim.text_moved_to;
             dim.text_moved_to.reset();
-            dim.gap_override = kCloseGap * vm::cad::dimlayout::style_gap(dim);
+            dim.gap_override = close_gap;
             // From the place the box reading found, where it found one: the closer gap takes
             // the value little further.
             const Point at = was.value_or(Point(0, 0));

@@ -43,7 +43,7 @@ size_t draw_number_leads(vm::cad::Block &ms, const Elevation &e)
         vm::cad::MLeader *m = ms.AddMLeader({tip.x, tip.y, 0.0, end.x, end.y, 0.0});
         const double h = layout::text_height(l);
         m->TextHeight(h);
-        // A small arrow on the tray, no landing: a line to the number, not a balloon.
+        // A small arrow on the tray or circle, no landing: a line to the text, not a balloon.
         m->ArrowheadSize(0.5 * h);
         m->landing_gap = 0;
         m->Layer(l.text->Layer());

@@ -31,12 +31,13 @@ SheetRoom sheet_room(const vm::cad::Block &model_space, const Elevation &e);
 // first balloon's move), a tray number along its tray, a nozzle mark outwards along its
 // nozzle or across it, an opening mark up or down beside its opening. An opening mark first
 // goes beside its opening, clear of the circle; a nozzle mark keeps off its nozzle. True when
-// every text found a clear place. A tray's number that finds no place in its space goes
-// beside the shell on a short leader (Label::lead), drawn by draw_number_leads.
+// every text found a clear place. A tray's number that finds no place in its space, and an
+// opening's mark with none clear of the lines' ink, go beside the shell on a short leader
+// (Label::lead), drawn by draw_number_leads.
 bool arrange_labels(vm::cad::Block &model_space, Elevation &e, const SheetRoom &room);
-// The leaders of the tray numbers the arrangement put beside the shell, added after every
-// other entity: a line from the tray (its arrow there) to beside the number, on the numbers'
-// layer. How many were added.
+// The leaders of the tray numbers and opening marks the arrangement put beside the shell,
+// added after every other entity: a line from the tray or the opening's circle (its arrow
+// there) to beside the text, on the text's layer. How many were added.
 size_t draw_number_leads(vm::cad::Block &model_space, const Elevation &e);
 // The column's axis broken where a text of the elevation stands on it, clear of the text's
 // ink on both sides, as a draftsman breaks a line rather than run it through a figure: the

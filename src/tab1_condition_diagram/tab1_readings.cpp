@@ -135,8 +135,8 @@ bool stacks_kept(const Placing &p, const Candidate &c)
 // Crossed: no line touching its text's ink, by the safety farther.
 bool uncrossed(const Placing &p, const Candidate &c)
 {
-    // An opening's value moved over the middle of its span stands on the column's axis,
-    // which gives way to it (break_axis_at_texts).
+    // An opening's value, and a mark of a space without a tray's number, may stand on the
+    // column's axis, which gives way to them (break_axis_at_texts).
     unsigned passing = c.past_leaders ? Scene::kPastLeaders : 0;
     if ((c.dim && c.l.opening) || c.l.past_axis)
         passing |= Scene::kPastAxis;
@@ -431,8 +431,8 @@ void crossed_on(const Verdict &v, Found &f)
             past_axis.push_back(l.text);
     for (const SheetText &t : v.texts) {
         const Entity *x = items[t.slot].get();
-        // A value moved over its span, or a mark the axis gives way to, stands where the axis
-        // is broken for it (as the sheet draws it, break_axis_at_texts).
+        // An opening's value, a value moved off its line, or a mark the axis gives way to,
+        // stands where the axis is broken for it (as the sheet draws it, break_axis_at_texts).
         const bool axis_gives =
             (is_dimension(x) && static_cast<const Dimension *>(x)->text_moved_to) ||
             std::find(past_axis.begin(), past_axis.end(), x) != past_axis.end();

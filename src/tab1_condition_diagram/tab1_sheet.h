@@ -61,12 +61,13 @@ struct SheetDrawing {
 // set at the same factor takes them over instead of arranging again.
 struct Arranged {
     std::vector<std::vector<vm::cad::Point>> points;  // per slot; empty for what it leaves
-    // The tray numbers on leaders: the label and its leader.
+    // The tray numbers and opening marks on leaders: the label and its leader.
     std::vector<std::pair<size_t, std::array<vm::cad::Point, 2>>> leads;
     // The dimensions' texts moved off their lines: the slot (from the elevation's first) and
     // where the text's middle stands.
     std::vector<std::pair<size_t, vm::cad::Point>> moved_texts;
-    // The dimensions' texts set nearer their lines: the slot and the gap.
+    // The dimensions' texts set nearer their lines: the slot and the gap; and those whose
+    // extension lines stop short: the slot and their extension past the line.
     std::vector<std::pair<size_t, double>> close_gaps, short_exts;
 };
 // `given`: the arrangement of a trial drawing of this same set at this factor.
